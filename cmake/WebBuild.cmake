@@ -1,0 +1,26 @@
+# The Vite build of web/ is an input of every program: it is rebuilt when a
+# web source changes and the programs depend on it.
+set(NOLU_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+set(NOLU_WEB_DIST ${CMAKE_BINARY_DIR}/web-dist)
+
+if(NOLU_BUILD_WEB)
+  find_program(NPM_EXECUTABLE npm REQUIRED)
+  file(GLOB_RECURSE NOLU_WEB_SOURCES CONFIGURE_DEPENDS
+    ${NOLU_WEB_DIR}/shell/* ${NOLU_WEB_DIR}/pet/* ${NOLU_WEB_DIR}/services/*
+    ${NOLU_WEB_DIR}/analytics/* ${NOLU_WEB_DIR}/pages/* ${NOLU_WEB_DIR}/assets/*)
+  list(FILTER NOLU_WEB_SOURCES EXCLUDE REGEX "\\.test\\.ts$")
+  list(APPEND NOLU_WEB_SOURCES
+    ${NOLU_WEB_DIR}/index.html ${NOLU_WEB_DIR}/vite.config.ts ${NOLU_WEB_DIR}/tsconfig.json
+    ${NOLU_WEB_DIR}/env.d.ts ${NOLU_WEB_DIR}/package-lock.json)
+  add_custom_command(
+    OUTPUT ${NOLU_WEB_DIST}/index.html
+    COMMAND ${CMAKE_COMMAND} -E env NOLU_EDITION=${NOLU_EDITION} NOLU_WEB_OUT_DIR=${NOLU_WEB_DIST}
+            ${NPM_EXECUTABLE} run --silent build
+    WORKING_DIRECTORY ${NOLU_WEB_DIR}
+    DEPENDS ${NOLU_WEB_SOURCES}
+    COMMENT "Building the web interface (${NOLU_EDITION})"
+    VERBATIM)
+  add_custom_target(nolu_web ALL DEPENDS ${NOLU_WEB_DIST}/index.html)
+else()
+  add_custom_target(nolu_web)
+endif()

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs a command on a private test desktop and stops the desktop afterwards.
+#   scripts/test-desktop.sh COMMAND [ARGS...]
+# The desktop is Xvfb on a free display, openbox (EWMH window manager),
+# xcompmgr (transparency) and trayer (tray host with a 32 px bottom strut,
+# our stand-in for a taskbar). COMMAND sees DISPLAY and NOLU_TEST_DESKTOP=1;
+# its exit code is ours.
+set -euo pipefail
+[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+
+geometry=${NOLU_DESKTOP_GEOMETRY:-1920x1080x24}
+taskbar_height=32
+work=$(mktemp -d "${TMPDIR:-/tmp}/nolu-desktop.XXXXXX")
+pids=()
+
+stop_desktop() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop_desktop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Polls CHECK (a shell snippet) every 0.1 s for up to 10 s.
+wait_for() {
+  local what=$1 check=$2 i
+  for ((i = 0; i < 100; i++)); do
+    if eval "$check" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  echo "test-desktop: $what did not come up (log: $work)" >&2
+  cat "$work"/*.log >&2 2>/dev/null || true
+  return 1
+}
+
+# Xvfb picks a free display number itself and writes it to the given descriptor.
+Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset +extension Composite \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for "Xvfb" '[ -s "$work/display" ]'
+export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+wait_for "Xvfb" 'xdpyinfo'
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for "openbox" 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+xcompmgr >"$work/xcompmgr.log" 2>&1 &
+pids+=($!)
+wait_for "xcompmgr" 'xwininfo -root -children | grep -q "\"xcompmgr\""'
+
+trayer --edge bottom --align right --widthtype request --height "$taskbar_height" \
+  --SetDockType true --SetPartialStrut true --expand true --transparent false \
+  --tint 0x283040 >"$work/trayer.log" 2>&1 &
+pids+=($!)
+screen_height=${geometry#*x}; screen_height=${screen_height%%x*}
+wait_for "trayer" "xprop -root _NET_WORKAREA | grep -qE ', $((screen_height - taskbar_height))(,|\$)'"
+
+export NOLU_TEST_DESKTOP=1
+echo "test-desktop: DISPLAY=$DISPLAY ready ($geometry, taskbar $taskbar_height px)" >&2
+set +e
+"$@"
+status=$?
+set -e
+exit "$status"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test suite: native (CTest), web modules
+# (Vitest), pages (Chromium) and whole programs on the test desktop.
+# The last line is "N passed, N failed" over all suites.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${NOLU_BUILD_DIR:-$root/build}
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+export NOLU_RESULTS_FILE=$results CI=${CI:-}
+jobs=$(nproc)
+
+section() { printf '\n== %s\n' "$*"; }
+
+# A suite that cannot run at all counts as one failure.
+record_crash() { echo "$1 0 1" >>"$results"; }
+
+section "build"
+if ! "$root/scripts/build.sh"; then
+  echo "build failed"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+section "native tests (ctest)"
+ctest_log="$build_dir/ctest.log"
+(cd "$build_dir" && ctest --output-on-failure -j"$jobs" 2>&1) | tee "$ctest_log"
+line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$ctest_log" | tail -n 1)
+if [ -n "$line" ]; then
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+  echo "ctest $((total - bad)) $bad" >>"$results"
+else
+  record_crash ctest
+fi
+
+# vitest_suite NAME CONFIG: runs one Vitest project and records its counts.
+vitest_suite() {
+  local name=$1 config=$2 report="$build_dir/vitest-$1.json"
+  rm -f "$report"
+  (cd "$root/web" && npx vitest run -c "$config" --reporter=default --reporter=json \
+    --outputFile.json="$report")
+  if [ -s "$report" ]; then
+    node -e 'const r=require(process.argv[1]);console.log(process.argv[2], r.numPassedTests, r.numFailedTests + (r.success||r.numFailedTests?0:1))' \
+      "$report" "$name" >>"$results"
+  else
+    record_crash "$name"
+  fi
+}
+
+section "web module tests (vitest)"
+vitest_suite vitest vitest.config.ts
+
+section "page tests (chromium)"
+vitest_suite pages vitest.pages.config.ts
+
+section "whole-program tests (test desktop)"
+NOLU_BIN_DIR="$build_dir/bin" "$root/tests/e2e/run.sh" || true
+grep -q '^e2e ' "$results" || record_crash e2e
+
+section "summary"
+awk '{ printf "%-8s %d passed, %d failed\n", $1, $2, $3; p += $2; f += $3 }
+     END { printf "%d passed, %d failed\n", p, f; exit (f > 0) }' "$results"

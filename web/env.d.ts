@@ -1,0 +1,10 @@
+/// <reference types="vite/client" />
+
+declare module '*.vue' {
+  import type { DefineComponent } from 'vue'
+  const component: DefineComponent<object, object, unknown>
+  export default component
+}
+
+/** Edition fixed at build time: "global" or "cn". */
+declare const __NOLU_EDITION__: 'global' | 'cn'

@@ -1,0 +1,14 @@
+import { defineConfig } from 'vitest/config'
+
+// Page tests: Debian's Chromium, driven by playwright-core, against pages that
+// Vite serves on 127.0.0.1 (started once in the global set-up).
+export default defineConfig({
+  test: {
+    environment: 'node',
+    include: ['tests/pages/**/*.test.ts'],
+    globalSetup: ['tests/pages/serve.ts'],
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
+    fileParallelism: false,
+  },
+})
