@@ -11,7 +11,7 @@ if [ -z "${NOLU_TEST_DESKTOP:-}" ]; then
 fi
 
 export NOLU_BIN_DIR=${NOLU_BIN_DIR:-$root/build/bin}
-out_root=${NOLU_E2E_OUT_ROOT:-$root/build/e2e}
+out_root=${NOLU_E2E_OUT_ROOT:-$(dirname "$NOLU_BIN_DIR")/e2e}
 rm -rf "$out_root" && mkdir -p "$out_root"
 # The web engine cannot use its sandbox as root (CI); tests only.
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
