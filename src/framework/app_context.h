@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/asset_table.h"
+#include "framework/permissions.h"
+
+namespace nolu::framework {
+
+/// Options of one window, from the configuration's window list or the builder.
+/// Sizes and positions are logical pixels.
+struct WindowConfig {
+  std::string label;
+  std::string url = "index.html";  // below app://localhost/, may carry a "#/route"
+  std::string title;
+  double width = 800;
+  double height = 600;
+  std::optional<double> x, y;
+  std::optional<double> min_width, min_height, max_width, max_height;
+  bool create = true;  // the framework creates it at start (configuration windows only)
+  bool visible = true;
+  bool transparent = false;
+  bool always_on_top = false;
+  bool closable = true;
+  bool decorations = true;
+  bool shadow = true;
+  bool focus = true;       // focused when shown
+  bool focusable = true;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool skip_taskbar = false;
+  bool center = false;
+  bool ignore_cursor_events = false;
+  bool devtools = false;
+};
+
+/// An RGBA image (the default window icon).
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+/// Everything the framework needs to build one program, produced at build time.
+struct AppContext {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  std::vector<WindowConfig> windows;
+  nlohmann::json plugins = nlohmann::json::object();  // plugin name -> settings
+  PermissionTable permissions;
+  AssetTable assets;
+  std::optional<RgbaImage> default_window_icon;
+};
+
+}  // namespace nolu::framework

@@ -1,0 +1,31 @@
+#include "framework/invocation.h"
+
+#include <atomic>
+
+namespace nolu::framework {
+
+struct Responder::Shared {
+  Sink sink;
+  std::atomic<bool> answered{false};
+
+  void answer(bool ok, nlohmann::json value) {
+    if (answered.exchange(true)) return;
+    sink(ok, std::move(value));
+  }
+  ~Shared() {
+    if (!answered.load()) {
+      answered = true;
+      sink(false, "command dropped without an answer");
+    }
+  }
+};
+
+Responder::Responder(Sink sink) : shared_(std::make_shared<Shared>()) { shared_->sink = std::move(sink); }
+
+void Responder::resolve(nlohmann::json value) const { shared_->answer(true, std::move(value)); }
+
+void Responder::reject(const std::string& error) const { shared_->answer(false, error); }
+
+bool Responder::answered() const { return shared_->answered.load(); }
+
+}  // namespace nolu::framework

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nolu::framework {
+
+/// One grant or deny entry of a command key ("plugin:<area>|<command>").
+struct PermissionEntry {
+  std::string command_key;
+  std::string label_pattern;     // glob over window labels: "*", "?", "[...]"
+  std::optional<int> scope_id;   // which scope travels with the call, if any
+};
+
+/// What a scope allows and denies (paths or URLs, glob patterns with $APPLOG-style variables).
+struct PermissionScope {
+  int id = 0;
+  std::vector<std::string> allow;
+  std::vector<std::string> deny;
+};
+
+/// An area-wide scope, e.g. the opener's URL scope, with the labels that contributed it.
+struct GlobalScope {
+  std::string area;  // "opener"
+  std::vector<std::string> labels;
+  std::vector<std::string> allow;
+  std::vector<std::string> deny;
+};
+
+struct PermissionTable {
+  std::vector<PermissionEntry> grants;
+  std::vector<PermissionEntry> denies;
+  std::vector<PermissionScope> scopes;
+  std::vector<GlobalScope> global_scopes;
+};
+
+/// The outcome of a permission check; `scopes` are the scopes of every matching grant.
+struct PermissionDecision {
+  bool allowed = false;
+  std::vector<const PermissionScope*> scopes;
+};
+
+/// Glob match of a window label against a grant's pattern.
+bool label_matches(std::string_view pattern, std::string_view label);
+
+/// Refused when a deny entry of the key matches the label; else allowed when a grant matches.
+PermissionDecision check_command_permission(const PermissionTable& table, std::string_view command_key,
+                                            std::string_view label);
+
+/// True when any grant or deny names the key (an unknown key answers "not found", not "not allowed").
+bool is_known_command_key(const PermissionTable& table, std::string_view command_key);
+
+}  // namespace nolu::framework
