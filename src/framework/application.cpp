@@ -1,7 +1,33 @@
 #include "framework/application.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+#include <csignal>
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include "framework/app_core.h"
+#include "framework/asset_scheme.h"
+#include "framework/bridge.h"
+#include "framework/bridge_script.h"
+#include "framework/json_text.h"
+#include "framework/web_window.h"
+#include "framework/window_options.h"
 #include "lib/app_paths.h"
 
 namespace nolu::framework {
@@ -9,6 +35,333 @@ namespace nolu::framework {
 void prepare_process_environment() {
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   export_app_folder_variables();
+}
+
+namespace {
+
+/// Qt needs argc to outlive the application; the copy lives as long as the process.
+int& stored_argc(int argc) {
+  static int value = argc;
+  return value;
+}
+
+std::string web_profile_folder(const std::string& identifier) {
+  const char* local = std::getenv("LOCALAPPDATA");
+  std::filesystem::path base =
+      (local && *local) ? local : resolve_app_folders(process_environment()).local_app_data;
+  return (base / identifier / "webview").string();
+}
+
+void configure_remote_debugging() {
+  // Only a test asks for the debugging port; nothing inherited opens one.
+  const char* port = std::getenv("NOLU_REMOTE_DEBUGGING_PORT");
+  if (port && *port)
+    setenv("QTWEBENGINE_REMOTE_DEBUGGING", port, 1);
+  else
+    unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+}
+
+int g_signal_pipe[2] = {-1, -1};
+
+void on_termination_signal(int) {
+  char byte = 1;
+  (void)!::write(g_signal_pipe[0], &byte, 1);
+}
+
+/// Turns SIGTERM and SIGINT into an orderly end on the main thread.
+void install_termination_signals(const std::shared_ptr<AppCore>& core) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_pipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signal_pipe[1], QSocketNotifier::Read, qApp);
+  std::weak_ptr<AppCore> weak = core;
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [weak] {
+    char byte;
+    (void)!::read(g_signal_pipe[1], &byte, 1);
+    auto core = weak.lock();
+    if (core && core->termination_handler)
+      core->termination_handler(core->handle());
+    else
+      QCoreApplication::exit(0);
+  });
+  struct sigaction action {};
+  action.sa_handler = on_termination_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+// ---- AppCore ----
+
+WebWindow* AppCore::find_window(const std::string& label) const {
+  auto found = windows.find(label);
+  return found == windows.end() ? nullptr : found->second;
+}
+
+std::vector<Monitor> AppCore::monitors() const {
+  std::vector<Monitor> result;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  for (QScreen* screen : QGuiApplication::screens()) {
+    QRect r = screen->geometry(), w = screen->availableGeometry();
+    Monitor monitor;
+    monitor.name = screen->name().toStdString();
+    monitor.rect = {r.x(), r.y(), r.width(), r.height()};
+    monitor.work_area = {w.x(), w.y(), w.width(), w.height()};
+    monitor.scale = scale_override ? *scale_override : scale_from_dpi(screen->logicalDotsPerInch());
+    monitor.primary = screen == primary;
+    result.push_back(std::move(monitor));
+  }
+  return result;
+}
+
+WindowEvent AppCore::deliver_window_event(WindowEvent event) {
+  if (window_event_handler) {
+    try {
+      window_event_handler(handle(), event);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[window-event] handler failed for %s: %s\n", event.label.c_str(), e.what());
+    }
+  }
+  return event;
+}
+
+void AppCore::route_invocation(const Invocation& invocation, const Responder& responder) {
+  const std::string& name = invocation.command;
+  try {
+    if (!is_plugin_command(name)) {
+      if (!dispatcher) return responder.reject(command_not_found_error(name));
+      dispatcher(invocation, responder);
+      return;
+    }
+    auto key = parse_command_key(name);
+    if (!key || !is_known_command_key(context.permissions, name))
+      return responder.reject(command_not_found_error(name));
+    auto decision = check_command_permission(context.permissions, name, invocation.window_label);
+    if (!decision.allowed) return responder.reject(command_not_allowed_error(name, invocation.window_label));
+    auto plugin = plugins.find(key->area);
+    if (plugin == plugins.end()) return responder.reject(plugin_not_available_error(key->area));
+    plugin->second(PluginCall{handle(), invocation, *key, decision.scopes, decision.global_scopes},
+                   responder);
+  } catch (const std::exception& e) {
+    responder.reject("command " + name + " failed: " + e.what());
+  }
+}
+
+// ---- AppHandle ----
+
+AppHandle::AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+
+const AppContext& AppHandle::context() const { return core_->context; }
+const std::vector<std::string>& AppHandle::args() const { return core_->args; }
+ManagedRecords& AppHandle::records() const { return core_->records; }
+WorkerPool& AppHandle::pool() const { return *core_->pool; }
+
+bool AppHandle::on_main_thread() const { return std::this_thread::get_id() == core_->main_thread; }
+
+Status AppHandle::post_to_main(std::function<void()> work) const {
+  std::lock_guard lock(core_->post_mutex);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (core_->loop_ended || !app) return fail("the event loop has ended");
+  QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+  return ok_status();
+}
+
+Status AppHandle::run_on_main(std::function<void()> work) const { return post_to_main(std::move(work)); }
+
+bool AppHandle::spawn(std::function<void()> task) const { return core_->pool->spawn(std::move(task)); }
+
+namespace {
+
+Status deliver_event(const std::shared_ptr<AppCore>& core, std::vector<std::string> labels,
+                     const std::string& event, const nlohmann::json& payload) {
+  if (labels.empty()) return ok_status();
+  QString name = QString::fromStdString(event);
+  QString text = json_to_qstring(payload);
+  auto send = [core, labels = std::move(labels), name, text] {
+    for (const auto& label : labels) {
+      if (!core->listeners.is_listening(label, name.toStdString())) continue;
+      if (WebWindow* window = core->find_window(label)) emit window->bridge()->eventDelivered(name, text);
+    }
+  };
+  AppHandle app(core);
+  if (app.on_main_thread()) {
+    send();
+    return ok_status();
+  }
+  return app.run_on_main(std::move(send));
+}
+
+}  // namespace
+
+Status AppHandle::emit_event(const std::string& event, const nlohmann::json& payload) const {
+  if (!is_valid_event_name(event)) return fail("invalid event name \"" + event + "\"");
+  return deliver_event(core_, core_->listeners.listeners_of(event), event, payload);
+}
+
+Status AppHandle::emit_to(const std::string& label, const std::string& event,
+                          const nlohmann::json& payload) const {
+  if (!is_valid_event_name(event)) return fail("invalid event name \"" + event + "\"");
+  if (!core_->listeners.is_listening(label, event)) return ok_status();
+  return deliver_event(core_, {label}, event, payload);
+}
+
+Status AppHandle::send_channel_message(const std::string& label, long long channel_id,
+                                       const nlohmann::json& message) const {
+  auto core = core_;
+  QString text = json_to_qstring(message);
+  auto send = [core, label, channel_id, text] {
+    if (WebWindow* window = core->find_window(label))
+      emit window->bridge()->channelMessage(static_cast<double>(channel_id), text);
+  };
+  if (on_main_thread()) {
+    send();
+    return ok_status();
+  }
+  return run_on_main(std::move(send));
+}
+
+std::optional<WindowHandle> AppHandle::window(const std::string& label) const {
+  auto core = core_;
+  auto exists = run_on_main_blocking([core, label] { return core->find_window(label) != nullptr; });
+  if (!exists || !exists.value()) return std::nullopt;
+  return WindowHandle(core_, label);
+}
+
+std::vector<std::string> AppHandle::window_labels() const {
+  auto core = core_;
+  auto labels = run_on_main_blocking([core] {
+    std::vector<std::string> out;
+    for (const auto& [label, window] : core->windows) out.push_back(label);
+    return out;
+  });
+  return labels ? labels.value() : std::vector<std::string>{};
+}
+
+Result<WindowHandle> AppHandle::create_window(const WindowConfig& config) const {
+  auto core = core_;
+  auto created = run_on_main_blocking([core, config]() -> Status {
+    if (config.label.empty()) return fail("a window needs a label");
+    if (core->find_window(config.label))
+      return fail("a window with the label \"" + config.label + "\" already exists");
+    auto url = app_url_for(config.url);
+    if (!url) return fail(url.error());
+    if (!core->profile) return fail("the web profile is gone");
+    core->windows[config.label] = new WebWindow(core, config);
+    return ok_status();
+  });
+  if (!created) return fail(created.error());
+  if (!created.value()) return fail(created.value().error());
+  return WindowHandle(core_, config.label);
+}
+
+std::vector<Monitor> AppHandle::monitors() const {
+  auto core = core_;
+  auto result = run_on_main_blocking([core] { return core->monitors(); });
+  return result ? result.value() : std::vector<Monitor>{};
+}
+
+std::optional<Monitor> AppHandle::primary_monitor() const {
+  auto all = monitors();
+  if (auto* primary = nolu::framework::primary_monitor(all)) return *primary;
+  return std::nullopt;
+}
+
+PhysicalPoint AppHandle::cursor_position() const {
+  auto result = run_on_main_blocking([] {
+    QPoint p = QCursor::pos();
+    return PhysicalPoint{p.x(), p.y()};
+  });
+  return result ? result.value() : PhysicalPoint{};
+}
+
+void AppHandle::exit(int code) const {
+  (void)run_on_main([code] { QCoreApplication::exit(code); });
+}
+
+// ---- Application ----
+
+Application::Application(int& argc, char** argv, AppContext context) : core_(std::make_shared<AppCore>()) {
+  core_->self = core_;
+  core_->main_thread = std::this_thread::get_id();
+  for (int i = 0; i < argc; ++i) core_->args.emplace_back(argv[i]);
+  core_->context = std::move(context);
+  core_->scale_override = parse_scale_override(
+      std::getenv("NOLU_TEST_SCALE") ? std::optional<std::string>(std::getenv("NOLU_TEST_SCALE"))
+                                     : std::nullopt);
+  core_->pool = std::make_unique<WorkerPool>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+
+  configure_remote_debugging();
+  register_app_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  new QApplication(stored_argc(argc), argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setApplicationName(QString::fromStdString(core_->context.product_name));
+  QApplication::setApplicationVersion(QString::fromStdString(core_->context.version));
+
+  // One named, persistent profile for every window: storage is shared and kept across restarts.
+  auto* profile = new QWebEngineProfile(QString::fromStdString(core_->context.identifier), qApp);
+  std::string storage = web_profile_folder(core_->context.identifier);
+  profile->setPersistentStoragePath(QString::fromStdString(storage));
+  profile->setCachePath(QString::fromStdString(storage + "/cache"));
+  profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  profile->installUrlSchemeHandler("app", new AssetSchemeHandler(core_, profile));
+  for (const auto& script : bridge_scripts()) profile->scripts()->insert(script);
+  core_->profile = profile;
+
+  register_builtin_commands(*this);
+  install_test_hooks(*core_);
+  install_termination_signals(core_);
+}
+
+Application::~Application() {
+  {
+    std::lock_guard lock(core_->post_mutex);
+    core_->loop_ended = true;
+  }
+  // Queued work is dropped: anyone waiting on it is told the loop has ended.
+  QCoreApplication::removePostedEvents(nullptr);
+  for (auto& [id, tray] : core_->trays) delete tray.icon, delete tray.menu;
+  core_->trays.clear();
+  auto windows = std::move(core_->windows);
+  for (auto& [label, window] : windows) delete window;
+  delete core_->profile;
+  core_->profile = nullptr;
+  delete qApp;
+  // Workers may still hold the handle or block in a task; the process is ending,
+  // so they are left to it rather than joined.
+  (void)core_->pool.release();
+}
+
+AppHandle Application::handle() const { return AppHandle(core_); }
+void Application::set_dispatcher(CommandDispatcher dispatcher) { core_->dispatcher = std::move(dispatcher); }
+void Application::set_window_event_handler(WindowEventHandler handler) {
+  core_->window_event_handler = std::move(handler);
+}
+void Application::set_menu_event_listener(MenuEventListener listener) {
+  core_->menu_listener = std::move(listener);
+}
+void Application::set_termination_handler(std::function<void(const AppHandle&)> handler) {
+  core_->termination_handler = std::move(handler);
+}
+void Application::register_plugin(const std::string& area, PluginHandler handler) {
+  core_->plugins[area] = std::move(handler);
+}
+
+Status Application::create_configured_windows() {
+  for (const auto& config : core_->context.windows) {
+    if (!config.create) continue;
+    auto created = handle().create_window(config);
+    if (!created) return fail(created.error());
+  }
+  return ok_status();
+}
+
+int Application::exec() {
+  int code = QApplication::exec();
+  std::lock_guard lock(core_->post_mutex);
+  core_->loop_ended = true;
+  return code;
 }
 
 }  // namespace nolu::framework

@@ -10,8 +10,8 @@ namespace nolu::framework {
 /// One grant or deny entry of a command key ("plugin:<area>|<command>").
 struct PermissionEntry {
   std::string command_key;
-  std::string label_pattern;     // glob over window labels: "*", "?", "[...]"
-  std::optional<int> scope_id;   // which scope travels with the call, if any
+  std::string label_pattern;    // glob over window labels: "*", "?", "[...]"
+  std::optional<int> scope_id;  // which scope travels with the call, if any
 };
 
 /// What a scope allows and denies (paths or URLs, glob patterns with $APPLOG-style variables).
@@ -36,10 +36,13 @@ struct PermissionTable {
   std::vector<GlobalScope> global_scopes;
 };
 
-/// The outcome of a permission check; `scopes` are the scopes of every matching grant.
+/// The outcome of a permission check: the scopes of every matching grant and
+/// the global scopes of the key's area contributed for the label. Pointers
+/// into the table, empty when refused.
 struct PermissionDecision {
   bool allowed = false;
   std::vector<const PermissionScope*> scopes;
+  std::vector<const GlobalScope*> global_scopes;
 };
 
 /// Glob match of a window label against a grant's pattern.

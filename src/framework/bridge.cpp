@@ -1,0 +1,50 @@
+#include "framework/bridge.h"
+
+#include <QPointer>
+#include <QWebEnginePage>
+
+#include "framework/app_core.h"
+#include "framework/command_route.h"
+#include "framework/json_text.h"
+#include "framework/page_origin.h"
+
+namespace nolu::framework {
+
+Bridge::Bridge(std::weak_ptr<AppCore> core, std::string label, QWebEnginePage* page, QObject* parent)
+    : QObject(parent), core_(std::move(core)), label_(std::move(label)), page_(page) {}
+
+void Bridge::attach() {
+  if (auto core = core_.lock()) core->listeners.forget_window(label_);
+}
+
+void Bridge::invoke(double call_id, const QString& command, const QString& body) {
+  auto core = core_.lock();
+  if (!core) return;
+  QPointer<Bridge> self(this);
+  AppHandle app = core->handle();
+  Responder responder([self, app, call_id](bool ok, nlohmann::json value) {
+    QString text = json_to_qstring(value);
+    auto deliver = [self, call_id, ok, text] {
+      if (self) emit self->answered(call_id, ok, text);
+    };
+    if (app.on_main_thread())
+      deliver();
+    else
+      (void)app.run_on_main(deliver);
+  });
+
+  std::string name = command.toStdString();
+  // The page's address is read now, natively: a page that navigated elsewhere gets nothing.
+  if (!is_app_origin(page_->url().toString(QUrl::FullyEncoded).toStdString())) {
+    responder.reject("command " + name + " refused: only pages of app://localhost may call commands");
+    return;
+  }
+  auto args = parse_call_arguments(name, body.toStdString());
+  if (!args) {
+    responder.reject(args.error());
+    return;
+  }
+  core->route_invocation(Invocation{label_, name, std::move(args).value()}, responder);
+}
+
+}  // namespace nolu::framework

@@ -1,0 +1,53 @@
+#include "framework/command_route.h"
+
+#include <cctype>
+
+namespace nolu::framework {
+
+namespace {
+constexpr std::string_view kPluginPrefix = "plugin:";
+}
+
+bool is_plugin_command(std::string_view name) {
+  return name.substr(0, kPluginPrefix.size()) == kPluginPrefix;
+}
+
+std::optional<CommandKey> parse_command_key(std::string_view name) {
+  if (!is_plugin_command(name)) return std::nullopt;
+  std::string_view rest = name.substr(kPluginPrefix.size());
+  auto bar = rest.find('|');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 == rest.size()) return std::nullopt;
+  if (rest.find('|', bar + 1) != std::string_view::npos) return std::nullopt;
+  return CommandKey{std::string(rest.substr(0, bar)), std::string(rest.substr(bar + 1))};
+}
+
+Result<nlohmann::json> parse_call_arguments(std::string_view command, std::string_view body) {
+  if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::json::object();
+  nlohmann::json args = nlohmann::json::parse(body, nullptr, false);
+  if (args.is_discarded()) return fail("invalid JSON in the arguments of command " + std::string(command));
+  if (!args.is_object())
+    return fail("the arguments of command " + std::string(command) + " must be a JSON object, not " +
+                args.type_name());
+  return args;
+}
+
+bool is_valid_event_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_') return false;
+  return true;
+}
+
+std::string command_not_found_error(std::string_view key) {
+  return "command " + std::string(key) + " not found";
+}
+
+std::string command_not_allowed_error(std::string_view key, std::string_view label) {
+  return "command " + std::string(key) + " not allowed on window \"" + std::string(label) + "\"";
+}
+
+std::string plugin_not_available_error(std::string_view area) {
+  return "plugin " + std::string(area) + " not available";
+}
+
+}  // namespace nolu::framework

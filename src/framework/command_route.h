@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/result.h"
+
+namespace nolu::framework {
+
+/// "plugin:<area>|<command>", split.
+struct CommandKey {
+  std::string area;
+  std::string command;
+  bool operator==(const CommandKey&) const = default;
+};
+
+/// True when the name carries the "plugin:" prefix (framework or plugin command).
+bool is_plugin_command(std::string_view name);
+
+/// The area and command of a plugin key; none when the key is malformed.
+std::optional<CommandKey> parse_command_key(std::string_view name);
+
+/// The argument object of a call from its JSON body; an empty body is {}.
+/// Malformed JSON and non-object arguments are errors naming the command.
+Result<nlohmann::json> parse_call_arguments(std::string_view command, std::string_view body);
+
+/// Event names: non-empty, letters, digits and "-/:_" only.
+bool is_valid_event_name(std::string_view name);
+
+std::string command_not_found_error(std::string_view key);
+std::string command_not_allowed_error(std::string_view key, std::string_view label);
+std::string plugin_not_available_error(std::string_view area);
+
+}  // namespace nolu::framework

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace nolu::framework {
+
+/// Which window listens to which event names. A listener is a page's
+/// registration id; a window's whole set goes when its page loads anew.
+/// Safe to use from any thread.
+class EventListeners {
+ public:
+  void listen(const std::string& label, const std::string& event, std::int64_t id);
+  void unlisten(const std::string& label, std::int64_t id);
+  void forget_window(const std::string& label);
+
+  bool is_listening(const std::string& label, const std::string& event) const;
+  /// Labels of windows listening to the event, in label order.
+  std::vector<std::string> listeners_of(const std::string& event) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::map<std::int64_t, std::string>> by_window_;  // label -> id -> event
+};
+
+}  // namespace nolu::framework

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+namespace nolu::framework {
+
+/// Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
+inline QString json_to_qstring(const nlohmann::json& value) {
+  return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+/// Parses JSON text from a page; a malformed text becomes null.
+inline nlohmann::json json_from_qstring(const QString& text) {
+  auto value = nlohmann::json::parse(text.toStdString(), nullptr, false);
+  return value.is_discarded() ? nlohmann::json() : value;
+}
+
+}  // namespace nolu::framework

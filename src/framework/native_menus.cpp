@@ -1,0 +1,147 @@
+#include <cstdio>
+
+#include <QAction>
+#include <QCursor>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include "framework/app_core.h"
+
+namespace nolu::framework {
+
+namespace {
+
+void add_items(QMenu* menu, const MenuSpec& items) {
+  for (const auto& item : items) {
+    switch (item.kind) {
+      case MenuItem::Kind::Separator:
+        menu->addSeparator();
+        break;
+      case MenuItem::Kind::Submenu: {
+        QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
+        sub->menuAction()->setEnabled(item.enabled);
+        add_items(sub, item.items);
+        break;
+      }
+      case MenuItem::Kind::Plain:
+      case MenuItem::Kind::Check: {
+        QAction* action = menu->addAction(QString::fromStdString(item.text));
+        action->setData(QString::fromStdString(item.id));
+        action->setEnabled(item.enabled);
+        if (item.kind == MenuItem::Kind::Check) {
+          action->setCheckable(true);
+          action->setChecked(item.checked);
+        }
+        break;
+      }
+    }
+  }
+}
+
+/// A menu whose choices (submenus included) go to the application's menu-event listener.
+QMenu* build_listened_menu(const std::shared_ptr<AppCore>& core, const MenuSpec& spec) {
+  auto* menu = new QMenu;
+  add_items(menu, spec);
+  std::weak_ptr<AppCore> weak = core;
+  QObject::connect(menu, &QMenu::triggered, menu, [weak](QAction* action) {
+    auto core = weak.lock();
+    if (!core || !core->menu_listener) return;
+    std::string id = action->data().toString().toStdString();
+    if (!id.empty()) core->menu_listener(core->handle(), id);
+  });
+  return menu;
+}
+
+QIcon tray_icon_image(const RgbaImage& image) {
+  if (image.width == 0 || image.height == 0 || image.rgba.size() < 4ull * image.width * image.height)
+    return {};
+  QImage qimage(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                QImage::Format_RGBA8888);
+  return QIcon(QPixmap::fromImage(qimage.copy()));
+}
+
+}  // namespace
+
+Status AppHandle::create_tray_icon(const TrayIconSpec& spec) const {
+  auto core = core_;
+  auto result = run_on_main_blocking([core, spec]() -> Status {
+    if (core->trays.count(spec.id)) return fail("tray icon " + spec.id + " already exists");
+    QIcon icon = tray_icon_image(spec.icon);
+    if (icon.isNull()) return fail("tray icon " + spec.id + ": the image is empty or malformed");
+    TrayEntry entry;
+    entry.menu = build_listened_menu(core, spec.menu);
+    entry.icon = new QSystemTrayIcon(icon);
+    entry.icon->setToolTip(QString::fromStdString(spec.tooltip));
+    entry.icon->setContextMenu(entry.menu);
+    if (spec.menu_on_left_click) {
+      std::string id = spec.id;
+      QObject::connect(entry.icon, &QSystemTrayIcon::activated, entry.icon, [core, id](auto reason) {
+        if (reason != QSystemTrayIcon::Trigger) return;
+        auto found = core->trays.find(id);
+        if (found != core->trays.end() && found->second.menu) found->second.menu->popup(QCursor::pos());
+      });
+    }
+    // A desktop without a tray host is not an error: the icon waits for one.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) std::fprintf(stderr, "[tray] no system tray available\n");
+    entry.icon->show();
+    core->trays[spec.id] = entry;
+    return ok_status();
+  });
+  if (!result) return fail(result.error());
+  return result.value();
+}
+
+bool AppHandle::has_tray_icon(const std::string& id) const {
+  auto core = core_;
+  auto result = run_on_main_blocking([core, id] { return core->trays.count(id) > 0; });
+  return result && result.value();
+}
+
+Status AppHandle::set_tray_menu(const std::string& id, const MenuSpec& menu) const {
+  auto core = core_;
+  auto result = run_on_main_blocking([core, id, menu]() -> Status {
+    auto found = core->trays.find(id);
+    if (found == core->trays.end()) return fail("tray icon " + id + " not found");
+    QMenu* old = found->second.menu;
+    found->second.menu = build_listened_menu(core, menu);
+    found->second.icon->setContextMenu(found->second.menu);
+    if (old) old->deleteLater();
+    return ok_status();
+  });
+  if (!result) return fail(result.error());
+  return result.value();
+}
+
+Status AppHandle::set_tray_tooltip(const std::string& id, const std::string& tooltip) const {
+  auto core = core_;
+  auto result = run_on_main_blocking([core, id, tooltip]() -> Status {
+    auto found = core->trays.find(id);
+    if (found == core->trays.end()) return fail("tray icon " + id + " not found");
+    found->second.icon->setToolTip(QString::fromStdString(tooltip));
+    return ok_status();
+  });
+  if (!result) return fail(result.error());
+  return result.value();
+}
+
+Result<std::optional<std::string>> AppHandle::popup_menu(const MenuSpec& spec, PhysicalPoint at) const {
+  if (!on_main_thread()) return fail("popup menus are shown from the main thread");
+  QMenu menu;
+  add_items(&menu, spec);
+  core_->active_popup = &menu;
+  QAction* chosen = menu.exec(QPoint(at.x, at.y));
+  core_->active_popup = nullptr;
+  if (!chosen) return std::optional<std::string>();
+  return std::optional<std::string>(chosen->data().toString().toStdString());
+}
+
+void AppHandle::cancel_popup_menu() const {
+  auto core = core_;
+  (void)run_on_main([core] {
+    if (core->active_popup) core->active_popup->close();
+  });
+}
+
+}  // namespace nolu::framework

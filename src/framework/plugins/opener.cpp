@@ -1,0 +1,80 @@
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "framework/plugins/plugin_rules.h"
+#include "framework/plugins/plugins.h"
+#include "framework/web_page.h"
+
+namespace nolu::framework {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> scope_variables(const AppContext& context) {
+  auto folder = [&](const char* variable) {
+    const char* value = std::getenv(variable);
+    return (value && *value) ? (fs::path(value) / context.identifier).string() : std::string();
+  };
+  std::map<std::string, std::string> variables;
+  variables["$APPLOCALDATA"] = folder("LOCALAPPDATA");
+  variables["$APPLOG"] = variables["$APPLOCALDATA"] + "/logs";
+  variables["$APPDATA"] = folder("APPDATA");
+  if (const char* home = std::getenv("HOME")) variables["$HOME"] = home;
+  return variables;
+}
+
+bool open_folder(const fs::path& folder) {
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder.string()));
+  if (const char* log = std::getenv("NOLU_TEST_OPENED_URLS"); log && *log) {
+    if (FILE* file = std::fopen(log, "a")) {
+      std::fprintf(file, "%s\n", url.toString(QUrl::FullyEncoded).toStdString().c_str());
+      std::fclose(file);
+    }
+    return true;
+  }
+  return QDesktopServices::openUrl(url);
+}
+
+}  // namespace
+
+void install_opener(Application& app) {
+  app.register_plugin("opener", [](const PluginCall& call, const Responder& responder) {
+    const auto& args = call.invocation.args;
+    const auto& command = call.key.command;
+    if (command == "open_url") {
+      auto url = args.find("url");
+      if (url == args.end() || !url->is_string()) return responder.reject("missing string argument `url`");
+      Status allowed = check_opener_url(url->get<std::string>(), call.global_scopes);
+      if (!allowed) return responder.reject(allowed.error());
+      if (!open_in_system_browser(QUrl(QString::fromStdString(url->get<std::string>()))))
+        return responder.reject("cannot open " + url->get<std::string>());
+      return responder.resolve(nullptr);
+    }
+    if (command == "open_path" || command == "reveal_item_in_dir") {
+      auto path = args.find("path");
+      if (path == args.end() || !path->is_string()) return responder.reject("missing string argument `path`");
+      std::error_code error;
+      fs::path target = fs::weakly_canonical(fs::path(path->get<std::string>()), error);
+      if (error || !target.is_absolute() || !fs::exists(target, error))
+        return responder.reject("path " + path->get<std::string>() + " does not exist");
+      Status allowed = check_scoped_path(target.string(), call.scopes, scope_variables(call.app.context()));
+      if (!allowed) return responder.reject(allowed.error());
+      fs::path folder = target;
+      if (command == "open_path") {
+        if (!fs::is_directory(target, error)) return responder.reject("the opener only opens folders");
+      } else if (!fs::is_directory(target, error)) {
+        folder = target.parent_path();
+      }
+      if (!open_folder(folder)) return responder.reject("cannot open " + folder.string());
+      return responder.resolve(nullptr);
+    }
+    responder.reject(command_not_found_error(call.invocation.command));
+  });
+}
+
+}  // namespace nolu::framework

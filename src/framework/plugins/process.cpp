@@ -1,0 +1,46 @@
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "framework/plugins/plugins.h"
+
+namespace nolu::framework {
+
+Status restart_process(const AppHandle& app) {
+  auto result = app.run_on_main_blocking([app]() -> Status {
+    // The new process must find the instance name free, or it would hand its
+    // arguments back to us and end.
+    release_single_instance();
+    QStringList args;
+    for (std::size_t i = 1; i < app.args().size(); ++i) args << QString::fromStdString(app.args()[i]);
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), args))
+      return fail("cannot start " + QCoreApplication::applicationFilePath().toStdString());
+    QCoreApplication::exit(0);
+    return ok_status();
+  });
+  if (!result) return fail(result.error());
+  return result.value();
+}
+
+void install_process(Application& app) {
+  app.register_plugin("process", [](const PluginCall& call, const Responder& responder) {
+    const auto& command = call.key.command;
+    if (command == "exit") {
+      auto code = call.invocation.args.find("code");
+      int value = (code != call.invocation.args.end() && code->is_number_integer()) ? code->get<int>() : 0;
+      responder.resolve(nullptr);
+      call.app.exit(value);
+      return;
+    }
+    if (command == "restart") {
+      Status status = restart_process(call.app);
+      if (status)
+        responder.resolve(nullptr);
+      else
+        responder.reject(status.error());
+      return;
+    }
+    responder.reject(command_not_found_error(call.invocation.command));
+  });
+}
+
+}  // namespace nolu::framework

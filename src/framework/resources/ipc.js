@@ -1,0 +1,154 @@
+// The page API of the programs' web views (docs/BRIDGE.md). Injected at
+// document creation into the main world of main frames; only pages of
+// app://localhost get it.
+(function () {
+  'use strict'
+  if (location.protocol !== 'app:' || location.host !== 'localhost') return
+  if (Object.prototype.hasOwnProperty.call(window, '__NOLU_IPC__')) return
+
+  /*@QWEBCHANNEL@*/
+
+  let bridge = null
+  let label = ''
+  const queue = [] // work waiting for the channel
+  const pending = new Map() // call id -> {resolve, reject}
+  const handlers = new Map() // event name -> Map(listener id -> handler)
+  const channels = new Map() // channel id -> handler
+  let nextCall = 1
+  let nextListener = 1
+  let nextChannel = 1
+  let resolveReady
+  const ready = new Promise((resolve) => {
+    resolveReady = resolve
+  })
+
+  function whenUp(work) {
+    if (bridge) work()
+    else queue.push(work)
+  }
+
+  function errorText(error) {
+    return String((error && error.message) || error)
+  }
+
+  function send(command, args) {
+    let body
+    try {
+      body = args === undefined || args === null ? '{}' : JSON.stringify(args)
+    } catch (error) {
+      return Promise.reject(errorText(error))
+    }
+    if (body === undefined) body = 'null' // a function or symbol: not an object
+    return new Promise((resolve, reject) => {
+      const id = nextCall++
+      pending.set(id, { resolve, reject })
+      whenUp(() => bridge.invoke(id, String(command), body))
+    })
+  }
+
+  function parse(text) {
+    try {
+      return JSON.parse(text)
+    } catch (error) {
+      return null
+    }
+  }
+
+  function onAnswer(id, ok, text) {
+    const call = pending.get(id)
+    if (!call) return
+    pending.delete(id)
+    const value = parse(text)
+    if (ok) call.resolve(value)
+    else call.reject(typeof value === 'string' ? value : String(text))
+  }
+
+  function onEvent(name, text) {
+    const listeners = handlers.get(name)
+    if (!listeners) return
+    const payload = parse(text)
+    for (const [id, handler] of Array.from(listeners)) {
+      try {
+        handler({ event: name, payload, id })
+      } catch (error) {
+        console.error(error)
+      }
+    }
+  }
+
+  function onChannelMessage(id, text) {
+    const handler = channels.get(id)
+    if (!handler) return
+    try {
+      handler(parse(text))
+    } catch (error) {
+      console.error(error)
+    }
+  }
+
+  function connect(attempt) {
+    const transport = window.qt && window.qt.webChannelTransport
+    if (!transport) {
+      // The transport appears shortly after the document is created.
+      if (attempt < 3000) setTimeout(() => connect(attempt + 1), attempt < 20 ? 0 : 5)
+      else console.error('__NOLU_IPC__: no channel to the program')
+      return
+    }
+    new QWebChannel(transport, (webChannel) => {
+      const object = webChannel.objects.nolu
+      object.answered.connect(onAnswer)
+      object.eventDelivered.connect(onEvent)
+      object.channelMessage.connect(onChannelMessage)
+      label = object.label
+      object.attach()
+      bridge = object
+      resolveReady()
+      for (const work of queue.splice(0)) work()
+    })
+  }
+
+  function dropListener(event, id) {
+    const listeners = handlers.get(event)
+    if (!listeners || !listeners.delete(id)) return false
+    if (!listeners.size) handlers.delete(event)
+    return true
+  }
+
+  function listen(event, handler) {
+    if (typeof handler !== 'function') return Promise.reject('listen needs a handler function')
+    const id = nextListener++
+    if (!handlers.has(event)) handlers.set(event, new Map())
+    handlers.get(event).set(id, handler)
+    return send('plugin:event|listen', { event, handler: id }).then(
+      () => () => {
+        if (dropListener(event, id)) send('plugin:event|unlisten', { event, eventId: id }).catch(() => {})
+      },
+      (error) => {
+        dropListener(event, id)
+        throw error
+      },
+    )
+  }
+
+  function report(promise) {
+    promise.catch((error) => console.error(error))
+  }
+
+  const api = Object.freeze({
+    ready,
+    get label() {
+      return label
+    },
+    invoke: (command, args) => send(command, args),
+    emit: (event, payload) => report(send('plugin:event|emit', { event, payload })),
+    emitTo: (target, event, payload) => report(send('plugin:event|emit_to', { target, event, payload })),
+    listen,
+    channel(handler) {
+      const id = nextChannel++
+      channels.set(id, handler)
+      return id
+    },
+  })
+  Object.defineProperty(window, '__NOLU_IPC__', { value: api, enumerable: false, configurable: false, writable: false })
+  connect(0)
+})()

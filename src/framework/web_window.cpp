@@ -1,0 +1,320 @@
+#include "framework/web_window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include "framework/app_core.h"
+#include "framework/bridge.h"
+#include "framework/web_page.h"
+#include "framework/window_options.h"
+#include "framework/x11_window_hints.h"
+
+namespace nolu::framework {
+
+namespace {
+
+Qt::WindowFlags flags_for(const WindowConfig& config) {
+  Qt::WindowFlags flags = Qt::Window;
+  if (config.decorations) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (config.closable) flags |= Qt::WindowCloseButtonHint;
+    if (config.minimizable) flags |= Qt::WindowMinimizeButtonHint;
+    if (config.maximizable && config.resizable) flags |= Qt::WindowMaximizeButtonHint;
+  } else {
+    // Any title or button hint beside it brings the frame back on X11.
+    flags |= Qt::FramelessWindowHint;
+  }
+  if (config.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+  if (!config.focusable) flags |= Qt::WindowDoesNotAcceptFocus;
+  if (config.ignore_cursor_events) flags |= Qt::WindowTransparentForInput;
+  return flags;
+}
+
+QIcon icon_from(const RgbaImage& image) {
+  if (image.width == 0 || image.height == 0 || image.rgba.size() < 4ull * image.width * image.height)
+    return {};
+  QImage qimage(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                QImage::Format_RGBA8888);
+  return QIcon(QPixmap::fromImage(qimage.copy()));
+}
+
+}  // namespace
+
+WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
+    : core_(core), config_(std::move(config)) {
+  view_ = new QWebEngineView();
+  // Alpha must be chosen before the native window exists.
+  if (config_.transparent) view_->setAttribute(Qt::WA_TranslucentBackground);
+  if (!config_.focus || !config_.focusable) view_->setAttribute(Qt::WA_ShowWithoutActivating);
+  view_->setWindowFlags(flags_for(config_));
+
+  page_ = new WebPage(core->profile, view_);
+  if (config_.transparent) page_->setBackgroundColor(Qt::transparent);
+  auto* settings = page_->settings();
+  settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  view_->setPage(page_);
+
+  channel_ = new QWebChannel(page_);
+  bridge_ = new Bridge(core, config_.label, page_, channel_);
+  channel_->registerObject(QStringLiteral("nolu"), bridge_);
+  page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
+
+  view_->setWindowTitle(QString::fromStdString(config_.title));
+  if (core->context.default_window_icon) view_->setWindowIcon(icon_from(*core->context.default_window_icon));
+
+  auto monitors = core->monitors();
+  const Monitor* monitor = primary_monitor(monitors);
+  std::optional<PhysicalPoint> position;
+  if (config_.x && config_.y) {
+    position = logical_point_to_physical(monitors, *config_.x, *config_.y);
+    if (auto* at = monitor_from_point(monitors, *position)) monitor = at;
+  }
+  double scale = monitor ? monitor->scale : 1.0;
+  last_scale_ = scale;
+  PhysicalSize size{to_physical(config_.width, scale), to_physical(config_.height, scale)};
+  if (!position && config_.center && monitor) {
+    position = PhysicalPoint{monitor->rect.x + std::max(monitor->rect.width - size.width, 0) / 2,
+                             monitor->rect.y + std::max(monitor->rect.height - size.height, 0) / 2};
+  }
+  view_->resize(size.width, size.height);
+  if (position) view_->move(position->x, position->y);
+  apply_size_constraints();
+
+  view_->installEventFilter(this);
+  view_->winId();  // the native window exists from here on, so its X11 state can be set before mapping
+  if (QWindow* handle = view_->windowHandle()) {
+    connect(handle, &QWindow::screenChanged, this, [this] {
+      double scale = scale_factor();
+      if (scale == last_scale_) return;
+      last_scale_ = scale;
+      if (auto core = core_.lock()) {
+        WindowEvent event{WindowEvent::Kind::ScaleFactorChanged, label()};
+        event.scale_factor = scale;
+        core->deliver_window_event(event);
+      }
+    });
+  }
+  apply_x11_state();
+
+  connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+    if (auto core = core_.lock()) core->deliver_window_event({WindowEvent::Kind::PageLoadStarted, label()});
+  });
+  connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] {
+    if (auto core = core_.lock()) {
+      core->listeners.forget_window(label());
+      core->deliver_window_event({WindowEvent::Kind::RenderProcessEnded, label()});
+    }
+  });
+  connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] { request_close(); });
+  if (std::getenv("NOLU_TEST_FIRST_FRAME")) watch_first_frame();
+
+  auto url = app_url_for(config_.url);
+  page_->load(QUrl(QString::fromStdString(url ? url.value() : "app://localhost/index.html")));
+  if (config_.visible) show();
+}
+
+WebWindow::~WebWindow() { delete view_; }
+
+void WebWindow::show() {
+  view_->show();
+  // Some window managers drop the hint on map; say it again once mapped.
+  if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
+}
+
+void WebWindow::request_close() {
+  auto core = core_.lock();
+  if (!core || closing_) return;
+  WindowEvent event = core->deliver_window_event({WindowEvent::Kind::CloseRequested, label()});
+  if (!event.close_prevented) destroy_now();
+}
+
+void WebWindow::destroy_now() {
+  auto core = core_.lock();
+  if (closing_) return;
+  closing_ = true;
+  view_->hide();
+  if (core) {
+    core->windows.erase(label());
+    core->listeners.forget_window(label());
+    core->deliver_window_event({WindowEvent::Kind::Destroyed, label()});
+    if (core->windows.empty()) QCoreApplication::exit(0);
+  }
+  deleteLater();
+}
+
+double WebWindow::scale_factor() const {
+  if (auto monitor = current_monitor()) return monitor->scale;
+  return last_scale_;
+}
+
+std::optional<Monitor> WebWindow::current_monitor() const {
+  auto core = core_.lock();
+  if (!core) return std::nullopt;
+  auto monitors = core->monitors();
+  if (auto* monitor = monitor_for_rect(monitors, outer_rect())) return *monitor;
+  return std::nullopt;
+}
+
+PhysicalRect WebWindow::inner_rect() const {
+  QRect r = view_->geometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+PhysicalRect WebWindow::outer_rect() const {
+  QRect r = view_->frameGeometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void WebWindow::apply_flags() {
+  Qt::WindowFlags flags = flags_for(config_);
+  if (flags == view_->windowFlags()) return;
+  if (QWindow* handle = view_->windowHandle()) {
+    // Changing QWidget flags would re-create (and hide) the native window; the
+    // QWindow applies them in place.
+    view_->overrideWindowFlags(flags);
+    handle->setFlags(flags);
+  } else {
+    view_->setWindowFlags(flags);
+  }
+}
+
+void WebWindow::set_always_on_top(bool on) {
+  config_.always_on_top = on;
+  apply_flags();
+}
+
+void WebWindow::set_decorations(bool on) {
+  config_.decorations = on;
+  apply_flags();
+}
+
+void WebWindow::set_focusable(bool on) {
+  config_.focusable = on;
+  view_->setAttribute(Qt::WA_ShowWithoutActivating, !on || !config_.focus);
+  apply_flags();
+}
+
+void WebWindow::set_skip_taskbar(bool on) {
+  config_.skip_taskbar = on;
+  set_x11_skip_taskbar(view_->windowHandle(), on);
+}
+
+void WebWindow::set_ignore_cursor_events(bool on) {
+  config_.ignore_cursor_events = on;
+  apply_flags();
+}
+
+void WebWindow::set_resizable(bool on) {
+  config_.resizable = on;
+  apply_size_constraints();
+  apply_flags();
+}
+
+void WebWindow::set_minimizable(bool on) {
+  config_.minimizable = on;
+  apply_flags();
+}
+
+void WebWindow::set_maximizable(bool on) {
+  config_.maximizable = on;
+  apply_flags();
+}
+
+void WebWindow::resize_inner(PhysicalSize size) {
+  if (!config_.resizable) view_->setFixedSize(size.width, size.height);
+  view_->resize(size.width, size.height);
+  apply_size_constraints();
+}
+
+void WebWindow::apply_size_constraints() {
+  if (!config_.resizable) {
+    view_->setFixedSize(view_->size());
+    return;
+  }
+  double scale = last_scale_;
+  auto physical = [scale](const std::optional<double>& value, int fallback) {
+    return value ? to_physical(*value, scale) : fallback;
+  };
+  view_->setMinimumSize(physical(config_.min_width, 0), physical(config_.min_height, 0));
+  view_->setMaximumSize(physical(config_.max_width, QWIDGETSIZE_MAX),
+                        physical(config_.max_height, QWIDGETSIZE_MAX));
+}
+
+void WebWindow::apply_x11_state() {
+  if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
+}
+
+bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != view_) return QObject::eventFilter(watched, event);
+  auto core = core_.lock();
+  switch (event->type()) {
+    case QEvent::Close:
+      if (closing_) return false;
+      event->ignore();
+      request_close();
+      return true;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+      if (core) {
+        WindowEvent focus{WindowEvent::Kind::Focused, label()};
+        focus.focused = event->type() == QEvent::WindowActivate;
+        core->deliver_window_event(focus);
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void WebWindow::watch_first_frame() {
+  // Test hook: one line with the wall-clock time of the first frame drawn after the page loaded.
+  connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    if (!ok) return;
+    auto* frames = new QObject(this);
+    auto report = [this, frames] {
+      auto now = std::chrono::system_clock::now().time_since_epoch();
+      std::fprintf(
+          stderr, "[test] first-frame %s %lld\n", label().c_str(),
+          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+      std::fflush(stderr);
+      frames->deleteLater();
+    };
+    if (QWidget* delegate = view_->focusProxy()) {
+      struct PaintWatch : QObject {
+        std::function<void()> on_paint;
+        bool eventFilter(QObject* o, QEvent* e) override {
+          if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest) {
+            if (on_paint) std::exchange(on_paint, nullptr)();
+          }
+          return QObject::eventFilter(o, e);
+        }
+      };
+      auto* watch = new PaintWatch;
+      watch->setParent(frames);
+      watch->on_paint = report;
+      delegate->installEventFilter(watch);
+      delegate->update();
+    } else {
+      report();
+    }
+  });
+}
+
+}  // namespace nolu::framework

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QObject>
+
+#include "framework/app_context.h"
+#include "framework/monitor_model.h"
+
+class QWebChannel;
+class QWebEngineView;
+
+namespace nolu::framework {
+
+struct AppCore;
+class Bridge;
+class WebPage;
+
+/// One window: a top-level QWebEngineView on the program's profile, its page,
+/// channel and bridge. Main thread only; owned by AppCore::windows.
+class WebWindow : public QObject {
+  Q_OBJECT
+ public:
+  WebWindow(std::shared_ptr<AppCore> core, WindowConfig config);
+  ~WebWindow() override;
+
+  const std::string& label() const { return config_.label; }
+  QWebEngineView* view() const { return view_; }
+  WebPage* page() const { return page_; }
+  Bridge* bridge() const { return bridge_; }
+  const WindowConfig& config() const { return config_; }
+
+  /// Asks the program's window-event handler; closes unless it prevents it.
+  void request_close();
+  /// Closes without asking: the window is gone after this call.
+  void destroy_now();
+
+  double scale_factor() const;
+  std::optional<Monitor> current_monitor() const;
+  PhysicalRect inner_rect() const;
+  PhysicalRect outer_rect() const;
+
+  void set_always_on_top(bool on);
+  void set_decorations(bool on);
+  void set_focusable(bool on);
+  void set_skip_taskbar(bool on);
+  void set_ignore_cursor_events(bool on);
+  void set_resizable(bool on);
+  void set_minimizable(bool on);
+  void set_maximizable(bool on);
+  void set_shadow(bool on) { config_.shadow = on; }
+  void resize_inner(PhysicalSize size);
+  void show();
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void apply_flags();
+  void apply_size_constraints();
+  void apply_x11_state();
+  void watch_first_frame();
+
+  std::weak_ptr<AppCore> core_;
+  WindowConfig config_;
+  QWebEngineView* view_ = nullptr;
+  WebPage* page_ = nullptr;
+  QWebChannel* channel_ = nullptr;
+  Bridge* bridge_ = nullptr;
+  double last_scale_ = 1.0;
+  bool closing_ = false;
+};
+
+}  // namespace nolu::framework

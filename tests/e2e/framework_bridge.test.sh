@@ -1,0 +1,78 @@
+# The framework around the companion: its window from the embedded pages, the
+# command bridge in two windows, permissions, events and cookies across a restart.
+source "$(dirname "$0")/lib.sh"
+
+port=$((9300 + RANDOM % 500))
+export NOLU_REMOTE_DEBUGGING_PORT=$port
+here=$(cd "$(dirname "$0")" && pwd)
+# js PAGE_URL_PART EXPRESSION: evaluates in that page, prints the JSON result (fails on an exception).
+js() { node --experimental-websocket "$here/cdp.mjs" "$port" "$1" "$2"; }
+expect() { # expect WHAT ACTUAL EXPECTED
+  [ "$2" = "$3" ] || fail "$1: got $2, expected $3"
+  echo "ok: $1"
+}
+
+start_program NoluMoxle
+window=$(wait_for_window "Nolu Moxle" 30) || fail "no visible 'Nolu Moxle' window"
+expect "main label" "$(js =app://localhost/index.html '__NOLU_IPC__.ready.then(() => __NOLU_IPC__.label)')" '"main"'
+
+# The pet window: frameless (no title bar from the window manager) and with a drawn page.
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+screenshot "$NOLU_E2E_OUT/main.png"
+colours=$(distinct_colours "$NOLU_E2E_OUT/main.png" "${WIDTH}x${HEIGHT}+${X}+${Y}")
+[ "$colours" -gt 2 ] || fail "main holds $colours colours: nothing drawn"
+xprop -id "$window" _MOTIF_WM_HINTS | grep -q '0x2, 0x1, 0x0' || fail "main asks for decorations"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "main is not always on top"
+echo "ok: main drawn ($colours colours), frameless, on top"
+
+# A second window, built by a page, answers commands with its own label.
+expect "create about" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|create", {options: {label: "about",
+  url: "index.html#/about", title: "About", width: 300, height: 200, decorations: false, skipTaskbar: true}})')" null
+expect "about label" "$(js '#/about' '__NOLU_IPC__.ready.then(() => __NOLU_IPC__.invoke("plugin:app|name"))')" '"Nolu Moxle"'
+expect "program command" "$(js '#/about' '__NOLU_IPC__.invoke("get_app_shortcuts").catch((e) => "rejected: " + e)')" \
+  '"rejected: command get_app_shortcuts not available yet"'
+expect "windows" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|get_all_windows")')" '["about","main"]'
+about=$(wait_for_window "About" 10) || fail "the about window is not shown"
+xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "about is in the taskbar"
+
+# Refusals name the command; bad calls are answered, never dropped.
+expect "denied" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:process|exit", {code: 3}).catch((e) => e)')" \
+  '"command plugin:process|exit not allowed on window \"about\""'
+expect "denied by deny entry" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|internal_toggle_maximize").catch((e) => e)')" \
+  '"command plugin:window|internal_toggle_maximize not allowed on window \"main\""'
+expect "unknown key" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|nope").catch((e) => e)')" \
+  '"command plugin:window|nope not found"'
+expect "non-object args" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:app|name", [1]).catch((e) => e)')" \
+  '"the arguments of command plugin:app|name must be a JSON object, not array"'
+expect "unregistered plugin" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:updater|check").catch((e) => e)')" \
+  '"plugin updater not available"'
+
+# An event emitted by one page goes out natively to every listening window, sender included.
+js =app://localhost/index.html 'window.got = []; __NOLU_IPC__.listen("ping", (e) => got.push(e.payload)).then(() => true)' >/dev/null
+js '#/about' 'window.got = []; __NOLU_IPC__.listen("ping", (e) => got.push(e.payload)).then(() => true)' >/dev/null
+js '#/about' '__NOLU_IPC__.emit("ping", {n: 1}); true' >/dev/null
+sleep 0.5
+expect "main got" "$(js =app://localhost/index.html 'got')" '[{"n":1}]'
+expect "about got" "$(js '#/about' 'got')" '[{"n":1}]'
+# emitTo reaches one window; an unlistened page gets nothing.
+js =app://localhost/index.html '__NOLU_IPC__.emitTo("about", "ping", 2); true' >/dev/null
+sleep 0.5
+expect "emitTo about" "$(js '#/about' 'got')" '[{"n":1},2]'
+expect "emitTo not main" "$(js =app://localhost/index.html 'got')" '[{"n":1}]'
+# A reloaded page lost its listeners: no event reaches it, and nothing fails.
+js '#/about' 'location.reload(); true' >/dev/null
+sleep 2
+js '#/about' '__NOLU_IPC__.ready.then(() => { window.got = "fresh"; return true })' >/dev/null
+js =app://localhost/index.html '__NOLU_IPC__.emit("ping", 3); true' >/dev/null
+sleep 0.5
+expect "reloaded page" "$(js '#/about' 'got')" '"fresh"'
+
+# Cookies set by a page outlive the program.
+js =app://localhost/index.html 'document.cookie = "kept=yes; max-age=3600"; document.cookie = "gone=1; max-age=0"; document.cookie = "session=1"; document.cookie' >/dev/null
+expect "cookie now" "$(js =app://localhost/index.html 'document.cookie')" '"kept=yes; session=1"'
+stop_programs
+program_pids=()
+start_program NoluMoxle
+wait_for_window "Nolu Moxle" 30 >/dev/null || fail "no window after the restart"
+expect "cookie after restart" "$(js =app://localhost/index.html '__NOLU_IPC__.ready.then(() => document.cookie)')" '"kept=yes"'

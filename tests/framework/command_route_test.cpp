@@ -1,0 +1,141 @@
+#include "framework/command_route.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/event_listeners.h"
+#include "framework/page_origin.h"
+#include "framework/window_options.h"
+
+namespace nolu::framework {
+namespace {
+
+TEST(PageOrigin, only_app_localhost_is_our_origin) {
+  struct Case {
+    const char* url;
+    bool ours;
+  } cases[] = {{"app://localhost/index.html", true},
+               {"app://localhost/index.html#/panel", true},
+               {"APP://LOCALHOST/", true},
+               {"app://localhost", true},
+               {"app://localhost:8080/index.html", false},
+               {"app://user@localhost/index.html", false},
+               {"app://localhost.evil.example/", false},
+               {"app://evil.example/localhost", false},
+               {"https://localhost/index.html", false},
+               {"file:///index.html", false},
+               {"about:blank", false},
+               {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(is_app_origin(c.url), c.ours) << c.url;
+}
+
+TEST(PageOrigin, system_browser_takes_http_https_and_mailto_only) {
+  struct Case {
+    const char* url;
+    bool external;
+  } cases[] = {{"https://example.com/x", true},
+               {"http://example.com", true},
+               {"mailto:a@b.c", true},
+               {"HTTPS://EXAMPLE.COM", true},
+               {"https:///nohost", false},
+               {"javascript:alert(1)", false},
+               {"file:///etc/passwd", false},
+               {"app://localhost/", false},
+               {"tel:123", false},
+               {"mailto:", false},
+               {"ftp://example.com", false}};
+  for (const auto& c : cases) EXPECT_EQ(is_external_browser_url(c.url), c.external) << c.url;
+}
+
+TEST(CommandRoute, plugin_keys_split_into_area_and_command) {
+  EXPECT_EQ(parse_command_key("plugin:window|set_size"), (CommandKey{"window", "set_size"}));
+  EXPECT_EQ(parse_command_key("plugin:deep-link|get_current"), (CommandKey{"deep-link", "get_current"}));
+  for (const char* bad :
+       {"plugin:window", "plugin:|x", "plugin:window|", "plugin:a|b|c", "window|show", "get_x"})
+    EXPECT_FALSE(parse_command_key(bad).has_value()) << bad;
+  EXPECT_TRUE(is_plugin_command("plugin:x|y"));
+  EXPECT_FALSE(is_plugin_command("exit_app"));
+}
+
+TEST(CommandRoute, call_arguments_must_be_a_json_object) {
+  EXPECT_EQ(parse_call_arguments("cmd", "").value(), nlohmann::json::object());
+  EXPECT_EQ(parse_call_arguments("cmd", R"({"a":1})").value()["a"], 1);
+  auto malformed = parse_call_arguments("cmd", "{");
+  ASSERT_FALSE(malformed.ok());
+  EXPECT_EQ(malformed.error(), "invalid JSON in the arguments of command cmd");
+  auto array = parse_call_arguments("cmd", "[1]");
+  ASSERT_FALSE(array.ok());
+  EXPECT_EQ(array.error(), "the arguments of command cmd must be a JSON object, not array");
+  EXPECT_FALSE(parse_call_arguments("cmd", "null").ok());
+}
+
+TEST(CommandRoute, error_texts_follow_the_bridge_contract) {
+  EXPECT_EQ(command_not_allowed_error("plugin:process|exit", "about"),
+            "command plugin:process|exit not allowed on window \"about\"");
+  EXPECT_EQ(command_not_found_error("plugin:window|nope"), "command plugin:window|nope not found");
+  EXPECT_EQ(plugin_not_available_error("dialog"), "plugin dialog not available");
+}
+
+TEST(CommandRoute, event_names) {
+  for (const char* good : {"tray-quit", "deep-link://new-url", "a_b:c/d", "x1"})
+    EXPECT_TRUE(is_valid_event_name(good));
+  for (const char* bad : {"", "has space", "semi;colon", "quote\""}) EXPECT_FALSE(is_valid_event_name(bad));
+}
+
+TEST(EventListeners, events_reach_only_listening_windows_until_their_page_reloads) {
+  EventListeners listeners;
+  listeners.listen("main", "tray-quit", 1);
+  listeners.listen("main", "tray-quit", 2);
+  listeners.listen("panel", "tray-quit", 1);
+  listeners.listen("panel", "about-open", 2);
+  EXPECT_EQ(listeners.listeners_of("tray-quit"), (std::vector<std::string>{"main", "panel"}));
+  EXPECT_EQ(listeners.listeners_of("nobody"), std::vector<std::string>{});
+
+  // One of two registrations goes: the window still listens.
+  listeners.unlisten("main", 1);
+  EXPECT_TRUE(listeners.is_listening("main", "tray-quit"));
+  listeners.unlisten("main", 2);
+  EXPECT_FALSE(listeners.is_listening("main", "tray-quit"));
+
+  listeners.forget_window("panel");
+  EXPECT_FALSE(listeners.is_listening("panel", "about-open"));
+  EXPECT_TRUE(listeners.listeners_of("tray-quit").empty());
+}
+
+TEST(WindowOptions, page_builder_options_map_to_the_config) {
+  auto config = window_config_from_json({{"label", "panel"},
+                                         {"url", "index.html#/panel"},
+                                         {"width", 1100},
+                                         {"height", 760},
+                                         {"minWidth", 1100},
+                                         {"visible", false},
+                                         {"skipTaskbar", true},
+                                         {"alwaysOnTop", true},
+                                         {"x", 80},
+                                         {"y", 80}});
+  ASSERT_TRUE(config.ok()) << config.error();
+  EXPECT_EQ(config.value().label, "panel");
+  EXPECT_EQ(config.value().min_width, 1100);
+  EXPECT_FALSE(config.value().min_height.has_value());
+  EXPECT_FALSE(config.value().visible);
+  EXPECT_TRUE(config.value().skip_taskbar);
+  EXPECT_TRUE(config.value().always_on_top);
+  EXPECT_EQ(config.value().x, 80);
+}
+
+TEST(WindowOptions, refuses_foreign_pages_and_bad_values) {
+  const nlohmann::json bad[] = {
+      {{"url", "index.html"}},                            // no label
+      {{"label", "x"}, {"url", "https://example.com/"}},  // another origin
+      {{"label", "x"}, {"url", "//example.com/"}},        // scheme-relative
+      {{"label", "x"}, {"url", "javascript:alert(1)"}},
+      {{"label", "x"}, {"visible", "yes"}},  // wrong type
+      {{"label", "bad label"}},
+      {{"label", "x"}, {"width", 0}},
+  };
+  for (const auto& options : bad) EXPECT_FALSE(window_config_from_json(options).ok()) << options.dump();
+  EXPECT_EQ(app_url_for("index.html#/about").value(), "app://localhost/index.html#/about");
+  EXPECT_EQ(app_url_for("/index.html").value(), "app://localhost/index.html");
+}
+
+}  // namespace
+}  // namespace nolu::framework
