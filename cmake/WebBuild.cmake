@@ -11,7 +11,7 @@ if(NOLU_BUILD_WEB)
   list(FILTER NOLU_WEB_SOURCES EXCLUDE REGEX "\\.test\\.ts$")
   list(APPEND NOLU_WEB_SOURCES
     ${NOLU_WEB_DIR}/index.html ${NOLU_WEB_DIR}/vite.config.ts ${NOLU_WEB_DIR}/tsconfig.json
-    ${NOLU_WEB_DIR}/env.d.ts ${NOLU_WEB_DIR}/package-lock.json)
+    ${NOLU_WEB_DIR}/env.d.ts ${NOLU_WEB_DIR}/buildSettings.ts ${NOLU_WEB_DIR}/package-lock.json)
   add_custom_command(
     OUTPUT ${NOLU_WEB_DIST}/index.html
     COMMAND ${CMAKE_COMMAND} -E env NOLU_EDITION=${NOLU_EDITION} NOLU_WEB_OUT_DIR=${NOLU_WEB_DIST}

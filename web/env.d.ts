@@ -8,3 +8,11 @@ declare module '*.vue' {
 
 /** Edition fixed at build time: "global" or "cn". */
 declare const __NOLU_EDITION__: 'global' | 'cn'
+
+/** Service endpoints fixed at build time (see buildSettings.ts). */
+declare const __NOLU_SERVICE_ENDPOINTS__: {
+  apiHost: string
+  analyticsServerUrl: string
+  analyticsAppId: string
+  isdkHost: string
+}

@@ -1,10 +1,14 @@
 import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
+import { appDefines, vueI18nFullBuild } from './buildSettings.ts'
 
 // Module tests: fast, in happy-dom, beside the code they cover.
 export default defineConfig({
   plugins: [vue()],
-  define: { __NOLU_EDITION__: JSON.stringify('global') },
+  define: appDefines({}),
+  resolve: {
+    alias: { 'vue-i18n': vueI18nFullBuild },
+  },
   test: {
     environment: 'happy-dom',
     include: ['shell/**/*.test.ts', 'pet/**/*.test.ts', 'services/**/*.test.ts', 'analytics/**/*.test.ts', 'pages/**/*.test.ts'],

@@ -6,6 +6,9 @@ import { LABEL_QUERY_PARAM, createFakeIpcHost } from './fakeIpc'
 
 type PageScope = typeof globalThis & { bridge: typeof BridgeModule; heard: unknown[] }
 
+// The application's own start-up would add its calls to the log: these tests use a bare page.
+const BLANK_PAGE = 'tests/pages/blank.html'
+
 let browser: Browser
 
 beforeAll(async () => {
@@ -29,8 +32,8 @@ describe('bridge between two windows in Chromium', () => {
     host.bus.handle('load_key_press_count', (args, label) => ({ count: 42, environment: args.environment, label }))
     const errors: string[] = []
 
-    const main = await host.openWindow('main')
-    const panel = await host.openWindow('panel', '#/panel')
+    const main = await host.openWindow('main', BLANK_PAGE)
+    const panel = await host.openWindow('panel', BLANK_PAGE)
     for (const page of [main, panel]) {
       page.on('pageerror', (e) => errors.push(e.message))
       await loadBridge(page)
@@ -75,7 +78,7 @@ describe('bridge between two windows in Chromium', () => {
     host.bus.handle('plugin:window|set_title', () => null)
     const page = await context.newPage()
     await host.install(page)
-    await page.goto(new URL(`?${LABEL_QUERY_PARAM}=toast#/toast`, inject('baseUrl')).href)
+    await page.goto(new URL(`${BLANK_PAGE}?${LABEL_QUERY_PARAM}=toast`, inject('baseUrl')).href)
     await loadBridge(page)
 
     await page.evaluate(async () => {

@@ -1,0 +1,7 @@
+// The stand-in's feature modules, installed in this order. Each exports
+// { name, install(ctx) }; see server.mjs for what the context offers.
+
+import alertReport from './alertReport.mjs'
+import common from './common.mjs'
+
+export const defaultModules = [common, alertReport]

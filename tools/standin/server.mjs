@@ -1,0 +1,161 @@
+// The local stand-in of the maker's online service: plain HTTP on loopback,
+// the REST envelope, CORS for the program's pages, and test controls.
+// Features are modules: each installs its routes (and controls) on the shared
+// context; later modules (REST operations, asset-host files, the room
+// channel on the same server, the analytics collector) plug in the same way.
+
+import http from 'node:http'
+import { CONTROL_PREFIX, installControls, latencyFor, takeFault } from './controls.mjs'
+import { envelope, newRequestId, parseBody, preflightHeaders, readBody, sendReply } from './http.mjs'
+import { defaultModules } from './modules/index.mjs'
+
+const LOGGED_HEADERS = ['origin', 'content-type', 'cookie', 'authorization', 'pre-release', 'cache-control']
+
+function freshState() {
+  return { faults: [], latency: [], clockOffsetMs: 0, requests: [] }
+}
+
+function routeKey(method, path) {
+  return `${method.toUpperCase()} ${path}`
+}
+
+function delay(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms))
+}
+
+/**
+ * Starts the stand-in. Options: port (0 for a free one), host (loopback only),
+ * modules (default: every module of modules/index.mjs).
+ * Resolves to { port, origin, server, state, close() }.
+ */
+export async function startStandin({ port = 0, host = '127.0.0.1', modules = defaultModules } = {}) {
+  const server = http.createServer()
+  const sockets = new Set()
+  const routes = new Map()
+  const resets = []
+  let state = freshState()
+  let boundPort = 0
+
+  const ctx = {
+    get state() {
+      return state
+    },
+    clock: { now: () => Date.now() + state.clockOffsetMs },
+    server,
+    port: () => boundPort,
+    origin: () => `http://${host}:${boundPort}`,
+    envelope,
+    /** Success envelope around `data`. */
+    ok: (data) => ({ json: envelope(data) }),
+    /** Business error envelope (HTTP 200). */
+    fail: (code, message = 'error', data = null) => ({ json: envelope(data, { code, message }) }),
+    route(method, path, handler) {
+      routes.set(routeKey(method, path), handler)
+    },
+    control(method, name, handler) {
+      routes.set(routeKey(method, `${CONTROL_PREFIX}${name}`), handler)
+    },
+    onReset(fn) {
+      resets.push(fn)
+    },
+    reset() {
+      state = freshState()
+      for (const fn of resets) fn()
+    },
+  }
+
+  installControls(ctx)
+  for (const module of modules) module.install(ctx)
+
+  server.on('connection', (socket) => {
+    sockets.add(socket)
+    socket.on('close', () => sockets.delete(socket))
+  })
+
+  server.on('request', async (req, res) => {
+    const url = new URL(req.url ?? '/', 'http://standin.invalid')
+    const method = (req.method ?? 'GET').toUpperCase()
+    if (method === 'OPTIONS') {
+      res.writeHead(204, preflightHeaders(req))
+      res.end()
+      return
+    }
+    let text = ''
+    try {
+      text = await readBody(req)
+    } catch {
+      return
+    }
+    const request = {
+      method,
+      path: url.pathname,
+      query: Object.fromEntries(url.searchParams),
+      headers: Object.fromEntries(LOGGED_HEADERS.filter((h) => h in req.headers).map((h) => [h, req.headers[h]])),
+      body: parseBody(text),
+      at: Date.now(),
+    }
+    const isControl = url.pathname.startsWith(CONTROL_PREFIX)
+    if (!isControl) state.requests.push(request)
+
+    if (!isControl) {
+      const wait = latencyFor(state, url.pathname)
+      if (wait > 0) await delay(wait)
+      const fault = takeFault(state, method, url.pathname)
+      if (fault) {
+        if (fault.drop) return req.socket.destroy()
+        if (fault.hang) return
+        if (fault.json !== undefined || fault.text !== undefined) {
+          return sendReply(req, res, {
+            status: fault.httpStatus ?? 200,
+            json: fault.json,
+            text: fault.json === undefined ? fault.text : undefined,
+            contentType: fault.contentType,
+          })
+        }
+        const code = fault.code ?? fault.httpStatus ?? 1
+        return sendReply(req, res, {
+          status: fault.httpStatus ?? 200,
+          json: envelope(null, { code, message: 'forced by the stand-in' }),
+        })
+      }
+    }
+
+    const handler = routes.get(routeKey(method, url.pathname))
+    if (!handler) {
+      return sendReply(req, res, { status: 404, json: envelope(null, { code: 404, message: `no ${method} ${url.pathname}` }) })
+    }
+    try {
+      const reply = await handler(request, ctx)
+      sendReply(req, res, reply ?? { status: 204 })
+    } catch (error) {
+      sendReply(req, res, {
+        status: isControl ? 400 : 500,
+        json: envelope(null, { code: 500, message: String(error?.message ?? error), requestId: newRequestId() }),
+      })
+    }
+  })
+
+  await new Promise((resolve, reject) => {
+    server.once('error', reject)
+    server.listen(port, host, () => {
+      server.off('error', reject)
+      resolve()
+    })
+  })
+  boundPort = server.address().port
+
+  return {
+    port: boundPort,
+    origin: ctx.origin(),
+    server,
+    get state() {
+      return state
+    },
+    close() {
+      return new Promise((resolve) => {
+        server.close(() => resolve())
+        for (const socket of sockets) socket.destroy()
+      })
+    },
+  }
+}

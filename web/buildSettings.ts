@@ -1,0 +1,109 @@
+// Build settings shared by the Vite build, the dev server and the test
+// configurations: the edition, the service endpoints and the translation
+// library's build. Endpoints come from the environment so that a release build
+// names the real service while local and test builds use the stand-in.
+
+import { fileURLToPath } from 'node:url'
+
+/** Port the stand-in service (tools/standin) listens on when none is chosen. */
+export const STANDIN_DEFAULT_PORT = 47310
+
+export interface ServiceEndpoints {
+  /** Base URL of the REST service (also its health request and failure-counter API). */
+  apiHost: string
+  /** Base URL of the analytics collector. */
+  analyticsServerUrl: string
+  /** Project id at the analytics collector: 32 lower-case hexadecimal characters. */
+  analyticsAppId: string
+  /** Protocol-relative host of the domestic login script and its style sheet. */
+  isdkHost: string
+}
+
+type Env = Record<string, string | undefined>
+
+function setting(env: Env, name: string, fallback: string): string {
+  const value = env[name]?.trim()
+  return value ? value : fallback
+}
+
+export function serviceEndpoints(env: Env = process.env): ServiceEndpoints {
+  const standin = `http://127.0.0.1:${STANDIN_DEFAULT_PORT}/`
+  const endpoints: ServiceEndpoints = {
+    apiHost: setting(env, 'NOLU_API_HOST', standin),
+    analyticsServerUrl: setting(env, 'NOLU_ANALYTICS_URL', `${standin}collector/`),
+    analyticsAppId: setting(env, 'NOLU_ANALYTICS_APP_ID', '5f0c1e2d3a4b69788796a5b4c3d2e1f0'),
+    isdkHost: setting(env, 'NOLU_ISDK_HOST', '//isdk.fendral.example'),
+  }
+  for (const name of ['apiHost', 'analyticsServerUrl'] as const) {
+    const url = new URL(endpoints[name])
+    if (url.protocol !== 'https:' && url.protocol !== 'http:') throw new Error(`${name}: not an http(s) URL`)
+  }
+  if (!/^[0-9a-f]{32}$/.test(endpoints.analyticsAppId)) throw new Error('analyticsAppId: 32 lower-case hex digits')
+  return endpoints
+}
+
+export function buildEdition(env: Env = process.env): 'global' | 'cn' {
+  return env.NOLU_EDITION === 'cn' ? 'cn' : 'global'
+}
+
+/** Compile-time constants of the pages. */
+export function appDefines(env: Env = process.env): Record<string, string> {
+  return {
+    __NOLU_EDITION__: JSON.stringify(buildEdition(env)),
+    __NOLU_SERVICE_ENDPOINTS__: JSON.stringify(serviceEndpoints(env)),
+    // Composition API only; remote dictionaries are plain strings, so the message compiler stays.
+    __VUE_I18N_FULL_INSTALL__: 'true',
+    __VUE_I18N_LEGACY_API__: 'false',
+    __INTLIFY_PROD_DEVTOOLS__: 'false',
+    __INTLIFY_DROP_MESSAGE_COMPILER__: 'false',
+  }
+}
+
+/**
+ * vue-i18n's full ES build, which registers the message compiler; without the
+ * alias some resolvers pick a runtime-only build and remote texts would not compile.
+ */
+export const vueI18nFullBuild = fileURLToPath(new URL('./node_modules/vue-i18n/dist/vue-i18n.mjs', import.meta.url))
+
+function origin(url: string): string {
+  return new URL(url).origin
+}
+
+function isLoopback(url: string): boolean {
+  const host = new URL(url).hostname
+  return host === '127.0.0.1' || host === 'localhost' || host === '[::1]'
+}
+
+/**
+ * The content security policy of the built page. Asset hosts are announced by
+ * the service at run time, so images and fetches may use any https host; local
+ * builds also reach the stand-in on any loopback port.
+ */
+export function contentSecurityPolicy(env: Env = process.env): string {
+  const endpoints = serviceEndpoints(env)
+  const services = [origin(endpoints.apiHost), origin(endpoints.analyticsServerUrl)]
+  const sockets = services.map((o) => o.replace(/^http/, 'ws'))
+  const loopback = isLoopback(endpoints.apiHost)
+    ? ['http://127.0.0.1:*', 'ws://127.0.0.1:*', 'http://localhost:*', 'ws://localhost:*']
+    : []
+  const unique = (list: string[]) => [...new Set(list)].join(' ')
+  const scripts = ["'self'"]
+  const styles = ["'self'", "'unsafe-inline'"]
+  if (buildEdition(env) === 'cn') {
+    // The domestic login window loads the maker's login script from its one host.
+    scripts.push(`https:${endpoints.isdkHost}`)
+    styles.push(`https:${endpoints.isdkHost}`)
+  }
+  return [
+    "default-src 'self'",
+    `script-src ${unique(scripts)}`,
+    `style-src ${unique(styles)}`,
+    `img-src ${unique(["'self'", 'data:', 'blob:', 'https:', ...services, ...loopback])}`,
+    `connect-src ${unique(["'self'", 'https:', 'wss:', ...services, ...sockets, ...loopback])}`,
+    "font-src 'self' data:",
+    "media-src 'self' data: blob: https:",
+    "object-src 'none'",
+    "base-uri 'self'",
+    "form-action 'none'",
+  ].join('; ')
+}

@@ -1,0 +1,109 @@
+// Lines of the program log written by the pages. Only the main program has the
+// log command: elsewhere the call is refused and the line is dropped, and in a
+// plain browser nothing is attempted. Service hosts never reach the log.
+
+import { getBridge, isNativeRuntime } from '../shell/bridge'
+
+export type LogLevel = 'info' | 'warn' | 'error'
+
+const RUNTIME_MESSAGE_LIMIT = 8000
+
+/** Hands one line to the program log; never fails. */
+export async function writeLog(level: LogLevel, message: string): Promise<void> {
+  try {
+    if (!isNativeRuntime()) return
+    await getBridge().invoke('write_app_log', { level, message })
+  } catch {
+    // The log is the last resort: a line it refuses is lost.
+  }
+}
+
+function textOf(value: unknown): string {
+  try {
+    return String(value ?? '').trim()
+  } catch {
+    return ''
+  }
+}
+
+/** The request path of a URL for log lines: no host, query or fragment. */
+export function toApiLogPath(url: unknown): string {
+  if (typeof url !== 'string' || url === '') return '-'
+  const cut = url.search(/[?#]/)
+  const rest = cut === -1 ? url : url.slice(0, cut)
+  if (rest === '') return '-'
+  if (/^https?:\/\//i.test(rest) || rest.startsWith('//')) {
+    try {
+      const path = new URL(rest, 'http://placeholder.invalid').pathname
+      return path === '/' ? '/' : path.replace(/^\//, '')
+    } catch {
+      return '-'
+    }
+  }
+  return rest
+}
+
+/** Replaces every absolute http(s) address, up to the next blank, by "[host]". */
+export function sanitizeNetworkMessage(text: string): string {
+  return text.replace(/https?:\/\/\S*/gi, '[host]')
+}
+
+/** Replaces every absolute http(s) address by its path, keeping script positions. */
+export function sanitizeRuntimeMessage(text: string): string {
+  return text.replace(/https?:\/\/[^\s)\]]*/gi, (address) => {
+    try {
+      return new URL(address).pathname || '/'
+    } catch {
+      return '[source]'
+    }
+  })
+}
+
+export function logApiBusinessError(method: string, url: string, code: unknown, requestId?: string | null): Promise<void> {
+  const id = textOf(requestId) || '-'
+  return writeLog('error', `[API] ${method.toUpperCase()} ${toApiLogPath(url)} code=${String(code)} request_id=${id}`)
+}
+
+export function logApiNetworkError(method: string, url: string, message: unknown): Promise<void> {
+  const text = sanitizeNetworkMessage(textOf(message) || 'unknown')
+  return writeLog('error', `[API] ${method.toUpperCase()} ${toApiLogPath(url)} network_error=${text}`)
+}
+
+export function logRuntimeError(kind: string, message: unknown): Promise<void> {
+  const text = sanitizeRuntimeMessage(textOf(message) || 'unknown').slice(0, RUNTIME_MESSAGE_LIMIT)
+  return writeLog('error', `[RUNTIME] ${kind}\n${text}`)
+}
+
+export function logSocketAckError(event: string, code: unknown): Promise<void> {
+  return writeLog('error', `[SOCKET] ack ${event} c=${String(code)}`)
+}
+
+export function logSocketConnected(): Promise<void> {
+  return writeLog('info', '[SOCKET] connected')
+}
+
+export function logSocketDisconnected(reason?: string | null): Promise<void> {
+  const text = textOf(reason)
+  return writeLog('warn', text ? `[SOCKET] disconnected reason=${text}` : '[SOCKET] disconnected')
+}
+
+export function logSocketConnectError(message: unknown): Promise<void> {
+  const text = sanitizeNetworkMessage(textOf(message) || 'unknown')
+  return writeLog('error', `[SOCKET] connect_error message=${text}`)
+}
+
+/** The framework's name for the folder of the program log. */
+const APP_LOG_DIRECTORY = 'AppLog'
+
+/** Opens the program's log folder in the file manager; rejects with the reason. */
+export async function openAppLogDirectory(): Promise<void> {
+  if (!isNativeRuntime()) throw new Error('openAppLogDirectory: not running in the native host')
+  const bridge = getBridge()
+  const folder = await bridge.invoke<unknown>('plugin:path|resolve_directory', { directory: APP_LOG_DIRECTORY })
+  if (typeof folder !== 'string' || folder === '') throw new Error('openAppLogDirectory: no log folder')
+  try {
+    await bridge.invoke('plugin:opener|open_path', { path: folder })
+  } catch {
+    await bridge.invoke('plugin:opener|reveal_item_in_dir', { path: folder })
+  }
+}

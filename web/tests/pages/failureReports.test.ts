@@ -1,0 +1,89 @@
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
+import type { Browser, BrowserContext, Page } from 'playwright-core'
+import type { NetworkSnapshot } from '../../services/networkMonitor'
+import { launchChromium } from './browser'
+import { createFakeIpcHost } from './fakeIpc'
+import { standinControl } from './standin'
+
+// Bad service replies in a real page: each must end as a diagnostic line and
+// a counter entry, never as a script error.
+const HEALTH = '/api/common/activity-config'
+const ALLOW_LIST = '/pandrel-api/frontend/report/config'
+const READ_SNAPSHOT = "import('/services/networkMonitor.ts').then((m) => ({ ...m.networkSnapshot }))"
+
+let browser: Browser
+const contexts: BrowserContext[] = []
+
+beforeAll(async () => {
+  browser = await launchChromium()
+})
+
+afterAll(async () => {
+  await browser?.close()
+})
+
+afterEach(async () => {
+  for (const context of contexts.splice(0)) await context.close()
+  await standinControl(inject('standinOrigin'), 'reset', {})
+})
+
+async function openMainWindow() {
+  const context = await browser.newContext()
+  contexts.push(context)
+  const host = await createFakeIpcHost(context, inject('baseUrl'))
+  const lines: string[] = []
+  host.bus.handle('write_app_log', (args) => void lines.push(String(args.message)))
+  host.bus.handle('get_installer_launch_locale', () => null)
+  host.bus.handle('save_app_ui_locale', () => null)
+  await context.clock.install({ time: Date.UTC(2025, 5, 1) })
+  await context.clock.pauseAt(Date.UTC(2025, 5, 1, 0, 0, 1))
+  const page = await host.openWindow('main', '#/')
+  const errors: string[] = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  await page.locator('[data-page="main"]').waitFor()
+  return { page, lines, errors }
+}
+
+const snapshot = (page: Page) => page.evaluate(READ_SNAPSHOT) as Promise<NetworkSnapshot>
+
+describe('bad service replies', () => {
+  it('an unreadable allow-list and a dropped health request give offline and a log line, and no report', async () => {
+    const standin = inject('standinOrigin')
+    await standinControl(standin, 'faults', { path: ALLOW_LIST, text: '<html>proxy error</html>', contentType: 'text/html' })
+    await standinControl(standin, 'faults', { path: HEALTH, drop: true })
+    const { page, lines, errors } = await openMainWindow()
+    await page.clock.runFor(1)
+    await expect.poll(() => snapshot(page)).toMatchObject({ status: 'offline', reason: 'healthcheck' })
+    await expect.poll(() => lines).toContain('[NETWORK] event=offline_confirmed source="healthcheck" retry_attempt=1')
+
+    await page.clock.runFor(30_000)
+    await page.waitForTimeout(200)
+    expect(await standinControl(standin, 'alert-reports')).toEqual([])
+    expect(errors).toEqual([])
+  })
+
+  it('a health request that never answers times out into offline', async () => {
+    await standinControl(inject('standinOrigin'), 'faults', { path: HEALTH, hang: true, times: 1 })
+    const { page, errors } = await openMainWindow()
+    await page.clock.runFor(1)
+    await page.waitForTimeout(200)
+    expect((await snapshot(page)).status).toBe('reconnecting')
+    await page.clock.runFor(3000)
+    await expect.poll(() => snapshot(page)).toMatchObject({ status: 'offline', reason: 'healthcheck', retryAttempt: 1 })
+    expect(errors).toEqual([])
+  })
+
+  it('an uncaught script error is logged and reported as a count', async () => {
+    const standin = inject('standinOrigin')
+    const { page, lines, errors } = await openMainWindow()
+    await page.clock.runFor(1)
+    await expect.poll(() => snapshot(page)).toMatchObject({ status: 'online' })
+    await page.addScriptTag({ content: "throw new RangeError('gauge out of range')" })
+    await expect.poll(() => lines.find((l) => l.startsWith('[RUNTIME] unhandled_error'))).toMatch(
+      /^\[RUNTIME\] unhandled_error\nRangeError: gauge out of range\n/,
+    )
+    await page.clock.runFor(30_000)
+    await expect.poll(() => standinControl(standin, 'alert-reports')).toEqual([{ 'runtime:unhandled_error': 1 }])
+    expect(errors).toEqual(['gauge out of range'])
+  })
+})

@@ -1,0 +1,130 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import { spawnStandin, standinControl, type StandinProcess } from './standin'
+
+// The stand-in itself: envelope, CORS, health endpoint and test controls.
+let standin: StandinProcess
+
+beforeAll(async () => {
+  standin = await spawnStandin()
+})
+
+afterAll(async () => {
+  await standin?.stop()
+})
+
+afterEach(async () => {
+  await standinControl(standin.origin, 'reset', {})
+})
+
+const get = (path: string, init?: RequestInit) => fetch(`${standin.origin}${path}`, init)
+
+describe('service replies', () => {
+  it('answers the activity configuration in the envelope with its clock and its own asset host', async () => {
+    await standinControl(standin.origin, 'clock', { serverTime: 1_800_000_000_000 })
+    const reply = await (await get('/api/common/activity-config')).json()
+    expect(reply).toMatchObject({ code: 0, message: 'success', data: { assets_host: standin.origin } })
+    expect(reply.request_id).toMatch(/^[0-9a-f]{16}$/)
+    expect(reply.data.server_time).toBeGreaterThanOrEqual(1_800_000_000_000)
+    expect(reply.data.server_time).toBeLessThan(1_800_000_010_000)
+  })
+
+  it('answers an unknown operation with 404 in the envelope', async () => {
+    const response = await get('/api/nothing/here')
+    expect(response.status).toBe(404)
+    expect(await response.json()).toMatchObject({ code: 404, data: null })
+  })
+
+  it('serves the failure-counter allow-list and keeps the reports', async () => {
+    await standinControl(standin.origin, 'alert-allow-list', { keys: ['api:transport_failed'] })
+    const config = await (await get('/pandrel-api/frontend/report/config', { method: 'POST', body: '{}' })).json()
+    expect(config).toMatchObject({ code: 0, data: ['api:transport_failed'] })
+    await get('/pandrel-api/frontend/report/event-tracking', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ 'api:transport_failed': 2 }),
+    })
+    expect(await standinControl(standin.origin, 'alert-reports')).toEqual([{ 'api:transport_failed': 2 }])
+  })
+})
+
+describe('CORS', () => {
+  it.each([
+    ['app://localhost', true],
+    ['http://127.0.0.1:5173', true],
+    ['http://localhost:4000', true],
+    ['https://evil.example', false],
+    ['null', false],
+  ])('origin %s is allowed with credentials: %s', async (origin, allowed) => {
+    const response = await get('/api/common/activity-config', { headers: { Origin: origin } })
+    expect(response.headers.get('access-control-allow-origin')).toBe(allowed ? origin : null)
+    expect(response.headers.get('access-control-allow-credentials')).toBe(allowed ? 'true' : null)
+  })
+
+  it('answers a preflight with the asked headers and private-network access', async () => {
+    const response = await get('/api/frontend/user/me', {
+      method: 'OPTIONS',
+      headers: {
+        Origin: 'app://localhost',
+        'Access-Control-Request-Method': 'PUT',
+        'Access-Control-Request-Headers': 'authorization,content-type',
+        'Access-Control-Request-Private-Network': 'true',
+      },
+    })
+    expect(response.status).toBe(204)
+    expect(response.headers.get('access-control-allow-headers')).toBe('authorization,content-type')
+    expect(response.headers.get('access-control-allow-methods')).toContain('PUT')
+    expect(response.headers.get('access-control-allow-private-network')).toBe('true')
+  })
+})
+
+describe('test controls', () => {
+  const HEALTH = '/api/common/activity-config'
+
+  it('forces a business code, an HTTP status with a body, or a non-JSON body, for a number of requests', async () => {
+    await standinControl(standin.origin, 'faults', { path: HEALTH, code: 70006, times: 1 })
+    await standinControl(standin.origin, 'faults', { path: HEALTH, httpStatus: 601, json: { 'title-key': 'x' }, times: 1 })
+    await standinControl(standin.origin, 'faults', { path: HEALTH, text: '<html>busy</html>', contentType: 'text/html', times: 1 })
+
+    expect(await (await get(HEALTH)).json()).toMatchObject({ code: 70006, data: null })
+    const maintenance = await get(HEALTH)
+    expect(maintenance.status).toBe(601)
+    expect(await maintenance.json()).toEqual({ 'title-key': 'x' })
+    const html = await get(HEALTH)
+    expect(html.headers.get('content-type')).toBe('text/html')
+    expect(await html.text()).toBe('<html>busy</html>')
+    expect((await (await get(HEALTH)).json()).code).toBe(0)
+  })
+
+  it('drops the connection or never answers', async () => {
+    await standinControl(standin.origin, 'faults', { path: HEALTH, drop: true, times: 1 })
+    await expect(get(HEALTH)).rejects.toThrow()
+    await standinControl(standin.origin, 'faults', { path: HEALTH, hang: true, times: 1 })
+    await expect(get(HEALTH, { signal: AbortSignal.timeout(300) })).rejects.toThrow()
+    expect((await get(HEALTH)).status).toBe(200)
+  })
+
+  it('adds latency and logs the requests, controls excluded', async () => {
+    await standinControl(standin.origin, 'latency', { path: HEALTH, ms: 250 })
+    const started = Date.now()
+    await get(`${HEALTH}?v=1`, { headers: { 'pre-release': 'domestic' } })
+    expect(Date.now() - started).toBeGreaterThanOrEqual(240)
+    const log = await standinControl(standin.origin, 'requests')
+    expect(log).toEqual([expect.objectContaining({ method: 'GET', path: HEALTH, query: { v: '1' }, headers: { 'pre-release': 'domestic' } })])
+  })
+
+  it('resets faults, latency, clock and the log', async () => {
+    await standinControl(standin.origin, 'faults', { path: HEALTH, httpStatus: 500 })
+    await standinControl(standin.origin, 'clock', { offsetMs: -86_400_000 })
+    await get(HEALTH)
+    await standinControl(standin.origin, 'reset', {})
+    const reply = await get(HEALTH)
+    expect(reply.status).toBe(200)
+    expect(Math.abs((await reply.json()).data.server_time - Date.now())).toBeLessThan(5000)
+    expect(await standinControl(standin.origin, 'requests')).toHaveLength(1)
+  })
+
+  it('refuses a malformed control', async () => {
+    const response = await get('/__standin/faults', { method: 'POST', body: '{"code": 1}' })
+    expect(response.status).toBe(400)
+  })
+})
