@@ -2,12 +2,11 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QImage>
 #include <QMenu>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include "framework/app_core.h"
+#include "framework/web_window.h"
 
 namespace nolu::framework {
 
@@ -54,21 +53,13 @@ QMenu* build_listened_menu(const std::shared_ptr<AppCore>& core, const MenuSpec&
   return menu;
 }
 
-QIcon tray_icon_image(const RgbaImage& image) {
-  if (image.width == 0 || image.height == 0 || image.rgba.size() < 4ull * image.width * image.height)
-    return {};
-  QImage qimage(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height),
-                QImage::Format_RGBA8888);
-  return QIcon(QPixmap::fromImage(qimage.copy()));
-}
-
 }  // namespace
 
 Status AppHandle::create_tray_icon(const TrayIconSpec& spec) const {
   auto core = core_;
   auto result = run_on_main_blocking([core, spec]() -> Status {
     if (core->trays.count(spec.id)) return fail("tray icon " + spec.id + " already exists");
-    QIcon icon = tray_icon_image(spec.icon);
+    QIcon icon = icon_from_rgba(spec.icon);
     if (icon.isNull()) return fail("tray icon " + spec.id + ": the image is empty or malformed");
     TrayEntry entry;
     entry.menu = build_listened_menu(core, spec.menu);

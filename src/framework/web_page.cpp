@@ -35,6 +35,10 @@ class ExternalLinkPage : public QWebEnginePage {
 
 bool open_in_system_browser(const QUrl& url) {
   if (!is_external_browser_url(url.toString(QUrl::FullyEncoded).toStdString())) return false;
+  return open_with_desktop(url);
+}
+
+bool open_with_desktop(const QUrl& url) {
   if (const char* log = std::getenv("NOLU_TEST_OPENED_URLS"); log && *log) {
     // Tests record what would have opened instead of starting a browser.
     if (FILE* file = std::fopen(log, "a")) {

@@ -21,4 +21,7 @@ class WebPage : public QWebEnginePage {
 /// Hands an http, https or mailto address to the system browser; false for anything else.
 bool open_in_system_browser(const QUrl& url);
 
+/// Hands a URL or a local folder to the desktop (tests record it instead).
+bool open_with_desktop(const QUrl& url);
+
 }  // namespace nolu::framework

@@ -43,15 +43,15 @@ Qt::WindowFlags flags_for(const WindowConfig& config) {
   return flags;
 }
 
-QIcon icon_from(const RgbaImage& image) {
+}  // namespace
+
+QIcon icon_from_rgba(const RgbaImage& image) {
   if (image.width == 0 || image.height == 0 || image.rgba.size() < 4ull * image.width * image.height)
     return {};
   QImage qimage(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height),
                 QImage::Format_RGBA8888);
   return QIcon(QPixmap::fromImage(qimage.copy()));
 }
-
-}  // namespace
 
 WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
     : core_(core), config_(std::move(config)) {
@@ -76,7 +76,7 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
   page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
 
   view_->setWindowTitle(QString::fromStdString(config_.title));
-  if (core->context.default_window_icon) view_->setWindowIcon(icon_from(*core->context.default_window_icon));
+  if (core->context.default_window_icon) view_->setWindowIcon(icon_from_rgba(*core->context.default_window_icon));
 
   auto monitors = core->monitors();
   const Monitor* monitor = primary_monitor(monitors);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include <QIcon>
 #include <QObject>
 
 #include "framework/app_context.h"
@@ -19,6 +20,9 @@ class WebPage;
 
 /// One window: a top-level QWebEngineView on the program's profile, its page,
 /// channel and bridge. Main thread only; owned by AppCore::windows.
+/// The default window icon as a Qt icon; empty when the image is malformed.
+QIcon icon_from_rgba(const RgbaImage& image);
+
 class WebWindow : public QObject {
   Q_OBJECT
  public:

@@ -1,8 +1,6 @@
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include <QDesktopServices>
 #include <QUrl>
 
 #include "framework/plugins/plugin_rules.h"
@@ -29,15 +27,7 @@ std::map<std::string, std::string> scope_variables(const AppContext& context) {
 }
 
 bool open_folder(const fs::path& folder) {
-  QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder.string()));
-  if (const char* log = std::getenv("NOLU_TEST_OPENED_URLS"); log && *log) {
-    if (FILE* file = std::fopen(log, "a")) {
-      std::fprintf(file, "%s\n", url.toString(QUrl::FullyEncoded).toStdString().c_str());
-      std::fclose(file);
-    }
-    return true;
-  }
-  return QDesktopServices::openUrl(url);
+  return open_with_desktop(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
 }
 
 }  // namespace
