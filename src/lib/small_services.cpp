@@ -11,6 +11,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "lib/atomic_file.h"
+
 namespace nolu {
 namespace {
 
@@ -27,44 +29,6 @@ bool is_global_locale(std::string_view code) {
   return false;
 }
 
-std::string system_text(int error) { return std::generic_category().message(error); }
-
-// Writes `bytes` to "<path>.tmp", syncs it, renames it over `path` and syncs the folder.
-Status replace_file(const fs::path& path, std::string_view bytes) {
-  const fs::path temporary = fs::path(path).concat(".tmp");
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return fail(system_text(errno));
-  auto give_up = [&](int error) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return fail(system_text(error));
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return give_up(errno);
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  if (::fsync(fd) != 0) return give_up(errno);
-  if (::close(fd) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return fail(system_text(error));
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return fail(system_text(error));
-  }
-  if (int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
-  return ok_status();
-}
 
 }  // namespace
 
@@ -140,7 +104,7 @@ Status save_app_ui_locale(std::string_view identifier, std::string_view locale, 
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return fail(error.message());
-  return replace_file(path.value(), locale);
+  return write_file_atomically(path.value(), fs::path(path.value()).concat(".tmp"), locale);
 }
 
 std::optional<std::string> read_ui_locale(std::string_view identifier, const EnvLookup& env) {

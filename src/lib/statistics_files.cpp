@@ -204,7 +204,9 @@ Status save_record(const StatisticsStore& store, const FileKind& kind, Record re
   record.environment = tag.value();
   auto text = write_compact(record);
   if (!text) return Error{text.error()};
-  return write_file_atomically(path.value(), kind.scramble(text.value()), store.write_hooks);
+  fs::path temporary = path.value();
+  temporary.replace_extension(".tmp");
+  return write_file_atomically(path.value(), temporary, kind.scramble(text.value()), store.write_hooks);
 }
 
 }  // namespace
@@ -257,42 +259,6 @@ Result<KeyPressPayload> parse_key_press_record(std::string_view text) {
 
 Result<CumulativeClickPayload> parse_cumulative_click_record(std::string_view text) {
   return parse_record<CumulativeClickPayload>(text);
-}
-
-Status write_file_atomically(const fs::path& path, std::string_view bytes, const AtomicWriteHooks& hooks) {
-  fs::path temporary = path;
-  temporary.replace_extension(".tmp");
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(os_error_text(errno));
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return fail(os_error_text(error));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(os_error_text(error));
-  }
-  if (::close(fd) != 0) return fail(os_error_text(errno));
-  if (hooks.before_rename) hooks.before_rename();
-  if (hooks.refuse_rename_errno != 0) return fail(os_error_text(hooks.refuse_rename_errno));
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(os_error_text(errno));
-  // The rename is only durable once the folder is synced. The new content is
-  // in place either way, so a folder that cannot be synced does not fail the save.
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    ::fsync(folder_fd);
-    ::close(folder_fd);
-  }
-  return ok_status();
 }
 
 Result<fs::path> statistics_data_folder(const EnvLookup& env, std::string_view identifier) {

@@ -9,6 +9,7 @@
 #include "framework/result.h"
 #include "framework/strict_json.h"
 #include "lib/app_paths.h"
+#include "lib/atomic_file.h"
 
 // The two click statistics files of the data folder: one compact JSON record
 // each, scrambled byte by byte with a fixed key, named and guarded by the
@@ -65,19 +66,6 @@ Result<KeyPressPayload> parse_key_press_record(std::string_view text);
 Result<CumulativeClickPayload> parse_cumulative_click_record(std::string_view text);
 
 /// Test points of an atomic write.
-struct AtomicWriteHooks {
-  /// Runs after the temporary file is complete and synced, before the rename.
-  std::function<void()> before_rename;
-  /// When set, the rename is refused with this error number.
-  int refuse_rename_errno = 0;
-};
-
-/// Writes `bytes` to "<stem>.tmp" beside `path` (created or truncated), syncs
-/// it, renames it onto `path` and syncs the folder. On failure the error is
-/// the operating system's text and `path` keeps its previous content.
-Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                             const AtomicWriteHooks& hooks = {});
-
 /// Where the statistics files live and where their warnings go.
 struct StatisticsStore {
   /// The application data folder (it may not exist yet), or the resolver's error text.
