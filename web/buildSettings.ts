@@ -17,6 +17,8 @@ export interface ServiceEndpoints {
   analyticsAppId: string
   /** Protocol-relative host of the domestic login script and its style sheet. */
   isdkHost: string
+  /** The external login page of the global edition's browser login. */
+  overseasAuthPageUrl: string
 }
 
 type Env = Record<string, string | undefined>
@@ -28,13 +30,16 @@ function setting(env: Env, name: string, fallback: string): string {
 
 export function serviceEndpoints(env: Env = process.env): ServiceEndpoints {
   const standin = `http://127.0.0.1:${STANDIN_DEFAULT_PORT}/`
+  const apiHost = setting(env, 'NOLU_API_HOST', standin)
   const endpoints: ServiceEndpoints = {
-    apiHost: setting(env, 'NOLU_API_HOST', standin),
+    apiHost,
     analyticsServerUrl: setting(env, 'NOLU_ANALYTICS_URL', `${standin}collector/`),
     analyticsAppId: setting(env, 'NOLU_ANALYTICS_APP_ID', '5f0c1e2d3a4b69788796a5b4c3d2e1f0'),
     isdkHost: setting(env, 'NOLU_ISDK_HOST', '//isdk.fendral.example'),
+    // The stand-in serves its login page beside its API.
+    overseasAuthPageUrl: setting(env, 'NOLU_OVERSEAS_AUTH_PAGE', new URL('login/', apiHost).href),
   }
-  for (const name of ['apiHost', 'analyticsServerUrl'] as const) {
+  for (const name of ['apiHost', 'analyticsServerUrl', 'overseasAuthPageUrl'] as const) {
     const url = new URL(endpoints[name])
     if (url.protocol !== 'https:' && url.protocol !== 'http:') throw new Error(`${name}: not an http(s) URL`)
   }

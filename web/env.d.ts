@@ -15,4 +15,5 @@ declare const __NOLU_SERVICE_ENDPOINTS__: {
   analyticsServerUrl: string
   analyticsAppId: string
   isdkHost: string
+  overseasAuthPageUrl: string
 }

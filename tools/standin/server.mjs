@@ -9,7 +9,7 @@ import { CONTROL_PREFIX, installControls, latencyFor, takeFault } from './contro
 import { envelope, newRequestId, parseBody, preflightHeaders, readBody, sendReply } from './http.mjs'
 import { defaultModules } from './modules/index.mjs'
 
-const LOGGED_HEADERS = ['origin', 'content-type', 'cookie', 'authorization', 'pre-release', 'cache-control']
+const LOGGED_HEADERS = ['origin', 'content-type', 'cookie', 'authorization', 'pre-release', 'cache-control', 'x-zrt-cid', 'x-zrt-frid']
 
 function freshState() {
   return { faults: [], latency: [], clockOffsetMs: 0, requests: [] }

@@ -4,18 +4,16 @@
 import { watch, type InjectionKey, type Ref } from 'vue'
 import { getBridge, type Bridge, type UnlistenFn } from './bridge'
 import { startNetworkMonitoring, stopNetworkMonitoring } from '../services/networkMonitor'
+import { clearPendingOverseasRoleSelect, initLogin } from '../services/loginService'
+import { startTokenRenewalPolling, stopTokenRenewalPolling } from '../services/tokenRenewal'
 import {
   applyPetScale,
   applyWindowOpacity,
   bindForceUpdateLock,
   bindMainWindowAppUpdateInstaller,
-  clearPendingOverseasRoleSelect,
-  initLogin,
   installCrossWindowToast,
   loadDesktopPlimSettings,
   loadRemoteDictionary,
-  startTokenRenewalPolling,
-  stopTokenRenewalPolling,
   syncNativeMenuLocale,
 } from './pendingServices'
 import { applyAppLocaleLocally, listenSettingsLocale, listenSettingsOpacity, listenSettingsPetScale } from './settingsBroadcast'
@@ -70,7 +68,7 @@ export interface RootServices {
   bindForceUpdateLock(): Promise<() => void>
   bindMainWindowAppUpdateInstaller(): () => void
   clearPendingOverseasRoleSelect(): void
-  initLogin(): void
+  initLogin(): unknown
   startNetworkMonitoring(): void
   stopNetworkMonitoring(): void
   startTokenRenewalPolling(): void

@@ -1,11 +1,30 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createBridge, setBridge } from './bridge'
 import { createFakeBus } from './fakeBus'
-import { listenSettingsLocale, listenSettingsOpacity, listenSettingsPetScale } from './settingsBroadcast'
+import {
+  applyAppLocaleLocally,
+  emitDisplaySwitched,
+  emitSettingsGameMode,
+  emitSettingsOpacity,
+  emitSettingsPassthrough,
+  emitSettingsTaskbarIcon,
+  listenDisplaySwitched,
+  listenSettingsAlwaysShowChest,
+  listenSettingsGameMode,
+  listenSettingsHoverAutoHide,
+  listenSettingsLocale,
+  listenSettingsOpacity,
+  listenSettingsPassthrough,
+  listenSettingsPetScale,
+  listenSettingsPetScaleDrag,
+  listenSettingsTaskbarIcon,
+  setAppLocale,
+} from './settingsBroadcast'
 import { syncWindowTitleFromI18n } from './windowTitle'
 
 afterEach(() => {
   setBridge(null)
+  localStorage.clear()
   vi.restoreAllMocks()
 })
 
@@ -54,5 +73,79 @@ describe('window title', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
     await expect(syncWindowTitleFromI18n((key) => key)).resolves.toBeUndefined()
     expect(warn).toHaveBeenCalledWith('[window-title] setTitle failed', expect.stringContaining('not allowed'))
+  })
+})
+
+describe('every settings event', () => {
+  it('reaches every window, the sender included, with the listener normalisation', async () => {
+    const bus = createFakeBus()
+    const heard: Array<[string, string, unknown]> = []
+    for (const label of ['main', 'panel']) {
+      setBridge(createBridge(bus.window(label)))
+      await listenSettingsPassthrough((v) => heard.push([label, 'passthrough', v]))
+      await listenSettingsGameMode((v) => heard.push([label, 'gameMode', v]))
+      await listenSettingsHoverAutoHide((v) => heard.push([label, 'hover', v]))
+      await listenSettingsAlwaysShowChest((v) => heard.push([label, 'chest', v]))
+      await listenSettingsPetScaleDrag((v) => heard.push([label, 'drag', v]))
+      await listenSettingsTaskbarIcon((v) => heard.push([label, 'taskbar', v]))
+      await listenDisplaySwitched((v) => heard.push([label, 'display', v]))
+    }
+    setBridge(createBridge(bus.window('panel')))
+    await emitSettingsPassthrough(true)
+    await emitSettingsGameMode(false)
+    await emitSettingsTaskbarIcon(true)
+    await emitDisplaySwitched({ fromFingerprint: '0,0,1920,1080', toFingerprint: '1920,0,2560,1440' })
+    const raw = createBridge(bus.window('native'))
+    await raw.emit('plim-settings-hover-auto-hide', { enabled: 'true' })
+    await raw.emit('plim-settings-always-show-chest', null)
+    await raw.emit('plim-settings-pet-scale-drag', { active: true })
+    await raw.emit('plim-display-switched', { fromFingerprint: 7 })
+    await bus.idle()
+    const main = heard.filter(([label]) => label === 'main').map(([, name, value]) => [name, value])
+    expect(main).toEqual([
+      ['passthrough', true],
+      ['gameMode', false],
+      ['taskbar', true],
+      ['display', { fromFingerprint: '0,0,1920,1080', toFingerprint: '1920,0,2560,1440' }],
+      ['hover', false],
+      ['chest', false],
+      ['drag', true],
+      ['display', { fromFingerprint: null, toFingerprint: '' }],
+    ])
+    expect(heard.filter(([label]) => label === 'panel')).toHaveLength(main.length)
+  })
+
+  it('rejects to the caller when the bus refuses the emit', async () => {
+    const bus = createFakeBus()
+    bus.setPermission((_label, command) => command !== 'plugin:event|emit')
+    setBridge(createBridge(bus.window('panel')))
+    await expect(emitSettingsOpacity(50)).rejects.toContain('not allowed')
+  })
+})
+
+describe('language broadcast', () => {
+  it('applies and stores a selectable locale here, broadcasts it, and receivers apply it without sending it on', async () => {
+    const bus = createFakeBus()
+    const applied: Record<string, string[]> = { panel: [], main: [] }
+    setBridge(createBridge(bus.window('main')))
+    await listenSettingsLocale((locale) => applyAppLocaleLocally(locale, (next) => applied.main!.push(next)))
+    setBridge(createBridge(bus.window('panel')))
+    await setAppLocale('jp', (next) => applied.panel!.push(next))
+    await bus.idle()
+    expect(applied).toEqual({ panel: ['jp'], main: ['jp'] })
+    expect(localStorage.getItem('nolumoxle-locale')).toBe('jp')
+    expect(bus.callsTo('plugin:event|emit').map((c) => [c.label, c.args.payload])).toEqual([['panel', { locale: 'jp' }]])
+  })
+
+  it('broadcasts "zh" without applying it anywhere', async () => {
+    const bus = createFakeBus()
+    const applied: string[] = []
+    setBridge(createBridge(bus.window('main')))
+    await listenSettingsLocale((locale) => applyAppLocaleLocally(locale, (next) => applied.push(next)))
+    setBridge(createBridge(bus.window('panel')))
+    await setAppLocale('zh', (next) => applied.push(next))
+    await bus.idle()
+    expect(applied).toEqual([])
+    expect(bus.callsTo('plugin:event|emit')).toHaveLength(1)
   })
 })

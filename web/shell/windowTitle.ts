@@ -2,6 +2,7 @@
 
 import { getAllWindows, type BridgeWindow } from './bridge'
 import { APP_DISPLAY_NAME } from './buildConstants'
+import { i18n } from './i18n'
 
 export const MAIN_WINDOW_LABEL = 'main'
 
@@ -16,7 +17,7 @@ export async function getMainWebviewWindow(): Promise<BridgeWindow | null> {
 }
 
 /** Sets the pet window's title: the product name, else the translated title. */
-export async function syncWindowTitleFromI18n(translate: (key: string) => string): Promise<void> {
+export async function syncWindowTitleFromI18n(translate: (key: string) => string = (key) => i18n.global.t(key)): Promise<void> {
   const main = await getMainWebviewWindow()
   if (!main) return
   const title = APP_DISPLAY_NAME.trim() || translate('native_window_title').trim()

@@ -2,8 +2,14 @@
 #include <mutex>
 #include <optional>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "framework/plugins/deep_link_desktop.h"
 #include "framework/plugins/plugin_rules.h"
 #include "framework/plugins/plugins.h"
+#include "lib/app_paths.h"
 
 namespace nolu::framework {
 
@@ -14,6 +20,27 @@ struct DeepLinkState {
   std::mutex mutex;
   std::optional<std::vector<std::string>> current;
 };
+
+constexpr int kXdgMimeTimeoutMs = 5000;
+
+/// Runs the desktop's MIME tool; its standard output goes to `output` when asked for.
+Status run_xdg_mime(const QString& program, const QStringList& args, QByteArray* output) {
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(args);
+  process.start(QIODevice::ReadOnly);
+  if (!process.waitForStarted(kXdgMimeTimeoutMs))
+    return fail("xdg-mime did not start: " + process.errorString().toStdString());
+  if (!process.waitForFinished(kXdgMimeTimeoutMs)) {
+    process.kill();
+    process.waitForFinished(1000);
+    return fail("xdg-mime timed out");
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    return fail("xdg-mime failed: " + process.readAllStandardError().trimmed().toStdString());
+  if (output) *output = process.readAllStandardOutput();
+  return ok_status();
+}
 
 }  // namespace
 
@@ -43,9 +70,29 @@ void deliver_deep_links(const AppHandle& app, const std::vector<std::string>& ar
 }
 
 Status register_deep_link_schemes(const AppHandle& app) {
-  if (deep_link_schemes(app.context().plugins).empty()) return ok_status();
-  // Writing the x-scheme-handler desktop entry comes with the installer's desktop files.
-  return fail("scheme registration with the desktop is not available in this build");
+  const auto& context = app.context();
+  DeepLinkDesktopSetup setup;
+  setup.schemes = deep_link_schemes(context.plugins);
+  if (setup.schemes.empty()) return ok_status();
+  AppFolders folders = resolve_app_folders(process_environment());
+  setup.data_home = folders.local_app_data;
+  setup.config_home = folders.roaming_app_data;
+  setup.identifier = context.identifier;
+  setup.name = context.product_name;
+  setup.executable = QCoreApplication::applicationFilePath().toStdString();
+  if (setup.executable.empty()) return fail("the program's own path is unknown");
+
+  QString xdg_mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  MimeDefaultTool tool = [xdg_mime](const std::string& type,
+                                    const std::string& desktop_id) -> std::optional<Status> {
+    if (xdg_mime.isEmpty()) return std::nullopt;
+    QByteArray current;
+    Status queried = run_xdg_mime(xdg_mime, {"query", "default", QString::fromStdString(type)}, &current);
+    if (queried && current.trimmed().toStdString() == desktop_id) return ok_status();
+    return run_xdg_mime(
+        xdg_mime, {"default", QString::fromStdString(desktop_id), QString::fromStdString(type)}, nullptr);
+  };
+  return register_deep_link_desktop_files(setup, tool);
 }
 
 }  // namespace nolu::framework

@@ -2,6 +2,8 @@
 // { name, install(ctx) }; see server.mjs for what the context offers.
 
 import alertReport from './alertReport.mjs'
+import assetHost from './assetHost.mjs'
+import auth from './auth.mjs'
 import common from './common.mjs'
 
-export const defaultModules = [common, alertReport]
+export const defaultModules = [common, alertReport, auth, assetHost]

@@ -35,6 +35,13 @@ async function openMainWindow() {
   host.bus.handle('write_app_log', (args) => void lines.push(String(args.message)))
   host.bus.handle('get_installer_launch_locale', () => null)
   host.bus.handle('save_app_ui_locale', () => null)
+  // The root pushes the native menu labels at start; a refusal would be counted.
+  host.bus.handle('get_app_shortcuts', () => ({
+    gameMode: { modifiers: 0, key: 118 },
+    switchScreen: { modifiers: 0, key: 119 },
+    togglePet: { modifiers: 0, key: 120 },
+  }))
+  host.bus.handle('sync_native_menu', () => null)
   await context.clock.install({ time: Date.UTC(2025, 5, 1) })
   await context.clock.pauseAt(Date.UTC(2025, 5, 1, 0, 0, 1))
   const page = await host.openWindow('main', '#/')

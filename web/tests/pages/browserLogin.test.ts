@@ -1,0 +1,233 @@
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
+import type { Browser, BrowserContext, Page } from 'playwright-core'
+import { launchChromium } from './browser'
+import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { standinControl } from './standin'
+
+// The browser login of the global edition across two windows and the
+// stand-in service: the login window opens the external page, the test plays
+// the browser and hands the callback link to the program, the main window
+// checks it and queries the characters, the login window shows the role choice
+// and logs in. The pages are driven through the modules the windows load.
+const SERVER_EUROPE = '6eb2a235b30d05efd77bedb5cf60999e'
+const DEEP_LINK_EVENT = 'deep-link://new-url'
+
+let browser: Browser
+const contexts: BrowserContext[] = []
+
+beforeAll(async () => {
+  browser = await launchChromium()
+})
+
+afterAll(async () => {
+  await browser?.close()
+})
+
+afterEach(async () => {
+  for (const context of contexts.splice(0)) await context.close()
+  await standinControl(inject('standinOrigin'), 'reset', {})
+})
+
+interface Program {
+  host: FakeIpcHost
+  main: Page
+  login: Page
+  opened: string[]
+  loginWindowRequests: Array<Record<string, unknown>>
+  console: string[]
+  errors: string[]
+}
+
+async function startProgram(): Promise<Program> {
+  const context = await browser.newContext()
+  contexts.push(context)
+  const host = await createFakeIpcHost(context, inject('baseUrl'))
+  const opened: string[] = []
+  const loginWindowRequests: Array<Record<string, unknown>> = []
+  host.bus.handle('write_app_log', () => null)
+  host.bus.handle('get_installer_launch_locale', () => null)
+  host.bus.handle('save_app_ui_locale', () => null)
+  host.bus.handle('plugin:window|get_all_windows', () => ['main', 'login'])
+  host.bus.handle('plugin:window|set_title', () => null)
+  host.bus.handle('plugin:deep-link|get_current', () => null)
+  host.bus.handle('plugin:opener|open_url', (args) => void opened.push(String(args.url)))
+  host.bus.handle('open_login_window', (args) => {
+    loginWindowRequests.push(args)
+    // As the program does: the login window hears why it was shown.
+    void host.emitFromNative('login-modal-open', { intent: args.intent }, 'login')
+    return null
+  })
+  const consoleLines: string[] = []
+  const errors: string[] = []
+  const watch = (page: Page, label: string) => {
+    page.on('console', (message) => consoleLines.push(`${label}: ${message.text()}`))
+    page.on('pageerror', (error) => errors.push(`${label}: ${error.message}`))
+  }
+  const main = await host.openWindow('main', '#/')
+  watch(main, 'main')
+  await main.locator('[data-page="main"]').waitFor()
+  const login = await host.openWindow('login', '#/login')
+  watch(login, 'login')
+  await login.locator('[data-page="login"]').waitFor()
+  // The main window binds the callback when its root mounts.
+  await expect
+    .poll(() => host.bus.calls.some((c) => c.label === 'main' && c.command === 'plugin:event|listen' && c.args.event === DEEP_LINK_EVENT))
+    .toBe(true)
+  return { host, main, login, opened, loginWindowRequests, console: consoleLines, errors }
+}
+
+/** The toasts a window asked for: relayed to a host window on the bus, or written to the console. */
+function toastsOf(program: Program, label: string): string[] {
+  const relayed = new Map<string, string>()
+  for (const call of program.host.bus.calls) {
+    if (call.label !== label || call.command !== 'plugin:event|emit') continue
+    if (call.args.event !== 'plim-toast' && call.args.event !== 'plim-toast-overlay') continue
+    const payload = call.args.payload as { token?: string; message?: string } | null
+    if (payload?.token) relayed.set(payload.token, String(payload.message))
+  }
+  const logged = program.console.filter((l) => l.startsWith(`${label}: [toast]`)).map((l) => l.slice(`${label}: [toast] `.length))
+  return [...relayed.values(), ...logged]
+}
+
+/** Runs `body` in a window with its own copy of the login service. */
+function inLoginService<T>(page: Page, body: string): Promise<T> {
+  return page.evaluate(`import('/services/loginService.ts').then(async (m) => { ${body} })`) as Promise<T>
+}
+
+/** What the external login page answers when the user signs in as `account`. */
+async function signInInBrowser(openedUrl: string, account: string): Promise<string> {
+  const url = new URL(openedUrl)
+  url.searchParams.set('account', account)
+  const response = await fetch(url, { redirect: 'manual' })
+  expect(response.status).toBe(302)
+  return response.headers.get('location')!
+}
+
+async function requestsTo(path: string): Promise<Array<{ method: string; headers: Record<string, string>; body: unknown }>> {
+  const log = (await standinControl(inject('standinOrigin'), 'requests')) as Array<{
+    path: string
+    method: string
+    headers: Record<string, string>
+    body: unknown
+  }>
+  return log.filter((r) => r.path === path)
+}
+
+describe('browser login', () => {
+  it('opens the login page, takes the callback, shows the role choice and logs in', async () => {
+    const program = await startProgram()
+    const { host, main, login } = program
+
+    await inLoginService(login, "await m.loginService.handleForeignSDKLogin('jp')")
+    expect(program.opened).toHaveLength(1)
+    const opened = new URL(program.opened[0]!)
+    expect(opened.pathname).toBe('/login/')
+    expect(opened.searchParams.get('scheme')).toBe('nolu-buddy')
+    expect(opened.searchParams.get('lang')).toBe('ja')
+    expect(opened.searchParams.get('state')).toMatch(/^[0-9a-f]{32}$/)
+
+    const link = await signInInBrowser(program.opened[0]!, 'cuid-ann')
+    const [ann] = ((await standinControl(inject('standinOrigin'), 'auth-accounts')) as Array<{ cuid: string; accessToken: string }>).filter(
+      (a) => a.cuid === 'cuid-ann',
+    )
+    await host.emitFromNative(DEEP_LINK_EVENT, [link])
+
+    await expect.poll(() => program.loginWindowRequests).toEqual([{ intent: 'show', compact: true }])
+    const query = await requestsTo('/api/auth/player/query')
+    expect(query).toHaveLength(1)
+    expect(query[0]!.body).toEqual({ cuid: 'cuid-ann', is_domestic: 0, accessToken: ann!.accessToken, cname: 'Ann' })
+
+    // The login page restores the stored choice when it hears intent "show".
+    const choice = await inLoginService<{ shown: boolean; visible: boolean; servers: Array<[string, string[]]> }>(
+      login,
+      `const shown = m.restorePendingOverseasRoleSelect()
+       const d = m.useForeignRoleSelectDialog()
+       return { shown, visible: d.showForeignRoleSelectDialog.value, servers: d.foreignServerList.value.map((s) => [s.serverId, s.roles.map((r) => r.name)]) }`,
+    )
+    expect(choice).toEqual({
+      shown: true,
+      visible: true,
+      servers: [
+        ['591d6af3a3090d8ea00d8f86cf6d7501', ['Knight', 'Rogue']],
+        [SERVER_EUROPE, ['Mage']],
+      ],
+    })
+
+    await inLoginService(
+      login,
+      `const d = m.useForeignRoleSelectDialog()
+       await m.loginService.handleForeignLogin(d.foreignLoginInfo.value, 1002, '${SERVER_EUROPE}')
+       d.closeForeignRoleSelectDialog({ clearPending: true })`,
+    )
+
+    const cookie = (await login.evaluate(() => document.cookie)).split('; ').find((c) => c.startsWith('fendral_infoToken='))
+    const token = cookie?.slice('fendral_infoToken='.length)
+    expect(token).toMatch(/^[0-9a-f]{32}$/)
+    expect(await main.evaluate(() => document.cookie)).toContain(`fendral_infoToken=${token}`)
+
+    const me = await requestsTo('/api/frontend/user/me')
+    expect(me).toHaveLength(1)
+    expect(me[0]!.headers.authorization).toBe(`Bearer ${token}`)
+    expect(me[0]!.headers['x-zrt-frid']).toMatch(/^[0-9a-f]{12}4[0-9a-f]{19}$/)
+    const user = await login.evaluate("import('/services/authSession.ts').then((m) => ({ ...m.loginStore().userInfo }))")
+    expect(user).toMatchObject({ cuid: 'cuid-ann', player_id: '1002', server_id: SERVER_EUROPE })
+    expect(host.bus.calls.some((c) => c.label === 'login' && c.command === 'plugin:event|emit' && c.args.event === 'plim-auth-login-success')).toBe(
+      true,
+    )
+
+    // Nothing of the external account's token is left in storage.
+    const storage = await main.evaluate(() => JSON.stringify({ ...localStorage }))
+    expect(storage).not.toContain(ann!.accessToken)
+
+    // The same link again (a second start of the program with it) is ignored.
+    await host.emitFromNative(DEEP_LINK_EVENT, [link])
+    await main.waitForTimeout(300)
+    expect(await requestsTo('/api/auth/player/query')).toHaveLength(1)
+    expect(program.errors).toEqual([])
+    expect(program.console.filter((l) => l.includes('error:'))).toEqual([])
+    expect([...toastsOf(program, 'main'), ...toastsOf(program, 'login')]).toEqual([])
+  })
+
+  it('refuses a forged state and the callback of a replaced login, and accepts the current one', async () => {
+    const program = await startProgram()
+    const { host, login } = program
+    await inLoginService(login, "await m.loginService.handleForeignSDKLogin('en')")
+    await inLoginService(login, "await m.loginService.handleForeignSDKLogin('en')")
+    expect(program.opened).toHaveLength(2)
+    const first = await signInInBrowser(program.opened[0]!, 'cuid-bob')
+    const second = await signInInBrowser(program.opened[1]!, 'cuid-bob')
+    const forged = second.replace(/state=[0-9a-f]+/, 'state=0123456789abcdef0123456789abcdef')
+
+    await host.emitFromNative(DEEP_LINK_EVENT, [forged, first])
+    await expect.poll(() => program.console.filter((l) => l.startsWith('main: Overseas auth deep link error:'))).toHaveLength(2)
+    await expect.poll(() => toastsOf(program, 'main')).toHaveLength(2)
+    expect(await requestsTo('/api/auth/player/query')).toHaveLength(0)
+
+    // An account without characters logs in at once.
+    await host.emitFromNative(DEEP_LINK_EVENT, [second])
+    await expect.poll(async () => (await requestsTo('/api/frontend/user/me')).length).toBe(1)
+    const [loginRequest] = await requestsTo('/api/auth/login')
+    expect(loginRequest!.body).toMatchObject({ cuid: 'cuid-bob', playerId: 0, serverId: '0', source: 'sdk', is_domestic: 0 })
+    await expect.poll(() => program.main.evaluate(() => document.cookie)).toContain('fendral_infoToken=')
+    expect(program.loginWindowRequests).toEqual([])
+    expect(program.errors).toEqual([])
+  })
+
+  it('a callback with another account\'s token fails the login and leaves no token behind', async () => {
+    const program = await startProgram()
+    const { host, login, main } = program
+    await inLoginService(login, "await m.loginService.handleForeignSDKLogin('en')")
+    const ann = await signInInBrowser(program.opened[0]!, 'cuid-ann')
+    const bob = await signInInBrowser(program.opened[0]!, 'cuid-bob')
+    const bobToken = new URL(bob).searchParams.get('access_token')!
+    const stolen = ann.replace(/access_token=[0-9a-f]+/, `access_token=${bobToken}`)
+
+    await host.emitFromNative(DEEP_LINK_EVENT, [stolen])
+    // 10024 restarts the browser login once the toast has been read.
+    await expect.poll(() => program.opened.length, { timeout: 8000 }).toBe(2)
+    await expect.poll(() => program.console.filter((l) => l.startsWith('main: Foreign browser login failed:'))).toHaveLength(1)
+    expect(toastsOf(program, 'main')).toEqual([expect.stringMatching(/^Login failed\.\[10024:[0-9a-f]{16}\]$/)])
+    expect(await main.evaluate(() => document.cookie)).not.toContain('fendral_infoToken=')
+    expect(await requestsTo('/api/auth/login')).toHaveLength(0)
+  })
+})

@@ -1,0 +1,101 @@
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
+import type { Browser, BrowserContext, Page } from 'playwright-core'
+import { launchChromium } from './browser'
+import { createFakeIpcHost } from './fakeIpc'
+import { standinControl } from './standin'
+
+// A window loads its remote dictionary from the stand-in's asset host.
+let browser: Browser
+const contexts: BrowserContext[] = []
+
+beforeAll(async () => {
+  browser = await launchChromium()
+})
+
+afterAll(async () => {
+  await browser?.close()
+})
+
+afterEach(async () => {
+  for (const context of contexts.splice(0)) await context.close()
+  await standinControl(inject('standinOrigin'), 'reset', {})
+})
+
+async function openPanel(): Promise<{ page: Page; warnings: string[]; errors: string[] }> {
+  const context = await browser.newContext()
+  contexts.push(context)
+  const host = await createFakeIpcHost(context, inject('baseUrl'))
+  for (const command of ['write_app_log', 'get_installer_launch_locale', 'save_app_ui_locale', 'plugin:window|set_title', 'sync_native_menu']) {
+    host.bus.handle(command, () => null)
+  }
+  host.bus.handle('plugin:window|get_all_windows', () => ['main', 'panel'])
+  host.bus.handle('get_app_shortcuts', () => ({
+    gameMode: { modifiers: 0, key: 118 },
+    switchScreen: { modifiers: 0, key: 119 },
+    togglePet: { modifiers: 0, key: 120 },
+  }))
+  const origin = inject('standinOrigin')
+  // The pet window has stored the asset host of the activity configuration.
+  await context.addInitScript((host) => {
+    localStorage.setItem('nolumoxle-locale', 'en')
+    localStorage.setItem('appearance_dict_assets_host_v1', host)
+  }, origin)
+  const page = await context.newPage()
+  const warnings: string[] = []
+  const errors: string[] = []
+  page.on('console', (message) => {
+    if (message.type() === 'warning') warnings.push(message.text())
+  })
+  page.on('pageerror', (error) => errors.push(error.message))
+  await host.install(page, 'panel')
+  await page.goto(new URL('#/panel', inject('baseUrl')).href)
+  await page.locator('[data-page="panel"]').waitFor()
+  return { page, warnings, errors }
+}
+
+const translate = (page: Page, key: string) =>
+  page.evaluate(`import('/shell/i18n.ts').then((m) => m.i18n.global.t(${JSON.stringify(key)}))`) as Promise<string>
+
+const displayName = (page: Page, type: string, name: string) =>
+  page.evaluate(
+    `import('/shell/assetNames.ts').then((m) => m.resolveAssetDisplayName(${JSON.stringify(type)}, ${JSON.stringify(name)}))`,
+  ) as Promise<string>
+
+describe('remote dictionary from the asset host', () => {
+  it('merges the texts of the window\'s language and fills the asset names', async () => {
+    await standinControl(inject('standinOrigin'), 'dict-language', {
+      lang: 'en',
+      body: {
+        web: { setting_title: 'Preferences', select_role_1701: 'Pebble', code_text: 'dropped', nav_bags: 'Bag @ home' },
+        character: { 1701: 'Pebble' },
+        series: { 1008: 'Pebble Beach' },
+      },
+    })
+    const { page, errors } = await openPanel()
+    await expect.poll(() => translate(page, 'setting_title')).toBe('Preferences')
+    expect(await translate(page, 'select_role_1701')).toBe('Pebble')
+    // A remote text that is not a valid message keeps the built-in one.
+    expect(await translate(page, 'nav_bags')).toBe('Backpack')
+    expect(await displayName(page, 'character_skin', 'role_1701_1008.png')).toBe('Pebble・Pebble Beach')
+    const requests = (await standinControl(inject('standinOrigin'), 'dict-requests')) as Array<{ path: string; query: Record<string, string> }>
+    expect(requests.map((r) => r.path)).toEqual(['/app/json-host/dict_host.json', '/app/json-host/dict/en.json'])
+    expect(requests[0]!.query.v).toMatch(/^\d{13}$/)
+    expect(errors).toEqual([])
+  })
+
+  it.each([
+    ['an index with an empty url map', 'dict-host', { mode: 'empty-map' }, 'empty dict_host.json url map'],
+    ['an index answered with HTTP 500', 'dict-host', { mode: 'http-500' }, 'dict_host HTTP 500'],
+    ['an index of the wrong shape', 'dict-host', { mode: 'bad-shape' }, 'invalid dict_host.json'],
+    ['a dictionary answered with HTTP 500', 'dict-language', { lang: 'en', mode: 'http-500' }, 'dict HTTP 500'],
+    ['a dictionary of the wrong shape', 'dict-language', { lang: 'en', mode: 'bad-shape' }, 'invalid language dictionary shape'],
+  ])('%s keeps the built-in texts and schedules a retry', async (_case, control, body, reason) => {
+    await standinControl(inject('standinOrigin'), control, body)
+    const { page, warnings, errors } = await openPanel()
+    await expect.poll(() => warnings.some((w) => w.startsWith('[i18n] remote dictionary retry scheduled locale=en attempt=1 delayMs=2000'))).toBe(true)
+    const failure = warnings.find((w) => w.startsWith('[i18n] remote dictionary load failed locale=en attempt=1'))
+    expect(failure).toContain(reason)
+    expect(await translate(page, 'setting_title')).toBe('Settings')
+    expect(errors).toEqual([])
+  })
+})
