@@ -5,8 +5,10 @@
 #include <string>
 
 #include "lib/managed_flags.h"
+#include "lib/passthrough_state.h"
 #include "lib/payload_records.h"
 #include "lib/small_services.h"
+#include "lib/statistics_files.h"
 
 #ifndef NOLU_INTERNAL_TESTING_BUILD
 #define NOLU_INTERNAL_TESTING_BUILD 0
@@ -92,13 +94,12 @@ nlohmann::json get_taskbar_insets_at_point(CommandContext& app, const ScreenPoin
 
 // ---- the table --------------------------------------------------------------
 
-// Record names for the injected states of rows still awaiting their handler.
 constexpr std::string_view kPassthrough = "MainPassthroughState";
 
 std::vector<CommandRow> build_table() {
   constexpr RunMode sync = RunMode::sync;
   constexpr RunMode async = RunMode::async;
-  const PendingState passthrough_state{"state", kPassthrough};
+  const State<MainPassthroughState> passthrough_state{"state", kPassthrough};
   std::vector<CommandRow> rows;
   rows.reserve(kCommandCount);
   rows.push_back(command("greet", sync, greet, Required<std::string>{"name"}));
@@ -133,9 +134,10 @@ std::vector<CommandRow> build_table() {
   rows.push_back(awaiting("set_shortcut_capture", async, Required<bool>{"active"}));
   rows.push_back(awaiting("exit_maintenance_app", sync, App{}));
   rows.push_back(awaiting("is_panel_window_open", sync, App{}));
-  rows.push_back(awaiting("load_key_press_count", sync, App{}, Required<std::string>{"environment"}));
-  rows.push_back(awaiting("save_key_press_count", sync, App{}, Required<std::uint64_t>{"count"},
-                          Required<std::string>{"environment"}));
+  rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, App{},
+                         Required<std::string>{"environment"}));
+  rows.push_back(command("save_key_press_count", sync, save_key_press_count_command, App{},
+                         Required<std::uint64_t>{"count"}, Required<std::string>{"environment"}));
   rows.push_back(awaiting("get_boot_diagnostics", async));
   rows.push_back(awaiting("set_main_skip_taskbar", sync, App{}, passthrough_state, Required<bool>{"skip"}));
   rows.push_back(awaiting("get_app_update_detail", sync, PendingState{"state", "AppUpdateDetailState"}));
@@ -164,15 +166,18 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("get_taskbar_insets_at_point", sync, get_taskbar_insets_at_point, App{},
                          Required<ScreenPointPayload>{"payload"}));
   rows.push_back(awaiting("download_and_open_installer", async, App{}, Required<std::string>{"url"}));
-  rows.push_back(awaiting("load_cumulative_click_count", sync, App{}, Required<std::string>{"environment"}));
-  rows.push_back(awaiting("save_cumulative_click_count", sync, App{}, Required<std::uint64_t>{"count"},
-                          Required<std::string>{"cuid"}, Required<std::string>{"environment"}));
+  rows.push_back(command("load_cumulative_click_count", sync, load_cumulative_click_count_command, App{},
+                         Required<std::string>{"environment"}));
+  rows.push_back(command("save_cumulative_click_count", sync, save_cumulative_click_count_command, App{},
+                         Required<std::uint64_t>{"count"}, Required<std::string>{"cuid"},
+                         Required<std::string>{"environment"}));
   // The hint is read so that a wrong type is still refused; it has no effect.
   rows.push_back(awaiting("set_main_force_cursor_ignore", sync, App{}, passthrough_state,
                           Required<bool>{"enabled"}, Optional<bool>{"stableRgnHit"}));
-  rows.push_back(
-      awaiting("popup_main_dock_context_menu", sync, App{}, PendingState{"menuState", "DockMenuState"},
-               PendingState{"passthrough", kPassthrough}, Required<double>{"x"}, Required<double>{"y"}));
+  rows.push_back(awaiting("popup_main_dock_context_menu", sync, App{},
+                          PendingState{"menuState", "DockMenuState"},
+                          State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
+                          Required<double>{"y"}));
   rows.push_back(awaiting("raise_panel_window_above_pets", sync, App{}));
   rows.push_back(awaiting("is_elevated_autostart_enabled", sync, App{}));
   rows.push_back(awaiting("set_main_window_monitor_bounds", sync, App{}, passthrough_state,

@@ -14,6 +14,15 @@ expect() { # expect WHAT ACTUAL EXPECTED
 
 start_program NoluMoxle
 window=$(wait_for_window "Nolu Moxle" 30) || fail "no visible 'Nolu Moxle' window"
+# The page may still be loading when its window shows.
+wait_for_main_page() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(js =app://localhost/index.html 'typeof __NOLU_IPC__ !== "undefined"' 2>/dev/null)" = true ] && return 0
+    sleep 0.2
+  done
+}
+wait_for_main_page
 expect "main label" "$(js =app://localhost/index.html '__NOLU_IPC__.ready.then(() => __NOLU_IPC__.label)')" '"main"'
 
 # The pet window: frameless (no title bar from the window manager) and with a drawn page.
@@ -26,15 +35,21 @@ xprop -id "$window" _MOTIF_WM_HINTS | grep -q '0x2, 0x1, 0x0' || fail "main asks
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "main is not always on top"
 echo "ok: main drawn ($colours colours), frameless, on top"
 
-# A second window, built by a page, answers commands with its own label.
-expect "create about" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|create", {options: {label: "about",
-  url: "index.html#/about", title: "About", width: 300, height: 200, decorations: false, skipTaskbar: true}})')" null
+# The companion pre-creates its other windows hidden; a page can show one, and it
+# answers commands with its own label.
+expect "windows" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|get_all_windows").then((l) => l.sort())')" \
+  '["about","login","main","oss-notice","panel","toast","update"]'
 expect "about label" "$(js '#/about' '__NOLU_IPC__.ready.then(() => __NOLU_IPC__.invoke("plugin:app|name"))')" '"Nolu Moxle"'
 expect "program command" "$(js '#/about' '__NOLU_IPC__.invoke("get_app_shortcuts").catch((e) => "rejected: " + e)')" \
-  '"rejected: command get_app_shortcuts not available yet"'
-expect "windows" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|get_all_windows")')" '["about","main"]'
-about=$(wait_for_window "About" 10) || fail "the about window is not shown"
+  '"rejected: command get_app_shortcuts is not available yet"'
+expect "show about" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|show")')" null
+about=$(wait_for_window "关于Nolu Moxle" 10) || fail "the about window is not shown"
 xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "about is in the taskbar"
+
+# A window built by a page gets the permissions of its label.
+expect "create" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|create", {options: {label: "setting",
+  url: "index.html?created=1#/toast", title: "Created", width: 300, height: 200, decorations: false, skipTaskbar: true}})')" null
+expect "created label" "$(js '?created=1' '__NOLU_IPC__.ready.then(() => __NOLU_IPC__.label)')" '"setting"'
 
 # Refusals name the command; bad calls are answered, never dropped.
 expect "denied" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:process|exit", {code: 3}).catch((e) => e)')" \
@@ -75,4 +90,5 @@ stop_programs
 program_pids=()
 start_program NoluMoxle
 wait_for_window "Nolu Moxle" 30 >/dev/null || fail "no window after the restart"
+wait_for_main_page
 expect "cookie after restart" "$(js =app://localhost/index.html '__NOLU_IPC__.ready.then(() => document.cookie)')" '"kept=yes"'

@@ -22,8 +22,10 @@ for test in "$here"/*.test.sh; do
   [[ -z "${1:-}" || "$name" == *"$1"* ]] || continue
   out="$out_root/$name"
   mkdir -p "$out/home"
+  # A private runtime folder also gives the companion a private single-instance name.
+  mkdir -m 700 -p "$out/runtime"
   start=$(date +%s)
-  HOME="$out/home" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
+  HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
     NOLU_E2E_OUT="$out" timeout --kill-after=5 180 bash "$test" >"$out/output.log" 2>&1
   status=$?
   took=$(($(date +%s) - start))

@@ -1,6 +1,7 @@
 #include "lib/command_dispatcher.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include "fake_command_context.h"
 #include "lib/command_table.h"
 #include "lib/managed_flags.h"
+#include "lib/passthrough_state.h"
 
 namespace nolu {
 namespace {
@@ -116,7 +118,20 @@ struct ArgumentCase {
   const char* error;  // nullptr: the arguments are read and the handler runs
 };
 
-class ArgumentTypes : public Dispatcher, public testing::WithParamInterface<ArgumentCase> {};
+class ArgumentTypes : public Dispatcher, public testing::WithParamInterface<ArgumentCase> {
+ protected:
+  // The states and the data folder the program gives its commands, so calls that read well run their handler.
+  void SetUp() override {
+    context->manage<MainPassthroughState>();
+    char pattern[] = "/tmp/nolu-dispatcher-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    appdata = pattern;
+    context->environment["APPDATA"] = appdata;
+  }
+  void TearDown() override { std::filesystem::remove_all(appdata); }
+
+  std::string appdata;
+};
 
 TEST_P(ArgumentTypes, accept_and_refuse_by_the_type_rules) {
   const ArgumentCase& c = GetParam();

@@ -49,7 +49,8 @@ bool hand_over(const QString& name, const std::vector<std::string>& args) {
   nlohmann::json message = {{"args", args}, {"cwd", QDir::currentPath().toStdString()}};
   socket.write(json_to_qstring(message).toUtf8() + "\n");
   socket.flush();
-  bool sent = socket.waitForBytesWritten(2000);
+  // A flush that wrote everything leaves nothing to wait for, and waiting would then report failure.
+  bool sent = socket.bytesToWrite() == 0 || socket.waitForBytesWritten(2000);
   socket.disconnectFromServer();
   return sent;
 }

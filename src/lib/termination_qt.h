@@ -1,0 +1,13 @@
+#pragma once
+
+#include "framework/application.h"
+
+namespace nolu {
+
+/// The program's answer to SIGTERM and SIGINT (main thread): the pages get
+/// "tray-quit" so they save their counts and call exit_app; the program ends
+/// with code 0 by itself when they have not done so within the grace period,
+/// at once for a second signal or without the pet window.
+void handle_termination_signal(const framework::AppHandle& app);
+
+}  // namespace nolu

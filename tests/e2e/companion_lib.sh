@@ -1,0 +1,36 @@
+# Helpers of the companion's whole-program tests; sourced after lib.sh.
+#   source "$(dirname "$0")/companion_lib.sh" PORT_BASE
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+port=$((${1:-9100} + RANDOM % 100))
+export NOLU_REMOTE_DEBUGGING_PORT=$port
+# A private instance name: no other companion on this machine takes a start over.
+export XDG_RUNTIME_DIR="$NOLU_E2E_OUT/runtime" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+main==app://localhost/index.html
+
+# js PAGE EXPRESSION: evaluates in the page (see cdp.mjs) and prints the JSON result.
+js() { node --experimental-websocket "$e2e_dir/cdp.mjs" "$port" "$1" "$2"; }
+expect() { # expect WHAT ACTUAL EXPECTED
+  [ "$2" = "$3" ] || fail "$1: got $2, expected $3"
+  echo "ok: $1"
+}
+program_log() { cat "$HOME"/.local/share/com.fendral.nolumoxle.*/logs/"Nolu Moxle.log" 2>/dev/null || true; }
+
+# wait_for_ipc PAGE: waits until the page's bridge is up (a page may still be loading or reloading).
+wait_for_ipc() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(js "$1" 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] &&
+      return 0
+    sleep 0.2
+  done
+  fail "the bridge of $1 did not come up"
+}
+
+# start_companion: starts the companion and waits for its pet window and pages.
+start_companion() {
+  start_program NoluMoxle
+  wait_for_window "Nolu Moxle" 30 >/dev/null || fail "no visible 'Nolu Moxle' window"
+  wait_for_ipc "$main"
+  wait_for_ipc '#/about'
+}

@@ -1,0 +1,83 @@
+# Ways out of the companion: a close request of the pet window only asks the
+# pages to quit ("tray-quit"); exit_app ends it with code 0; SIGTERM asks the
+# pages first and ends with code 0 when they quit, or after the grace period.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/companion_lib.sh" 9200
+
+# wait_exit PID SECONDS: waits for the program to end; sets `status` (its exit code) and `took` (seconds).
+wait_exit() {
+  local pid=$1 limit=$2 start=$SECONDS i
+  for ((i = 0; i < limit * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program still runs after ${limit} s"
+  status=0
+  wait "$pid" || status=$?
+  took=$((SECONDS - start))
+}
+# Every page that receives "tray-quit" writes it to the program log (then runs $1, if given).
+record_tray_quit() {
+  local then=${1:-} page out
+  for page in "$main" '#/about'; do
+    out=$(js "$page" "__NOLU_IPC__.listen('tray-quit', () => {
+      __NOLU_IPC__.invoke('write_app_log', {level: 'info', message: 'e2e tray-quit at ' + __NOLU_IPC__.label})
+        .then(() => { ${then} })
+    }).then(() => true)") || fail "cannot listen in $page: $out"
+  done
+}
+
+# A close request from the window manager (as Alt+F4 or the taskbar would send).
+start_companion
+record_tray_quit
+wmctrl -c "Nolu Moxle" || fail "wmctrl could not ask the pet window to close"
+sleep 1
+grep -q 'e2e tray-quit at main' <<<"$(program_log)" || fail "main did not get tray-quit"
+grep -q 'e2e tray-quit at about' <<<"$(program_log)" || fail "about did not get tray-quit"
+kill -0 "$last_pid" || fail "the program ended on a close request"
+[ "$(xdotool search --onlyvisible --name '^Nolu Moxle$' | wc -l)" -ge 1 ] || fail "the pet window was closed"
+echo "ok: a close request of main becomes tray-quit; the window stays"
+
+# exit_app: the reply may never come, the program ends with code 0.
+js "$main" '__NOLU_IPC__.invoke("exit_app"); true' >/dev/null
+wait_exit "$last_pid" 10
+[ "$status" = 0 ] || fail "exit_app ended the program with $status"
+grep -q '\[shutdown\] exit code 0$' <<<"$(program_log)" || fail "no shutdown line"
+echo "ok: exit_app exits 0"
+
+# SIGTERM while the pet page quits as it does from the tray: ends as soon as it calls exit_app.
+start_companion
+record_tray_quit '__NOLU_IPC__.invoke("exit_app")'
+kill -TERM "$last_pid"
+wait_exit "$last_pid" 10
+[ "$status" = 0 ] || fail "SIGTERM ended the program with $status"
+[ "$took" -le 3 ] || fail "the program took ${took} s although the page called exit_app"
+log=$(program_log)
+grep -q 'termination signal: asking the pages to quit' <<<"$log" || fail "the signal is not logged"
+# The quick exit itself shows that main heard "tray-quit": only its listener calls exit_app. Its log
+# line may be cut off by that very exit, so it is not counted here.
+echo "ok: SIGTERM asks the pages, which quit (${took} s)"
+
+# SIGTERM while no page quits: the program ends by itself after its grace period, pages told first.
+start_companion
+record_tray_quit
+heard_before=$(grep -c 'e2e tray-quit at main' <<<"$(program_log)" || true)
+kill -TERM "$last_pid"
+wait_exit "$last_pid" 15
+[ "$status" = 0 ] || fail "SIGTERM ended the program with $status"
+[ "$took" -ge 5 ] || fail "the program ended after ${took} s, before its grace period"
+log=$(program_log)
+[ "$(grep -c 'e2e tray-quit at main' <<<"$log")" -gt "$heard_before" ] || fail "main did not get tray-quit"
+grep -q '\[shutdown\] the pages did not quit within 6000 ms: exiting' <<<"$log" || fail "no grace line: $log"
+# The log is written out to its last line, the exit.
+tail -n 1 <<<"$log" | grep -q '\[shutdown\] exit code 0$' || fail "the log does not end with the exit"
+echo "ok: SIGTERM without a quitting page exits 0 after ${took} s"
+
+# A second signal does not wait for the grace period.
+start_companion
+kill -TERM "$last_pid"
+sleep 0.5
+kill -TERM "$last_pid"
+wait_exit "$last_pid" 10
+[ "$status" = 0 ] && [ "$took" -le 3 ] || fail "a second SIGTERM: exit $status after ${took} s"
+echo "ok: a second SIGTERM exits at once"
