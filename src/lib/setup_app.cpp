@@ -71,8 +71,11 @@ Status setup_app(const framework::AppHandle& app, AppCommandContext& commands, C
   register_maintenance_notice_record(app);
   register_native_menu_record(app);
 
-  if (Status registered = framework::register_deep_link_schemes(app); !registered)
-    report_native_problem("[deep-link] register_all failed: " + registered.error());
+  // The desktop's MIME tools can take seconds; the registration must not hold up the windows.
+  app.spawn([app] {
+    if (Status registered = framework::register_deep_link_schemes(app); !registered)
+      report_native_problem("[deep-link] register_all failed: " + registered.error());
+  });
 
   prepare_main_window(app);
 
