@@ -8,6 +8,7 @@
 
 import { reactive } from 'vue'
 import { emit } from '../shell/bridge'
+import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, LOGIN_OVERLAY_EVENT } from '../shell/modalBridge'
 import { clearAuthTokens } from './tokenRenewal'
 
 export const LOGIN_CUID_STORAGE_KEY = 'nolumoxle-login-cuid'
@@ -16,11 +17,9 @@ export const PENDING_ROLE_SELECT_KEY = 'overseas-pending-role-select'
 export const SDK_USER_TOKEN_KEY = '__FzSDK_USER_TOKEN__'
 export const SDK_USER_INFO_KEY = '__FzSDK_USER_INFO__'
 
-export const AUTH_LOGIN_SUCCESS_EVENT = 'plim-auth-login-success'
-export const AUTH_LOGOUT_EVENT = 'plim-auth-logout'
+export { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, LOGIN_OVERLAY_EVENT }
 export const AUTH_CUID_UPDATED_EVENT = 'plim-auth-cuid-updated'
 export const PASS_LOGIN_OVERLAY_EVENT = 'plim-pass-login-overlay'
-export const LOGIN_OVERLAY_EVENT = 'plim-login-overlay'
 
 /** The user record of GET api/frontend/user/me (fields the services read; the rest passes through). */
 export interface UserInfo {

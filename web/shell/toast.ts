@@ -8,12 +8,12 @@
 
 import { createApp, h, type App as VueApp } from 'vue'
 import { reportAlert } from '../services/alertReport'
-import { setToastPresenter } from '../services/toastPresenter'
+import { DEFAULT_TOAST_DURATION_MS, setToastPresenter } from '../services/toastPresenter'
 import { getBridge, type Bridge, type UnlistenFn } from './bridge'
 import { i18n } from './i18n'
 import ToastView from './ToastView.vue'
 
-export const DEFAULT_TOAST_DURATION_MS = 2500
+export { DEFAULT_TOAST_DURATION_MS }
 export const TOAST_WINDOW_LABEL = 'toast'
 export const LOCAL_TOAST_HOST_LABELS: readonly string[] = ['panel', 'login', 'update']
 export const TOAST_ACK_TIMEOUT_MS = 400
