@@ -1,4 +1,5 @@
 import type { MessageTable } from '../messages'
+import { LANGUAGE_SELF_NAMES } from './sharedTexts'
 
 // Japanese.
 const jp: MessageTable = {
@@ -165,15 +166,7 @@ const jp: MessageTable = {
   setting_copyright_child_privacy_url: 'null',
   setting_copyright_opensource: 'オープンソースライセンス',
   setting_copyright_opensource_url: 'app://oss-notice',
-  setting_lang_en: 'English',
-  setting_lang_tw: '繁體中文',
-  setting_lang_jp: '日本語',
-  setting_lang_kr: '한국어',
-  setting_lang_fr: 'Français',
-  setting_lang_de: 'Deutsch',
-  setting_lang_es: 'Español',
-  setting_lang_pt: 'Português',
-  setting_lang_th: 'ภาษาไทย',
+  ...LANGUAGE_SELF_NAMES,
   setting_auto_game_mode_fullscreen: '全画面時に自動でゲームモード',
   setting_auto_game_mode_fullscreen_tip: '全画面のアプリが前面にある間、自動的にゲームモードをオンにします。',
   setting_game_mode: 'ゲームモード',

@@ -1,4 +1,5 @@
 import type { MessageTable } from '../messages'
+import { LANGUAGE_SELF_NAMES } from './sharedTexts'
 
 // Korean.
 const kr: MessageTable = {
@@ -165,15 +166,7 @@ const kr: MessageTable = {
   setting_copyright_child_privacy_url: 'null',
   setting_copyright_opensource: '오픈 소스 고지',
   setting_copyright_opensource_url: 'app://oss-notice',
-  setting_lang_en: 'English',
-  setting_lang_tw: '繁體中文',
-  setting_lang_jp: '日本語',
-  setting_lang_kr: '한국어',
-  setting_lang_fr: 'Français',
-  setting_lang_de: 'Deutsch',
-  setting_lang_es: 'Español',
-  setting_lang_pt: 'Português',
-  setting_lang_th: 'ภาษาไทย',
+  ...LANGUAGE_SELF_NAMES,
   setting_auto_game_mode_fullscreen: '전체 화면 시 자동 게임 모드',
   setting_auto_game_mode_fullscreen_tip: '전체 화면 앱이 앞에 있는 동안 게임 모드를 자동으로 켭니다.',
   setting_game_mode: '게임 모드',

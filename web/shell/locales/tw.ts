@@ -1,4 +1,5 @@
 import type { MessageTable } from '../messages'
+import { LANGUAGE_SELF_NAMES } from './sharedTexts'
 
 // Traditional Chinese (Taiwan usage).
 const tw: MessageTable = {
@@ -165,15 +166,7 @@ const tw: MessageTable = {
   setting_copyright_child_privacy_url: 'null',
   setting_copyright_opensource: '開放原始碼聲明',
   setting_copyright_opensource_url: 'app://oss-notice',
-  setting_lang_en: 'English',
-  setting_lang_tw: '繁體中文',
-  setting_lang_jp: '日本語',
-  setting_lang_kr: '한국어',
-  setting_lang_fr: 'Français',
-  setting_lang_de: 'Deutsch',
-  setting_lang_es: 'Español',
-  setting_lang_pt: 'Português',
-  setting_lang_th: 'ภาษาไทย',
+  ...LANGUAGE_SELF_NAMES,
   setting_auto_game_mode_fullscreen: '全螢幕時自動進入遊戲模式',
   setting_auto_game_mode_fullscreen_tip: '有全螢幕應用程式在前景時，自動開啟遊戲模式',
   setting_game_mode: '遊戲模式',

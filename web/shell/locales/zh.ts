@@ -1,4 +1,5 @@
 import type { MessageTable } from '../messages'
+import { LANGUAGE_SELF_NAMES } from './sharedTexts'
 
 // Simplified Chinese, the domestic edition's table.
 const zh: MessageTable = {
@@ -165,15 +166,7 @@ const zh: MessageTable = {
   setting_copyright_child_privacy_url: 'https://www.fendral.example/nolumoxle/cn/child-privacy',
   setting_copyright_opensource: '开源软件声明',
   setting_copyright_opensource_url: 'app://oss-notice',
-  setting_lang_en: 'English',
-  setting_lang_tw: '繁體中文',
-  setting_lang_jp: '日本語',
-  setting_lang_kr: '한국어',
-  setting_lang_fr: 'Français',
-  setting_lang_de: 'Deutsch',
-  setting_lang_es: 'Español',
-  setting_lang_pt: 'Português',
-  setting_lang_th: 'ภาษาไทย',
+  ...LANGUAGE_SELF_NAMES,
   setting_auto_game_mode_fullscreen: '全屏时自动进入游戏模式',
   setting_auto_game_mode_fullscreen_tip: '有全屏应用在前台时，自动开启游戏模式',
   setting_game_mode: '游戏模式',
