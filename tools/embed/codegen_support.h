@@ -30,6 +30,10 @@ void check_namespace_name(const std::string& name);
 void check_identifier(const std::string& name);
 
 /// A make-style dependency file: `target: dep dep ...`, spaces escaped.
+/// A generated header: the tool's banner, one include and one declaration inside a namespace.
+std::string generated_header(std::string_view tool, std::string_view include, const std::string& ns,
+                             std::string_view declaration);
+
 std::string make_depfile(const std::filesystem::path& target, const std::vector<std::filesystem::path>& deps);
 
 /// Parses "--name value" pairs; every option must be known and given once.
