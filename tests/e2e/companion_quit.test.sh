@@ -39,7 +39,8 @@ kill -0 "$last_pid" || fail "the program ended on a close request"
 echo "ok: a close request of main becomes tray-quit; the window stays"
 
 # exit_app: the reply may never come, the program ends with code 0.
-js "$main" '__NOLU_IPC__.invoke("exit_app"); true' >/dev/null
+# The evaluation itself may be cut off by the exit.
+js "$main" '__NOLU_IPC__.invoke("exit_app"); true' >/dev/null || true
 wait_exit "$last_pid" 10
 [ "$status" = 0 ] || fail "exit_app ended the program with $status"
 grep -q '\[shutdown\] exit code 0$' <<<"$(program_log)" || fail "no shutdown line"
