@@ -28,7 +28,7 @@
 #include "framework/json_text.h"
 #include "framework/web_window.h"
 #include "framework/window_options.h"
-#include "lib/app_paths.h"
+#include "lib/core/app_paths.h"
 
 namespace nolu::framework {
 

@@ -1,3 +1,3 @@
-#include "lib/startup.h"
+#include "lib/core/startup.h"
 
 int main(int argc, char** argv) { return nolu::run(argc, argv); }

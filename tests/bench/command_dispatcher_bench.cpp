@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "framework/strict_json.h"
-#include "lib/command_dispatcher.h"
+#include "lib/commands/command_dispatcher.h"
 
 namespace nolu {
 namespace {

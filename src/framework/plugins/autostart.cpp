@@ -2,7 +2,7 @@
 
 #include "framework/plugins/plugin_rules.h"
 #include "framework/plugins/plugins.h"
-#include "lib/app_paths.h"
+#include "lib/core/app_paths.h"
 
 namespace nolu::framework {
 

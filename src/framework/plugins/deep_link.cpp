@@ -9,7 +9,7 @@
 #include "framework/plugins/deep_link_desktop.h"
 #include "framework/plugins/plugin_rules.h"
 #include "framework/plugins/plugins.h"
-#include "lib/app_paths.h"
+#include "lib/core/app_paths.h"
 
 namespace nolu::framework {
 

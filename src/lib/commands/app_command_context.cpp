@@ -1,0 +1,84 @@
+#include "lib/commands/app_command_context.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "lib/core/pending_features.h"
+
+namespace nolu {
+
+namespace {
+
+PixelRect pixel_rect(const framework::PhysicalRect& rect) {
+  return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+}
+
+// Squared distance from a point to a rectangle (0 inside).
+double distance_squared(const framework::PhysicalRect& rect, double x, double y) {
+  auto axis = [](double v, double low, double high) {
+    return v < low ? low - v : (v > high ? v - high : 0.0);
+  };
+  double dx = axis(x, rect.x, rect.x + rect.width - 1.0);
+  double dy = axis(y, rect.y, rect.y + rect.height - 1.0);
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+AppCommandContext::AppCommandContext(framework::AppHandle app) : app_(std::move(app)) {}
+
+void AppCommandContext::run_async(std::function<void()> task) {
+  // A pool that no longer takes tasks drops the call's responder, which answers it.
+  (void)app_.spawn(std::move(task));
+}
+
+std::shared_ptr<void> AppCommandContext::find_state(std::type_index type) const {
+  std::lock_guard lock(states_mutex_);
+  auto found = states_.find(type);
+  return found == states_.end() ? nullptr : found->second;
+}
+
+void AppCommandContext::share_state(std::type_index type, std::shared_ptr<void> record) {
+  std::lock_guard lock(states_mutex_);
+  states_.try_emplace(type, std::move(record));
+}
+
+std::string AppCommandContext::app_identifier() const { return app_.context().identifier; }
+
+std::vector<std::string> AppCommandContext::process_arguments() const { return app_.args(); }
+
+std::optional<std::string> AppCommandContext::environment_variable(const std::string& name) const {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void AppCommandContext::write_log(LogLevel level, std::string_view target, std::string_view message) {
+  app_log(level, target, message);
+}
+
+std::optional<MonitorAreas> AppCommandContext::monitor_nearest_point(std::int32_t x, std::int32_t y) const {
+  const framework::Monitor* nearest = nullptr;
+  double best = std::numeric_limits<double>::infinity();
+  const std::vector<framework::Monitor> monitors = app_.monitors();
+  for (const framework::Monitor& monitor : monitors) {
+    if (monitor.rect.width <= 0 || monitor.rect.height <= 0) continue;
+    double d = distance_squared(monitor.rect, x, y);
+    if (d < best) {
+      best = d;
+      nearest = &monitor;
+    }
+  }
+  if (nearest == nullptr) return std::nullopt;
+  return MonitorAreas{pixel_rect(nearest->rect), pixel_rect(nearest->work_area)};
+}
+
+void AppCommandContext::exit_app(int code) { exit_companion(app_, code); }
+
+void exit_companion(const framework::AppHandle& app, int code) {
+  reset_cursor_override();
+  flush_app_log();
+  app.exit(code);
+}
+
+}  // namespace nolu

@@ -1,0 +1,114 @@
+#include "lib/commands/command_dispatcher.h"
+
+#include <exception>
+
+#include "lib/commands/command_table.h"
+
+namespace nolu {
+namespace {
+
+std::string quoted(std::string_view text) { return "`" + std::string(text) + "`"; }
+
+void answer(CommandReply reply, const framework::Responder& responder) {
+  if (reply.ok()) {
+    responder.resolve(std::move(reply).value());
+  } else {
+    responder.reject(reply.error());
+  }
+}
+
+}  // namespace
+
+std::string command_not_found_error(std::string_view command) {
+  return "command " + std::string(command) + " not found";
+}
+
+std::string missing_key_error(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " missing required key " + std::string(key);
+}
+
+std::string invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason) {
+  return "invalid args " + quoted(key) + " for command " + quoted(command) + ": " + std::string(reason);
+}
+
+std::string arguments_not_object_error(std::string_view command, std::string_view key) {
+  return invalid_argument_error(command, key,
+                                "the arguments are not a JSON object, so the key has no JSON value");
+}
+
+std::string state_not_managed_error(std::string_view command, std::string_view argument,
+                                    std::string_view type) {
+  return "state " + quoted(type) + " is not managed for argument " + quoted(argument) + " of command " +
+         quoted(command);
+}
+
+std::string not_available_error(std::string_view command) {
+  return "command " + std::string(command) + " is not available yet";
+}
+
+std::string handler_failed_error(std::string_view command, std::string_view what) {
+  return "command " + std::string(command) + " failed: " + std::string(what);
+}
+
+namespace detail {
+
+Result<const nlohmann::json*> find_json_argument(const CommandCall& call, std::string_view key,
+                                                 bool required) {
+  if (!call.args.is_object()) return Error{arguments_not_object_error(call.command, key)};
+  auto found = call.args.find(key);
+  if (found != call.args.end()) return &*found;
+  if (required) return Error{missing_key_error(call.command, key)};
+  return static_cast<const nlohmann::json*>(nullptr);
+}
+
+}  // namespace detail
+
+namespace args {
+
+Result<nlohmann::json> UnreadRecord::read(const CommandCall& call) const {
+  auto found = detail::find_json_argument(call, key, true);
+  if (!found) return Error{found.error()};
+  const nlohmann::json& value = *found.value();
+  if (!value.is_object() && !value.is_array()) {
+    return Error{invalid_argument_error(
+        call.command, key, strict_json::type_error(value, "struct " + std::string(record), {}).text)};
+  }
+  return value;
+}
+
+}  // namespace args
+
+CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context) {
+  try {
+    return row.runner(CommandCall{row.name, args, context});
+  } catch (const std::exception& fault) {
+    return Error{handler_failed_error(row.name, fault.what())};
+  } catch (...) {
+    return Error{handler_failed_error(row.name, "unknown exception")};
+  }
+}
+
+bool invoke_handler(const framework::Invocation& invocation, const framework::Responder& responder,
+                    const std::shared_ptr<CommandContext>& context) {
+  const CommandRow* row = find_command(invocation.command);
+  if (row == nullptr) return false;
+  if (row->run == RunMode::sync) {
+    answer(run_command(*row, invocation.args, *context), responder);
+    return true;
+  }
+  context->run_async([row, args = invocation.args, responder, context] {
+    answer(run_command(*row, args, *context), responder);
+  });
+  return true;
+}
+
+framework::CommandDispatcher make_command_dispatcher(std::shared_ptr<CommandContext> context) {
+  return [context = std::move(context)](const framework::Invocation& invocation,
+                                        const framework::Responder& responder) {
+    if (!invoke_handler(invocation, responder, context)) {
+      responder.reject(command_not_found_error(invocation.command));
+    }
+  };
+}
+
+}  // namespace nolu

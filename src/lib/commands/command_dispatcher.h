@@ -1,0 +1,278 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/invocation.h"
+#include "framework/result.h"
+#include "framework/strict_json.h"
+#include "lib/core/app_log.h"
+
+namespace nolu {
+
+/// A rectangle in physical pixels; right and bottom are exclusive.
+struct PixelRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+
+/// A monitor's whole rectangle and its work area (without taskbars and docks).
+struct MonitorAreas {
+  PixelRect monitor;
+  PixelRect work;
+};
+
+/// The services the program gives its commands (the "application handle").
+/// The Qt side implements it; tests use a fake. Handlers of later features
+/// add what they need here.
+class CommandContext {
+ public:
+  virtual ~CommandContext() = default;
+
+  /// Runs a task of an asynchronous command on the worker pool.
+  virtual void run_async(std::function<void()> task) = 0;
+  /// A managed record registered by type, or null while it is not registered.
+  virtual std::shared_ptr<void> find_state(std::type_index type) const = 0;
+  /// The application identifier of the configuration.
+  virtual std::string app_identifier() const = 0;
+  /// The process's command-line arguments, program path first.
+  virtual std::vector<std::string> process_arguments() const = 0;
+  virtual std::optional<std::string> environment_variable(const std::string& name) const = 0;
+  /// Writes one record of the program log.
+  virtual void write_log(LogLevel level, std::string_view target, std::string_view message) = 0;
+  /// The monitor nearest to a point given in physical pixels; nullopt when no
+  /// monitor or its rectangles cannot be read.
+  virtual std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const = 0;
+  /// Gives the user back the system cursors and ends the event loop with `code`.
+  virtual void exit_app(int code) = 0;
+};
+
+template <class T>
+std::shared_ptr<T> managed_state(const CommandContext& context) {
+  return std::static_pointer_cast<T>(context.find_state(std::type_index(typeid(T))));
+}
+
+enum class RunMode { sync, async };
+
+/// A handler's answer: a JSON value, or an error text answered unchanged.
+using CommandReply = Result<nlohmann::json>;
+
+/// One call as the argument readers see it.
+struct CommandCall {
+  std::string_view command;
+  const nlohmann::json& args;
+  CommandContext& context;
+};
+
+// The framework's error texts; each names the command and, where there is one, the key.
+std::string command_not_found_error(std::string_view command);
+std::string missing_key_error(std::string_view command, std::string_view key);
+std::string invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason);
+std::string arguments_not_object_error(std::string_view command, std::string_view key);
+std::string state_not_managed_error(std::string_view command, std::string_view argument,
+                                    std::string_view type);
+std::string not_available_error(std::string_view command);
+std::string handler_failed_error(std::string_view command, std::string_view what);
+
+namespace detail {
+Result<const nlohmann::json*> find_json_argument(const CommandCall& call, std::string_view key,
+                                                 bool required);
+}  // namespace detail
+
+// Argument readers, in the order a row lists them. Each one has a
+// `Stored` type, `read(call)` and `pass(stored)` that hands the value to the handler.
+namespace args {
+
+/// The application handle; cannot fail.
+struct App {
+  using Stored = CommandContext*;
+  Result<Stored> read(const CommandCall& call) const { return &call.context; }
+  static CommandContext& pass(Stored& stored) { return *stored; }
+};
+
+/// A managed record, looked up by type; refused while it is not registered.
+template <class T>
+struct State {
+  std::string_view name;
+  std::string_view type_name;
+  using Stored = std::shared_ptr<T>;
+  Result<Stored> read(const CommandCall& call) const {
+    if (auto state = managed_state<T>(call.context)) return state;
+    return Error{state_not_managed_error(call.command, name, type_name)};
+  }
+  static T& pass(Stored& stored) { return *stored; }
+};
+
+/// A managed record whose type belongs to a handler that has not landed yet;
+/// becomes `State<T>` with that handler.
+struct PendingState {
+  std::string_view name;
+  std::string_view type_name;
+  using Stored = std::monostate;
+  Result<Stored> read(const CommandCall&) const { return Stored{}; }
+  static Stored pass(Stored& stored) { return stored; }
+};
+
+/// A JSON argument that must be present; read with strict_json::Reader<T>.
+template <class T>
+struct Required {
+  std::string_view key;
+  using Stored = T;
+  Result<Stored> read(const CommandCall& call) const {
+    auto found = detail::find_json_argument(call, key, true);
+    if (!found) return Error{found.error()};
+    auto value = strict_json::Reader<T>::read(*found.value(), strict_json::Path{});
+    if (!value) return Error{invalid_argument_error(call.command, key, value.error())};
+    return value;
+  }
+  static T&& pass(Stored& stored) { return std::move(stored); }
+};
+
+/// A JSON argument that may be missing or null (both read as absent).
+template <class T>
+struct Optional {
+  std::string_view key;
+  using Stored = std::optional<T>;
+  Result<Stored> read(const CommandCall& call) const {
+    auto found = detail::find_json_argument(call, key, false);
+    if (!found) return Error{found.error()};
+    if (found.value() == nullptr || found.value()->is_null()) return Stored{};
+    auto value = strict_json::Reader<T>::read(*found.value(), strict_json::Path{});
+    if (!value) return Error{invalid_argument_error(call.command, key, value.error())};
+    return Stored{std::move(value).value()};
+  }
+  static Stored&& pass(Stored& stored) { return std::move(stored); }
+};
+
+/// A record whose reader belongs to a handler that has not landed yet: an
+/// object or an array is taken as it is, anything else refused like a record.
+struct UnreadRecord {
+  std::string_view key;
+  std::string_view record;
+  using Stored = nlohmann::json;
+  Result<Stored> read(const CommandCall& call) const;
+  static Stored&& pass(Stored& stored) { return std::move(stored); }
+};
+
+}  // namespace args
+
+/// Reads the arguments of one call and runs its handler.
+using CommandRunner = std::function<CommandReply(const CommandCall& call)>;
+
+struct CommandRow {
+  std::string_view name;
+  RunMode run = RunMode::sync;
+  CommandRunner runner;
+  bool awaiting_handler = false;  // answers not_available_error until its feature lands
+};
+
+namespace detail {
+
+template <class T>
+struct IsResult : std::false_type {};
+template <class T>
+struct IsResult<Result<T>> : std::true_type {};
+
+template <class T>
+nlohmann::json answer_value(T&& value) {
+  using V = std::decay_t<T>;
+  if constexpr (std::is_same_v<V, nlohmann::json>) {
+    return std::forward<T>(value);
+  } else if constexpr (std::is_same_v<V, Unit>) {
+    return nullptr;
+  } else {
+    return nlohmann::json(strict_json::write(value));
+  }
+}
+
+template <class R>
+CommandReply to_reply(R&& result) {
+  using T = std::decay_t<R>;
+  if constexpr (IsResult<T>::value) {
+    if (!result.ok()) return Error{result.error()};
+    return answer_value(std::move(result).value());
+  } else {
+    return answer_value(std::forward<R>(result));
+  }
+}
+
+template <class Handler, class Specs, std::size_t... I>
+CommandReply run_with_arguments(const Handler& handler, const Specs& specs, const CommandCall& call,
+                                std::index_sequence<I...>) {
+  std::tuple<std::optional<typename std::tuple_element_t<I, Specs>::Stored>...> values;
+  std::string error;
+  auto read_one = [&]<std::size_t J>() {
+    auto read = std::get<J>(specs).read(call);
+    if (!read) {
+      error = read.error();
+      return false;
+    }
+    std::get<J>(values).emplace(std::move(read).value());
+    return true;
+  };
+  (void)read_one;  // unused by commands without arguments
+  // The first argument that cannot be read answers the call; later ones are not looked at.
+  if (!(read_one.template operator()<I>() && ...)) return Error{std::move(error)};
+  using R = std::invoke_result_t<const Handler&,
+                                 decltype(std::tuple_element_t<I, Specs>::pass(*std::get<I>(values)))...>;
+  if constexpr (std::is_void_v<R>) {
+    handler(std::tuple_element_t<I, Specs>::pass(*std::get<I>(values))...);
+    return nlohmann::json(nullptr);
+  } else {
+    return to_reply(handler(std::tuple_element_t<I, Specs>::pass(*std::get<I>(values))...));
+  }
+}
+
+}  // namespace detail
+
+/// A row of the command table: its name, how it runs, its handler and its
+/// arguments in reading order.
+template <class Handler, class... Specs>
+CommandRow command(std::string_view name, RunMode run, Handler handler, Specs... specs) {
+  CommandRunner runner = [handler = std::move(handler), specs = std::make_tuple(std::move(specs)...)](
+                             const CommandCall& call) -> CommandReply {
+    return detail::run_with_arguments(handler, specs, call, std::index_sequence_for<Specs...>{});
+  };
+  return CommandRow{name, run, std::move(runner), false};
+}
+
+/// A row whose handler belongs to a feature that has not landed: its arguments
+/// are read as for the real handler, then the call answers not_available_error.
+template <class... Specs>
+CommandRow awaiting(std::string_view name, RunMode run, Specs... specs) {
+  CommandRow row = command(
+      name, run, [name](auto&&...) -> CommandReply { return Error{not_available_error(name)}; },
+      std::move(specs)...);
+  row.awaiting_handler = true;
+  return row;
+}
+
+/// Reads the arguments of one call of `row` and runs its handler; a fault that
+/// escapes the handler becomes an error answer.
+CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context);
+
+/// The program's command entry: false for a name that is not in the table
+/// (the call is left unanswered); otherwise the call is answered exactly once,
+/// at once for a synchronous command, from its task for an asynchronous one.
+bool invoke_handler(const framework::Invocation& invocation, const framework::Responder& responder,
+                    const std::shared_ptr<CommandContext>& context);
+
+/// The dispatcher the framework calls: invoke_handler, and the not-found error
+/// for a name it does not handle.
+framework::CommandDispatcher make_command_dispatcher(std::shared_ptr<CommandContext> context);
+
+}  // namespace nolu

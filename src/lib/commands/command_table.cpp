@@ -1,0 +1,245 @@
+#include "lib/commands/command_table.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "lib/core/managed_flags.h"
+#include "lib/input/passthrough_state.h"
+#include "lib/commands/payload_records.h"
+#include "lib/core/small_services.h"
+#include "lib/storage/statistics_files.h"
+
+#ifndef NOLU_INTERNAL_TESTING_BUILD
+#define NOLU_INTERNAL_TESTING_BUILD 0
+#endif
+#ifndef NOLU_DEVTOOLS_HOTKEYS_BUILD
+#define NOLU_DEVTOOLS_HOTKEYS_BUILD 0
+#endif
+
+namespace nolu {
+
+std::atomic<std::uint8_t> native_input_cursor_kind{0};
+
+std::uint8_t native_input_cursor_kind_for(std::string_view kind) {
+  if (kind == "pointer") return 1;
+  if (kind == "grab" || kind == "grabbing") return 2;
+  return 0;
+}
+
+bool is_internal_testing_build() { return NOLU_INTERNAL_TESTING_BUILD != 0; }
+bool is_devtools_hotkeys_build() { return NOLU_DEVTOOLS_HOTKEYS_BUILD != 0; }
+
+namespace {
+
+using args::App;
+using args::Optional;
+using args::PendingState;
+using args::Required;
+using args::State;
+using args::UnreadRecord;
+
+// ---- handlers whose whole work is done here ---------------------------------
+
+std::string greet(const std::string& name) {
+  return "Hello, " + name + "! Nolu Moxle's native side says hi.";
+}
+
+void exit_app(CommandContext& app) { app.exit_app(0); }
+
+void write_app_log(CommandContext& app, AppLogLevel level, const std::string& message) {
+  app.write_log(to_log_level(level), "app", message);
+}
+
+TrackOsInfo get_track_os_info() { return track_os_info(read_kernel_release()); }
+
+Status save_app_ui_locale_command(CommandContext& app, const std::string& locale) {
+  return save_app_ui_locale(app.app_identifier(), locale,
+                            [&app](const std::string& name) { return app.environment_variable(name); });
+}
+
+std::optional<std::string> get_installer_launch_locale(CommandContext& app) {
+  return installer_launch_locale(app.process_arguments());
+}
+
+bool has_maintenance_notice(MaintenanceActiveState& state) { return state.active.load(); }
+
+bool is_force_update_locked(CommandContext& app) {
+  auto lock = managed_state<ForceUpdateLock>(app);
+  return lock && lock->locked.load();
+}
+
+void set_native_input_cursor(const std::string& kind) {
+  native_input_cursor_kind.store(native_input_cursor_kind_for(kind));
+}
+
+nlohmann::json get_taskbar_insets_at_point(CommandContext& app, const ScreenPointPayload& point) {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  if (auto areas = app.monitor_nearest_point(point.x, point.y)) {
+    auto inset = [](std::int64_t a, std::int64_t b) {
+      return static_cast<double>(std::max<std::int64_t>(0, a - b));
+    };
+    left = inset(areas->work.left, areas->monitor.left);
+    top = inset(areas->work.top, areas->monitor.top);
+    right = inset(areas->monitor.right, areas->work.right);
+    bottom = inset(areas->monitor.bottom, areas->work.bottom);
+  }
+  nlohmann::json insets = nlohmann::json::object();
+  insets["left"] = left;
+  insets["top"] = top;
+  insets["right"] = right;
+  insets["bottom"] = bottom;
+  return insets;
+}
+
+// ---- the table --------------------------------------------------------------
+
+constexpr std::string_view kPassthrough = "MainPassthroughState";
+
+std::vector<CommandRow> build_table() {
+  constexpr RunMode sync = RunMode::sync;
+  constexpr RunMode async = RunMode::async;
+  const State<MainPassthroughState> passthrough_state{"state", kPassthrough};
+  std::vector<CommandRow> rows;
+  rows.reserve(kCommandCount);
+  rows.push_back(command("greet", sync, greet, Required<std::string>{"name"}));
+  rows.push_back(command("exit_app", sync, exit_app, App{}));
+  rows.push_back(command("write_app_log", sync, write_app_log, App{}, Required<AppLogLevel>{"level"},
+                         Required<std::string>{"message"}));
+  rows.push_back(awaiting("check_app_update", async, Required<std::string>{"endpoint"}));
+  rows.push_back(awaiting("sync_native_menu", sync, App{}, UnreadRecord{"labels", "NativeMenuLabels"},
+                          Required<bool>{"petDockVisible"}, Optional<std::uint32_t>{"petScale"},
+                          Optional<std::uint32_t>{"windowOpacity"}, Optional<bool>{"windowPassthrough"},
+                          Optional<bool>{"gameMode"}));
+  rows.push_back(awaiting("get_app_shortcuts", sync));
+  rows.push_back(awaiting("set_app_shortcuts", async, UnreadRecord{"config", "Shortcuts"}));
+  rows.push_back(awaiting("open_panel_window", async, App{}, passthrough_state,
+                          Required<OpenPanelWindowPayload>{"payload"}));
+  rows.push_back(awaiting("open_login_window", async, App{}, Optional<std::string>{"intent"},
+                          Optional<bool>{"compact"}));
+  rows.push_back(awaiting("open_about_window", sync, App{}));
+  rows.push_back(command("get_track_os_info", sync, get_track_os_info));
+  rows.push_back(command("save_app_ui_locale", sync, save_app_ui_locale_command, App{},
+                         Required<std::string>{"locale"}));
+  rows.push_back(awaiting("close_panel_window", sync, App{}, passthrough_state));
+  rows.push_back(awaiting("close_login_window", sync, App{}));
+  rows.push_back(awaiting("open_update_window", async, App{}, Required<AppUpdateAvailableDetail>{"detail"}));
+  rows.push_back(awaiting("close_about_window", sync, App{}));
+  rows.push_back(awaiting("show_toast_overlay", async, App{}));
+  rows.push_back(awaiting("hide_toast_overlay", sync, App{}));
+  rows.push_back(awaiting("set_overlay_cursor", sync, Required<std::string>{"kind"}));
+  rows.push_back(awaiting("close_update_window", sync, App{}));
+  rows.push_back(awaiting("set_main_hit_region", sync, App{}, passthrough_state,
+                          Required<SetMainHitRegionPayload>{"payload"}));
+  rows.push_back(awaiting("set_shortcut_capture", async, Required<bool>{"active"}));
+  rows.push_back(awaiting("exit_maintenance_app", sync, App{}));
+  rows.push_back(awaiting("is_panel_window_open", sync, App{}));
+  rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, App{},
+                         Required<std::string>{"environment"}));
+  rows.push_back(command("save_key_press_count", sync, save_key_press_count_command, App{},
+                         Required<std::uint64_t>{"count"}, Required<std::string>{"environment"}));
+  rows.push_back(awaiting("get_boot_diagnostics", async));
+  rows.push_back(awaiting("set_main_skip_taskbar", sync, App{}, passthrough_state, Required<bool>{"skip"}));
+  rows.push_back(awaiting("get_app_update_detail", sync, PendingState{"state", "AppUpdateDetailState"}));
+  rows.push_back(command("has_maintenance_notice", sync, has_maintenance_notice,
+                         State<MaintenanceActiveState>{"state", "MaintenanceActiveState"}));
+  rows.push_back(awaiting("open_oss_notice_window", sync, App{}));
+  rows.push_back(command("is_force_update_locked", sync, is_force_update_locked, App{}));
+  rows.push_back(awaiting("set_main_swallow_mouse", sync, passthrough_state, Required<bool>{"enabled"}));
+  rows.push_back(awaiting("set_elevated_autostart", sync, App{}, Required<bool>{"enabled"}));
+  rows.push_back(awaiting("get_main_taskbar_insets", sync, App{}));
+  rows.push_back(awaiting("open_maintenance_notice", sync, App{},
+                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
+                          PendingState{"payloadState", "MaintenanceNoticeState"},
+                          Optional<MaintenanceNoticePayload>{"payload"}));
+  rows.push_back(awaiting("close_oss_notice_window", sync, App{}));
+  rows.push_back(
+      command("set_native_input_cursor", sync, set_native_input_cursor, Required<std::string>{"kind"}));
+  rows.push_back(command("is_internal_testing_build", sync, is_internal_testing_build));
+  rows.push_back(command("is_devtools_hotkeys_build", sync, is_devtools_hotkeys_build));
+  rows.push_back(awaiting("apply_main_window_position", sync, App{}, passthrough_state,
+                          Required<ApplyPositionPayload>{"payload"}));
+  rows.push_back(awaiting("get_main_desktop_safe_area", sync, App{}));
+  rows.push_back(
+      awaiting("set_panel_window_collapsed", sync, App{}, Required<SetPanelCollapsedPayload>{"payload"}));
+  rows.push_back(command("get_installer_launch_locale", sync, get_installer_launch_locale, App{}));
+  rows.push_back(command("get_taskbar_insets_at_point", sync, get_taskbar_insets_at_point, App{},
+                         Required<ScreenPointPayload>{"payload"}));
+  rows.push_back(awaiting("download_and_open_installer", async, App{}, Required<std::string>{"url"}));
+  rows.push_back(command("load_cumulative_click_count", sync, load_cumulative_click_count_command, App{},
+                         Required<std::string>{"environment"}));
+  rows.push_back(command("save_cumulative_click_count", sync, save_cumulative_click_count_command, App{},
+                         Required<std::uint64_t>{"count"}, Required<std::string>{"cuid"},
+                         Required<std::string>{"environment"}));
+  // The hint is read so that a wrong type is still refused; it has no effect.
+  rows.push_back(awaiting("set_main_force_cursor_ignore", sync, App{}, passthrough_state,
+                          Required<bool>{"enabled"}, Optional<bool>{"stableRgnHit"}));
+  rows.push_back(awaiting("popup_main_dock_context_menu", sync, App{},
+                          PendingState{"menuState", "DockMenuState"},
+                          State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
+                          Required<double>{"y"}));
+  rows.push_back(awaiting("raise_panel_window_above_pets", sync, App{}));
+  rows.push_back(awaiting("is_elevated_autostart_enabled", sync, App{}));
+  rows.push_back(awaiting("set_main_window_monitor_bounds", sync, App{}, passthrough_state,
+                          Required<SetMainMonitorBoundsPayload>{"payload"}));
+  rows.push_back(awaiting("set_main_window_content_bounds", sync, App{}, passthrough_state,
+                          Required<SetMainContentBoundsPayload>{"payload"}));
+  rows.push_back(
+      awaiting("resize_login_window_to_content", sync, App{}, Required<ResizeLoginWindowPayload>{"payload"}));
+  rows.push_back(awaiting("get_maintenance_notice_payload", sync, App{}));
+  rows.push_back(awaiting("set_main_window_fullscreen_shell", sync, App{}, passthrough_state));
+  rows.push_back(awaiting("sync_aux_windows_to_main_monitor", sync, App{}));
+  rows.push_back(awaiting("finish_main_window_monitor_switch", sync, App{}, passthrough_state));
+  rows.push_back(awaiting("sync_main_window_to_current_monitor", sync, App{}, passthrough_state));
+  rows.push_back(awaiting("hide_main_after_maintenance_notice_ready", sync, App{}));
+  return rows;
+}
+
+const std::vector<CommandRow>& table() {
+  static const std::vector<CommandRow> rows = build_table();
+  return rows;
+}
+
+constexpr std::size_t kLongestName = 40;
+
+// Row indexes grouped by name length: rows of length n are order[start[n] .. start[n + 1]).
+struct LengthIndex {
+  std::array<std::uint8_t, kLongestName + 2> start{};
+  std::array<std::uint8_t, kCommandCount> order{};
+};
+
+LengthIndex build_length_index(const std::vector<CommandRow>& rows) {
+  LengthIndex index;
+  std::array<std::uint8_t, kLongestName + 2> count{};
+  for (const CommandRow& row : rows) ++count[row.name.size()];
+  for (std::size_t n = 0; n <= kLongestName; ++n) index.start[n + 1] = index.start[n] + count[n];
+  std::array<std::uint8_t, kLongestName + 2> next = index.start;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    index.order[next[rows[i].name.size()]++] = static_cast<std::uint8_t>(i);
+  return index;
+}
+
+}  // namespace
+
+std::span<const CommandRow> command_table() { return table(); }
+
+const CommandRow* find_command(std::string_view name) {
+  static const LengthIndex index = build_length_index(table());
+  if (name.size() > kLongestName) return nullptr;
+  const std::vector<CommandRow>& rows = table();
+  for (std::size_t i = index.start[name.size()]; i < index.start[name.size() + 1]; ++i) {
+    const CommandRow& row = rows[index.order[i]];
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+std::vector<std::string_view> commands_awaiting_handlers() {
+  std::vector<std::string_view> names;
+  for (const CommandRow& row : table()) {
+    if (row.awaiting_handler) names.push_back(row.name);
+  }
+  return names;
+}
+
+}  // namespace nolu

@@ -1,0 +1,103 @@
+#include "lib/core/setup_app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "framework/plugins/plugins.h"
+#include "lib/core/app_log.h"
+#include "lib/windows/aux_windows.h"
+#include "lib/input/input_hook.h"
+#include "lib/input/input_hook_host.h"
+#include "lib/windows/main_window_tracker_qt.h"
+#include "lib/core/managed_flags.h"
+#include "lib/core/native_report.h"
+#include "lib/core/network_status_qt.h"
+#include "lib/input/passthrough_state.h"
+#include "lib/core/pending_features.h"
+#include "lib/menus/startup_tray.h"
+#include "lib/windows/webview_scale.h"
+#include "lib/windows/window_labels.h"
+#include "platform/x11/x11_input_source.h"
+
+namespace nolu {
+
+namespace {
+
+// The same end as a broken generated context: one line, the log written out, code 101.
+[[noreturn]] void fatal_stop(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  app_log(LogLevel::error, kNativeLogTarget, message);
+  flush_app_log();
+  std::_Exit(101);
+}
+
+void prepare_main_window(const framework::AppHandle& app) {
+  auto main = app.window(std::string(kMainWindow));
+  if (!main) return;
+  (void)main->set_focusable(false);
+  (void)main->set_skip_taskbar(false);
+  install_taskbar_guard(app);
+  if (Status scaled = init_webview_scale(*main); !scaled)
+    report_native_problem("[webview-scale] main: initialize failed: " + scaled.error());
+  (void)main->set_minimizable(false);
+}
+
+void disable_minimize_all_windows(const framework::AppHandle& app) {
+  for (const std::string& label : app.window_labels()) {
+    if (auto window = app.window(label)) (void)window->set_minimizable(false);
+  }
+}
+
+}  // namespace
+
+Status setup_app(const framework::AppHandle& app, AppCommandContext& commands, CompanionRuntime& runtime) {
+  if (auto main = app.window(std::string(kMainWindow))) {
+    if (auto id = main->native_window_id(); !id) return fail(id.error());
+    set_non_rude_hwnd(app, std::string(kMainWindow));
+  }
+
+  start_network_status_watch(app);
+
+  auto passthrough = app.state<MainPassthroughState>();
+  if (!passthrough) fatal_stop("state MainPassthroughState is not managed before set-up");
+
+  prepare_native_input_overlay(app);
+  reset_cursor_override();
+
+  manage_command_state(app, commands, std::make_shared<ForceUpdateLock>());
+  register_update_flow_records(app);
+  manage_command_state(app, commands, std::make_shared<MaintenanceActiveState>());
+  register_maintenance_notice_record(app);
+  register_native_menu_record(app);
+
+  // The desktop's MIME tools can take seconds; the registration must not hold up the windows.
+  app.spawn([app] {
+    if (Status registered = framework::register_deep_link_schemes(app); !registered)
+      report_native_problem("[deep-link] register_all failed: " + registered.error());
+  });
+
+  prepare_main_window(app);
+
+  if (precreate_hidden_windows(app)) warm_up_toast(app);
+  disable_minimize_all_windows(app);
+
+  if (Status tray = install_startup_tray(app); !tray) return tray;
+  install_dock_menu(app);
+
+  start_custom_hotkeys(app);
+  start_keyboard_hook(app);
+  start_gamepad_observer(app);
+
+  // The hook reads the pet window's geometry from a snapshot kept here, never from the window itself.
+  auto windows = std::make_shared<WindowSnapshotCell>();
+  if (Status tracked = track_main_window(app, windows); !tracked)
+    report_native_problem("[input] pet window not tracked: " + tracked.error());
+  runtime.input_source = platform::make_x11_input_source();
+  InputHookShared shared{passthrough, windows, std::make_shared<AppInputHookHost>(app)};
+  if (Status started = start_input_hook_thread(runtime.input_source, std::move(shared)); !started)
+    fatal_stop("failed to spawn thread: " + started.error());
+  return ok_status();
+}
+
+}  // namespace nolu

@@ -1,0 +1,110 @@
+#include "lib/windows/window_events.h"
+
+#include <optional>
+
+#include "lib/windows/aux_windows.h"
+#include "lib/core/managed_flags.h"
+#include "lib/core/native_report.h"
+#include "lib/core/pending_features.h"
+#include "lib/windows/webview_scale.h"
+#include "lib/windows/window_event_routing.h"
+#include "lib/windows/window_labels.h"
+
+namespace nolu {
+
+namespace {
+
+using Kind = framework::WindowEvent::Kind;
+
+WindowEventKind routed_kind(const framework::WindowEvent& event) {
+  switch (event.kind) {
+    case Kind::CloseRequested:
+      return WindowEventKind::close_requested;
+    case Kind::Destroyed:
+      return WindowEventKind::destroyed;
+    case Kind::Focused:
+      return event.focused ? WindowEventKind::focus_gained : WindowEventKind::focus_lost;
+    case Kind::ScaleFactorChanged:
+      return WindowEventKind::scale_factor_changed;
+    case Kind::PageLoadStarted:
+      return WindowEventKind::page_load_started;
+    case Kind::RenderProcessEnded:
+      return WindowEventKind::render_process_ended;
+  }
+  return WindowEventKind::destroyed;
+}
+
+bool maintenance_active(const framework::AppHandle& app) {
+  auto state = app.state<MaintenanceActiveState>();
+  return state && state->active.load();
+}
+
+void carry_out(const framework::AppHandle& app, framework::WindowEvent& event, WindowAction action) {
+  const std::string& label = event.label;
+  switch (action) {
+    case WindowAction::resume_hotkeys:
+      resume_hotkeys(app);
+      break;
+    case WindowAction::unminimize_if_minimized:
+      if (auto window = app.window(label)) {
+        auto minimized = window->is_minimized();
+        if (minimized && minimized.value()) {
+          (void)window->unminimize();
+          (void)window->show();
+        }
+      }
+      break;
+    case WindowAction::apply_webview_scale:
+      if (auto window = app.window(label)) {
+        if (Status applied = apply_webview_scale(*window, event.scale_factor); !applied)
+          report_native_problem("[webview-scale] " + label +
+                                ": update scale factor failed: " + applied.error());
+      }
+      break;
+    case WindowAction::prevent_close:
+      event.prevent_close();
+      break;
+    case WindowAction::emit_tray_quit:
+      (void)app.emit_event("tray-quit", nullptr);
+      break;
+    case WindowAction::clear_panel_always_on_top_if_open:
+      clear_panel_always_on_top_if_open(app);
+      break;
+    case WindowAction::main_focus_hand_back:
+      main_focus_hand_back(app);
+      break;
+    case WindowAction::close_panel_and_notify:
+      close_panel_and_notify(app);
+      break;
+    case WindowAction::hide_aux_window:
+      (void)close_aux_window(app, label);
+      break;
+    case WindowAction::emit_login_modal_closed:
+      (void)app.emit_event("login-modal-closed", nullptr);
+      break;
+    case WindowAction::hide_toast_overlay:
+      if (auto toast = app.window(std::string(kToastWindow))) (void)toast->set_always_on_top(false);
+      break;
+    case WindowAction::exit_maintenance_app:
+      exit_maintenance_app(app);
+      break;
+    case WindowAction::show_and_focus_update:
+      if (auto update = app.window(std::string(kUpdateWindow))) {
+        (void)update->show();
+        (void)update->set_focus();
+      }
+      break;
+    case WindowAction::finish_monitor_switch_if_pending:
+      finish_monitor_switch_if_pending(app);
+      break;
+  }
+}
+
+}  // namespace
+
+void on_window_event(const framework::AppHandle& app, framework::WindowEvent& event) {
+  for (WindowAction action : route_window_event(event.label, routed_kind(event), maintenance_active(app)))
+    carry_out(app, event, action);
+}
+
+}  // namespace nolu

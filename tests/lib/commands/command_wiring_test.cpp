@@ -1,0 +1,83 @@
+// The commands whose handlers the start-up wires into the table: the four
+// statistics commands and the injected pointer-passthrough record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "lib/commands/fake_command_context.h"
+#include "lib/commands/command_table.h"
+#include "lib/input/passthrough_state.h"
+
+namespace nolu {
+namespace {
+
+using testing_support::Answer;
+using testing_support::FakeCommandContext;
+using testing_support::recording_responder;
+
+class CommandWiring : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/nolu-wiring-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    appdata = pattern;
+    context->environment["APPDATA"] = appdata;
+  }
+  void TearDown() override { std::filesystem::remove_all(appdata); }
+
+  std::shared_ptr<Answer> call(const std::string& command, const nlohmann::json& args) {
+    auto answer = std::make_shared<Answer>();
+    dispatcher(framework::Invocation{"main", command, args}, recording_responder(answer));
+    EXPECT_EQ(answer->answers, 1) << command;
+    return answer;
+  }
+
+  std::string appdata;
+  std::shared_ptr<FakeCommandContext> context = std::make_shared<FakeCommandContext>();
+  framework::CommandDispatcher dispatcher = make_command_dispatcher(context);
+};
+
+TEST_F(CommandWiring, statistics_commands_round_trip_through_the_table) {
+  using nlohmann::json;
+  EXPECT_EQ(call("load_key_press_count", {{"environment", "prod"}})->value, json(0));
+  auto saved = call("save_key_press_count", {{"count", 41}, {"environment", "prod"}});
+  EXPECT_TRUE(saved->ok) << saved->value;
+  EXPECT_EQ(call("load_key_press_count", {{"environment", "prod"}})->value, json(41));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(appdata) / context->identifier /
+                                      "key_press_count_prod.dat"));
+
+  ASSERT_TRUE(
+      call("save_cumulative_click_count", {{"count", 9}, {"cuid", "u-1"}, {"environment", "prod"}})->ok);
+  EXPECT_EQ(call("load_cumulative_click_count", {{"environment", "prod"}})->value.dump(),
+            R"({"count":9,"cuid":"u-1","environment":"prod"})");
+
+  auto refused = call("save_key_press_count", {{"count", 1}, {"environment", "../x"}});
+  EXPECT_FALSE(refused->ok);
+  EXPECT_EQ(refused->value, "点击缓存环境标识无效");
+
+  const auto awaiting = commands_awaiting_handlers();
+  for (const char* name : {"load_key_press_count", "save_key_press_count", "load_cumulative_click_count",
+                           "save_cumulative_click_count"}) {
+    EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
+  }
+}
+
+TEST_F(CommandWiring, commands_taking_the_passthrough_record_need_it_registered) {
+  auto missing = call("set_main_swallow_mouse", {{"enabled", true}});
+  EXPECT_EQ(missing->value,
+            "state `MainPassthroughState` is not managed for argument `state` of command "
+            "`set_main_swallow_mouse`");
+  auto dock = call("popup_main_dock_context_menu", {{"x", 1}, {"y", 2}});
+  EXPECT_FALSE(dock->ok);
+
+  context->manage<MainPassthroughState>();
+  // Registered, the call gets past its arguments to the handler (still awaited here).
+  EXPECT_EQ(call("set_main_swallow_mouse", {{"enabled", true}})->value,
+            "command set_main_swallow_mouse is not available yet");
+}
+
+}  // namespace
+}  // namespace nolu
