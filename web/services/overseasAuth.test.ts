@@ -255,6 +255,22 @@ describe('binding', () => {
     expect(h.bus.listenerCount('main', DEEP_LINK_EVENT)).toBe(0)
   })
 
+  it('listens before it reads the start links: a link handed over meanwhile is not lost', async () => {
+    const h = harness()
+    let answerStartLinks: (links: unknown) => void = () => {}
+    h.bus.handle('plugin:deep-link|get_current', () => new Promise((resolve) => (answerStartLinks = resolve)))
+    await h.auth.startOverseasBrowserLogin()
+    const binding = h.auth.bindOverseasAuthDeepLink(h.handlers)
+    await vi.waitFor(() => expect(h.bus.callsTo('plugin:deep-link|get_current')).toHaveLength(1))
+    // A second start of the program hands the callback over while the start links are still being read.
+    h.bus.emitFromNative(DEEP_LINK_EVENT, [link('state1')])
+    await vi.waitFor(() => expect(h.successes.map((s) => s.state)).toEqual(['state1']))
+    answerStartLinks(null)
+    await binding
+    await h.bus.idle()
+    expect(h.errors).toEqual([])
+  })
+
   it('binds once; a second binding only replaces the handlers', async () => {
     const h = harness()
     await h.auth.bindOverseasAuthDeepLink({ onSuccess: () => {} })

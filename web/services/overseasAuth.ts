@@ -275,6 +275,11 @@ export function createOverseasAuth(overrides: Partial<OverseasAuthDeps> = {}): O
       if (bound) return () => {}
       bound = true
       const bridge = deps.bridge()
+      // Listening starts before anything is awaited: a link handed over while
+      // the start links are read is delivered, not lost.
+      const listening = bridge.listen<unknown>(DEEP_LINK_EVENT, (event) => void handleRawUrls(event.payload))
+      // Its failure is met below; until then it is no unhandled rejection.
+      listening.catch(() => {})
       try {
         const current = await bridge.invoke<unknown>('plugin:deep-link|get_current')
         if (Array.isArray(current) && current.length > 0) void handleRawUrls(current)
@@ -282,7 +287,7 @@ export function createOverseasAuth(overrides: Partial<OverseasAuthDeps> = {}): O
         console.warn('[overseas-auth] getCurrent failed:', error)
       }
       try {
-        stopListening = await bridge.listen<unknown>(DEEP_LINK_EVENT, (event) => void handleRawUrls(event.payload))
+        stopListening = await listening
       } catch (error) {
         console.warn('[overseas-auth] onOpenUrl failed:', error)
         bound = false
