@@ -260,10 +260,15 @@ export function persistLoginCuid(cuid: string): void {
   sendPage(AUTH_CUID_UPDATED_EVENT, { cuid })
 }
 
-export function clearLoginCuidCache(): void {
+/** Removes the cached account id alone; a stored role choice stays. */
+export function forgetLoginCuid(): void {
   removeItem(LOGIN_CUID_STORAGE_KEY)
   clearLegacyUserInfoCache()
   sendPage(AUTH_CUID_UPDATED_EVENT, { cuid: null })
+}
+
+export function clearLoginCuidCache(): void {
+  forgetLoginCuid()
   clearPendingOverseasRoleSelect()
 }
 

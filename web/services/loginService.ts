@@ -26,7 +26,16 @@ import {
   type OverseasAuthHandlers,
 } from './overseasAuth'
 import { DEFAULT_TOAST_DURATION_MS, showToast } from './toastPresenter'
-import { TOKEN_COOKIE, applyAuthTokens, clearAuthTokens, renewTokenIfNeeded, type AuthTokenData } from './tokenRenewal'
+import {
+  TOKEN_COOKIE,
+  applyAuthTokens,
+  clearAuthTokens,
+  currentLoginTicket,
+  isLoginCurrent,
+  renewTokenIfNeeded,
+  type AuthTokenData,
+  type LoginTicket,
+} from './tokenRenewal'
 
 export type {
   ForeignLoginInfo,
@@ -67,6 +76,14 @@ export const FOREIGN_SERVER_NAME_KEYS: Readonly<Record<string, string>> = {
   '10cd7254d57e58ae560b15d51e34b4c8': 'server.serverSEA',
   e2cbdad7edbf0d6adf477fce250bf0ea: 'server.serverHMT',
   '237ef57ab0a8b33f31f8b51ccab6eb52': 'server.serverSEA',
+}
+
+/** A login step found, after a wait, that a logout or another login took over; it wrote nothing after that. */
+export class LoginAbandonedError extends Error {
+  constructor() {
+    super('login abandoned: logged out or replaced meanwhile')
+    this.name = 'LoginAbandonedError'
+  }
 }
 
 /** The tracking calls of the login flows (the analytics module fills them in). */
@@ -165,13 +182,19 @@ export function pickLoginPlayerFields(items: unknown): { playerId: number; serve
   return { playerId: Number.isFinite(playerId) ? playerId : 0, serverId: serverId === '' ? '0' : serverId }
 }
 
+/** What a login wrote, so that an abandoned one takes back its own writes only. */
+interface LoginWrites {
+  cuid?: string
+  user?: UserInfo | null
+}
+
 function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
 export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
   const deps: LoginServiceDeps = { ...defaultDeps(), ...overrides }
-  let restoring: Promise<boolean> | null = null
+  let restoring: { promise: Promise<boolean>; ticket: LoginTicket } | null = null
 
   const showLoginSelectDialog = ref(false)
   const showForeignRoleSelectDialog = ref(false)
@@ -202,23 +225,45 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
     }
   }
 
-  const applyUserInfoFromApi = async () => {
-    const record = unwrapApiData<UserInfo>(await deps.userInfo())
-    if (!isRecord(record)) throw new ApiBusinessError(-1, MISSING_DATA_MESSAGE)
-    // Only the account id itself is cached: a nickname is no account id.
-    if (typeof record.cuid === 'string' && record.cuid.trim() !== '') session.persistLoginCuid(record.cuid)
-    session.loginStore().updateUserInfo(record)
-    await deps.restoreCumulativeClickAfterLogin()
+  const ensureCurrent = (ticket: LoginTicket) => {
+    if (!isLoginCurrent(ticket)) throw new LoginAbandonedError()
   }
 
-  // A login that fails after its tokens were written leaves no half of itself behind.
-  const abandonLogin = () => {
-    clearAuthTokens()
+  const applyUserInfoFromApi = async (ticket: LoginTicket, written: LoginWrites) => {
+    const reply = await deps.userInfo()
+    ensureCurrent(ticket)
+    const record = unwrapApiData<UserInfo>(reply)
+    if (!isRecord(record)) throw new ApiBusinessError(-1, MISSING_DATA_MESSAGE)
+    // Only the account id itself is cached: a nickname is no account id.
+    if (typeof record.cuid === 'string' && record.cuid.trim() !== '') {
+      session.persistLoginCuid(record.cuid)
+      written.cuid = record.cuid
+    }
     const store = session.loginStore()
-    if (store.userInfo === null) return
-    store.clearUserAndLoginInfo()
-    store.resetServerClickSpend()
-    session.emitLogout()
+    store.updateUserInfo(record)
+    written.user = store.userInfo
+    await deps.restoreCumulativeClickAfterLogin()
+    ensureCurrent(ticket)
+  }
+
+  // A login that cannot complete takes back its cached account id and user
+  // record, unless another login holds the cookies by now. One that still holds
+  // them itself (endLogin) also ends them and tells every window.
+  const abandonLogin = (ticket: LoginTicket, written: LoginWrites, endLogin: boolean) => {
+    const current = isLoginCurrent(ticket)
+    if (!current && getCookie(TOKEN_COOKIE) !== null) return
+    if (written.cuid !== undefined && session.readLoginCuidFromCache() === written.cuid) session.forgetLoginCuid()
+    const store = session.loginStore()
+    if (current && endLogin) {
+      clearAuthTokens()
+      if (store.userInfo === null) return
+      store.clearUserAndLoginInfo()
+      store.resetServerClickSpend()
+      session.emitLogout()
+    } else if (written.user && store.userInfo === written.user) {
+      store.clearUserAndLoginInfo()
+      store.resetServerClickSpend()
+    }
   }
 
   const afterLogin = async <T extends { data?: AuthTokenData | null }>(reply: T): Promise<T> => {
@@ -227,10 +272,12 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
     // Without a token the user record would be read with the previous login, if any.
     if (token === '') throw new ApiBusinessError(-1, MISSING_DATA_MESSAGE)
     applyAuthTokens(data)
+    const ticket = currentLoginTicket()
+    const written: LoginWrites = {}
     try {
-      await applyUserInfoFromApi()
+      await applyUserInfoFromApi(ticket, written)
     } catch (error) {
-      abandonLogin()
+      abandonLogin(ticket, written, true)
       throw error
     }
     deps.tracking.reportLoginSuccByMethod()
@@ -239,6 +286,7 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
   }
 
   const handleForeignLogin = async (info: ForeignLoginInfo, playerId: number, serverId: string) => {
+    const ticket = currentLoginTicket()
     try {
       const reply = await deps.Login(
         info.cuid,
@@ -252,21 +300,27 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
         serverId,
         0,
       )
+      // A logout while the login was asked for is not undone by its answer.
+      ensureCurrent(ticket)
       deps.tracking.markTrackLoginMethod('fendral')
       const result = await afterLogin(reply)
       session.clearPendingOverseasRoleSelect()
       return result
     } catch (error) {
-      showApiErrorToast(error)
-      console.error('Foreign login failed:', error)
-      deps.reportAlert('auth:overseas_login_failed')
-      failureLine('overseas_login', error, 'error')
+      if (!(error instanceof LoginAbandonedError)) {
+        showApiErrorToast(error)
+        console.error('Foreign login failed:', error)
+        deps.reportAlert('auth:overseas_login_failed')
+        failureLine('overseas_login', error, 'error')
+      }
       throw error
     }
   }
 
-  const fetchForeignSdkPlayers = async (cuid: string, accessToken: string, cname: string) => {
-    const result = unwrapApiData<PlayerQueryResult>(await deps.queryPlayer(cuid, 0, accessToken, cname))
+  const fetchForeignSdkPlayers = async (cuid: string, accessToken: string, cname: string, ticket: LoginTicket) => {
+    const reply = await deps.queryPlayer(cuid, 0, accessToken, cname)
+    ensureCurrent(ticket)
+    const result = unwrapApiData<PlayerQueryResult>(reply)
     if (!isRecord(result)) throw new ApiBusinessError(-1, MISSING_DATA_MESSAGE)
     session.loginStore().setSdkPlayerQuery(result)
     if (typeof result.cuid === 'string' && result.cuid !== '') session.persistLoginCuid(result.cuid)
@@ -287,6 +341,7 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
   const completeForeignBrowserLogin = async (callback: OverseasAuthCallback): Promise<void> => {
     const loading = deps.loading()
     loading.showLoading()
+    const ticket = currentLoginTicket()
     try {
       if (callback.code && !callback.accessToken) {
         throw new Error('暂未接入 code 换票接口，请回调中携带 access_token')
@@ -300,7 +355,7 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
       const accessToken = callback.accessToken
       session.fpersistBrowserAuthSession({ accessToken, cuid, puid, userId, userName })
 
-      const result = await fetchForeignSdkPlayers(cuid, accessToken, callback.userName ?? '')
+      const result = await fetchForeignSdkPlayers(cuid, accessToken, callback.userName ?? '', ticket)
       const loginInfo: ForeignLoginInfo = { cuid, puid, channelId: resolveChannelId(result), userId, userName, accessToken }
       const servers = buildForeignRoleSelectData(result.items)
       if (servers.length > 0) {
@@ -314,11 +369,13 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
       await handleForeignLogin(loginInfo, playerId, serverId)
       session.dispatchLoginOverlayOpen(false)
     } catch (error) {
-      showApiErrorToast(error)
-      await restartOverseasLoginOnAuthError(error)
-      console.error('Foreign browser login failed:', error)
-      deps.reportAlert('auth:overseas_callback_failed')
-      failureLine('overseas_callback', error, 'error')
+      if (!(error instanceof LoginAbandonedError)) {
+        showApiErrorToast(error)
+        await restartOverseasLoginOnAuthError(error)
+        console.error('Foreign browser login failed:', error)
+        deps.reportAlert('auth:overseas_callback_failed')
+        failureLine('overseas_callback', error, 'error')
+      }
       session.dispatchLoginOverlayOpen(false)
     } finally {
       loading.hideLoading()
@@ -374,8 +431,9 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
       return false
     }
     if (!info) return noCharacter()
+    const ticket = currentLoginTicket()
     try {
-      const result = await fetchForeignSdkPlayers(info.cuid, info.accessToken, info.userName)
+      const result = await fetchForeignSdkPlayers(info.cuid, info.accessToken, info.userName, ticket)
       const servers = buildForeignRoleSelectData(result.items)
       if (servers.length > 0) {
         session.stashPendingOverseasRoleSelect({ servers, loginInfo: { ...info, channelId: resolveChannelId(result) } })
@@ -385,6 +443,7 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
       return noCharacter()
     } catch (error) {
       closeForeignRoleSelectDialog({ clearPending: true })
+      if (error instanceof LoginAbandonedError) return false
       showApiErrorToast(error)
       await restartOverseasLoginOnAuthError(error)
       console.error('switchForeignCharacter failed:', error)
@@ -427,33 +486,49 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
     }
   }
 
+  const restoreLogin = async (ticket: LoginTicket) => {
+    const written: LoginWrites = {}
+    try {
+      await renewTokenIfNeeded()
+      ensureCurrent(ticket)
+      await applyUserInfoFromApi(ticket, written)
+    } catch (error) {
+      if (error instanceof LoginAbandonedError) abandonLogin(ticket, written, false)
+      throw error
+    }
+  }
+
   const hydrateAuthStoreFromCookies = async () => {
     if (!getCookie(TOKEN_COOKIE)) throw new Error('缺少 infoToken')
-    await renewTokenIfNeeded()
-    await applyUserInfoFromApi()
+    await restoreLogin(currentLoginTicket())
   }
 
   const bootstrapAuthIfInfoToken = (options: { emitLoginSuccess?: boolean } = {}): Promise<boolean> => {
     session.clearLegacyUserInfoCache()
     if (!getCookie(TOKEN_COOKIE)) return Promise.resolve(false)
-    if (restoring) return restoring
-    const current = (async () => {
+    // A running restore of a login that has since ended is not shared.
+    if (restoring && isLoginCurrent(restoring.ticket)) return restoring.promise
+    const ticket = currentLoginTicket()
+    const promise = (async () => {
       try {
-        await hydrateAuthStoreFromCookies()
+        await restoreLogin(ticket)
         if (options.emitLoginSuccess !== false) session.emitLoginSuccessInPage()
         return true
       } catch (error) {
+        // Ended by a logout or another login: not a failure.
+        if (error instanceof LoginAbandonedError) return false
         console.error('根据 infoToken 恢复登录态失败:', error)
         deps.reportAlert('auth:session_restore_failed')
         failureLine('session_restore', error, 'warn')
         return false
       }
     })()
+    const current = { promise, ticket }
     restoring = current
-    void current.then(() => {
+    void promise.then(() => {
       if (restoring === current) restoring = null
     })
-    return current
+    return promise
   }
 
   return Object.assign(service, {

@@ -11,6 +11,7 @@ import {
   TOKEN_RENEW_POLL_INTERVAL_MS,
   createTokenRenewal,
   parseTokenExpireMs,
+  type TokenRenewal,
   type TokenRenewalDeps,
 } from './tokenRenewal'
 
@@ -148,14 +149,22 @@ describe('renewal', () => {
     expect(warnings).toEqual([['[token] renew-token unexpected data:', 'true']])
   })
 
-  it('does not bring back a token that was logged out during the renewal', async () => {
+  it.each([
+    ['a logout in this window', (r: TokenRenewal) => r.clearAuthTokens(), {}],
+    ['a logout in another window', (_r: TokenRenewal, jar: Map<string, string>) => jar.clear(), {}],
+    [
+      'a new login',
+      (r: TokenRenewal) => r.applyAuthTokens({ token: 'next', expire_time: '1760000000' }),
+      { [TOKEN_COOKIE]: 'next', [EXPIRY_COOKIE]: '1760000000' },
+    ],
+  ])('after %s during the renewal it writes nothing and answers false', async (_name, meanwhile, left) => {
     let finish: (value: unknown) => void = () => {}
     const { renewal, jar } = harness(due, { requestRenewal: () => new Promise((resolve) => (finish = resolve)) })
     const running = renewal.renewTokenIfNeeded()
-    renewal.clearAuthTokens()
+    meanwhile(renewal, jar)
     finish(true)
-    await running
-    expect(jar.has(TOKEN_COOKIE)).toBe(false)
+    await expect(running).resolves.toBe(false)
+    expect(Object.fromEntries(jar)).toEqual(left)
   })
 
   it('passes an invalid login on and swallows other failures', async () => {

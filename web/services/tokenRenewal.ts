@@ -52,7 +52,20 @@ export interface TokenRenewalDeps {
   warn(...args: unknown[]): void
 }
 
+/**
+ * The login the token cookie holds at one moment. A step that waits checks,
+ * before it writes, that its login is still the current one: no logout or new
+ * login in this window since (the generation), and the same token in the
+ * cookie, which a logout or login of another window changes.
+ */
+export interface LoginTicket {
+  readonly generation: number
+  readonly token: string | null
+}
+
 export interface TokenRenewal {
+  currentLoginTicket(): LoginTicket
+  isLoginCurrent(ticket: LoginTicket): boolean
   getTokenRemainingMs(): number | undefined
   shouldRenewToken(): boolean
   applyAuthTokens(data: AuthTokenData | null | undefined): void
@@ -89,6 +102,12 @@ export function createTokenRenewal(overrides: Partial<TokenRenewalDeps> = {}): T
   const deps: TokenRenewalDeps = { ...defaultDeps(), ...overrides }
   let running: Promise<boolean> | null = null
   let poll: ReturnType<typeof setInterval> | null = null
+  // Advanced whenever a login writes the token cookies or they are cleared.
+  let generation = 0
+
+  const currentLoginTicket = (): LoginTicket => ({ generation, token: deps.getCookie(TOKEN_COOKIE) })
+  const isLoginCurrent = (ticket: LoginTicket) =>
+    ticket.generation === generation && ticket.token === deps.getCookie(TOKEN_COOKIE)
 
   const getTokenRemainingMs = () => {
     const expiry = parseTokenExpireMs(deps.getCookie(EXPIRY_COOKIE))
@@ -104,7 +123,10 @@ export function createTokenRenewal(overrides: Partial<TokenRenewalDeps> = {}): T
   const applyAuthTokens = (data: AuthTokenData | null | undefined) => {
     if (!data || typeof data !== 'object') return
     const token = data.token === undefined || data.token === null ? '' : String(data.token).trim()
-    if (token !== '') deps.setCookie(TOKEN_COOKIE, token, TOKEN_COOKIE_DAYS)
+    if (token !== '') {
+      generation++
+      deps.setCookie(TOKEN_COOKIE, token, TOKEN_COOKIE_DAYS)
+    }
     const expiry = data.expire_time
     if (expiry !== undefined && expiry !== null && String(expiry).trim() !== '') {
       deps.setCookie(EXPIRY_COOKIE, String(expiry), TOKEN_COOKIE_DAYS)
@@ -123,21 +145,23 @@ export function createTokenRenewal(overrides: Partial<TokenRenewalDeps> = {}): T
   }
 
   const clearAuthTokens = () => {
+    generation++
     deps.setCookie(TOKEN_COOKIE, '', -1)
     deps.setCookie(EXPIRY_COOKIE, '', -1)
   }
 
   const renew = async (): Promise<boolean> => {
+    const ticket = currentLoginTicket()
     try {
       const payload = await deps.requestRenewal()
       if (payload !== true) {
         deps.warn('[token] renew-token unexpected data:', payload)
         return false
       }
+      // A login that ended or was replaced meanwhile is not kept alive: no orphan expiry cookie.
+      if (ticket.token === null || !isLoginCurrent(ticket)) return false
       extendTokenExpireLocally(TOKEN_COOKIE_DAYS)
-      // A logout during the renewal leaves no token to keep alive.
-      const token = deps.getCookie(TOKEN_COOKIE)
-      if (token) deps.setCookie(TOKEN_COOKIE, token, TOKEN_COOKIE_DAYS)
+      deps.setCookie(TOKEN_COOKIE, ticket.token, TOKEN_COOKIE_DAYS)
       return true
     } catch (error) {
       deps.warn('[token] renew-token failed', error)
@@ -167,6 +191,8 @@ export function createTokenRenewal(overrides: Partial<TokenRenewalDeps> = {}): T
   }
 
   return {
+    currentLoginTicket,
+    isLoginCurrent,
     getTokenRemainingMs,
     shouldRenewToken,
     applyAuthTokens,
@@ -190,6 +216,8 @@ export function createTokenRenewal(overrides: Partial<TokenRenewalDeps> = {}): T
 
 const pageRenewal = createTokenRenewal()
 
+export const currentLoginTicket = (): LoginTicket => pageRenewal.currentLoginTicket()
+export const isLoginCurrent = (ticket: LoginTicket): boolean => pageRenewal.isLoginCurrent(ticket)
 export const getTokenRemainingMs = (): number | undefined => pageRenewal.getTokenRemainingMs()
 export const shouldRenewToken = (): boolean => pageRenewal.shouldRenewToken()
 export const applyAuthTokens = (data: AuthTokenData | null | undefined): void => pageRenewal.applyAuthTokens(data)
