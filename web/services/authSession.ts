@@ -3,8 +3,9 @@
 // stored role choice and the page store's user record; and the logout that
 // clears all of it. Windows learn of logins and logouts from the bus events.
 //
-// The external account's access token is kept in storage only inside the
-// stored role choice that needs it; it goes with that record.
+// The external account's access token is kept in this page's memory only,
+// never in storage or logs: a reload loses it, and the next character switch
+// runs the browser login again.
 
 import { reactive } from 'vue'
 import { emit } from '../shell/bridge'
@@ -287,10 +288,11 @@ export interface BrowserAuthSessionInfo {
   puid: string
   userId: string
   userName: string
-  access_token?: string
 }
 
-/** Mirrors the external account for later character switches; its access token is not kept. */
+let heldAccessToken: { cuid: string; accessToken: string } | null = null
+
+/** Mirrors the external account for later character switches; its access token stays in memory. */
 export function fpersistBrowserAuthSession(session: BrowserAuthSession): void {
   const info: BrowserAuthSessionInfo = {
     cuid: session.cuid,
@@ -298,13 +300,29 @@ export function fpersistBrowserAuthSession(session: BrowserAuthSession): void {
     userId: session.userId || session.cuid,
     userName: session.userName ?? '',
   }
+  heldAccessToken = session.accessToken ? { cuid: session.cuid, accessToken: session.accessToken } : null
+  // A copy an earlier version may have written.
   removeItem(SDK_USER_TOKEN_KEY)
   writeItem(SDK_USER_INFO_KEY, JSON.stringify(info))
 }
 
+/**
+ * The access token this page holds for the account, while the mirror, which
+ * a logout in any window removes, still names that account.
+ */
+export function heldExternalAccessToken(cuid: string): string | null {
+  if (heldAccessToken === null || heldAccessToken.cuid !== cuid) return null
+  const mirror = fgetUserInfo()
+  if (!mirror || mirror.cuid !== cuid) {
+    heldAccessToken = null
+    return null
+  }
+  return heldAccessToken.accessToken
+}
+
 export function fgetUserToken(): string | false {
-  const token = readItem(SDK_USER_TOKEN_KEY)
-  return token ? token : false
+  const mirror = fgetUserInfo()
+  return (mirror && heldExternalAccessToken(mirror.cuid)) || false
 }
 
 export function fgetUserInfo(): BrowserAuthSessionInfo | false {
@@ -319,14 +337,17 @@ export function fgetUserInfo(): BrowserAuthSessionInfo | false {
 }
 
 export function fclearUserInfo(): void {
+  heldAccessToken = null
   removeItem(SDK_USER_TOKEN_KEY)
   removeItem(SDK_USER_INFO_KEY)
 }
 
 // ---- stored role choice ----
 
+/** Stores the choice without the access token; the window that confirms it gets the token from memory. */
 export function stashPendingOverseasRoleSelect(pending: PendingRoleSelect): void {
-  writeItem(PENDING_ROLE_SELECT_KEY, JSON.stringify({ servers: pending.servers, loginInfo: pending.loginInfo }))
+  const loginInfo = { ...pending.loginInfo, accessToken: '' }
+  writeItem(PENDING_ROLE_SELECT_KEY, JSON.stringify({ servers: pending.servers, loginInfo }))
 }
 
 /** The stored role choice; a record without servers or login info is removed, unparsable text kept. */
@@ -353,7 +374,6 @@ export function hasPendingOverseasRoleSelect(): boolean {
   return readPendingPayload() !== null
 }
 
-/** Ends the stored role choice, and with it the access token it held. */
 export function clearPendingOverseasRoleSelect(): void {
   removeItem(PENDING_ROLE_SELECT_KEY)
 }

@@ -8,12 +8,15 @@ import {
   SDK_USER_TOKEN_KEY,
   configureAuthSession,
   createLocalLoginStore,
+  fclearUserInfo,
+  heldExternalAccessToken,
   resetAuthSession,
   type LoginStore,
 } from './authSession'
 import { setErrorTextLookup } from './errcode'
 import {
   buildForeignRoleSelectData,
+  AccessTokenMissingError,
   LoginAbandonedError,
   createLoginService,
   pickLoginPlayerFields,
@@ -60,6 +63,7 @@ afterEach(() => {
   setTokenRenewalRequest(null)
   setCookie('infoToken', '', -1)
   setCookie('lastLoginTime', '', -1)
+  fclearUserInfo()
   vi.restoreAllMocks()
 })
 
@@ -78,6 +82,8 @@ function service(label = 'main', overrides: Partial<LoginServiceDeps> = {}) {
     sleeps: [] as number[],
     handlers: null as OverseasAuthHandlers | null,
     binds: 0,
+    tokenRequests: [] as string[],
+    answering: 0,
   }
   const deps: Partial<LoginServiceDeps> = {
     Login: vi.fn(async (...args: unknown[]) => {
@@ -114,6 +120,12 @@ function service(label = 'main', overrides: Partial<LoginServiceDeps> = {}) {
       calls.handlers = handlers
       return () => {}
     },
+    // As if the main window answered from its memory (one module copy here).
+    requestAccessToken: async (cuid) => {
+      calls.tokenRequests.push(cuid)
+      return heldExternalAccessToken(cuid)
+    },
+    answerAccessTokenRequests: async () => void calls.answering++,
     tracking: {
       reportFendralLoginClick: () => calls.tracking.push('fendral_login_click'),
       markTrackLoginMethod: (method) => calls.tracking.push(`method:${method}`),
@@ -172,6 +184,9 @@ describe('browser login callback', () => {
     expect(main.calls.overlay).toEqual(['show', 'hide'])
     expect(JSON.parse(localStorage.getItem(SDK_USER_INFO_KEY)!)).toEqual({ cuid: 'c-1', puid: 'c-1', userId: 'c-1', userName: 'Ann' })
     expect(localStorage.getItem(SDK_USER_TOKEN_KEY)).toBeNull()
+    // The role choice is stored without the external account's token; the main window holds it in memory.
+    expect(storageText()).not.toContain('at-secret')
+    expect(heldExternalAccessToken('c-1')).toBe('at-secret')
 
     const loginWindow = service('login')
     expect(loginWindow.login.restorePendingOverseasRoleSelect()).toBe(true)
@@ -182,9 +197,10 @@ describe('browser login callback', () => {
       [SERVER_B, ['Mage']],
     ])
     const info = dialogs.foreignLoginInfo.value as ForeignLoginInfo
-    expect(info).toEqual({ cuid: 'c-1', puid: 'c-1', channelId: 12, userId: 'c-1', userName: 'Ann', accessToken: 'at-secret' })
+    expect(info).toEqual({ cuid: 'c-1', puid: 'c-1', channelId: 12, userId: 'c-1', userName: 'Ann', accessToken: '' })
 
     await loginWindow.login.handleForeignLogin(info, 1002, SERVER_B)
+    expect(loginWindow.calls.tokenRequests).toEqual(['c-1'])
     dialogs.closeForeignRoleSelectDialog({ clearPending: true })
     expect(loginWindow.calls.login).toEqual([['c-1', 'c-1', 12, 'c-1', 'Ann', 'at-secret', 'sdk', 1002, SERVER_B, 0]])
     expect(getCookie('infoToken')).toBe('token-1')
@@ -194,7 +210,6 @@ describe('browser login callback', () => {
     expect(loginWindow.calls.tracking).toEqual(['method:fendral', 'login_succ'])
     expect(world.page.map(([name]) => name)).toContain('plim-auth-login-success')
     expect(world.bus).toContain('plim-auth-login-success')
-    // The external account's token went with the role choice.
     expect(localStorage.getItem(PENDING_ROLE_SELECT_KEY)).toBeNull()
     expect(storageText()).not.toContain('at-secret')
   })
@@ -434,13 +449,45 @@ describe('stored role choice', () => {
 })
 
 describe('character switch', () => {
-  it('falls back to the cached account id and stores the choice', async () => {
-    localStorage.setItem(LOGIN_CUID_STORAGE_KEY, 'c-cached')
+  it('sends the access token the main window holds in memory, and stores none', async () => {
+    const main = service('main', {
+      queryPlayer: vi.fn(async () => ok({ cuid: 'c-1', channelId: 4, items: [] })) as unknown as LoginServiceDeps['queryPlayer'],
+    })
+    await main.login.completeForeignBrowserLogin(callback())
+    expect(getCookie('infoToken')).toBe('token-1')
+
     const panel = service('panel')
     await expect(panel.login.prepareForeignCharacterSwitch()).resolves.toBe(true)
-    expect(panel.calls.query).toEqual([['c-cached', 0, '', '']])
-    const stored = JSON.parse(localStorage.getItem(PENDING_ROLE_SELECT_KEY)!)
-    expect(stored.loginInfo).toEqual({ cuid: 'c-cached', puid: 'c-cached', channelId: 12, userId: 'c-cached', userName: '', accessToken: '' })
+    expect(panel.calls.query).toEqual([['c-1', 0, 'at-secret', 'Ann']])
+    expect(JSON.parse(localStorage.getItem(PENDING_ROLE_SELECT_KEY)!).loginInfo).toEqual({
+      cuid: 'c-1',
+      puid: 'c-1',
+      channelId: 12,
+      userId: 'c-1',
+      userName: 'Ann',
+      accessToken: '',
+    })
+    expect(storageText()).not.toContain('at-secret')
+  })
+
+  it('falls back to the cached account id', async () => {
+    localStorage.setItem(LOGIN_CUID_STORAGE_KEY, 'c-cached')
+    const panel = service('panel', { requestAccessToken: async (cuid) => (cuid === 'c-cached' ? 'at-main' : null) })
+    await expect(panel.login.prepareForeignCharacterSwitch()).resolves.toBe(true)
+    expect(panel.calls.query).toEqual([['c-cached', 0, 'at-main', '']])
+  })
+
+  it('after a reload, with no access token held anywhere, runs the browser login again', async () => {
+    world.store.updateUserInfo({ cuid: 'c-1' })
+    localStorage.setItem(SDK_USER_INFO_KEY, JSON.stringify({ cuid: 'c-1', puid: 'c-1', userId: 'c-1', userName: 'Ann' }))
+    localStorage.setItem(PENDING_ROLE_SELECT_KEY, PENDING_CHOICE)
+    const panel = service('panel')
+    await expect(panel.login.prepareForeignCharacterSwitch()).resolves.toBe(false)
+    expect(panel.calls.tokenRequests).toEqual(['c-1'])
+    expect(panel.calls.query).toEqual([])
+    expect(panel.calls.browser).toEqual([{ lang: 'en' }])
+    expect(localStorage.getItem(PENDING_ROLE_SELECT_KEY)).toBeNull()
+    expect(world.toasts).toEqual([])
   })
 
   it('without any account id toasts that there is no character', async () => {
@@ -454,11 +501,44 @@ describe('character switch', () => {
   it('without characters removes the choice and toasts', async () => {
     world.store.updateUserInfo({ cuid: 'c-1' })
     const panel = service('panel', {
+      requestAccessToken: async () => 'at-main',
       queryPlayer: vi.fn(async () => ok({ items: [{ playerId: 1, serverId: ' ' }] })) as unknown as LoginServiceDeps['queryPlayer'],
     })
     await expect(panel.login.prepareForeignCharacterSwitch()).resolves.toBe(false)
     expect(localStorage.getItem(PENDING_ROLE_SELECT_KEY)).toBeNull()
     expect(world.toasts).toEqual(['t:server.noRole2'])
+  })
+})
+
+describe('the external access token', () => {
+  it('confirming a stored choice without it logs in nowhere and starts the browser login again', async () => {
+    quiet()
+    localStorage.setItem(PENDING_ROLE_SELECT_KEY, PENDING_CHOICE)
+    const loginWindow = service('login')
+    expect(loginWindow.login.restorePendingOverseasRoleSelect()).toBe(true)
+    const info = loginWindow.login.dialogs.foreignLoginInfo.value as ForeignLoginInfo
+    const failure = await loginWindow.login.handleForeignLogin(info, 1, SERVER_A).catch((error: unknown) => error)
+    expect(failure).toBeInstanceOf(AccessTokenMissingError)
+    expect(loginWindow.calls.login).toEqual([])
+    expect(loginWindow.calls.alerts).toEqual(['auth:overseas_login_failed'])
+
+    await loginWindow.login.restartOverseasLoginOnAuthError(failure)
+    expect(loginWindow.calls.sleeps).toEqual([2500])
+    expect(loginWindow.calls.browser).toEqual([{ lang: 'en' }])
+    expect(localStorage.getItem(PENDING_ROLE_SELECT_KEY)).toBeNull()
+  })
+
+  it.each([
+    ['in this window', () => fclearUserInfo()],
+    ['in another window', () => localStorage.removeItem(SDK_USER_INFO_KEY)],
+  ])('is forgotten at a logout %s', async (_name, logout) => {
+    const main = service('main', { queryPlayer: vi.fn(async () => Promise.reject(new Error('offline'))) as never })
+    quiet()
+    await main.login.completeForeignBrowserLogin(callback())
+    expect(heldExternalAccessToken('c-1')).toBe('at-secret')
+    expect(heldExternalAccessToken('c-other')).toBeNull()
+    logout()
+    expect(heldExternalAccessToken('c-1')).toBeNull()
   })
 })
 
@@ -588,10 +668,12 @@ describe('deep-link binding', () => {
     await main.login.initLogin()
     await main.login.ensureOverseasAuthDeepLink()
     expect(main.calls.binds).toBe(1)
+    expect(main.calls.answering).toBe(1)
     expect(main.login.overseasDeepLinkReady).toBe(true)
     const loginWindow = service('login')
     await loginWindow.login.initLogin()
     expect(loginWindow.calls.binds).toBe(0)
+    expect(loginWindow.calls.answering).toBe(0)
     expect(loginWindow.login.overseasDeepLinkReady).toBe(false)
   })
 

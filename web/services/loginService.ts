@@ -26,6 +26,7 @@ import {
   type OverseasAuthHandlers,
 } from './overseasAuth'
 import { DEFAULT_TOAST_DURATION_MS, showToast } from './toastPresenter'
+import { answerAccessTokenRequests, requestAccessToken } from './externalAccessToken'
 import {
   TOKEN_COOKIE,
   applyAuthTokens,
@@ -86,6 +87,14 @@ export class LoginAbandonedError extends Error {
   }
 }
 
+/** The external account's access token is gone (a reload): the browser login has to run again. */
+export class AccessTokenMissingError extends Error {
+  constructor() {
+    super('海外账号访问令牌已失效，需重新登录')
+    this.name = 'AccessTokenMissingError'
+  }
+}
+
 /** The tracking calls of the login flows (the analytics module fills them in). */
 export interface LoginTracking {
   reportFendralLoginClick(): void
@@ -106,6 +115,10 @@ export interface LoginServiceDeps {
   openLoginWindow(intent: string): Promise<unknown>
   startOverseasBrowserLogin(options: { lang?: string }): Promise<{ state: string }>
   bindOverseasAuthDeepLink(handlers: OverseasAuthHandlers): Promise<() => void>
+  /** The external account's access token from this page or the main window; null when none is held. */
+  requestAccessToken(cuid: string): Promise<string | null>
+  /** In the main window: answers the other windows' requests for the access token. */
+  answerAccessTokenRequests(): Promise<unknown>
   tracking: LoginTracking
   /** Reconciles the local click count with the account's stored total (the pet page's). */
   restoreCumulativeClickAfterLogin(): Promise<void>
@@ -131,6 +144,8 @@ function defaultDeps(): LoginServiceDeps {
     openLoginWindow: (intent) => getBridge().invoke('open_login_window', { intent, compact: intent === 'show' }),
     startOverseasBrowserLogin: (options) => startOverseasBrowserLogin(options),
     bindOverseasAuthDeepLink: (handlers) => bindOverseasAuthDeepLink(handlers),
+    requestAccessToken: (cuid) => requestAccessToken(cuid),
+    answerAccessTokenRequests: () => answerAccessTokenRequests(),
     tracking: {
       reportFendralLoginClick: () => {},
       markTrackLoginMethod: () => {},
@@ -195,6 +210,7 @@ function isRecord(value: unknown): value is Record<string, unknown> {
 export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
   const deps: LoginServiceDeps = { ...defaultDeps(), ...overrides }
   let restoring: { promise: Promise<boolean>; ticket: LoginTicket } | null = null
+  let answeringAccessToken = false
 
   const showLoginSelectDialog = ref(false)
   const showForeignRoleSelectDialog = ref(false)
@@ -288,13 +304,16 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
   const handleForeignLogin = async (info: ForeignLoginInfo, playerId: number, serverId: string) => {
     const ticket = currentLoginTicket()
     try {
+      // A stored role choice carries no access token: the window that holds it answers.
+      const accessToken = info.accessToken || (await deps.requestAccessToken(info.cuid))
+      if (!accessToken) throw new AccessTokenMissingError()
       const reply = await deps.Login(
         info.cuid,
         info.puid,
         info.channelId,
         info.userId,
         info.userName,
-        info.accessToken,
+        accessToken,
         'sdk',
         playerId,
         serverId,
@@ -329,7 +348,8 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
 
   const restartOverseasLoginOnAuthError = async (error: unknown) => {
     const code = parseApiErrorCode(error)
-    if (code === undefined || !RESTART_LOGIN_CODES.has(code)) return
+    const tokenLost = error instanceof AccessTokenMissingError
+    if (!tokenLost && (code === undefined || !RESTART_LOGIN_CODES.has(code))) return
     // For 10002 and 10003 the REST client has already logged out.
     if (code === 10024) session.logoutAccount()
     await deps.sleep(DEFAULT_TOAST_DURATION_MS)
@@ -400,10 +420,22 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
     overseasDeepLinkReady: false,
   }
 
+  // The main window completes browser logins, so it holds the access token the other windows ask for.
+  const answerAccessTokenRequestsOnce = () => {
+    if (answeringAccessToken) return
+    answeringAccessToken = true
+    deps.answerAccessTokenRequests().catch((error: unknown) => {
+      answeringAccessToken = false
+      console.warn('[auth] access token requests not answered', error)
+    })
+  }
+
   const ensureOverseasAuthDeepLink = async () => {
     if (service.overseasDeepLinkReady) return
     if (deps.windowLabel() !== 'main') return
-    await deps.bindOverseasAuthDeepLink({ onSuccess: completeForeignBrowserLogin, onError: onDeepLinkError })
+    const binding = deps.bindOverseasAuthDeepLink({ onSuccess: completeForeignBrowserLogin, onError: onDeepLinkError })
+    answerAccessTokenRequestsOnce()
+    await binding
     service.overseasDeepLinkReady = true
   }
 
@@ -418,7 +450,7 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
       channelId: resolveChannelId(store.sdkPlayerQuery),
       userId: textOf(mirror?.userId) || textOf(mirror?.userName) || cuid,
       userName: textOf(mirror?.userName),
-      accessToken: textOf(mirror?.access_token) || session.fgetUserToken() || '',
+      accessToken: session.heldExternalAccessToken(cuid) ?? '',
     }
   }
 
@@ -433,7 +465,13 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
     if (!info) return noCharacter()
     const ticket = currentLoginTicket()
     try {
-      const result = await fetchForeignSdkPlayers(info.cuid, info.accessToken, info.userName, ticket)
+      const accessToken = info.accessToken || (await deps.requestAccessToken(info.cuid))
+      if (!accessToken) {
+        // The token went with a reload: only a new browser login proves the account again.
+        await handleForeignSDKLogin(deps.locale(), { forceBrowser: true })
+        return false
+      }
+      const result = await fetchForeignSdkPlayers(info.cuid, accessToken, info.userName, ticket)
       const servers = buildForeignRoleSelectData(result.items)
       if (servers.length > 0) {
         session.stashPendingOverseasRoleSelect({ servers, loginInfo: { ...info, channelId: resolveChannelId(result) } })

@@ -3,10 +3,10 @@
 // user record, the token renewal and the logout, and the maintenance answer
 // (HTTP 601) of these operations.
 //
-// An external account proves itself with its access token; the service's own
-// bearer token (Authorization) also proves the account it was issued to, which
-// is how a logged-in user switches characters. A token of another account is
-// refused with 10024 ("login failed").
+// An external account proves itself with its access token only, as the real
+// service wants it: the player query and the login are refused with 10024
+// ("login failed") without the account's own access token, whatever bearer
+// token (Authorization) comes with them.
 //
 // Controls:
 //   GET  /__standin/auth-accounts           the external accounts, access tokens included
@@ -132,15 +132,11 @@ export default {
       return { session, token }
     }
 
-    /** The account the request proves: its access token, or a live session of the same account. */
-    const provenAccount = (request, cuid, accessToken) => {
+    /** The account whose access token the request carries. */
+    const provenAccount = (cuid, accessToken) => {
       const account = accounts.get(String(cuid ?? ''))
       if (!account) return null
-      if (typeof accessToken === 'string' && accessToken !== '' && accessToken === account.accessToken) return account
-      const token = bearer(request)
-      const session = token ? sessions.get(token) : undefined
-      if (session && !session.revoked && session.expiresAt > ctx.clock.now() && session.cuid === account.cuid) return account
-      return null
+      return typeof accessToken === 'string' && accessToken !== '' && accessToken === account.accessToken ? account : null
     }
 
     const underMaintenance = (handler) => (request) => {
@@ -192,7 +188,7 @@ export default {
       '/api/auth/player/query',
       underMaintenance((request) => {
         const body = request.body ?? {}
-        const account = provenAccount(request, body.cuid, body.accessToken)
+        const account = provenAccount(body.cuid, body.accessToken)
         if (!account) return refuse(10024, 'the access token does not belong to the account')
         return reply({ cuid: account.cuid, channelId: CHANNEL_ID, items: account.players })
       }),
@@ -203,7 +199,7 @@ export default {
       '/api/auth/login',
       underMaintenance((request) => {
         const body = request.body ?? {}
-        const account = provenAccount(request, body.cuid, body.accessToken)
+        const account = provenAccount(body.cuid, body.accessToken)
         if (!account) return refuse(10024, 'the access token does not belong to the account')
         const playerId = Number(body.playerId)
         const serverId = String(body.serverId ?? '')

@@ -32,6 +32,7 @@ interface Program {
   host: FakeIpcHost
   main: Page
   login: Page
+  panel: Page
   opened: string[]
   loginWindowRequests: Array<Record<string, unknown>>
   console: string[]
@@ -47,7 +48,7 @@ async function startProgram(): Promise<Program> {
   host.bus.handle('write_app_log', () => null)
   host.bus.handle('get_installer_launch_locale', () => null)
   host.bus.handle('save_app_ui_locale', () => null)
-  host.bus.handle('plugin:window|get_all_windows', () => ['main', 'login'])
+  host.bus.handle('plugin:window|get_all_windows', () => ['main', 'login', 'panel'])
   host.bus.handle('plugin:window|set_title', () => null)
   host.bus.handle('plugin:deep-link|get_current', () => null)
   host.bus.handle('plugin:opener|open_url', (args) => void opened.push(String(args.url)))
@@ -69,11 +70,19 @@ async function startProgram(): Promise<Program> {
   const login = await host.openWindow('login', '#/login')
   watch(login, 'login')
   await login.locator('[data-page="login"]').waitFor()
-  // The main window binds the callback when its root mounts.
-  await expect
-    .poll(() => host.bus.calls.some((c) => c.label === 'main' && c.command === 'plugin:event|listen' && c.args.event === DEEP_LINK_EVENT))
-    .toBe(true)
-  return { host, main, login, opened, loginWindowRequests, console: consoleLines, errors }
+  const panel = await host.openWindow('panel', '#/panel')
+  watch(panel, 'panel')
+  await panel.locator('[data-page="panel"]').waitFor()
+  await mainBound(host, 1)
+  return { host, main, login, panel, opened, loginWindowRequests, console: consoleLines, errors }
+}
+
+/** The main window binds the callback when its root mounts (again after a reload). */
+async function mainBound(host: FakeIpcHost, times: number): Promise<void> {
+  const listens = (event: string) =>
+    host.bus.calls.filter((c) => c.label === 'main' && c.command === 'plugin:event|listen' && c.args.event === event).length
+  await expect.poll(() => listens(DEEP_LINK_EVENT)).toBe(times)
+  await expect.poll(() => listens('plim-auth-access-token-request')).toBe(times)
 }
 
 /** The toasts a window asked for: relayed to a host window on the bus, or written to the console. */
@@ -111,6 +120,22 @@ async function requestsTo(path: string): Promise<Array<{ method: string; headers
     body: unknown
   }>
   return log.filter((r) => r.path === path)
+}
+
+/** Confirms a character of the stored role choice in the login window. */
+function confirmRole(login: Page, playerId: number, serverId: string): Promise<unknown> {
+  return inLoginService(
+    login,
+    `m.restorePendingOverseasRoleSelect()
+     const d = m.useForeignRoleSelectDialog()
+     await m.loginService.handleForeignLogin(d.foreignLoginInfo.value, ${playerId}, '${serverId}')
+     d.closeForeignRoleSelectDialog({ clearPending: true })`,
+  )
+}
+
+/** Every value kept in the shared local storage (and the cookies it backs). */
+function storedText(page: Page): Promise<string> {
+  return page.evaluate(() => JSON.stringify({ ...localStorage }) + document.cookie)
 }
 
 describe('browser login', () => {
@@ -229,5 +254,42 @@ describe('browser login', () => {
     expect(toastsOf(program, 'main')).toEqual([expect.stringMatching(/^Login failed\.\[10024:[0-9a-f]{16}\]$/)])
     expect(await main.evaluate(() => document.cookie)).not.toContain('fendral_infoToken=')
     expect(await requestsTo('/api/auth/login')).toHaveLength(0)
+  })
+
+  it('switches character with the access token the main window holds; after its reload the switch opens the browser again', async () => {
+    const program = await startProgram()
+    const { host, main, login, panel } = program
+    await inLoginService(login, "await m.loginService.handleForeignSDKLogin('en')")
+    const link = await signInInBrowser(program.opened[0]!, 'cuid-ann')
+    const accessToken = new URL(link).searchParams.get('access_token')!
+    await host.emitFromNative(DEEP_LINK_EVENT, [link])
+    await expect.poll(() => program.loginWindowRequests).toHaveLength(1)
+    // While the choice waits for the user, the token is nowhere in storage.
+    expect(await storedText(main)).not.toContain(accessToken)
+    await confirmRole(login, 1001, '591d6af3a3090d8ea00d8f86cf6d7501')
+    expect((await requestsTo('/api/auth/login')).map((r) => (r.body as { accessToken: string }).accessToken)).toEqual([accessToken])
+
+    await expect(inLoginService(panel, 'return m.loginService.prepareForeignCharacterSwitch()')).resolves.toBe(true)
+    const queries = await requestsTo('/api/auth/player/query')
+    expect(queries).toHaveLength(2)
+    expect(queries[1]!.body).toMatchObject({ cuid: 'cuid-ann', accessToken })
+    expect(await storedText(panel)).not.toContain(accessToken)
+    await confirmRole(login, 1002, SERVER_EUROPE)
+    const logins = await requestsTo('/api/auth/login')
+    expect(logins.map((r) => (r.body as { accessToken: string; playerId: number }).playerId)).toEqual([1001, 1002])
+    expect((logins[1]!.body as { accessToken: string }).accessToken).toBe(accessToken)
+    const user = await login.evaluate("import('/services/authSession.ts').then((m) => ({ ...m.loginStore().userInfo }))")
+    expect(user).toMatchObject({ cuid: 'cuid-ann', player_id: '1002' })
+
+    // The token lived in the main window's memory only: gone with a reload.
+    await main.reload()
+    await main.locator('[data-page="main"]').waitFor()
+    await mainBound(host, 2)
+    await expect(inLoginService(panel, 'return m.loginService.prepareForeignCharacterSwitch()')).resolves.toBe(false)
+    expect(program.opened).toHaveLength(2)
+    expect(new URL(program.opened[1]!).pathname).toBe('/login/')
+    expect(await requestsTo('/api/auth/player/query')).toHaveLength(2)
+    expect(await storedText(main)).not.toContain(accessToken)
+    expect(program.errors).toEqual([])
   })
 })

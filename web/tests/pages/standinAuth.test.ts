@@ -97,13 +97,17 @@ describe('proof of the account', () => {
     expect(forged).toMatchObject({ code: 10024, data: null })
   })
 
-  it("lets a session stand in for the access token, for its own account only", async () => {
-    const { 'cuid-ann': ann, 'cuid-bob': bob } = await accounts()
+  it('refuses the player query and the login without the access token, even with a live session of the account', async () => {
+    const { 'cuid-ann': ann } = await accounts()
     const token = await logIn(ann!, 1002, ann!.players[1]!.serverId)
-    const own = await (await call('/api/auth/player/query', { body: { cuid: 'cuid-ann', accessToken: '' }, token })).json()
-    expect(own.code).toBe(0)
-    const other = await (await call('/api/auth/player/query', { body: { cuid: bob!.cuid, accessToken: '' }, token })).json()
-    expect(other.code).toBe(10024)
+    for (const accessToken of ['', undefined, 'forged']) {
+      const query = await (await call('/api/auth/player/query', { body: { cuid: 'cuid-ann', accessToken, is_domestic: 0 }, token })).json()
+      expect(query).toMatchObject({ code: 10024, data: null })
+      const login = await (
+        await call('/api/auth/login', { body: { cuid: 'cuid-ann', accessToken, playerId: 1001, serverId: ann!.players[0]!.serverId }, token })
+      ).json()
+      expect(login).toMatchObject({ code: 10024, data: null })
+    }
   })
 
   it('logs in only with a character of the account on its server', async () => {
