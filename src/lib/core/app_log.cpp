@@ -159,6 +159,17 @@ std::string format_log_line(std::chrono::system_clock::time_point time, LogLevel
   return line;
 }
 
+std::string fit_log_line(std::string line, std::uint64_t limit) {
+  if (line.size() <= limit) return line;
+  std::string marker = " [record cut: " + std::to_string(line.size()) + " bytes]\n";
+  // A limit too small even for the marker still bounds the file.
+  if (marker.size() >= limit) marker = limit > 0 ? "\n" : "";
+  auto keep = static_cast<std::size_t>(limit - marker.size());
+  while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;
+  line.resize(keep);
+  return line + marker;
+}
+
 fs::path app_log_folder(const std::string& local_app_data, const std::string& identifier) {
   return fs::path(local_app_data) / identifier / "logs";
 }
@@ -181,6 +192,13 @@ LogConsole standard_output_console() {
 
 AppLog::AppLog(AppLogSettings settings) : settings_(std::move(settings)) {
   if (!settings_.clock) settings_.clock = [] { return std::chrono::system_clock::now(); };
+  if (!settings_.rename_file) {
+    settings_.rename_file = [](const fs::path& from, const fs::path& to) {
+      std::error_code error;
+      fs::rename(from, to, error);
+      return error;
+    };
+  }
 }
 
 AppLog::~AppLog() {
@@ -196,6 +214,7 @@ void AppLog::write(LogLevel level, std::string_view target, std::string_view mes
   if (level < settings_.min_level) return;
   std::string line = format_log_line(settings_.clock(), level, target, message);
   line += '\n';
+  line = fit_log_line(std::move(line), settings_.max_file_size);
   std::lock_guard lock(mutex_);
   if (settings_.console) settings_.console(line);
   write_file_locked(line);
@@ -231,7 +250,7 @@ bool AppLog::open_file_locked() {
 
 void AppLog::write_file_locked(std::string_view line) {
   if (!open_file_locked()) return;
-  if (size_ > 0 && size_ + line.size() > settings_.max_file_size && !rotation_failed_) {
+  if (size_ > 0 && size_ + line.size() > settings_.max_file_size) {
     rotate_locked();
     if (!open_file_locked()) return;
   }
@@ -251,9 +270,6 @@ void AppLog::write_file_locked(std::string_view line) {
 }
 
 void AppLog::rotate_locked() {
-  ::close(fd_);
-  fd_ = -1;
-
   std::vector<MovedAside> moved_aside;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(settings_.folder, error)) {
@@ -271,18 +287,19 @@ void AppLog::rotate_locked() {
     if (file.stamp == stamp) counter = file.counter + 1;  // sorted: the last one has the highest
   }
 
-  for (std::size_t i = 0; i + 1 < moved_aside.size(); ++i) {
-    fs::remove(settings_.folder / moved_aside[i].name, error);
-  }
-
   std::string stem = settings_.product_name + "_" + stamp;
   if (counter) stem += "_" + std::to_string(*counter);
   const fs::path target = settings_.folder / (stem + ".log");
-  fs::rename(file_path(), target, error);
-  if (error) {
-    // Keep appending to the current file rather than lose records.
-    rotation_failed_ = true;
-    report_file_error_locked("cannot rotate " + file_path().string() + ": " + error.message());
+  if (std::error_code failed = settings_.rename_file(file_path(), target)) {
+    // Keep appending to the current file rather than lose records; the next
+    // record past the limit tries again. Nothing older is deleted meanwhile.
+    report_file_error_locked("cannot rotate " + file_path().string() + ": " + failed.message());
+    return;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  for (std::size_t i = 0; i + 1 < moved_aside.size(); ++i) {
+    fs::remove(settings_.folder / moved_aside[i].name, error);
   }
 }
 

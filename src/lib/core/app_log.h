@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace nolu {
 
@@ -21,6 +22,9 @@ inline constexpr std::uint64_t kAppLogMaxFileSize = 5'242'880;
 using LogClock = std::function<std::chrono::system_clock::time_point()>;
 /// Receives each written line, line end included.
 using LogConsole = std::function<void(std::string_view line)>;
+/// Moves the current file aside at a rotation; an error leaves it in place.
+using LogRename =
+    std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
 /// Control characters (and the Unicode line separators) shown as escapes, so
 /// that one record is always exactly one line: "a\nb" becomes `a\nb`.
@@ -31,13 +35,18 @@ std::string escape_log_text(std::string_view text);
 std::string format_log_line(std::chrono::system_clock::time_point time, LogLevel level,
                             std::string_view target, std::string_view message);
 
+/// A line (line end included) cut to at most `limit` bytes, on a character
+/// boundary, ending in a marker that gives its full size; shorter lines as they are.
+std::string fit_log_line(std::string line, std::uint64_t limit);
+
 struct AppLogSettings {
   std::filesystem::path folder;  // empty: no file
   std::string product_name;      // the file is "<product_name>.log"
   std::uint64_t max_file_size = kAppLogMaxFileSize;
   LogLevel min_level = LogLevel::info;
-  LogClock clock;      // empty: the system clock
-  LogConsole console;  // empty: no console output
+  LogClock clock;         // empty: the system clock
+  LogConsole console;     // empty: no console output
+  LogRename rename_file;  // empty: std::filesystem::rename
 };
 
 /// The logs folder: LOCALAPPDATA joined with the application identifier and "logs".
@@ -52,10 +61,12 @@ AppLogSettings program_log_settings(const std::string& local_app_data, const std
 LogConsole standard_output_console();
 
 /// A log sink: every record to the console and the current file. A record that
-/// would take the file past the size limit first rotates it: the older moved-aside
-/// files are deleted, oldest first, until one is left, the current file becomes
-/// "<product>_<yyyy-mm-dd_hh-mm-ss>.log" and a new file is started, so at most
-/// three files exist. Safe to use from any thread.
+/// would take the file past the size limit first rotates it: the current file
+/// becomes "<product>_<yyyy-mm-dd_hh-mm-ss>.log", the older moved-aside files
+/// are deleted, oldest first, until two are left, and a new file is started, so
+/// at most three files exist. A rotation that fails is tried again by the next
+/// record that would pass the limit; a record longer than the limit is cut, so
+/// no file outgrows it while rotation works. Safe to use from any thread.
 class AppLog {
  public:
   explicit AppLog(AppLogSettings settings);
@@ -79,7 +90,6 @@ class AppLog {
   int fd_ = -1;
   std::uint64_t size_ = 0;
   bool file_failed_ = false;
-  bool rotation_failed_ = false;
   bool error_reported_ = false;
 };
 

@@ -3,8 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -12,6 +10,7 @@
 #include <unistd.h>
 
 #include "lib/storage/atomic_file.h"
+#include "lib/storage/local_file_read.h"
 
 namespace nolu {
 namespace {
@@ -21,6 +20,8 @@ namespace fs = std::filesystem;
 constexpr std::array<std::string_view, 9> kGlobalLocales = {"en", "tw", "jp", "kr", "fr",
                                                             "de", "es", "pt", "th"};
 constexpr std::string_view kInstallerLocalePrefix = "--installer-locale=";
+// Two letters and some white space; anything far larger is not ours.
+constexpr std::size_t kMaxUiLocaleFileSize = 4096;
 
 bool is_global_locale(std::string_view code) {
   for (std::string_view known : kGlobalLocales) {
@@ -28,7 +29,6 @@ bool is_global_locale(std::string_view code) {
   }
   return false;
 }
-
 
 }  // namespace
 
@@ -110,11 +110,9 @@ Status save_app_ui_locale(std::string_view identifier, std::string_view locale, 
 std::optional<std::string> read_ui_locale(std::string_view identifier, const EnvLookup& env) {
   auto path = ui_locale_path(identifier, env);
   if (!path) return std::nullopt;
-  std::ifstream file(path.value(), std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream content;
-  content << file.rdbuf();
-  std::string text = content.str();
+  LocalFileRead file = read_local_file(path.value(), kMaxUiLocaleFileSize);
+  if (file.state != LocalFileState::read) return std::nullopt;
+  std::string text = std::move(file.content);
   constexpr std::string_view kSpace = " \t\r\n\v\f";
   std::size_t first = text.find_first_not_of(kSpace);
   if (first == std::string::npos) return std::nullopt;

@@ -47,7 +47,8 @@ Result<std::filesystem::path> ui_locale_path(std::string_view identifier, const 
 /// so a failed write leaves the previous file whole.
 Status save_app_ui_locale(std::string_view identifier, std::string_view locale, const EnvLookup& env);
 
-/// The saved locale, trimmed, when the edition of `identifier` offers it.
+/// The saved locale, trimmed, when the edition of `identifier` offers it. Only
+/// a small regular file counts: a link, FIFO or folder reads as no saved locale.
 std::optional<std::string> read_ui_locale(std::string_view identifier, const EnvLookup& env);
 
 }  // namespace nolu

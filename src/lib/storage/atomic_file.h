@@ -16,9 +16,11 @@ struct AtomicWriteHooks {
   int refuse_rename_errno = 0;
 };
 
-/// Writes `bytes` to `temporary` (created or truncated, never through a link),
-/// syncs it, renames it over `path` and syncs the folder. On failure `path`
-/// keeps its previous content; errors are the system's text.
+/// Writes `bytes` to `temporary` (created or truncated; never through a link,
+/// never into anything but a regular file, never waiting), syncs it, renames it
+/// over `path` and syncs the folder. On failure `path` keeps its previous
+/// content and a temporary file this call wrote is removed; errors are the
+/// system's text.
 Status write_file_atomically(const std::filesystem::path& path, const std::filesystem::path& temporary,
                              std::string_view bytes, const AtomicWriteHooks& hooks = {});
 

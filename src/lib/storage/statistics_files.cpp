@@ -1,15 +1,11 @@
 #include "lib/storage/statistics_files.h"
 
-#include <cerrno>
 #include <exception>
 #include <system_error>
 #include <type_traits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "lib/commands/command_dispatcher.h"
+#include "lib/storage/local_file_read.h"
 
 namespace nolu {
 
@@ -23,8 +19,6 @@ constexpr std::string_view kKeyPressScramblerKey = "*9S}=:=31|0V35iVmCyNM*{}K";
 constexpr std::string_view kCumulativeClickScramblerKey = "ofkq.?r35jT*@7#35D>!QJzvOu$";
 static_assert(kKeyPressScramblerKey.size() == 25);
 static_assert(kCumulativeClickScramblerKey.size() == 27);
-
-std::string os_error_text(int error) { return std::system_category().message(error); }
 
 std::string xor_scramble(std::string_view bytes, std::string_view key) {
   std::string out(bytes);
@@ -129,29 +123,6 @@ Result<fs::path> statistics_path(const StatisticsStore& store, std::string_view 
   return folder.value() / (std::string(prefix) + std::string(tag) + ".dat");
 }
 
-// The whole file; none when its metadata cannot be read (missing, not accessible).
-Result<std::optional<std::string>> read_statistics_file(const fs::path& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return std::optional<std::string>{};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_text(errno));
-  std::string content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return fail(os_error_text(error));
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return std::optional<std::string>(std::move(content));
-}
-
 struct FileKind {
   std::string_view prefix;
   std::string_view store_name;
@@ -178,14 +149,22 @@ Result<std::optional<Record>> load_record(const StatisticsStore& store, const Fi
   if (!tag) return Error{tag.error()};
   auto path = statistics_path(store, kind.prefix, tag.value());
   if (!path) return Error{path.error()};
-  auto content = read_statistics_file(path.value());
-  if (!content) return Error{content.error()};
-  if (!content.value()) return std::optional<Record>{};
-  if (content.value()->empty()) {
+  const LocalFileRead file = read_local_file(path.value(), kMaxStatisticsFileSize);
+  switch (file.state) {
+    case LocalFileState::missing:
+      return std::optional<Record>{};
+    case LocalFileState::failed:
+      return fail(file.error);
+    case LocalFileState::refused:
+      return fail(std::string(kind.invalid_error));
+    case LocalFileState::read:
+      break;
+  }
+  if (file.content.empty()) {
     warn_fallback(store, kind, "empty_file");
     return std::optional<Record>{};
   }
-  auto record = parse_record<Record>(kind.scramble(*content.value()));
+  auto record = parse_record<Record>(kind.scramble(file.content));
   if (!record) return fail(std::string(kind.invalid_error));
   if (record.value().environment != tag.value()) {
     warn_fallback(store, kind, "environment_mismatch");

@@ -22,6 +22,8 @@ inline constexpr std::string_view kInvalidEnvironmentError = "点击缓存环境
 inline constexpr std::string_view kInvalidKeyPressFileError = "键入统计文件无效";
 inline constexpr std::string_view kInvalidCumulativeClickFileError = "累计点击统计文件无效";
 inline constexpr std::size_t kMaxEnvironmentLength = 80;
+/// Far above any real record (a few dozen bytes): a larger file is invalid and never read whole.
+inline constexpr std::size_t kMaxStatisticsFileSize = 64 * 1024;
 
 /// The running local click count of this installation. JSON {"t", "environment"}.
 struct KeyPressPayload {
@@ -65,7 +67,6 @@ Result<std::string> write_cumulative_click_record(const CumulativeClickPayload& 
 Result<KeyPressPayload> parse_key_press_record(std::string_view text);
 Result<CumulativeClickPayload> parse_cumulative_click_record(std::string_view text);
 
-/// Test points of an atomic write.
 /// Where the statistics files live and where their warnings go.
 struct StatisticsStore {
   /// The application data folder (it may not exist yet), or the resolver's error text.
@@ -89,7 +90,9 @@ Result<std::filesystem::path> cumulative_click_path(const StatisticsStore& store
 // The four commands. A missing file reads as the empty result (0; count 0
 // with empty cuid and environment), as does an empty file or a record of
 // another environment, each with a warning; a damaged file is an error and
-// stays as it is until the next save replaces it.
+// stays as it is until the next save replaces it. So is anything but a
+// regular file of at most kMaxStatisticsFileSize bytes: links are not
+// followed and a FIFO is never waited on.
 Result<std::uint64_t> load_key_press_count(const StatisticsStore& store, const std::string& environment);
 Status save_key_press_count(const StatisticsStore& store, std::uint64_t count,
                             const std::string& environment);

@@ -93,6 +93,27 @@ TEST(LogLine, cannot_be_split_by_the_message) {
   EXPECT_EQ(escape_log_text("中文 ünï"), "中文 ünï");
 }
 
+TEST(LogLine, fits_the_limit_only_when_it_is_longer) {
+  struct Row {
+    std::string line;
+    std::uint64_t limit;
+    std::string fitted;
+  };
+  const Row rows[] = {
+      {"short\n", 6, "short\n"},
+      {std::string(60, 'x') + "\n", 40, std::string(16, 'x') + " [record cut: 61 bytes]\n"},
+      // Too small for the marker: still at most the limit.
+      {std::string(60, 'x') + "\n", 10, std::string(9, 'x') + "\n"},
+      // Never half a character: "é" is two bytes.
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\n", 4, "\xC3\xA9\n"},
+  };
+  for (const Row& row : rows) {
+    std::string fitted = fit_log_line(row.line, row.limit);
+    EXPECT_EQ(fitted, row.fitted) << row.line;
+    EXPECT_LE(fitted.size(), row.limit) << row.line;
+  }
+}
+
 TEST_F(AppLogFolder, writes_console_and_file_from_info_up) {
   AppLog log(settings(kAppLogMaxFileSize));
   log.write(LogLevel::trace, "app", "trace");
@@ -164,6 +185,54 @@ TEST_F(AppLogFolder, rotation_deletes_only_older_moved_aside_files_of_this_produ
                                 "Nolu Moxle_2026-01-31_08-05-09.log", "Nolu Moxle_notes.log", "other.log"}));
   EXPECT_EQ(read_file(folder / "logs" / "Nolu Moxle.log"), "[2026-01-31][08:05:09][INFO][app] fresh\n");
   EXPECT_EQ(read_file(folder / "logs" / "Nolu Moxle_2026-01-31_08-05-09.log"), std::string(90, 'x') + "\n");
+}
+
+TEST_F(AppLogFolder, a_failed_rotation_is_tried_again_by_the_next_record_past_the_limit) {
+  fs::create_directories(folder / "logs");
+  for (const char* name : {"Nolu Moxle_2020-01-01_00-00-00.log", "Nolu Moxle_2021-01-01_00-00-00.log"}) {
+    std::ofstream(folder / "logs" / name) << "old";
+  }
+  AppLogSettings s = settings(100);
+  int renames = 0;
+  s.rename_file = [&renames](const fs::path& from, const fs::path& to) {
+    if (++renames == 1) return std::make_error_code(std::errc::device_or_resource_busy);
+    std::error_code error;
+    fs::rename(from, to, error);
+    return error;
+  };
+  AppLog log(std::move(s));
+  // 44-byte lines: the third passes the limit and its rotation fails.
+  for (int i = 0; i < 3; ++i) log.write(LogLevel::info, "app", "record 0" + std::to_string(i));
+  EXPECT_EQ(renames, 1);
+  EXPECT_EQ(names_in(folder / "logs"),
+            (std::vector<std::string>{"Nolu Moxle.log", "Nolu Moxle_2020-01-01_00-00-00.log",
+                                      "Nolu Moxle_2021-01-01_00-00-00.log"}));
+  EXPECT_EQ(lines_of(read_file(log.file_path())).size(), 3u);
+
+  log.write(LogLevel::info, "app", "record 03");
+  EXPECT_EQ(renames, 2);
+  EXPECT_EQ(names_in(folder / "logs"),
+            (std::vector<std::string>{"Nolu Moxle.log", "Nolu Moxle_2021-01-01_00-00-00.log",
+                                      "Nolu Moxle_2026-01-31_08-05-09.log"}));
+  EXPECT_EQ(lines_of(read_file(folder / "logs" / "Nolu Moxle_2026-01-31_08-05-09.log")).size(), 3u);
+  EXPECT_EQ(read_file(log.file_path()), "[2026-01-31][08:05:09][INFO][app] record 03\n");
+}
+
+TEST_F(AppLogFolder, a_record_longer_than_the_limit_is_cut_with_a_marker) {
+  AppLog log(settings(100));
+  std::string message = "head ";
+  for (int i = 0; i < 400; ++i) message += "中";
+  log.write(LogLevel::info, "app", message);
+  log.write(LogLevel::info, "app", "after");
+
+  // 34 bytes of prefix, "head " and as many whole characters as leave room for the marker.
+  std::string cut = "[2026-01-31][08:05:09][INFO][app] head ";
+  for (int i = 0; i < 11; ++i) cut += "中";
+  cut += " [record cut: 1240 bytes]\n";
+  ASSERT_EQ(console.size(), 2u);
+  EXPECT_EQ(console[0], cut);
+  EXPECT_EQ(read_file(folder / "logs" / "Nolu Moxle_2026-01-31_08-05-09.log"), cut);
+  EXPECT_EQ(read_file(log.file_path()), "[2026-01-31][08:05:09][INFO][app] after\n");
 }
 
 TEST_F(AppLogFolder, appends_to_the_file_of_an_earlier_run) {

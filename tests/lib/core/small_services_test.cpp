@@ -2,10 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "lib/storage/child_run.h"
 
 namespace nolu {
 namespace {
@@ -151,6 +156,35 @@ TEST_F(SaveUiLocale, reader_trims_and_checks_the_edition) {
   EXPECT_EQ(read_ui_locale(kGlobalIdentifier, env()), std::nullopt);
   fs::remove(file());
   EXPECT_EQ(read_ui_locale(kGlobalIdentifier, env()), std::nullopt);
+}
+
+// A link, FIFO, folder or huge file in the locale file's place means no saved
+// locale, at once: the uninstaller must not follow it, wait on it or read it whole.
+TEST_F(SaveUiLocale, reader_takes_only_a_small_regular_file) {
+  fs::create_directories(file().parent_path());
+  std::ofstream(app_data / "elsewhere.txt") << "jp";
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path& file)> make;
+  };
+  const Row rows[] = {
+      {"a link to a valid file",
+       [&](const fs::path& f) { fs::create_symlink(app_data / "elsewhere.txt", f); }},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+      {"a folder", [](const fs::path& f) { fs::create_directories(f); }},
+      {"1 MiB around a valid code",
+       [](const fs::path& f) {
+         std::ofstream(f) << std::string(1 << 19, ' ') << "jp" << std::string(1 << 19, ' ');
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(file());
+    row.make(file());
+    EXPECT_EQ(testing_support::run_in_child(
+                  [&] { return read_ui_locale(kGlobalIdentifier, env()).value_or("none"); }),
+              "none");
+  }
 }
 
 }  // namespace

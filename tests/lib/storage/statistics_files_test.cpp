@@ -5,18 +5,22 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "lib/commands/fake_command_context.h"
 #include "lib/commands/command_dispatcher.h"
+#include "lib/commands/fake_command_context.h"
+#include "lib/storage/child_run.h"
 
 namespace nolu {
 namespace {
@@ -33,6 +37,13 @@ std::string read_bytes(const fs::path& path) {
 void write_bytes(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The error text of a result, or "loaded"/"saved" when there is none.
+template <class T>
+std::string answer_of(const Result<T>& result) {
+  if (result) return std::is_same_v<T, Unit> ? "saved" : "loaded";
+  return result.error();
 }
 
 class StatisticsFiles : public testing::Test {
@@ -263,9 +274,74 @@ TEST_F(StatisticsFiles, damaged_file_stays_until_the_next_save_replaces_it) {
   EXPECT_EQ(load_key_press_count(store, "prod").value(), 11u);
 }
 
-TEST_F(StatisticsFiles, unreadable_file_is_an_operating_system_error) {
-  fs::create_directories(key_file("prod"));
-  EXPECT_EQ(load_key_press_count(store, "prod").error(), "Is a directory");
+// Whatever stands in a statistics file's place that is not a small regular
+// file reads as a damaged file, at once: links are not followed, a FIFO is
+// not waited on, a huge file is not read. The next save replaces it.
+TEST_F(StatisticsFiles, anything_but_a_small_regular_file_is_invalid) {
+  const std::string valid = R"({"t":7,"environment":"prod"})";
+  const std::string huge = R"({"t":7,"x":")" + std::string(1 << 20, 'a') + R"(","environment":"prod"})";
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path& file)> make;
+  };
+  const Row rows[] = {
+      {"a link to a valid record",
+       [&](const fs::path& file) {
+         write_bytes(root / "elsewhere", xor_scramble_key_press(valid));
+         fs::create_symlink(root / "elsewhere", file);
+       }},
+      {"a dangling link", [&](const fs::path& file) { fs::create_symlink(root / "nowhere", file); }},
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+      {"a folder", [](const fs::path& file) { fs::create_directories(file / "inner"); }},
+      {"a valid record of 1 MiB",
+       [&](const fs::path& file) { write_bytes(file, xor_scramble_key_press(huge)); }},
+  };
+  fs::create_directories(folder);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path file = key_file("prod");
+    fs::remove_all(file);
+    row.make(file);
+    EXPECT_EQ(testing_support::run_in_child([&] { return answer_of(load_key_press_count(store, "prod")); }),
+              kInvalidKeyPressFileError);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file)));
+
+    auto saved = save_key_press_count(store, 9, "prod");
+    if (fs::is_directory(fs::symlink_status(file))) {
+      // The rename cannot replace a folder; its temporary file goes with it.
+      EXPECT_EQ(saved.error(), "Is a directory");
+    } else {
+      ASSERT_TRUE(saved) << saved.error();
+      EXPECT_EQ(load_key_press_count(store, "prod").value(), 9u);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "key_press_count_prod.tmp")));
+  }
+  // The save replaced the link, not the file it pointed to.
+  EXPECT_EQ(read_bytes(root / "elsewhere"), xor_scramble_key_press(valid));
+
+  ASSERT_EQ(mkfifo(cumulative_file("prod").c_str(), 0600), 0);
+  EXPECT_EQ(
+      testing_support::run_in_child([&] { return answer_of(load_cumulative_click_count(store, "prod")); }),
+      kInvalidCumulativeClickFileError);
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(StatisticsFiles, size_cap_is_64_kib) {
+  const std::string record = R"({"t":7,"environment":"prod"})";
+  std::string padded = record + std::string(kMaxStatisticsFileSize - record.size(), ' ');
+  ASSERT_EQ(padded.size(), 65536u);
+  store_key_record("prod", padded);
+  EXPECT_EQ(load_key_press_count(store, "prod").value(), 7u);
+  store_key_record("prod", padded + " ");
+  EXPECT_EQ(answer_of(load_key_press_count(store, "prod")), kInvalidKeyPressFileError);
+}
+
+TEST_F(StatisticsFiles, fifo_in_place_of_the_temporary_file_fails_the_save_at_once) {
+  ASSERT_TRUE(save_key_press_count(store, 1, "prod"));
+  ASSERT_EQ(mkfifo((folder / "key_press_count_prod.tmp").c_str(), 0600), 0);
+  EXPECT_EQ(testing_support::run_in_child([&] { return answer_of(save_key_press_count(store, 2, "prod")); }),
+            "No such device or address");
+  EXPECT_EQ(load_key_press_count(store, "prod").value(), 1u);
 }
 
 TEST_F(StatisticsFiles, refused_rename_keeps_the_previous_record) {
@@ -273,8 +349,7 @@ TEST_F(StatisticsFiles, refused_rename_keeps_the_previous_record) {
   store.write_hooks.refuse_rename_errno = EACCES;
   EXPECT_EQ(save_key_press_count(store, 2, "prod").error(), "Permission denied");
   EXPECT_EQ(load_key_press_count(store, "prod").value(), 1u);
-  EXPECT_EQ(xor_scramble_key_press(read_bytes(folder / "key_press_count_prod.tmp")),
-            R"({"t":2,"environment":"prod"})");
+  EXPECT_FALSE(fs::exists(folder / "key_press_count_prod.tmp"));
   store.write_hooks.refuse_rename_errno = 0;
   ASSERT_TRUE(save_key_press_count(store, 3, "prod"));
   EXPECT_EQ(load_key_press_count(store, "prod").value(), 3u);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace nolu {
+
+enum class LocalFileState {
+  read,     // a regular file within the size cap: `content` holds it whole
+  missing,  // its metadata cannot be read (absent, or a folder on the way is not accessible)
+  refused,  // not a regular file (a link, FIFO, folder, device) or larger than the cap
+  failed,   // a regular file that could not be opened or read: `error` is the system's text
+};
+
+struct LocalFileRead {
+  LocalFileState state = LocalFileState::missing;
+  std::string content;
+  std::string error;
+};
+
+/// Reads one of the program's own small files. Links are not followed and
+/// nothing blocks (a FIFO is refused, not opened for a wait), and no more than
+/// `max_size` bytes are ever read, so a planted or damaged file costs nothing.
+LocalFileRead read_local_file(const std::filesystem::path& path, std::size_t max_size);
+
+}  // namespace nolu
