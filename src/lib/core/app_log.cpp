@@ -228,21 +228,22 @@ void AppLog::flush() {
 
 bool AppLog::open_file_locked() {
   if (fd_ >= 0) return true;
-  if (settings_.folder.empty() || file_failed_) return false;
+  // A failed open is tried again at the next record (the folder may come
+  // back, a full disk may clear); the failure is reported once per outage.
+  if (settings_.folder.empty()) return false;
   std::error_code error;
   fs::create_directories(settings_.folder, error);
   if (error) {
     report_file_error_locked("cannot create " + settings_.folder.string() + ": " + error.message());
-    file_failed_ = true;
     return false;
   }
   const fs::path path = file_path();
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     report_file_error_locked("cannot open " + path.string() + ": " + system_text(errno));
-    file_failed_ = true;
     return false;
   }
+  error_reported_ = false;
   struct stat info {};
   size_ = ::fstat(fd_, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   return true;

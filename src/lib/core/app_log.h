@@ -89,7 +89,6 @@ class AppLog {
   mutable std::mutex mutex_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
-  bool file_failed_ = false;
   bool error_reported_ = false;
 };
 

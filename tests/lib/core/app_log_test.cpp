@@ -250,6 +250,17 @@ TEST_F(AppLogFolder, a_folder_that_cannot_be_made_still_leaves_the_console) {
   EXPECT_EQ(console.size(), 2u);
 }
 
+TEST_F(AppLogFolder, a_file_that_could_not_be_opened_is_tried_again_later) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "logs") << "a file where the folder should be";
+  AppLog log(settings(kAppLogMaxFileSize));
+  log.write(LogLevel::info, "app", "lost to the file");
+  fs::remove(folder / "logs");
+  log.write(LogLevel::info, "app", "back in the file");
+  EXPECT_EQ(read_file(folder / "logs" / "Nolu Moxle.log"),
+            "[2026-01-31][08:05:09][INFO][app] back in the file\n");
+}
+
 TEST_F(AppLogFolder, lines_from_many_threads_stay_whole) {
   AppLogSettings s = settings(kAppLogMaxFileSize);
   s.clock = {};
