@@ -1,6 +1,7 @@
 // Test controls of the stand-in, all under CONTROL_PREFIX so that they can
 // never be mistaken for service operations:
 //   POST   /__standin/faults    {path, method?, code?, httpStatus?, json?, text?, contentType?, hang?, drop?, times?}
+//                               httpStatus 100..599 or 601 (maintenance); a malformed fault is refused with 400
 //   DELETE /__standin/faults    removes every fault
 //   POST   /__standin/latency   {ms, path?}     delay replies (of one path, or all)
 //   POST   /__standin/clock     {serverTime} or {offsetMs}   set the service's clock
@@ -8,6 +9,8 @@
 //   POST   /__standin/reset     faults, latency, clock, log and every module's state
 //   GET    /__standin/health    {ok: true, port}
 // Modules add their own controls under the same prefix.
+
+import http from 'node:http'
 
 export const CONTROL_PREFIX = '/__standin/'
 
@@ -34,6 +37,32 @@ function number(value, name) {
   return value
 }
 
+/** The service's own status for maintenance, beside the HTTP range. */
+const MAINTENANCE_STATUS = 601
+
+function optionalStatus(value) {
+  if (value === undefined) return undefined
+  const valid = Number.isInteger(value) && ((value >= 100 && value <= 599) || value === MAINTENANCE_STATUS)
+  if (!valid) throw new Error(`httpStatus must be an integer in 100..599 or ${MAINTENANCE_STATUS}`)
+  return value
+}
+
+function optionalText(value, name) {
+  if (value !== undefined && typeof value !== 'string') throw new Error(`${name} must be a text`)
+  return value
+}
+
+/** A value that goes out as a header: no line breaks or other control characters. */
+function optionalHeaderValue(value, name) {
+  if (optionalText(value, name) === undefined) return undefined
+  try {
+    http.validateHeaderValue(name, value)
+  } catch {
+    throw new Error(`${name} must be a header value without line breaks or control characters`)
+  }
+  return value
+}
+
 export function installControls(ctx) {
   ctx.control('POST', 'faults', ({ body }) => {
     if (!body || typeof body.path !== 'string') throw new Error('a fault needs a path')
@@ -41,10 +70,10 @@ export function installControls(ctx) {
       path: body.path,
       method: typeof body.method === 'string' ? body.method.toUpperCase() : undefined,
       code: body.code,
-      httpStatus: body.httpStatus,
+      httpStatus: optionalStatus(body.httpStatus),
       json: body.json,
-      text: body.text,
-      contentType: body.contentType,
+      text: optionalText(body.text, 'text'),
+      contentType: optionalHeaderValue(body.contentType, 'contentType'),
       hang: body.hang === true,
       drop: body.drop === true,
       times: body.times === undefined ? undefined : number(body.times, 'times'),

@@ -23,6 +23,28 @@ function delay(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms))
 }
 
+/** The request's address, or null for a request target that is no URL path ("//", "http://["). */
+function requestUrl(req) {
+  try {
+    return new URL(req.url ?? '/', 'http://standin.invalid')
+  } catch {
+    return null
+  }
+}
+
+function abandonRequest(req, res, error) {
+  console.error(`nolu-standin: ${req.method} ${JSON.stringify(req.url)} failed: ${error?.message ?? error}`)
+  if (!res.headersSent) {
+    try {
+      sendReply(req, res, { status: 500, json: envelope(null, { code: 500, message: 'the stand-in failed on this request' }) })
+      return
+    } catch {
+      // Fall through: the connection is all that is left to end.
+    }
+  }
+  res.destroy()
+}
+
 /**
  * Starts the stand-in. Options: port (0 for a free one), host (loopback only),
  * modules (default: every module of modules/index.mjs).
@@ -72,8 +94,11 @@ export async function startStandin({ port = 0, host = '127.0.0.1', modules = def
     socket.on('close', () => sockets.delete(socket))
   })
 
-  server.on('request', async (req, res) => {
-    const url = new URL(req.url ?? '/', 'http://standin.invalid')
+  const handleRequest = async (req, res) => {
+    const url = requestUrl(req)
+    if (!url) {
+      return sendReply(req, res, { status: 400, json: envelope(null, { code: 400, message: 'bad request target' }) })
+    }
     const method = (req.method ?? 'GET').toUpperCase()
     if (method === 'OPTIONS') {
       res.writeHead(204, preflightHeaders(req))
@@ -133,6 +158,11 @@ export async function startStandin({ port = 0, host = '127.0.0.1', modules = def
         json: envelope(null, { code: 500, message: String(error?.message ?? error), requestId: newRequestId() }),
       })
     }
+  }
+
+  // No request may end the process: whatever escapes its handling costs that request only.
+  server.on('request', (req, res) => {
+    handleRequest(req, res).catch((error) => abandonRequest(req, res, error))
   })
 
   await new Promise((resolve, reject) => {

@@ -12,12 +12,13 @@ import {
 
 const HOST = 'https://api.example.test/'
 
-type Reply = Response | Error | 'hang'
+type Reply = Response | Error | 'hang' | { stall: number }
 
 /** A service whose allow-list and report replies the test scripts; it records the report bodies. */
 function service(allowList: Reply, reports: Reply[] = []) {
   const sent: Array<Record<string, number>> = []
   const calls: string[] = []
+  const stalled: Array<ReturnType<typeof stalledBody>> = []
   const fetch = vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
     const url = String(input)
     calls.push(url)
@@ -38,9 +39,38 @@ function service(allowList: Reply, reports: Reply[] = []) {
       })
     }
     if (reply instanceof Error) throw reply
+    if ('stall' in reply) {
+      const response = stalledBody(reply.stall, init?.signal)
+      stalled.push(response)
+      return response.response
+    }
     return reply
   })
-  return { fetch: fetch as unknown as typeof globalThis.fetch, sent, calls }
+  return { fetch: fetch as unknown as typeof globalThis.fetch, sent, calls, stalled }
+}
+
+/**
+ * A reply whose head arrives and whose body starts but never ends. As with a
+ * real fetch, aborting the request's signal errors the body; `released` says
+ * whether that happened.
+ */
+function stalledBody(status: number, signal?: AbortSignal | null) {
+  const state = { released: false }
+  const body = new ReadableStream<Uint8Array>({
+    start(controller) {
+      controller.enqueue(new TextEncoder().encode('{"code":0,"data":["api:transport_failed"'))
+      signal?.addEventListener('abort', () => {
+        state.released = true
+        controller.error(new DOMException('The operation was aborted.', 'AbortError'))
+      })
+    },
+  })
+  return {
+    response: new Response(body, { status, headers: { 'Content-Type': 'application/json' } }),
+    get released() {
+      return state.released
+    },
+  }
 }
 
 function json(body: unknown, status = 200): Response {
@@ -125,6 +155,37 @@ describe('counting and flushing', () => {
     await loading
     expect(reporter.configLoaded).toBe(true)
     expect(svc.calls).toHaveLength(1)
+  })
+
+  it('gives up on an allow-list whose body never ends, within the same time limit', async () => {
+    vi.useFakeTimers()
+    const svc = service({ stall: 200 })
+    const reporter = createAlertReporter({ apiHost: HOST, fetch: svc.fetch })
+    let settled = false
+    void reporter.fetchAllowedEvents().then(() => {
+      settled = true
+    })
+    reporter.reportAlert('api:transport_failed')
+    await vi.advanceTimersByTimeAsync(ALERT_REQUEST_TIMEOUT_MS - 1)
+    expect(settled).toBe(false)
+    await vi.advanceTimersByTimeAsync(1)
+    expect(settled).toBe(true)
+    expect(reporter.configLoaded).toBe(true)
+    // The half-read list counts as no list.
+    await reporter.flushAlertReports()
+    expect(svc.sent).toEqual([])
+    expect(reporter.pendingCounts()).toEqual({})
+  })
+
+  it('takes a 2xx report as delivered without waiting for its body, and releases that body', async () => {
+    const svc = service(json({ code: 0, data: ['api:transport_failed'] }), [{ stall: 200 }])
+    const reporter = createAlertReporter({ apiHost: HOST, fetch: svc.fetch })
+    await reporter.fetchAllowedEvents()
+    reporter.reportAlert('api:transport_failed')
+    await reporter.flushAlertReports()
+    expect(svc.sent).toEqual([{ 'api:transport_failed': 1 }])
+    expect(reporter.pendingCounts()).toEqual({})
+    expect(svc.stalled.map((reply) => reply.released)).toEqual([true])
   })
 
   it('keeps the counts of a report answered with 500 and sends them grown with the next flush', async () => {

@@ -9,7 +9,7 @@ import { logRuntimeError } from './appLog'
 export const CONFIG_PATH = '/pandrel-api/frontend/report/config'
 export const REPORT_PATH = '/pandrel-api/frontend/report/event-tracking'
 export const FLUSH_INTERVAL_MS = 30_000
-/** A request that never answers must not hold the allow-list or the counts for the page's life. */
+/** A request that never answers, or whose reply never ends, must not hold the allow-list or the counts for the page's life. */
 export const ALERT_REQUEST_TIMEOUT_MS = 10_000
 
 const EVENT_KEY = /^[a-z][a-z0-9_-]*:[a-z][a-z0-9_-]*$/
@@ -93,7 +93,10 @@ export function createAlertReporter(options: AlertReporterOptions = {}): AlertRe
   let flushing: Promise<void> | null = null
   let initialised = false
 
-  const post = async (path: string, body: string): Promise<Response> => {
+  // The time limit covers the whole response: a reply whose body never ends
+  // is aborted like one that never starts. Whatever `read` leaves unread is
+  // released when it returns, so no connection stays held by an unread body.
+  const post = async <T>(path: string, body: string, read: (response: Response) => Promise<T> | T): Promise<T> => {
     const controller = new AbortController()
     const timer = setTimeout(() => controller.abort(), ALERT_REQUEST_TIMEOUT_MS)
     try {
@@ -104,23 +107,27 @@ export function createAlertReporter(options: AlertReporterOptions = {}): AlertRe
         body,
         signal: controller.signal,
       })
-      return response
+      return await read(response)
     } finally {
       clearTimeout(timer)
+      controller.abort()
     }
+  }
+
+  const readAllowList = async (response: Response): Promise<Set<string> | null> => {
+    if (!response.ok) return null
+    const reply: unknown = await response.json()
+    if (typeof reply !== 'object' || reply === null) return null
+    const { code, data } = reply as { code?: unknown; data?: unknown }
+    if (code !== 0 || !Array.isArray(data)) return null
+    return new Set(data.filter(isEventKey))
   }
 
   const loadAllowList = async () => {
     try {
-      const response = await post(CONFIG_PATH, '{}')
-      if (!response.ok) return
-      const reply: unknown = await response.json()
-      if (typeof reply !== 'object' || reply === null) return
-      const { code, data } = reply as { code?: unknown; data?: unknown }
-      if (code !== 0 || !Array.isArray(data)) return
-      allowed = new Set(data.filter(isEventKey))
+      allowed = (await post(CONFIG_PATH, '{}', readAllowList)) ?? allowed
     } catch {
-      // Unreachable, refused or unreadable: nothing is allowed.
+      // Unreachable, refused, unreadable or too slow: nothing is allowed.
     } finally {
       configLoaded = true
     }
@@ -154,8 +161,9 @@ export function createAlertReporter(options: AlertReporterOptions = {}): AlertRe
       return
     }
     try {
-      const response = await post(REPORT_PATH, JSON.stringify(body))
-      if (response.ok) for (const key of sent) pending.delete(key)
+      // Only the status counts; the reply body is not waited for.
+      const delivered = await post(REPORT_PATH, JSON.stringify(body), (response) => response.ok)
+      if (delivered) for (const key of sent) pending.delete(key)
     } catch {
       // Kept for the next flush.
     }

@@ -278,6 +278,24 @@ describe('transport failures and native changes', () => {
     expect(h.snapshot.reason).toBeUndefined()
   })
 
+  it.each([
+    ['set back an hour long after the last probe: probes at once', 2000, -3_600_000, 0],
+    ['set forward an hour within the window: waits for the window to end', 400, 3_600_000, 600],
+  ])('the wall clock %s', async (_case, sinceProbe, jump, wait) => {
+    const h = await onlineHarness()
+    await h.tick(sinceProbe)
+    vi.setSystemTime(Date.now() + jump)
+    h.monitor.reportTransportFailure('api')
+    expect(h.snapshot).toMatchObject({ status: 'degraded', reason: 'api' })
+    if (wait > 0) {
+      await h.tick(wait - 1)
+      expect(h.fetch).toHaveBeenCalledTimes(1)
+    }
+    await h.tick(wait > 0 ? 1 : 0)
+    expect(h.fetch).toHaveBeenCalledTimes(2)
+    expect(h.snapshot).toMatchObject({ status: 'online', retryAttempt: 0, lastConfirmedAt: Date.now() })
+  })
+
   it('native access regained while online changes nothing; access lost probes at once', async () => {
     const h = await onlineHarness()
     await h.tick(1500)

@@ -47,7 +47,10 @@ export interface NetworkMonitorDeps {
   reportAlert(key: string): void
   logDiagnostic(area: string, event: string, fields: DiagnosticFields, level: LogLevel): unknown
   openMaintenanceNotice(body: unknown): void
+  /** Wall-clock time, for `lastConfirmedAt` only. */
   now(): number
+  /** A clock that never goes back, for the probe windows: a clock set back must not stretch them. */
+  monotonicNow(): number
   random(): number
 }
 
@@ -71,6 +74,7 @@ function defaultDeps(): NetworkMonitorDeps {
     logDiagnostic,
     openMaintenanceNotice,
     now: () => Date.now(),
+    monotonicNow: () => performance.now(),
     random: Math.random,
   }
 }
@@ -83,7 +87,8 @@ export function createNetworkMonitor(overrides: Partial<NetworkMonitorDeps> = {}
   let timer: ReturnType<typeof setTimeout> | null = null
   let inFlight: AbortController | null = null
   let generation = 0
-  let lastProbeStartedAt = 0
+  // On the monotonic clock; none yet is "long ago", whatever that clock's origin.
+  let lastProbeStartedAt = Number.NEGATIVE_INFINITY
   let lastNativeAccess: boolean | null = null
   let offlineSpell = false
   let nativeUnlisten: UnlistenFn | null = null
@@ -131,7 +136,7 @@ export function createNetworkMonitor(overrides: Partial<NetworkMonitorDeps> = {}
   const scheduleProbe = (requested: number, trigger: string) => {
     if (!started || timer !== null) return
     let delay = requested
-    const sinceLastProbe = deps.now() - lastProbeStartedAt
+    const sinceLastProbe = deps.monotonicNow() - lastProbeStartedAt
     if (requested === 0 && sinceLastProbe < IMMEDIATE_PROBE_DEDUPE_MS) {
       // A burst collapses into the probe under way. When that probe has
       // already ended, its result is stale (the trigger changed the status),
@@ -189,7 +194,7 @@ export function createNetworkMonitor(overrides: Partial<NetworkMonitorDeps> = {}
 
   const probeNetwork = async (trigger: string) => {
     if (!started) return
-    lastProbeStartedAt = deps.now()
+    lastProbeStartedAt = deps.monotonicNow()
     const probe = ++generation
     if (!deps.isBrowserOnline()) {
       goOfflineFromBrowser()
@@ -213,7 +218,7 @@ export function createNetworkMonitor(overrides: Partial<NetworkMonitorDeps> = {}
     if (!started) return
     abortHealthcheck()
     generation++
-    lastProbeStartedAt = 0
+    lastProbeStartedAt = Number.NEGATIVE_INFINITY
     cancelTimer()
     goOfflineFromBrowser()
   }

@@ -80,23 +80,24 @@ describe('loading the record', () => {
     expect(loadDesktopPlimSettings(broken)).toEqual(DEFAULT_DESKTOP_PLIM_SETTINGS)
   })
 
-  it('drops retired and unknown keys and reports each bad entry once', () => {
+  it('drops retired keys, keeps unknown ones, and reports each bad entry once', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    const storage = storageWith(JSON.stringify({ alwaysOnTop: true, petDockVisible: false, petScale: 120, extra: 1 }))
+    const storage = storageWith(JSON.stringify({ alwaysOnTop: true, petDockVisible: false, petScale: 120, extra: 1, gameMode: 'on' }))
     const loaded = loadDesktopPlimSettings(storage)
-    expect(loaded).toEqual({ ...DEFAULT_DESKTOP_PLIM_SETTINGS, petScale: 120 })
+    expect(loaded).toEqual({ ...DEFAULT_DESKTOP_PLIM_SETTINGS, petScale: 120, extra: 1 })
     expect(Object.keys(loaded)).not.toContain('alwaysOnTop')
     loadDesktopPlimSettings(storage)
     expect(warn).toHaveBeenCalledTimes(1)
-    expect(String(warn.mock.calls[0]![0])).toMatch(/^\[settings\] .*unknown key "extra"/)
-    storage.data.set(DESKTOP_PLIM_SETTINGS_STORAGE_KEY, '{"gameMode":"on"}')
+    expect(String(warn.mock.calls[0]![0])).toMatch(/^\[settings\] .*gameMode/)
+    expect(String(warn.mock.calls[0]![0])).not.toContain('extra')
+    storage.data.set(DESKTOP_PLIM_SETTINGS_STORAGE_KEY, '{"gameMode":"yes"}')
     loadDesktopPlimSettings(storage)
     expect(warn).toHaveBeenCalledTimes(2)
   })
 
-  it('says nothing about a clean entry or one with only retired keys', () => {
+  it('says nothing about a clean entry, or one with retired or newer keys', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    loadDesktopPlimSettings(storageWith(JSON.stringify({ ...DEFAULT_DESKTOP_PLIM_SETTINGS, alwaysOnTop: false })))
+    loadDesktopPlimSettings(storageWith(JSON.stringify({ ...DEFAULT_DESKTOP_PLIM_SETTINGS, alwaysOnTop: false, petTheme: 'dusk' })))
     expect(warn).not.toHaveBeenCalled()
   })
 })
@@ -131,6 +132,21 @@ describe('saving the record', () => {
     ])
     expect(merged).toMatchObject({ gameMode: true, hoverAutoHide: true, petScale: 200 })
     expect(loadDesktopPlimSettings(storage)).toEqual(merged)
+  })
+
+  it('writes back the keys a newer version stored, unchanged and after its own', () => {
+    const newer = '{"petTheme":"dusk","petScale":120,"__proto__":{"gameMode":true},"alwaysOnTop":true,"trail":{"on":true,"colors":[1,2]}}'
+    const storage = storageWith(newer)
+    persistDesktopPlimSettings({ hoverAutoHide: true }, storage)
+    persistDesktopPlimSettings({ petScale: 150 }, storage)
+    const written = storage.data.get(DESKTOP_PLIM_SETTINGS_STORAGE_KEY)!
+    const record = JSON.parse(written)
+    expect(Object.keys(record).slice(11)).toEqual(['petTheme', '__proto__', 'trail'])
+    expect(record).toMatchObject({ petTheme: 'dusk', trail: { on: true, colors: [1, 2] }, petScale: 150, hoverAutoHide: true, gameMode: false })
+    expect(written).toContain('"__proto__":{"gameMode":true}')
+    expect(record).not.toHaveProperty('alwaysOnTop')
+    // Kept as data: nothing of it leaks into this version's settings.
+    expect(Object.getPrototypeOf(loadDesktopPlimSettings(storage))).toBe(Object.prototype)
   })
 
   it('keeps the stored opacity when the patch holds no number', () => {

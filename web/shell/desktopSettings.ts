@@ -3,7 +3,8 @@
 // also broadcasts it. What is stored is read defensively: a value of the wrong
 // type or out of range falls back to its default or is clamped, an entry
 // that is not a JSON object (or is unreasonably large) gives the defaults, and
-// each bad entry is reported once per window.
+// each bad entry is reported once per window. Keys this version does not know
+// (a newer version's settings) are kept and written back unchanged.
 
 export const DESKTOP_PLIM_SETTINGS_STORAGE_KEY = 'nolumoxle-settings'
 
@@ -97,6 +98,11 @@ function defaults(): DesktopPlimSettings {
   return { ...DEFAULT_DESKTOP_PLIM_SETTINGS }
 }
 
+/** Copies a key the record does not know as plain data, "__proto__" included. */
+function keepUnknown(target: object, key: string, value: unknown): void {
+  Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true })
+}
+
 type StorageLike = Pick<Storage, 'getItem' | 'setItem'>
 
 function pageStorage(): StorageLike | null {
@@ -131,7 +137,7 @@ export function readStoredDesktopPlimSettings(stored: string | null | undefined)
   const has = (key: string) => Object.prototype.hasOwnProperty.call(record, key)
 
   for (const key of Object.keys(record)) {
-    if (!KNOWN_KEYS.has(key) && !RETIRED_KEYS.has(key)) problems.push(`unknown key ${JSON.stringify(key.slice(0, 40))}`)
+    if (!KNOWN_KEYS.has(key) && !RETIRED_KEYS.has(key)) keepUnknown(settings, key, record[key])
   }
   // Only the JSON value true counts; anything else is off.
   if (has('onlyShowSelf')) settings.onlyShowSelf = record.onlyShowSelf === true
@@ -176,7 +182,8 @@ export function loadDesktopPlimSettings(storage: StorageLike | null = null): Des
 
 /**
  * Merges `patch` into the stored record and writes the eleven keys in their
- * order. A failing storage write reaches the caller.
+ * order, followed by the stored keys this version does not know. A failing
+ * storage write reaches the caller.
  */
 export function persistDesktopPlimSettings(
   patch: Partial<DesktopPlimSettings>,
@@ -188,6 +195,9 @@ export function persistDesktopPlimSettings(
   merged.windowOpacity = clampWindowOpacity(merged.windowOpacity, current.windowOpacity)
   const ordered: Record<string, unknown> = {}
   for (const key of DESKTOP_PLIM_SETTINGS_KEYS) ordered[key] = merged[key]
+  for (const [key, value] of Object.entries(merged)) {
+    if (!KNOWN_KEYS.has(key) && !RETIRED_KEYS.has(key)) keepUnknown(ordered, key, value)
+  }
   const target = storage ?? pageStorage()
   if (!target) throw new Error('local storage unavailable')
   target.setItem(DESKTOP_PLIM_SETTINGS_STORAGE_KEY, JSON.stringify(ordered))

@@ -54,6 +54,30 @@ describe('chest drop', () => {
     expect(chestDropLevel(rarity)).toBe(level)
   })
 
+  it.each<[string, unknown]>([
+    ['no rarity', undefined],
+    ['null', null],
+    ['a number', 4],
+    ['a record', { name: 'epic' }],
+    ['a list', ['epic']],
+    ['"constructor"', 'constructor'],
+    ['"__proto__"', '__proto__'],
+    ['"toString"', 'toString'],
+  ])('takes %s as rarity for level 1, and the preload neither throws nor rejects', async (_case, rarity) => {
+    expect(chestDropLevel(rarity)).toBe(1)
+    const { factory, started } = fakeImages()
+    const done = preloadChestDropMotionAssets({ rarity, prizeSrc: 42, includeFx: true } as never, factory)
+    await vi.advanceTimersByTimeAsync(10)
+    await expect(done).resolves.toBeUndefined()
+    expect(started).toEqual([CHEST_DROP_ASSETS.baseGreen, CHEST_DROP_ASSETS.greenStar])
+  })
+
+  it.each([null, undefined, 'epic'])('resolves at once for the options %j', async (options) => {
+    const { factory, started } = fakeImages()
+    await expect(preloadChestDropMotionAssets(options as never, factory)).resolves.toBeUndefined()
+    expect(started).toEqual([])
+  })
+
   it('loads the four gold pictures and the prize for an Epic reward', async () => {
     const { factory, started } = fakeImages()
     const done = preloadChestDropMotionAssets({ rarity: 'Epic', prizeSrc: 'https://cdn.example.test/prize.png', includeFx: true }, factory)

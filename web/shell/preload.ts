@@ -42,11 +42,17 @@ export const UI_IMAGE_PRELOAD_TIMEOUT_MS = 4000
 const UI_IMAGE_IDLE_DEADLINE_MS = 2500
 const UI_IMAGE_FALLBACK_DELAY_MS = 400
 
-const RARITY_LEVELS: Readonly<Record<string, number>> = { common: 1, uncommon: 2, rare: 3, epic: 4 }
+const RARITY_LEVELS: ReadonlyMap<string, number> = new Map([
+  ['common', 1],
+  ['uncommon', 2],
+  ['rare', 3],
+  ['epic', 4],
+])
 
-/** Effect level of a reward rarity: 1 (common) to 4 (epic); anything unknown is 1. */
-export function chestDropLevel(rarity: string): number {
-  return RARITY_LEVELS[rarity.trim().toLowerCase()] ?? 1
+/** Effect level of a reward rarity: 1 (common) to 4 (epic); anything else, texts or not, is 1. */
+export function chestDropLevel(rarity: unknown): number {
+  if (typeof rarity !== 'string') return 1
+  return RARITY_LEVELS.get(rarity.trim().toLowerCase()) ?? 1
 }
 
 /** The animation's pictures for an effect level, in drawing order. */
@@ -104,10 +110,19 @@ export interface ChestDropPreloadOptions {
   timeoutMs?: number
 }
 
-export function preloadChestDropMotionAssets(options: ChestDropPreloadOptions, createImage: ImageFactory = newImage): Promise<void> {
-  const timeout = options.timeoutMs ?? CHEST_DROP_PRELOAD_MS
-  const list = options.includeFx ? chestDropImagesForLevel(chestDropLevel(options.rarity ?? '')) : []
-  if (options.prizeSrc && options.prizeSrc.trim()) list.push(options.prizeSrc)
+/**
+ * Resolves when the chest animation's pictures (and the prize) have loaded,
+ * failed or timed out. The options come from reward replies: whatever they
+ * hold, this neither throws nor rejects.
+ */
+export function preloadChestDropMotionAssets(
+  options: ChestDropPreloadOptions | null | undefined,
+  createImage: ImageFactory = newImage,
+): Promise<void> {
+  const { rarity, prizeSrc, includeFx, timeoutMs } = (options ?? {}) as Record<keyof ChestDropPreloadOptions, unknown>
+  const timeout = typeof timeoutMs === 'number' && Number.isFinite(timeoutMs) && timeoutMs >= 0 ? timeoutMs : CHEST_DROP_PRELOAD_MS
+  const list = includeFx === true ? chestDropImagesForLevel(chestDropLevel(rarity)) : []
+  if (typeof prizeSrc === 'string' && prizeSrc.trim()) list.push(prizeSrc)
   if (list.length === 0) return Promise.resolve()
   return Promise.all(list.map((src) => preloadImage(src, timeout, createImage))).then(() => undefined)
 }

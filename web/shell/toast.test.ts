@@ -122,6 +122,37 @@ describe('routing', () => {
     expect(sends('plim-toast')).toHaveLength(1)
   })
 
+  it.each<[string, unknown]>([
+    ['an empty text', ''],
+    ['no message', undefined],
+    ['null', null],
+    ['blanks and line breaks', ' \n\t'],
+    ['an escaped line break', '\\n'],
+  ])('ignores a toast with %s: nothing shown, sent or counted', async (_case, message) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    visible = { panel: false, toast: true }
+    const main = openWindow('main')
+    const panel = openWindow('panel')
+    const toast = openWindow('toast')
+    await run()
+    const before = bus.callsTo('plugin:event|emit').length
+    main.relay.showToast(message)
+    panel.relay.showToast(message)
+    toast.relay.showToast(message)
+    await run(10_000)
+    expect([main.shown, panel.shown, toast.shown]).toEqual([[], [], []])
+    expect(bus.callsTo('plugin:event|emit').length).toBe(before)
+    expect([...main.alerts, ...panel.alerts]).toEqual([])
+    expect(warn).not.toHaveBeenCalled()
+  })
+
+  it('ignores a pet toast without text', () => {
+    const main = openWindow('main', false)
+    for (const message of ['', ' \n', undefined]) main.relay.showPetToast(message as string, document.body)
+    main.relay.showPetToast('Game mode on', document.body)
+    expect(main.shown).toEqual([['Game mode on', 2500]])
+  })
+
   it('turns a backslash and n into a line break and keeps real ones', async () => {
     const toastWindow = openWindow('toast')
     await run()
@@ -180,6 +211,8 @@ describe('a silent toast window', () => {
 describe('receiving', () => {
   it.each<[string, unknown, Array<[string, number]>, number]>([
     ['a payload without a text', { delay: 100, token: 't1' }, [], 0],
+    ['a payload with an empty text', { message: '', delay: 100, token: 't1' }, [], 0],
+    ['a payload with only blanks', { message: '  \n', delay: 100, token: 't1' }, [], 0],
     ['a zero delay', { message: 'a', delay: 0, token: 't2' }, [['a', 2000]], 1],
     ['a delay that is not a number', { message: 'b', delay: 'soon', token: 't3' }, [['b', 2000]], 1],
     ['no token', { message: 'c', delay: 700 }, [['c', 700]], 0],

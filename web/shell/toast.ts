@@ -90,6 +90,11 @@ function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null
 }
 
+/** A toast with nothing to read would show an empty box (and go round the relay for nothing). */
+function hasText(message: string): boolean {
+  return message.trim() !== ''
+}
+
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms))
 
 export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): ToastRelay {
@@ -138,7 +143,7 @@ export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): Toast
   }
 
   const handleToastPayload = (payload: unknown) => {
-    if (!isObject(payload) || typeof payload.message !== 'string') return
+    if (!isObject(payload) || typeof payload.message !== 'string' || !hasText(payload.message)) return
     const token = typeof payload.token === 'string' ? payload.token : ''
     const delay = Number(payload.delay)
     const duration = Number.isFinite(delay) && delay > 0 ? delay : TOAST_FALLBACK_DURATION_MS
@@ -264,6 +269,7 @@ export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): Toast
 
   const showToast = (message?: unknown, durationMs: number = DEFAULT_TOAST_DURATION_MS) => {
     const text = (message === undefined || message === null ? '' : String(message)).replace(/\\n/g, '\n')
+    if (!hasText(text)) return
     const token = newToastToken()
     if (deps.bridge().currentWindowLabel() === TOAST_WINDOW_LABEL) {
       remember(token, durationMs)
@@ -274,6 +280,7 @@ export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): Toast
   }
 
   const showPetToast = (message: string, anchor: Element | null, durationMs: number = DEFAULT_TOAST_DURATION_MS) => {
+    if (typeof message !== 'string' || !hasText(message)) return
     deps.present(message, durationMs, anchor)
   }
 

@@ -1,4 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import { connect } from 'node:net'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
 
 // The stand-in itself: envelope, CORS, health endpoint and test controls.
@@ -126,5 +127,58 @@ describe('test controls', () => {
   it('refuses a malformed control', async () => {
     const response = await get('/__standin/faults', { method: 'POST', body: '{"code": 1}' })
     expect(response.status).toBe(400)
+  })
+})
+
+/** Sends `head` as it is (no client fixes it up) and gives the reply's status, or 0 when the connection ends without one. */
+function rawRequest(port: number, head: string): Promise<number> {
+  return new Promise((resolve) => {
+    let reply = ''
+    const socket = connect(port, '127.0.0.1', () => socket.end(head))
+    socket.setEncoding('latin1')
+    socket.on('data', (chunk) => (reply += chunk))
+    socket.on('error', () => {})
+    socket.on('close', () => resolve(Number(/^HTTP\/1\.1 (\d{3})/.exec(reply)?.[1] ?? 0)))
+  })
+}
+
+describe('hostile requests', () => {
+  let own: StandinProcess
+
+  beforeAll(async () => {
+    own = await spawnStandin()
+  })
+
+  afterAll(async () => {
+    await own?.stop()
+  })
+
+  it.each(['//', '//%zz', 'http://[', '//user@[::1']) ('refuses the request target %j with 400 and keeps serving', async (target) => {
+    expect(await rawRequest(own.port, `GET ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`)).toBe(400)
+    expect((await fetch(`${own.origin}/__standin/health`)).status).toBe(200)
+    expect(own.child.exitCode).toBeNull()
+  })
+
+  it.each<[string, Record<string, unknown>]>([
+    ['a status below 100', { httpStatus: 99 }],
+    ['a status above the HTTP range', { httpStatus: 600 }],
+    ['a status Node would write', { httpStatus: 999 }],
+    ['a fractional status', { httpStatus: 200.5 }],
+    ['a status as text', { httpStatus: '500' }],
+    ['a content type with a line break', { contentType: 'text/html\r\nSet-Cookie: x=1', text: 'x' }],
+    ['a content type with a bare line feed', { contentType: 'text/html\nX: 1', text: 'x' }],
+    ['a body that is no text', { text: 42 }],
+  ])('refuses a fault with %s and answers the operation normally afterwards', async (_case, fault) => {
+    const health = '/api/common/activity-config'
+    const control = await fetch(`${own.origin}/__standin/faults`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ path: health, ...fault }),
+    })
+    expect(control.status).toBe(400)
+    const reply = await fetch(`${own.origin}${health}`)
+    expect(reply.status).toBe(200)
+    expect((await reply.json()).code).toBe(0)
+    expect(own.child.exitCode).toBeNull()
   })
 })
