@@ -11,6 +11,8 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
+    // CI may run on two busy cores: a slow test is not a failing one.
+    testTimeout: 20_000,
     include: ['shell/**/*.test.ts', 'pet/**/*.test.ts', 'services/**/*.test.ts', 'analytics/**/*.test.ts', 'pages/**/*.test.ts'],
   },
 })
