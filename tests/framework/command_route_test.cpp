@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/event_listeners.h"
+#include "framework/invocation.h"
 #include "framework/page_origin.h"
 #include "framework/window_options.h"
 
@@ -111,6 +112,22 @@ TEST(CommandRoute, nesting_counts_only_brackets_outside_strings) {
       {R"(["\\\"[[[[", []])", 2, false},
   };
   for (const auto& c : cases) EXPECT_EQ(json_nesting_exceeds(c.text, c.limit), c.exceeds) << c.text;
+}
+
+TEST(CommandRoute, a_channel_argument_belongs_to_the_calling_document) {
+  const Invocation call{"update", "plugin:updater|download", {{"onEvent", 3}, {"rid", "x"}}, 7};
+  auto channel = channel_argument(call, "onEvent");
+  ASSERT_TRUE(channel.ok()) << channel.error();
+  EXPECT_EQ(channel.value().window_label, "update");
+  EXPECT_EQ(channel.value().document, 7u);
+  EXPECT_EQ(channel.value().id, 3);
+  for (const char* key : {"rid", "missing"}) {
+    auto refused = channel_argument(call, key);
+    ASSERT_FALSE(refused.ok()) << key;
+    EXPECT_EQ(refused.error(), std::string("argument `") + key + "` must be a channel id");
+  }
+  EXPECT_FALSE(channel_argument({"update", "c", {{"onEvent", -1}}, 1}, "onEvent").ok());
+  EXPECT_FALSE(channel_argument({"update", "c", {{"onEvent", 1.5}}, 1}, "onEvent").ok());
 }
 
 TEST(CommandRoute, error_texts_follow_the_bridge_contract) {
