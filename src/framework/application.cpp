@@ -206,13 +206,12 @@ Status AppHandle::emit_to(const std::string& label, const std::string& event,
   return deliver_event(core_, {label}, event, payload);
 }
 
-Status AppHandle::send_channel_message(const std::string& label, long long channel_id,
-                                       const nlohmann::json& message) const {
+Status AppHandle::send_channel_message(const ProgressChannel& channel, const nlohmann::json& message) const {
   auto core = core_;
   QString text = json_to_qstring(message);
-  auto send = [core, label, channel_id, text] {
-    if (WebWindow* window = core->find_window(label))
-      emit window->bridge()->channelMessage(static_cast<double>(channel_id), text);
+  auto send = [core, channel, text] {
+    if (WebWindow* window = core->find_window(channel.window_label))
+      window->bridge()->send_channel_message(channel.document, channel.id, text);
   };
   if (on_main_thread()) {
     send();

@@ -130,9 +130,9 @@ class AppHandle {
   Status emit_event(const std::string& event, const nlohmann::json& payload) const;
   /// Sends the event to the window with that label, when it listens to the name.
   Status emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) const;
-  /// Sends a message over a page's progress channel (the id a page passed as an argument).
-  Status send_channel_message(const std::string& label, long long channel_id,
-                              const nlohmann::json& message) const;
+  /// Sends a message over a page's progress channel (see channel_argument); a
+  /// channel whose document is gone takes nothing.
+  Status send_channel_message(const ProgressChannel& channel, const nlohmann::json& message) const;
 
   bool on_main_thread() const;
   /// Queues `work` on the main thread; fails only when the event loop has ended.

@@ -13,8 +13,9 @@ namespace nolu::framework {
 Bridge::Bridge(std::weak_ptr<AppCore> core, std::string label, QWebEnginePage* page, QObject* parent)
     : QObject(parent), core_(std::move(core)), label_(std::move(label)), page_(page) {}
 
-void Bridge::attach() {
+double Bridge::attach() {
   if (auto core = core_.lock()) core->listeners.forget_window(label_);
+  return static_cast<double>(++document_);
 }
 
 void Bridge::invoke(double call_id, const QString& command, const QString& body) {
@@ -22,10 +23,13 @@ void Bridge::invoke(double call_id, const QString& command, const QString& body)
   if (!core) return;
   QPointer<Bridge> self(this);
   AppHandle app = core->handle();
-  Responder responder([self, app, call_id](bool ok, nlohmann::json value) {
+  const std::uint64_t document = document_;
+  Responder responder([self, app, document, call_id](bool ok, nlohmann::json value) {
     QString text = json_to_qstring(value);
-    auto deliver = [self, call_id, ok, text] {
-      if (self) emit self->answered(call_id, ok, text);
+    auto deliver = [self, document, call_id, ok, text] {
+      // A newer document reuses call ids: the answer would resolve one of its calls.
+      if (self && self->document_ == document)
+        emit self->answered(static_cast<double>(document), call_id, ok, text);
     };
     if (app.on_main_thread())
       deliver();
@@ -44,7 +48,13 @@ void Bridge::invoke(double call_id, const QString& command, const QString& body)
     responder.reject(args.error());
     return;
   }
-  core->route_invocation(Invocation{label_, name, std::move(args).value()}, responder);
+  core->route_invocation(Invocation{label_, name, std::move(args).value(), document}, responder);
+}
+
+void Bridge::send_channel_message(std::uint64_t document, std::int64_t channel_id,
+                                  const QString& message_json) {
+  if (document != document_) return;
+  emit channelMessage(static_cast<double>(document), static_cast<double>(channel_id), message_json);
 }
 
 }  // namespace nolu::framework

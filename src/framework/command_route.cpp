@@ -1,6 +1,7 @@
 #include "framework/command_route.h"
 
 #include <cctype>
+#include <string>
 
 namespace nolu::framework {
 
@@ -21,8 +22,34 @@ std::optional<CommandKey> parse_command_key(std::string_view name) {
   return CommandKey{std::string(rest.substr(0, bar)), std::string(rest.substr(bar + 1))};
 }
 
+bool json_nesting_exceeds(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 Result<nlohmann::json> parse_call_arguments(std::string_view command, std::string_view body) {
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::json::object();
+  // Copying and writing a value recurse once per level: a value nested deep
+  // enough would overflow the stack, so it is refused before it is built.
+  if (json_nesting_exceeds(body, kMaxArgumentDepth))
+    return fail("the arguments of command " + std::string(command) + " are nested deeper than " +
+                std::to_string(kMaxArgumentDepth) + " levels");
   nlohmann::json args = nlohmann::json::parse(body, nullptr, false);
   if (args.is_discarded()) return fail("invalid JSON in the arguments of command " + std::string(command));
   if (!args.is_object())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,15 @@ bool is_plugin_command(std::string_view name);
 /// The area and command of a plugin key; none when the key is malformed.
 std::optional<CommandKey> parse_command_key(std::string_view name);
 
+/// How deep a call's arguments may nest, the argument object itself counting as one level.
+inline constexpr std::size_t kMaxArgumentDepth = 128;
+
+/// True when the JSON text opens more than `limit` arrays and objects inside one another.
+bool json_nesting_exceeds(std::string_view text, std::size_t limit);
+
 /// The argument object of a call from its JSON body; an empty body is {}.
-/// Malformed JSON and non-object arguments are errors naming the command.
+/// Malformed JSON, non-object arguments and arguments nested deeper than
+/// kMaxArgumentDepth are errors naming the command.
 Result<nlohmann::json> parse_call_arguments(std::string_view command, std::string_view body);
 
 /// Event names: non-empty, letters, digits and "-/:_" only.

@@ -20,6 +20,13 @@ struct Responder::Shared {
   }
 };
 
+Result<ProgressChannel> channel_argument(const Invocation& invocation, std::string_view key) {
+  auto found = invocation.args.find(key);
+  if (found == invocation.args.end() || !found->is_number_integer() || found->get<std::int64_t>() < 0)
+    return fail("argument `" + std::string(key) + "` must be a channel id");
+  return ProgressChannel{invocation.window_label, invocation.document, found->get<std::int64_t>()};
+}
+
 Responder::Responder(Sink sink) : shared_(std::make_shared<Shared>()) { shared_->sink = std::move(sink); }
 
 void Responder::resolve(nlohmann::json value) const { shared_->answer(true, std::move(value)); }

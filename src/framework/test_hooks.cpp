@@ -1,16 +1,16 @@
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/app_core.h"
 
 namespace nolu::framework {
 
-void install_test_hooks(AppCore& core) {
-  // NOLU_TEST_HIDDEN_WINDOWS=N pre-creates N hidden windows ("test-hidden-1"...)
-  // beside the configured ones, to measure what hidden windows cost.
-  const char* hidden = std::getenv("NOLU_TEST_HIDDEN_WINDOWS");
-  if (!hidden || !*hidden) return;
-  int count = std::atoi(hidden);
+namespace {
+
+void add_hidden_windows(AppCore& core, int count) {
   for (int i = 1; i <= count && i <= 32; ++i) {
     WindowConfig config;
     config.label = "test-hidden-" + std::to_string(i);
@@ -22,6 +22,59 @@ void install_test_hooks(AppCore& core) {
     config.skip_taskbar = true;
     core.context.windows.push_back(config);
   }
+}
+
+/// Calls kept unanswered until a page releases them, so that tests can have an
+/// answer arrive whenever they like (after a reload, say). Main thread only.
+struct HeldCall {
+  Responder responder;
+  nlohmann::json value;
+  std::optional<ProgressChannel> channel;
+};
+
+void add_bridge_probe(AppCore& core) {
+  auto held = std::make_shared<std::vector<HeldCall>>();
+  core.plugins["test"] = [held](const PluginCall& call, const Responder& responder) {
+    const auto& command = call.key.command;
+    if (command == "hold") {
+      auto value = call.invocation.args.find("value");
+      std::optional<ProgressChannel> channel;
+      if (call.invocation.args.contains("onEvent")) {
+        auto named = channel_argument(call.invocation, "onEvent");
+        if (!named) return responder.reject(named.error());
+        channel = named.value();
+      }
+      held->push_back({responder, value == call.invocation.args.end() ? nlohmann::json() : *value, channel});
+      return;
+    }
+    if (command == "held") return responder.resolve(held->size());
+    if (command == "release") {
+      auto calls = std::move(*held);
+      held->clear();
+      for (const HeldCall& one : calls) {
+        if (one.channel) (void)call.app.send_channel_message(*one.channel, one.value);
+        one.responder.resolve(one.value);
+      }
+      return responder.resolve(calls.size());
+    }
+    responder.reject(command_not_found_error(call.invocation.command));
+  };
+  for (const char* key : {"plugin:test|hold", "plugin:test|held", "plugin:test|release"})
+    core.context.permissions.grants.push_back({key, "*", std::nullopt});
+}
+
+}  // namespace
+
+void install_test_hooks(AppCore& core) {
+  // NOLU_TEST_HIDDEN_WINDOWS=N pre-creates N hidden windows ("test-hidden-1"...)
+  // beside the configured ones, to measure what hidden windows cost.
+  if (const char* hidden = std::getenv("NOLU_TEST_HIDDEN_WINDOWS"); hidden && *hidden)
+    add_hidden_windows(core, std::atoi(hidden));
+  // NOLU_TEST_BRIDGE_PROBE=1 opens plugin:test|hold {value, onEvent?} (kept
+  // unanswered), |held (how many are kept) and |release (answers them all,
+  // sending each value on its channel first) to every window.
+  if (const char* probe = std::getenv("NOLU_TEST_BRIDGE_PROBE"); probe && std::string(probe) == "1")
+    add_bridge_probe(core);
 }
 
 }  // namespace nolu::framework

@@ -1,9 +1,12 @@
 # The framework around the companion: its window from the embedded pages, the
-# command bridge in two windows, permissions, events and cookies across a restart.
+# command bridge in two windows, permissions, events, answers across a reload,
+# frames, deep arguments and cookies across a restart.
 source "$(dirname "$0")/lib.sh"
 
 port=$((9300 + RANDOM % 500))
 export NOLU_REMOTE_DEBUGGING_PORT=$port
+# plugin:test|hold keeps calls unanswered until plugin:test|release.
+export NOLU_TEST_BRIDGE_PROBE=1
 here=$(cd "$(dirname "$0")" && pwd)
 # js PAGE_URL_PART EXPRESSION: evaluates in that page, prints the JSON result (fails on an exception).
 js() { node --experimental-websocket "$here/cdp.mjs" "$port" "$1" "$2"; }
@@ -82,6 +85,61 @@ js '#/about' '__NOLU_IPC__.ready.then(() => { window.got = "fresh"; return true 
 js =app://localhost/index.html '__NOLU_IPC__.emit("ping", 3); true' >/dev/null
 sleep 0.5
 expect "reloaded page" "$(js '#/about' 'got')" '"fresh"'
+
+# reload_page URL_PART: reloads that page and waits until its new document is ready.
+reload_page() {
+  local i
+  js "$1" 'window.oldDocument = true; setTimeout(() => location.reload(), 0); true' >/dev/null
+  for ((i = 0; i < 100; i++)); do
+    sleep 0.2
+    [ "$(js "$1" 'window.oldDocument === undefined && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && return 0
+  done
+  fail "$1 did not load again"
+}
+
+# Answers belong to the document that called: call and channel ids restart in
+# every document, so answers released after a reload must not settle the new
+# document's calls that happen to have the same ids. 100 calls on each side
+# make the id ranges overlap, whatever the page's own calls at start-up.
+hold_calls() { # hold_calls VALUE: 100 held calls, each with its own channel
+  js '#/about' "window.messages = []; window.calls = Array.from({length: 100}, () =>
+    __NOLU_IPC__.invoke('plugin:test|hold', {value: '$1', onEvent: __NOLU_IPC__.channel((m) => messages.push(m))}));
+    __NOLU_IPC__.invoke('plugin:test|held')"
+}
+reload_page '#/about'
+expect "old calls held" "$(hold_calls old)" 100
+reload_page '#/about'
+expect "new calls held" "$(hold_calls new)" 200
+expect "all released" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:test|release")')" 200
+expect "new calls settled by their own answers" \
+  "$(js '#/about' 'Promise.all(calls).then((values) => [values.length, values.filter((v) => v === "new").length])')" '[100,100]'
+expect "channel messages of the new document only" \
+  "$(js '#/about' 'new Promise((r) => setTimeout(r, 300)).then(() => [messages.length, messages.filter((m) => m === "new").length])')" '[100,100]'
+
+# The bridge is in main frames only: a frame of our own origin (or one that
+# inherits it) has neither the page API nor a channel transport of its own.
+expect "frames" "$(js =app://localhost/index.html 'Promise.all(["index.html?frame=1#/about", "about:blank", null].map((src) =>
+  new Promise((resolve) => {
+    const frame = document.createElement("iframe")
+    if (src) frame.src = src
+    else frame.srcdoc = "<p>inline</p>"
+    frame.onload = () => {
+      const w = frame.contentWindow
+      resolve([w.origin === window.origin || w.origin, typeof w.__NOLU_IPC__, typeof w.qt])
+      frame.remove()
+    }
+    document.body.appendChild(frame)
+  })))')" '[[true,"undefined","undefined"],[true,"undefined","undefined"],[true,"undefined","undefined"]]'
+
+# Arguments nested deeper than 128 levels are refused before they are built (an
+# event payload here, sent past JSON.stringify as any page script could), and
+# the program answers the next call.
+expect "deep arguments" "$(js =app://localhost/index.html 'const deep = "{\"event\":\"ping\",\"payload\":" + "[".repeat(150000) + "]".repeat(150000) + "}"
+  const stringify = JSON.stringify
+  JSON.stringify = () => { JSON.stringify = stringify; return deep }
+  __NOLU_IPC__.invoke("plugin:event|emit", {}).catch((e) => e)')" \
+  '"the arguments of command plugin:event|emit are nested deeper than 128 levels"'
+expect "alive after deep arguments" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:app|name")')" '"Nolu Moxle"'
 
 # Cookies set by a page outlive the program.
 js =app://localhost/index.html 'document.cookie = "kept=yes; max-age=3600"; document.cookie = "gone=1; max-age=0"; document.cookie = "session=1"; document.cookie' >/dev/null

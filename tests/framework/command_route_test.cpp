@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/event_listeners.h"
+#include "framework/invocation.h"
 #include "framework/page_origin.h"
 #include "framework/window_options.h"
 
@@ -66,6 +67,67 @@ TEST(CommandRoute, call_arguments_must_be_a_json_object) {
   ASSERT_FALSE(array.ok());
   EXPECT_EQ(array.error(), "the arguments of command cmd must be a JSON object, not array");
   EXPECT_FALSE(parse_call_arguments("cmd", "null").ok());
+}
+
+// `levels` arrays inside one another, with a string of brackets at the bottom.
+std::string nested_arrays(std::size_t levels) {
+  return std::string(levels, '[') + "\"[{\\\"}]\"" + std::string(levels, ']');
+}
+
+TEST(CommandRoute, call_arguments_nest_at_most_128_levels) {
+  // The argument object is the first level; brackets inside strings do not count.
+  auto deepest = parse_call_arguments("cmd", "{\"a\":" + nested_arrays(127) + "}");
+  ASSERT_TRUE(deepest.ok()) << deepest.error();
+  EXPECT_TRUE(deepest.value()["a"].is_array());
+
+  const std::string refused = "the arguments of command plugin:event|emit are nested deeper than 128 levels";
+  for (std::size_t levels : {128u, 150000u}) {
+    auto deep = parse_call_arguments("plugin:event|emit",
+                                     "{\"event\":\"e\",\"payload\":" + nested_arrays(levels) + "}");
+    ASSERT_FALSE(deep.ok()) << levels;
+    EXPECT_EQ(deep.error(), refused);
+  }
+  auto objects = parse_call_arguments("cmd", [] {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "{\"k\":";
+    return text + "1" + std::string(200, '}');
+  }());
+  ASSERT_FALSE(objects.ok());
+  EXPECT_EQ(objects.error(), "the arguments of command cmd are nested deeper than 128 levels");
+}
+
+TEST(CommandRoute, nesting_counts_only_brackets_outside_strings) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    bool exceeds;
+  } cases[] = {
+      {"{}", 1, false},
+      {"{}", 0, true},
+      {"[[]]", 1, true},
+      {"[[],[],[]]", 2, false},
+      {R"({"a":"[[[[", "b":[1]})", 2, false},
+      {R"({"a":"\"[[[", "b":[[1]]})", 2, true},
+      {R"(["\\", [[]]])", 2, true},
+      {R"(["\\\"[[[[", []])", 2, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_nesting_exceeds(c.text, c.limit), c.exceeds) << c.text;
+}
+
+TEST(CommandRoute, a_channel_argument_belongs_to_the_calling_document) {
+  const Invocation call{"update", "plugin:updater|download", {{"onEvent", 3}, {"rid", "x"}}, 7};
+  auto channel = channel_argument(call, "onEvent");
+  ASSERT_TRUE(channel.ok()) << channel.error();
+  EXPECT_EQ(channel.value().window_label, "update");
+  EXPECT_EQ(channel.value().document, 7u);
+  EXPECT_EQ(channel.value().id, 3);
+  for (const char* key : {"rid", "missing"}) {
+    auto refused = channel_argument(call, key);
+    ASSERT_FALSE(refused.ok()) << key;
+    EXPECT_EQ(refused.error(), std::string("argument `") + key + "` must be a channel id");
+  }
+  EXPECT_FALSE(channel_argument({"update", "c", {{"onEvent", -1}}, 1}, "onEvent").ok());
+  EXPECT_FALSE(channel_argument({"update", "c", {{"onEvent", 1.5}}, 1}, "onEvent").ok());
 }
 
 TEST(CommandRoute, error_texts_follow_the_bridge_contract) {

@@ -37,6 +37,11 @@ TEST(Permissions, LabelGlobMatching) {
       {"win[0-9]", "winx", false},
       {"[", "[", true},  // an unclosed class is a literal "["
       {"[ab", "a", false},
+      // Twelve stars against a long label: answered at once, not by trying every split.
+      {"*a*a*a*a*a*a*a*a*a*a*a*a*b", std::string(40, 'a'), false},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a*b", std::string(40, 'a') + "b", true},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a", std::string(12, 'a'), true},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a", std::string(11, 'a'), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(label_matches(c.pattern, c.label), c.matches) << c.pattern << " vs " << c.label;

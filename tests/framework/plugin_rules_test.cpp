@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,9 +60,97 @@ TEST(Opener, path_globs) {
                {"/d/logs/*", "/d/logs/a/b.log", false},
                {"/d/logs/**", "/d/logsx/a", false},
                {"/d/logs", "/d/logs/../etc", false},
-               {"/d/l?gs", "/d/logs", true}};
+               {"/d/l?gs", "/d/logs", true},
+               {"/d/l?gs", "/d/l/gs", false},
+               {"/d/*.log", "/d/.log", true},
+               {"/d/*.log", "/d/a/b.log", false},
+               {"/d/**/x.log", "/d/a/b/x.log", true},
+               {"/d/**/x.log", "/d/x.log", false},
+               {"/d/**x.log", "/d/x.log", true},
+               {"/d/**/*.log", "/d/a/b/c.log", true},
+               {"/d/**/*.log", "/d/a/b/c.log/e", false},
+               {"/d/*/**", "/d/a", true},
+               {"/d/*/*/*", "/d/a/b", false},
+               {"**", "", true},
+               {"*", "/", false},
+               {"", "", true},
+               {"", "/", false}};
   for (const auto& c : cases)
     EXPECT_EQ(scope_glob_match(c.pattern, c.path), c.match) << c.pattern << " " << c.path;
+}
+
+// The matcher's definition, one case per pattern token, tried on every split:
+// exponential, so only for short inputs.
+bool glob_by_definition(std::string_view pattern, std::string_view text) {
+  if (pattern.empty()) return text.empty();
+  if (pattern.starts_with("**")) {
+    for (std::size_t i = 0; i <= text.size(); ++i)
+      if (glob_by_definition(pattern.substr(2), text.substr(i))) return true;
+    return false;
+  }
+  if (pattern.starts_with("/**") && text.empty()) return glob_by_definition(pattern.substr(3), text);
+  if (pattern[0] == '*') {
+    for (std::size_t i = 0; i <= text.size() && text.substr(0, i).find('/') == std::string_view::npos; ++i)
+      if (glob_by_definition(pattern.substr(1), text.substr(i))) return true;
+    return false;
+  }
+  if (text.empty()) return false;
+  if (pattern[0] == '?' ? text[0] == '/' : pattern[0] != text[0]) return false;
+  return glob_by_definition(pattern.substr(1), text.substr(1));
+}
+
+// Every string up to `length` characters over `alphabet`.
+std::vector<std::string> all_strings(std::string_view alphabet, std::size_t length) {
+  std::vector<std::string> out = {""};
+  for (std::size_t start = 0; start < out.size(); ++start) {
+    if (out[start].size() == length) continue;
+    for (char c : alphabet) out.push_back(out[start] + c);
+  }
+  return out;
+}
+
+TEST(Opener, path_globs_agree_with_their_definition_on_every_short_input) {
+  const auto patterns = all_strings("a/*?", 6);
+  const auto texts = all_strings("ab/", 5);
+  std::size_t disagreements = 0;
+  for (const auto& pattern : patterns) {
+    for (const auto& text : texts) {
+      if (scope_glob_match(pattern, text) == glob_by_definition(pattern, text)) continue;
+      if (++disagreements <= 10) ADD_FAILURE() << "pattern \"" << pattern << "\" text \"" << text << "\"";
+    }
+  }
+  EXPECT_EQ(disagreements, 0u);
+}
+
+TEST(Opener, globs_with_many_stars_answer_without_trying_every_split) {
+  // Backtracking through every split of 40 characters among 12 stars never ends.
+  const std::string run(40, 'a');
+  std::string stars, double_stars, mixed;
+  for (int i = 0; i < 12; ++i) {
+    stars += "*a";
+    double_stars += "**a";
+    mixed += i % 2 ? "*a" : "**a";
+  }
+  struct Case {
+    std::string pattern, text;
+    bool match;
+  } cases[] = {
+      {stars + "b", run, false},
+      {stars + "b", run + "b", true},
+      {stars, run, true},
+      {double_stars + "b", run, false},
+      {double_stars + "b", run + "/" + run + "b", true},
+      {mixed + "b", run + "/" + run, false},
+      {"/d/**/" + stars + "/x", "/d/e/f/" + run + "/" + run + "/y", false},
+      {"/d/**/" + stars + "/x", "/d/e/f/" + run + "/" + run + "/x", true},
+      {stars + "b", run + "/b", false},  // a single star never crosses "/"
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(scope_glob_match(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
+
+  GlobalScope opener{"opener", {"main"}, {"https://" + stars + "/b"}, {}};
+  EXPECT_FALSE(check_opener_url("https://" + run + "/c", {&opener}).ok());
+  EXPECT_TRUE(check_opener_url("https://" + run + "/" + run + "/b", {&opener}).ok());
 }
 
 TEST(Opener, scoped_paths_expand_variables_and_honour_deny) {

@@ -122,25 +122,53 @@ bool autostart_entry_enabled(const std::string& path) {
 }
 
 bool scope_glob_match(std::string_view pattern, std::string_view text) {
-  if (pattern.empty()) return text.empty();
-  if (pattern.substr(0, 2) == "**") {
-    std::string_view rest = pattern.substr(2);
-    // "dir/**" also matches "dir" itself through the "/**" form below.
-    for (std::size_t i = 0; i <= text.size(); ++i)
-      if (scope_glob_match(rest, text.substr(i))) return true;
-    return false;
-  }
-  if (pattern.substr(0, 3) == "/**" && text.empty()) return scope_glob_match(pattern.substr(3), text);
-  if (pattern[0] == '*') {
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-      if (scope_glob_match(pattern.substr(1), text.substr(i))) return true;
-      if (i < text.size() && text[i] == '/') break;
+  // Two pointers with one resume point per kind of star, so no split is tried
+  // twice: a "*" stretches one character at a time up to the next "/"; when it
+  // cannot stretch further the last "**" before it takes one more character.
+  constexpr auto none = std::string_view::npos;
+  std::size_t p = 0, t = 0;
+  std::size_t star_p = none, star_t = 0;  // just after the last "*", and where its text starts
+  std::size_t any_p = none, any_t = 0;    // the same for the last "**"
+  while (t < text.size()) {
+    if (p < pattern.size()) {
+      if (pattern.substr(p, 2) == "**") {
+        any_p = p += 2;
+        any_t = t;
+        star_p = none;
+        continue;
+      }
+      if (pattern[p] == '*') {
+        star_p = ++p;
+        star_t = t;
+        continue;
+      }
+      if (pattern[p] == '?' ? text[t] != '/' : pattern[p] == text[t]) {
+        ++p;
+        ++t;
+        continue;
+      }
     }
-    return false;
+    if (star_p != none && text[star_t] != '/') {
+      p = star_p;
+      t = ++star_t;
+    } else if (any_p != none) {
+      star_p = none;
+      p = any_p;
+      t = ++any_t;
+    } else {
+      return false;
+    }
   }
-  if (text.empty()) return false;
-  if (pattern[0] == '?') return text[0] != '/' && scope_glob_match(pattern.substr(1), text.substr(1));
-  return pattern[0] == text[0] && scope_glob_match(pattern.substr(1), text.substr(1));
+  // The text is used up: stars match nothing, and "dir/**" matches "dir" itself.
+  while (p < pattern.size()) {
+    if (pattern[p] == '*')
+      ++p;
+    else if (pattern.substr(p, 3) == "/**")
+      p += 3;
+    else
+      return false;
+  }
+  return true;
 }
 
 std::string expand_scope_variables(const std::string& pattern,

@@ -10,6 +10,10 @@
 
   let bridge = null
   let label = ''
+  // This document's generation, given by the program when the document attaches.
+  // Ids restart in every document: answers and channel messages of an earlier
+  // document carry its generation and are ignored.
+  let documentGeneration = null
   const queue = [] // work waiting for the channel
   const pending = new Map() // call id -> {resolve, reject}
   const handlers = new Map() // event name -> Map(listener id -> handler)
@@ -54,7 +58,8 @@
     }
   }
 
-  function onAnswer(id, ok, text) {
+  function onAnswer(generation, id, ok, text) {
+    if (generation !== documentGeneration) return
     const call = pending.get(id)
     if (!call) return
     pending.delete(id)
@@ -76,7 +81,8 @@
     }
   }
 
-  function onChannelMessage(id, text) {
+  function onChannelMessage(generation, id, text) {
+    if (generation !== documentGeneration) return
     const handler = channels.get(id)
     if (!handler) return
     try {
@@ -100,10 +106,12 @@
       object.eventDelivered.connect(onEvent)
       object.channelMessage.connect(onChannelMessage)
       label = object.label
-      object.attach()
-      bridge = object
-      resolveReady()
-      for (const work of queue.splice(0)) work()
+      object.attach((generation) => {
+        documentGeneration = generation
+        bridge = object
+        resolveReady()
+        for (const work of queue.splice(0)) work()
+      })
     })
   }
 
