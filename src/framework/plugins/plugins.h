@@ -17,7 +17,9 @@ using SecondInstanceHandler =
     std::function<void(const AppHandle& app, const std::vector<std::string>& args, const std::string& cwd)>;
 /// Claims the per-user instance name of the identifier. When another instance
 /// holds it, this start's arguments and folder are handed to it and the result
-/// is false: the caller ends the process. The handler runs on the main thread.
+/// is false once it confirmed: the caller ends the process. An error when the
+/// name can neither be held nor handed over: the caller must not run as a
+/// second instance. The handler runs on the main thread.
 Result<bool> claim_single_instance(Application& app, SecondInstanceHandler on_second_instance);
 /// Frees the instance name (before a relaunch, so the new process starts as a first start).
 void release_single_instance();
