@@ -1,7 +1,8 @@
 # A second start hands its arguments to the running companion and ends with
 # code 0: the running one passes the deep link to the pages and logs the start.
 # The runtime folder is deeper than a socket address can name; a start that
-# cannot use it never runs as a second companion.
+# cannot use it, or that finds the name held after a failed restart, never
+# runs as a second companion.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh" 9300
 
@@ -47,3 +48,21 @@ grep -q "^\[single-instance\] not starting: cannot use the instance folder: .*ru
   "$NOLU_E2E_OUT/second.log" || fail "no clear error: $(cat "$NOLU_E2E_OUT/second.log")"
 ! grep -q '\[startup\]' "$NOLU_E2E_OUT/second.log" || fail "the refused start started a program"
 expect "nothing handed over" "$(js "$main" 'links.length')" 1
+
+# A restart whose new process cannot start keeps the name: the next start is still handed over.
+stop_programs
+program_pids=()
+mkdir -p "$NOLU_E2E_OUT/copy"
+cp "$NOLU_BIN_DIR/NoluMoxle" "$NOLU_E2E_OUT/copy/NoluMoxle"
+NOLU_BIN_DIR="$NOLU_E2E_OUT/copy" start_companion
+restarted=$last_pid
+rm "$NOLU_E2E_OUT/copy/NoluMoxle"
+answer=$(js "$main" '__NOLU_IPC__.invoke("plugin:process|restart").then(() => "restarted", (e) => e)')
+[[ "$answer" == '"cannot start '* ]] || fail "the failed restart answered $answer"
+echo "ok: failed restart reported"
+kill -0 "$restarted" || fail "the companion ended after the failed restart"
+second_start 'nolu-buddy://auth/callback?x=3'
+[ "$status" = 0 ] || fail "the start after a failed restart ended with $status: $(tail -n 5 "$NOLU_E2E_OUT/second.log")"
+! grep -q '\[startup\]' "$NOLU_E2E_OUT/second.log" || fail "the start after a failed restart ran beside the companion"
+grep -qE "second launch received pid=$restarted " <<<"$(program_log)" || fail "the restarted companion got no hand-over"
+echo "ok: hand-over after a failed restart"

@@ -63,8 +63,15 @@ Result<bool> claim_single_instance(Application& app, SecondInstanceHandler on_se
   return true;
 }
 
-void release_single_instance() {
-  if (g_hold) release_instance(*g_hold);
+Status relaunch_single_instance(const std::function<Status()>& start_new) {
+  if (!g_hold) return start_new();
+  Status started = relaunch_instance(*g_hold, start_new);
+  if (!started && !holds_instance(*g_hold)) {
+    // Another process holds the name now: this one must not run beside it.
+    report_problem(started.error() + "; ending");
+    QCoreApplication::exit(1);
+  }
+  return started;
 }
 
 }  // namespace nolu::framework
