@@ -29,6 +29,7 @@ namespace fw = framework;
 
 // As for a broken generated context.
 constexpr int kBuildFailedExitCode = 101;
+constexpr int kSecondInstanceExitCode = 1;
 
 LogLevel log_level_named(const std::string& name) {
   if (name == "trace") return LogLevel::trace;
@@ -65,10 +66,10 @@ int run(int argc, char** argv) {
 
   auto single = fw::claim_single_instance(app, on_second_instance);
   if (!single) {
-    report_native_problem("[single-instance] " + single.error());
-  } else if (!single.value()) {
-    return 0;  // the running instance took over
+    report_native_problem("[single-instance] not starting: " + single.error());
+    return kSecondInstanceExitCode;  // never a second full instance beside the holder
   }
+  if (!single.value()) return 0;  // the running instance took over
   app_log(LogLevel::info, kNativeLogTarget,
           "[startup] " + handle.context().product_name + " " + handle.context().version +
               " starting pid=" + std::to_string(::getpid()));
