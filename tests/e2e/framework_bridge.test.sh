@@ -2,7 +2,7 @@
 # command bridge in two windows, permissions, events and cookies across a restart.
 source "$(dirname "$0")/lib.sh"
 
-port=$((9300 + RANDOM % 500))
+port=$(free_port)
 export NOLU_REMOTE_DEBUGGING_PORT=$port
 here=$(cd "$(dirname "$0")" && pwd)
 # js PAGE_URL_PART EXPRESSION: evaluates in that page, prints the JSON result (fails on an exception).
