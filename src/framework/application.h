@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -125,6 +126,8 @@ class AppHandle {
   std::shared_ptr<T> state() const {
     return records().template state<T>();
   }
+  /// The managed record of a type known only at run time; null when none was managed.
+  std::shared_ptr<void> find_state(std::type_index type) const { return records().find(type); }
 
   /// Sends the event to every window listening to its name.
   Status emit_event(const std::string& event, const nlohmann::json& payload) const;

@@ -30,6 +30,15 @@ TEST(ManagedRecords, types_are_kept_apart_and_a_missing_type_is_null) {
   EXPECT_EQ(records.state<Other>()->value, 7);
 }
 
+TEST(ManagedRecords, a_record_is_found_by_its_type_at_run_time) {
+  ManagedRecords records;
+  EXPECT_EQ(records.find(typeid(Counter)), nullptr);
+  auto counter = std::make_shared<Counter>(Counter{3});
+  records.manage(counter);
+  EXPECT_EQ(records.find(typeid(Counter)), counter);
+  EXPECT_EQ(records.find(typeid(Other)), nullptr);
+}
+
 TEST(WorkerPool, run_blocking_returns_the_result_or_the_task_failure) {
   WorkerPool pool(2);
   EXPECT_EQ(pool.run_blocking([] { return 41 + 1; }).get().value(), 42);

@@ -4,7 +4,6 @@
 
 #include "framework/application.h"
 #include "framework/result.h"
-#include "lib/commands/app_command_context.h"
 #include "platform/input_source.h"
 
 namespace nolu {
@@ -18,6 +17,6 @@ struct CompanionRuntime {
 /// before the event loop: the pet window, network status, managed records,
 /// the hidden windows, the tray and the input threads. An error stops the
 /// start; every other failure is reported and set-up goes on.
-Status setup_app(const framework::AppHandle& app, AppCommandContext& commands, CompanionRuntime& runtime);
+Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime);
 
 }  // namespace nolu

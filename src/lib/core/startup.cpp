@@ -13,12 +13,12 @@
 #include "lib/core/app_log.h"
 #include "lib/core/main_context.h"
 #include "lib/core/native_report.h"
-#include "lib/input/passthrough_state.h"
 #include "lib/core/pending_features.h"
 #include "lib/core/second_instance_handler.h"
 #include "lib/core/setup_app.h"
-#include "lib/menus/startup_tray.h"
 #include "lib/core/termination_qt.h"
+#include "lib/input/passthrough_state.h"
+#include "lib/menus/startup_tray.h"
 #include "lib/windows/window_events.h"
 
 namespace nolu {
@@ -79,9 +79,8 @@ int run(int argc, char** argv) {
   fw::install_process(app);
   fw::install_opener(app);
 
-  auto commands = std::make_shared<AppCommandContext>(handle);
-  manage_command_state(handle, *commands, std::make_shared<MainPassthroughState>());
-  app.set_dispatcher(make_command_dispatcher(commands));
+  handle.manage(std::make_shared<MainPassthroughState>());
+  app.set_dispatcher(make_command_dispatcher(std::make_shared<AppCommandContext>(handle)));
   app.set_window_event_handler(on_window_event);
   app.set_menu_event_listener(on_tray_menu_event);
   app.set_termination_handler(handle_termination_signal);
@@ -91,7 +90,7 @@ int run(int argc, char** argv) {
 
   if (Status created = app.create_configured_windows(); !created) return build_failed(created.error());
   CompanionRuntime runtime;
-  if (Status set_up = setup_app(handle, *commands, runtime); !set_up) return build_failed(set_up.error());
+  if (Status set_up = setup_app(handle, runtime); !set_up) return build_failed(set_up.error());
   app_log(LogLevel::info, kNativeLogTarget, "[startup] ready");
 
   const int code = app.exec();
