@@ -95,6 +95,9 @@ bool handle_raw_input(const platform::RawInputEvent& raw, const InputHookShared&
 /// "[input] grab failed, fallback listen: <error>" to standard error and
 /// listens instead. A failed listen writes "[input] listen failed: <error>"
 /// to standard error and the program log; then the thread ends.
+/// Each event is handled on its own: a fault while handling one is written
+/// once per kind (event kind and fault type) as "[input] <kind> event failed:
+/// <what>" to standard error and the program log, and listening goes on.
 /// Returns false when listening failed.
 bool input_hook_thread(platform::InputSource& source, const InputHookShared& shared);
 

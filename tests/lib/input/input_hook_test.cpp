@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ using platform::RawInputKind;
 class RecordingHost : public InputHookHost {
  public:
   void emit(const HookEmit& e) override {
+    if (before_emit) before_emit(e);
     std::lock_guard lock(mutex);
     emitted.push_back(e.event + ":" + e.payload.dump());
     changed.notify_all();
@@ -55,6 +57,7 @@ class RecordingHost : public InputHookHost {
     for (auto& task : pending) task();
   }
 
+  std::function<void(const HookEmit&)> before_emit;  // may throw or block, as a broken program would
   std::mutex mutex;
   std::condition_variable changed;
   bool suspended = false;
@@ -216,6 +219,48 @@ TEST(WindowSnapshotCell, readers_keep_their_copy_while_updates_publish_new_ones)
   cell.publish(WindowSnapshot{});
   EXPECT_FALSE(cell.read()->overlay_enabled);
   EXPECT_TRUE(after->overlay_enabled);
+}
+
+TEST(InputHookThread, a_faulty_event_is_reported_once_per_kind_and_listening_goes_on) {
+  Fixture f;
+  f.host->before_emit = [](const HookEmit& e) {
+    if (e.event == "key-press") throw std::runtime_error("emit refused " + e.payload.dump());
+    if (e.event == "mouse-move") throw 7;
+  };
+  FakeInputSource source(
+      {.events = {key(RawInputKind::key_press, 38, 'a'), key(RawInputKind::key_press, 56, 'b'),
+                  key(RawInputKind::key_release, 38, 'a'), motion(3, 4), motion(5, 6),
+                  button(RawInputKind::button_press, 1, 10, 20)},
+       .grab_error = "x"});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(input_hook_thread(source, f.shared));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::vector<std::string> lines = {
+      R"([input] key-press event failed: emit refused "KeyA")",
+      "[input] motion event failed: unknown fault",
+  };
+  EXPECT_EQ(err, "[input] grab failed, fallback listen: x\n" + lines[0] + "\n" + lines[1] + "\n");
+  EXPECT_EQ(f.host->errors, lines);
+  // Every event after a fault is still handled.
+  EXPECT_EQ(f.host->emitted, (std::vector<std::string>{
+                                 R"(key-release:"KeyA")",
+                                 R"(mouse-button:{"button":"left","action":"press"})",
+                             }));
+}
+
+TEST(InputHookThread, a_fault_in_grab_mode_passes_the_event_on) {
+  Fixture f;
+  {
+    std::lock_guard lock(f.shared.state->mutex);
+    f.shared.state->force_cursor_ignore = true;
+    f.shared.state->swallow_mouse = true;
+  }
+  f.host->before_emit = [](const HookEmit&) { throw std::runtime_error("no"); };
+  FakeInputSource source({.events = {button(RawInputKind::button_press, 1, 10, 20)}});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(input_hook_thread(source, f.shared));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(source.grab_decisions(), std::vector<bool>{false});
 }
 
 TEST(StartInputHookThread, starts_once_for_the_process) {
