@@ -95,9 +95,10 @@ Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
   auto windows = std::make_shared<WindowSnapshotCell>();
   if (Status tracked = track_main_window(app, windows); !tracked)
     report_native_problem("[input] pet window not tracked: " + tracked.error());
-  runtime.input_source = platform::make_x11_input_source();
   InputHookShared shared{passthrough, windows, std::make_shared<AppInputHookHost>(app)};
-  if (Status started = start_input_hook_thread(runtime.input_source, std::move(shared)); !started)
+  if (Status started =
+          start_input_hook_thread(platform::make_x11_input_source(), std::move(shared), runtime.input_hook);
+      !started)
     fatal_stop("failed to spawn thread: " + started.error());
   return ok_status();
 }

@@ -4,13 +4,13 @@
 
 #include "framework/application.h"
 #include "framework/result.h"
-#include "platform/input_source.h"
+#include "lib/input/input_hook.h"
 
 namespace nolu {
 
-/// What set-up starts that shutdown stops.
+/// What set-up starts, for the orderly end.
 struct CompanionRuntime {
-  std::shared_ptr<platform::InputSource> input_source;
+  InputHookThread input_hook;
 };
 
 /// The companion's one-time set-up, after the configured windows exist and

@@ -170,26 +170,44 @@ bool input_hook_thread(platform::InputSource& source, const InputHookShared& sha
   return false;
 }
 
-Status start_input_hook_thread(std::shared_ptr<platform::InputSource> source, InputHookShared shared) {
+Status start_input_hook_thread(std::shared_ptr<platform::InputSource> source, InputHookShared shared,
+                               InputHookThread& hook) {
   if (input_hook_started.exchange(true)) return ok_status();
+  // A thread that ended by itself (its listen failed) is joined before the next one takes its place.
+  if (hook.thread.joinable()) hook.thread.join();
+  auto ended = std::make_shared<std::promise<void>>();
+  std::shared_future<void> ended_future = ended->get_future().share();
   try {
-    std::thread([source = std::move(source), shared = std::move(shared)] {
-      bool listening_ended_cleanly = false;
+    hook.thread = std::thread([source, shared = std::move(shared), ended] {
       try {
-        listening_ended_cleanly = input_hook_thread(*source, shared);
+        (void)input_hook_thread(*source, shared);
       } catch (const std::exception& e) {
         report_error(*shared.host, std::string("[input] hook thread failed: ") + e.what());
       } catch (...) {
         report_error(*shared.host, "[input] hook thread failed");
       }
-      // A thread that could not listen lets a later start try again.
-      if (!listening_ended_cleanly) input_hook_started.store(false);
-    }).detach();
+      // Listening has ended (a failure, or a stop): a later start may try again.
+      input_hook_started.store(false);
+      ended->set_value();
+    });
   } catch (const std::system_error& e) {
     input_hook_started.store(false);
     return fail(std::string("failed to spawn input hook thread: ") + e.what());
   }
+  hook.source = std::move(source);
+  hook.ended = std::move(ended_future);
   return ok_status();
+}
+
+bool stop_input_hook_thread(InputHookThread& hook, std::chrono::milliseconds bound) {
+  if (!hook.thread.joinable()) return true;
+  hook.source->stop();
+  if (hook.ended.wait_for(bound) != std::future_status::ready) {
+    hook.thread.detach();
+    return false;
+  }
+  hook.thread.join();
+  return true;
 }
 
 }  // namespace nolu

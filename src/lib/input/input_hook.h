@@ -2,11 +2,14 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "framework/result.h"
 #include "lib/input/input_events.h"
@@ -101,10 +104,23 @@ bool handle_raw_input(const platform::RawInputEvent& raw, const InputHookShared&
 /// Returns false when listening failed.
 bool input_hook_thread(platform::InputSource& source, const InputHookShared& shared);
 
-/// Starts the hook thread once for the process (detached; it lives as long as
-/// the process). A second call does nothing and succeeds; a failure to create
-/// the thread is returned and lets a later call try again, as does a listen
-/// failure inside the thread.
-Status start_input_hook_thread(std::shared_ptr<platform::InputSource> source, InputHookShared shared);
+/// The running hook thread, as its starter holds it for the orderly end.
+struct InputHookThread {
+  std::shared_ptr<platform::InputSource> source;
+  std::thread thread;
+  std::shared_future<void> ended;  // ready once the thread's body has returned
+};
+
+/// Starts the hook thread into `hook`: one for the process. A call while it
+/// runs does nothing and succeeds (leaving `hook` as it is); a failure to
+/// create the thread is returned. Once listening has ended (it failed, or
+/// was stopped) a later call starts it again.
+Status start_input_hook_thread(std::shared_ptr<platform::InputSource> source, InputHookShared shared,
+                               InputHookThread& hook);
+
+/// Stops the hook's source and waits up to `bound` for the thread to end.
+/// True when it ended and was joined, or never ran; a thread that outlives
+/// the bound is left to end by itself.
+bool stop_input_hook_thread(InputHookThread& hook, std::chrono::milliseconds bound);
 
 }  // namespace nolu

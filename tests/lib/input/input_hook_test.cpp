@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -263,24 +264,60 @@ TEST(InputHookThread, a_fault_in_grab_mode_passes_the_event_on) {
   EXPECT_EQ(source.grab_decisions(), std::vector<bool>{false});
 }
 
-TEST(StartInputHookThread, starts_once_for_the_process) {
+// Waits until the host has seen `count` events.
+bool wait_for_events(RecordingHost& host, std::size_t count) {
+  std::unique_lock lock(host.mutex);
+  return host.changed.wait_for(lock, std::chrono::seconds(5), [&] { return host.emitted.size() >= count; });
+}
+
+TEST(StartInputHookThread, starts_once_and_stops_with_a_join) {
   Fixture f;
-  auto first = std::make_shared<FakeInputSource>(
-      FakeInputSource::Script{.events = {key(RawInputKind::key_release, 65, ' ')}, .grab_error = "x"});
+  auto first = std::make_shared<FakeInputSource>(FakeInputSource::Script{
+      .events = {key(RawInputKind::key_release, 65, ' ')}, .grab_error = "x", .hold_until_stopped = true});
   auto second = std::make_shared<FakeInputSource>(
       FakeInputSource::Script{.events = {key(RawInputKind::key_release, 9, 0)}, .grab_error = "x"});
+  InputHookThread hook, again;
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(start_input_hook_thread(first, f.shared));
-  {
-    std::unique_lock lock(f.host->mutex);
-    ASSERT_TRUE(
-        f.host->changed.wait_for(lock, std::chrono::seconds(5), [&] { return !f.host->emitted.empty(); }));
-  }
-  ASSERT_TRUE(start_input_hook_thread(second, f.shared));
-  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(start_input_hook_thread(first, f.shared, hook));
+  ASSERT_TRUE(wait_for_events(*f.host, 1));
+  ASSERT_TRUE(start_input_hook_thread(second, f.shared, again));
+  EXPECT_FALSE(again.thread.joinable());
   EXPECT_EQ(second->listen_calls(), 0);
+
+  EXPECT_TRUE(stop_input_hook_thread(hook, std::chrono::seconds(5)));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(first->stopped());
+  EXPECT_FALSE(hook.thread.joinable());
   std::lock_guard lock(f.host->mutex);
   EXPECT_EQ(f.host->emitted, std::vector<std::string>{R"(key-release:"Space")"});
+}
+
+TEST(StartInputHookThread, a_thread_stuck_in_an_event_is_left_after_the_bound) {
+  Fixture f;
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  f.host->before_emit = [&entered, released](const HookEmit&) {
+    entered.set_value();
+    released.wait();
+  };
+  auto source = std::make_shared<FakeInputSource>(FakeInputSource::Script{
+      .events = {key(RawInputKind::key_release, 65, ' ')}, .grab_error = "x", .hold_until_stopped = true});
+  InputHookThread hook;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(start_input_hook_thread(source, f.shared, hook));
+  entered.get_future().wait();
+  EXPECT_FALSE(stop_input_hook_thread(hook, std::chrono::milliseconds(50)));
+  EXPECT_FALSE(hook.thread.joinable());
+  // Released, the left thread finishes its event and ends on its own.
+  release.set_value();
+  EXPECT_EQ(hook.ended.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(wait_for_events(*f.host, 1));
+}
+
+TEST(StartInputHookThread, stopping_a_hook_that_never_started_succeeds) {
+  InputHookThread hook;
+  EXPECT_TRUE(stop_input_hook_thread(hook, std::chrono::milliseconds(1)));
 }
 
 }  // namespace
