@@ -2,7 +2,6 @@
 
 namespace nolu {
 
-void remember_start_foreground_window() {}
 void install_updater_plugin(framework::Application&) {}
 
 void reset_cursor_override() {}

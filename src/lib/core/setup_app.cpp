@@ -11,6 +11,7 @@
 #include "lib/core/network_status_qt.h"
 #include "lib/core/pending_features.h"
 #include "lib/core/shared_records.h"
+#include "lib/input/foreground_watch_qt.h"
 #include "lib/input/input_hook.h"
 #include "lib/input/input_hook_host.h"
 #include "lib/input/passthrough_state.h"
@@ -95,6 +96,10 @@ Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
   auto windows = std::make_shared<WindowSnapshotCell>();
   if (Status tracked = track_main_window(app, windows); !tracked)
     report_native_problem("[input] pet window not tracked: " + tracked.error());
+  if (runtime.active_windows)
+    watch_foreground_window(runtime.active_windows, windows);
+  else
+    report_native_problem("[input] foreground window not watched: " + runtime.active_windows_error);
   InputHookShared shared{passthrough, windows, std::make_shared<AppInputHookHost>(app)};
   if (Status started =
           start_input_hook_thread(platform::make_x11_input_source(), std::move(shared), runtime.input_hook);

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "framework/application.h"
 #include "framework/result.h"
 #include "lib/input/input_hook.h"
+#include "platform/active_window_source.h"
 
 namespace nolu {
 
-/// What set-up starts, for the orderly end.
+/// What the start opens and set-up starts, for the orderly end.
 struct CompanionRuntime {
+  /// The desktop's active window, opened as the program starts; null when it
+  /// could not be opened (`active_windows_error` says why).
+  std::shared_ptr<platform::ActiveWindowSource> active_windows;
+  std::string active_windows_error;
   InputHookThread input_hook;
 };
 

@@ -18,9 +18,11 @@
 #include "lib/core/second_instance_handler.h"
 #include "lib/core/setup_app.h"
 #include "lib/core/termination_qt.h"
+#include "lib/input/foreground_tracking.h"
 #include "lib/input/passthrough_state.h"
 #include "lib/menus/startup_tray.h"
 #include "lib/windows/window_events.h"
+#include "platform/x11/x11_active_window_source.h"
 
 namespace nolu {
 
@@ -73,6 +75,17 @@ bool stop_background_work(fw::Application& app, CompanionRuntime& runtime) {
   return ended;
 }
 
+// The window that had the focus when the program started is remembered before anything else happens.
+void open_active_window_source(CompanionRuntime& runtime) {
+  auto source = platform::open_x11_active_window_source();
+  if (!source) {
+    runtime.active_windows_error = source.error();
+    return;
+  }
+  runtime.active_windows = std::move(source).value();
+  remember_start_foreground_window(*runtime.active_windows);
+}
+
 struct RunOutcome {
   int code = 0;
   bool loop_ran = false;  // false: ended before its event loop (a second start, a failed build)
@@ -117,8 +130,8 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
 // thread and task ended before the application goes.
 int run_companion(int argc, char** argv, bool& clean) {
   fw::prepare_process_environment();
-  remember_start_foreground_window();
   CompanionRuntime runtime;
+  open_active_window_source(runtime);
   // Built before anything is written: a broken context ends the process with its one notice line.
   fw::AppContext context = create_main_context_on_large_stack();
   install_program_log(context);
