@@ -97,16 +97,10 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
   const fw::AppHandle handle = app.handle();
   auto single = fw::claim_single_instance(app, on_second_instance);
   if (!single) {
-<<<<<<< HEAD
     report_native_problem("[single-instance] not starting: " + single.error());
-    return kSecondInstanceExitCode;  // never a second full instance beside the holder
-=======
-    report_native_problem("[single-instance] " + single.error());
-  } else if (!single.value()) {
-    return {0, false};  // the running instance took over
->>>>>>> i11-lifecycle
+    return {kSecondInstanceExitCode, false};  // never a second full instance beside the holder
   }
-  if (!single.value()) return 0;  // the running instance took over
+  if (!single.value()) return {0, false};  // the running instance took over
   app_log(LogLevel::info, kNativeLogTarget,
           "[startup] " + handle.context().product_name + " " + handle.context().version +
               " starting pid=" + std::to_string(::getpid()));
