@@ -4,6 +4,7 @@
 import alertReport from './alertReport.mjs'
 import assetHost from './assetHost.mjs'
 import auth from './auth.mjs'
+import collector from './collector.mjs'
 import common from './common.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost]
+export const defaultModules = [common, alertReport, auth, assetHost, collector]
