@@ -26,6 +26,13 @@ namespace nolu::framework {
 
 class WebWindow;
 
+/// Native code listening to an event the pages emit.
+struct NativeListener {
+  std::uint64_t id = 0;
+  std::string event;
+  std::function<void(const nlohmann::json&)> handler;
+};
+
 struct TrayEntry {
   QSystemTrayIcon* icon = nullptr;
   QMenu* menu = nullptr;
@@ -49,6 +56,10 @@ struct AppCore {
   std::function<void(const AppHandle&)> termination_handler;
   std::map<std::string, PluginHandler> plugins;
 
+  std::mutex native_listeners_mutex;
+  std::vector<NativeListener> native_listeners;
+  std::uint64_t next_native_listener = 1;
+
   // Main thread only.
   QWebEngineProfile* profile = nullptr;
   std::map<std::string, WebWindow*> windows;
@@ -63,6 +74,8 @@ struct AppCore {
   std::vector<Monitor> monitors() const;
   /// Delivers a window event to the program's handler; returns it after the handler ran.
   WindowEvent deliver_window_event(WindowEvent event);
+  /// Hands an event a page emitted to the native listeners of its name (main thread).
+  void deliver_to_native(const std::string& event, const nlohmann::json& payload);
   /// Routes one page call: program commands to the dispatcher, plugin keys through the permission check.
   void route_invocation(const Invocation& invocation, const Responder& responder);
 };

@@ -199,6 +199,34 @@ Status AppHandle::emit_event(const std::string& event, const nlohmann::json& pay
   return deliver_event(core_, core_->listeners.listeners_of(event), event, payload);
 }
 
+bool AppHandle::is_listening(const std::string& label, const std::string& event) const {
+  return core_->listeners.is_listening(label, event);
+}
+
+std::uint64_t AppHandle::listen_native(const std::string& event,
+                                       std::function<void(const nlohmann::json&)> handler) const {
+  std::lock_guard lock(core_->native_listeners_mutex);
+  const std::uint64_t id = core_->next_native_listener++;
+  core_->native_listeners.push_back({id, event, std::move(handler)});
+  return id;
+}
+
+void AppHandle::unlisten_native(std::uint64_t id) const {
+  std::lock_guard lock(core_->native_listeners_mutex);
+  std::erase_if(core_->native_listeners, [id](const NativeListener& l) { return l.id == id; });
+}
+
+void AppCore::deliver_to_native(const std::string& event, const nlohmann::json& payload) {
+  std::vector<std::function<void(const nlohmann::json&)>> handlers;
+  {
+    std::lock_guard lock(native_listeners_mutex);
+    for (const NativeListener& listener : native_listeners)
+      if (listener.event == event) handlers.push_back(listener.handler);
+  }
+  // Called without the lock, so a handler may unlisten itself.
+  for (const auto& handler : handlers) handler(payload);
+}
+
 Status AppHandle::emit_to(const std::string& label, const std::string& event,
                           const nlohmann::json& payload) const {
   if (!is_valid_event_name(event)) return fail("invalid event name \"" + event + "\"");

@@ -101,6 +101,12 @@ class WindowHandle {
   std::string label_;
 };
 
+/// A popup menu while it is shown.
+struct OpenPopupMenu {
+  unsigned long native_id = 0;
+  std::vector<PhysicalRect> areas;  // the menu, then its open submenus
+};
+
 /// A tray icon: its image, tooltip and menu; choices go to the menu-event listener.
 struct TrayIconSpec {
   std::string id;
@@ -132,6 +138,14 @@ class AppHandle {
 
   /// Sends the event to every window listening to its name.
   Status emit_event(const std::string& event, const nlohmann::json& payload) const;
+  /// Whether the window with that label listens to the event name now.
+  bool is_listening(const std::string& label, const std::string& event) const;
+  /// Native code hears an event the pages emit (any window, to all or to
+  /// one); `handler` runs on the main thread with the payload. Returns the id
+  /// for unlisten_native.
+  std::uint64_t listen_native(const std::string& event,
+                              std::function<void(const nlohmann::json&)> handler) const;
+  void unlisten_native(std::uint64_t id) const;
   /// Sends the event to the window with that label, when it listens to the name.
   Status emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) const;
   /// Sends a message over a page's progress channel (see channel_argument); a
@@ -164,12 +178,21 @@ class AppHandle {
   bool has_tray_icon(const std::string& id) const;
   Status set_tray_menu(const std::string& id, const MenuSpec& menu) const;
   Status set_tray_tooltip(const std::string& id, const std::string& tooltip) const;
-  /// Shows a context menu at a physical screen point and waits for the choice
-  /// (main thread); the chosen id, or none when dismissed. The menu-event
-  /// listener is not called for it.
-  Result<std::optional<std::string>> popup_menu(const MenuSpec& menu, PhysicalPoint at) const;
-  /// Closes an open popup menu from any thread.
-  void cancel_popup_menu() const;
+  /// Shows a context menu and waits for the choice (main thread). Once the
+  /// menu is rendered, `place` gets the number of its choosable items (plain
+  /// and check, depth first, submenus in place) and answers the physical
+  /// screen point to show it at, or an error that keeps it from showing.
+  /// The position of the chosen item among the choosable ones, none when the
+  /// menu was dismissed. The menu-event listener is not called for it.
+  Result<std::optional<std::size_t>> popup_menu(
+      const MenuSpec& menu, const std::function<Result<PhysicalPoint>(std::size_t)>& place) const;
+  /// The popup menu shown now (main thread): its native window and the areas
+  /// of the menu and of its open submenus; none while no popup is shown.
+  std::optional<OpenPopupMenu> open_popup_menu() const;
+  /// Ends the shown popup as dismissed (main thread); false when none is shown.
+  bool cancel_popup_menu() const;
+  /// Sends the Escape key to the shown popup's innermost open menu (main thread); false when none.
+  bool send_escape_to_popup_menu() const;
 
   /// Ends the event loop with this exit code.
   void exit(int code) const;

@@ -75,11 +75,15 @@ void handle_event_command(const PluginCall& call, const Responder& responder) {
     return responder.reject("invalid event name \"" + event.value() + "\"");
   json payload = args.contains("payload") ? args["payload"] : json();
 
-  if (command == "emit") return answer_status(responder, call.app.emit_event(event.value(), payload));
+  if (command == "emit") {
+    answer_status(responder, call.app.emit_event(event.value(), payload));
+    return core->deliver_to_native(event.value(), payload);
+  }
   if (command == "emit_to") {
     auto target = string_arg(args, "target");
     if (!target) return responder.reject(target.error());
-    return answer_status(responder, call.app.emit_to(target.value(), event.value(), payload));
+    answer_status(responder, call.app.emit_to(target.value(), event.value(), payload));
+    return core->deliver_to_native(event.value(), payload);
   }
   if (command == "listen" || command == "unlisten") {
     const char* id_key = command == "listen" ? "handler" : "eventId";

@@ -1,7 +1,9 @@
 #include <cstdio>
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -117,22 +119,73 @@ Status AppHandle::set_tray_tooltip(const std::string& id, const std::string& too
   return result.value();
 }
 
-Result<std::optional<std::string>> AppHandle::popup_menu(const MenuSpec& spec, PhysicalPoint at) const {
-  if (!on_main_thread()) return fail("popup menus are shown from the main thread");
-  QMenu menu;
-  add_items(&menu, spec);
-  core_->active_popup = &menu;
-  QAction* chosen = menu.exec(QPoint(at.x, at.y));
-  core_->active_popup = nullptr;
-  if (!chosen) return std::optional<std::string>();
-  return std::optional<std::string>(chosen->data().toString().toStdString());
+namespace {
+
+// The choosable actions of a rendered menu in the order the spec lists its items.
+void collect_choosable(const QMenu* menu, std::vector<const QAction*>& out) {
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    if (const QMenu* sub = action->menu())
+      collect_choosable(sub, out);
+    else
+      out.push_back(action);
+  }
 }
 
-void AppHandle::cancel_popup_menu() const {
-  auto core = core_;
-  (void)run_on_main([core] {
-    if (core->active_popup) core->active_popup->close();
-  });
+PhysicalRect rect_of(const QWidget* widget) {
+  const QRect r = widget->geometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+}  // namespace
+
+Result<std::optional<std::size_t>> AppHandle::popup_menu(
+    const MenuSpec& spec, const std::function<Result<PhysicalPoint>(std::size_t)>& place) const {
+  if (!on_main_thread()) return fail("popup menus are shown from the main thread");
+  if (core_->active_popup) return fail("a popup menu is already shown");
+  QMenu menu;
+  add_items(&menu, spec);
+  std::vector<const QAction*> choosable;
+  collect_choosable(&menu, choosable);
+  auto at = place(choosable.size());
+  if (!at) return fail(at.error());
+  core_->active_popup = &menu;
+  const QAction* chosen = menu.exec(QPoint(at.value().x, at.value().y));
+  core_->active_popup = nullptr;
+  if (!chosen) return std::optional<std::size_t>();
+  for (std::size_t i = 0; i < choosable.size(); ++i) {
+    if (choosable[i] == chosen) return std::optional<std::size_t>(i);
+  }
+  return std::optional<std::size_t>();
+}
+
+std::optional<OpenPopupMenu> AppHandle::open_popup_menu() const {
+  QMenu* top = core_->active_popup;
+  if (!top || !top->isVisible()) return std::nullopt;
+  OpenPopupMenu open;
+  open.native_id = static_cast<unsigned long>(top->winId());
+  for (const QMenu* menu = top; menu && menu->isVisible();) {
+    open.areas.push_back(rect_of(menu));
+    const QAction* active = menu->activeAction();
+    menu = active ? active->menu() : nullptr;
+  }
+  return open;
+}
+
+bool AppHandle::cancel_popup_menu() const {
+  QMenu* top = core_->active_popup;
+  if (!top || !top->isVisible()) return false;
+  top->close();
+  return true;
+}
+
+bool AppHandle::send_escape_to_popup_menu() const {
+  QMenu* top = core_->active_popup;
+  if (!top) return false;
+  QWidget* target = QApplication::activePopupWidget();
+  if (!target) target = top;
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  return true;
 }
 
 }  // namespace nolu::framework

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QMenu>
+
 #include "framework/app_core.h"
 
 namespace nolu::framework {
@@ -57,9 +60,16 @@ void add_bridge_probe(AppCore& core) {
       }
       return responder.resolve(calls.size());
     }
+    if (command == "live_menus") {
+      std::size_t menus = 0;
+      for (QWidget* widget : QApplication::allWidgets())
+        if (qobject_cast<QMenu*>(widget)) ++menus;
+      return responder.resolve(menus);
+    }
     responder.reject(command_not_found_error(call.invocation.command));
   };
-  for (const char* key : {"plugin:test|hold", "plugin:test|held", "plugin:test|release"})
+  for (const char* key :
+       {"plugin:test|hold", "plugin:test|held", "plugin:test|release", "plugin:test|live_menus"})
     core.context.permissions.grants.push_back({key, "*", std::nullopt});
 }
 
@@ -71,8 +81,9 @@ void install_test_hooks(AppCore& core) {
   if (const char* hidden = std::getenv("NOLU_TEST_HIDDEN_WINDOWS"); hidden && *hidden)
     add_hidden_windows(core, std::atoi(hidden));
   // NOLU_TEST_BRIDGE_PROBE=1 opens plugin:test|hold {value, onEvent?} (kept
-  // unanswered), |held (how many are kept) and |release (answers them all,
-  // sending each value on its channel first) to every window.
+  // unanswered), |held (how many are kept), |release (answers them all,
+  // sending each value on its channel first) and |live_menus (how many menu
+  // widgets exist) to every window.
   if (const char* probe = std::getenv("NOLU_TEST_BRIDGE_PROBE"); probe && std::string(probe) == "1")
     add_bridge_probe(core);
 }
