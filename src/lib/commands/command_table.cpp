@@ -9,7 +9,10 @@
 #include "lib/core/shared_records.h"
 #include "lib/core/small_services.h"
 #include "lib/input/passthrough_state.h"
+#include "lib/menus/dock_popup.h"
+#include "lib/menus/native_menu_sync.h"
 #include "lib/storage/statistics_files.h"
+#include "lib/windows/maintenance_notice.h"
 
 #ifndef NOLU_INTERNAL_TESTING_BUILD
 #define NOLU_INTERNAL_TESTING_BUILD 0
@@ -107,10 +110,10 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("write_app_log", sync, write_app_log, App{}, Required<AppLogLevel>{"level"},
                          Required<std::string>{"message"}));
   rows.push_back(awaiting("check_app_update", async, Required<std::string>{"endpoint"}));
-  rows.push_back(awaiting("sync_native_menu", sync, App{}, UnreadRecord{"labels", "NativeMenuLabels"},
-                          Required<bool>{"petDockVisible"}, Optional<std::uint32_t>{"petScale"},
-                          Optional<std::uint32_t>{"windowOpacity"}, Optional<bool>{"windowPassthrough"},
-                          Optional<bool>{"gameMode"}));
+  rows.push_back(command("sync_native_menu", sync, sync_native_menu, App{}, Required<NativeMenuLabels>{"labels"},
+                         Required<bool>{"petDockVisible"}, Optional<std::uint32_t>{"petScale"},
+                         Optional<std::uint32_t>{"windowOpacity"}, Optional<bool>{"windowPassthrough"},
+                         Optional<bool>{"gameMode"}));
   rows.push_back(awaiting("get_app_shortcuts", sync));
   rows.push_back(awaiting("set_app_shortcuts", async, UnreadRecord{"config", "Shortcuts"}));
   rows.push_back(awaiting("open_panel_window", async, App{}, passthrough_state,
@@ -132,7 +135,7 @@ std::vector<CommandRow> build_table() {
   rows.push_back(awaiting("set_main_hit_region", sync, App{}, passthrough_state,
                           Required<SetMainHitRegionPayload>{"payload"}));
   rows.push_back(awaiting("set_shortcut_capture", async, Required<bool>{"active"}));
-  rows.push_back(awaiting("exit_maintenance_app", sync, App{}));
+  rows.push_back(command("exit_maintenance_app", sync, exit_maintenance_app_command, App{}));
   rows.push_back(awaiting("is_panel_window_open", sync, App{}));
   rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, App{},
                          Required<std::string>{"environment"}));
@@ -149,10 +152,10 @@ std::vector<CommandRow> build_table() {
   rows.push_back(awaiting("set_main_swallow_mouse", sync, passthrough_state, Required<bool>{"enabled"}));
   rows.push_back(awaiting("set_elevated_autostart", sync, App{}, Required<bool>{"enabled"}));
   rows.push_back(awaiting("get_main_taskbar_insets", sync, App{}));
-  rows.push_back(awaiting("open_maintenance_notice", sync, App{},
-                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
-                          State<MaintenanceNoticeState>{"payloadState", "MaintenanceNoticeState"},
-                          Optional<MaintenanceNoticePayload>{"payload"}));
+  rows.push_back(command("open_maintenance_notice", sync, open_maintenance_notice_command, App{},
+                         State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
+                         State<MaintenanceNoticeState>{"payloadState", "MaintenanceNoticeState"},
+                         Optional<MaintenanceNoticePayload>{"payload"}));
   rows.push_back(awaiting("close_oss_notice_window", sync, App{}));
   rows.push_back(
       command("set_native_input_cursor", sync, set_native_input_cursor, Required<std::string>{"kind"}));
@@ -175,10 +178,11 @@ std::vector<CommandRow> build_table() {
   // The hint is read so that a wrong type is still refused; it has no effect.
   rows.push_back(awaiting("set_main_force_cursor_ignore", sync, App{}, passthrough_state,
                           Required<bool>{"enabled"}, Optional<bool>{"stableRgnHit"}));
-  rows.push_back(awaiting("popup_main_dock_context_menu", sync, App{},
-                          State<DockMenuState>{"menuState", "DockMenuState"},
-                          State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
-                          Required<double>{"y"}));
+  // Off the main thread: the popup is then shown from the event loop, not inside the call's delivery.
+  rows.push_back(command("popup_main_dock_context_menu", async, popup_main_dock_context_menu_command, App{},
+                         State<DockMenuState>{"menuState", "DockMenuState"},
+                         State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
+                         Required<double>{"y"}));
   rows.push_back(awaiting("raise_panel_window_above_pets", sync, App{}));
   rows.push_back(awaiting("is_elevated_autostart_enabled", sync, App{}));
   rows.push_back(awaiting("set_main_window_monitor_bounds", sync, App{}, passthrough_state,
@@ -187,12 +191,13 @@ std::vector<CommandRow> build_table() {
                           Required<SetMainContentBoundsPayload>{"payload"}));
   rows.push_back(
       awaiting("resize_login_window_to_content", sync, App{}, Required<ResizeLoginWindowPayload>{"payload"}));
-  rows.push_back(awaiting("get_maintenance_notice_payload", sync, App{}));
+  rows.push_back(command("get_maintenance_notice_payload", sync, get_maintenance_notice_payload_command, App{}));
   rows.push_back(awaiting("set_main_window_fullscreen_shell", sync, App{}, passthrough_state));
   rows.push_back(awaiting("sync_aux_windows_to_main_monitor", sync, App{}));
   rows.push_back(awaiting("finish_main_window_monitor_switch", sync, App{}, passthrough_state));
   rows.push_back(awaiting("sync_main_window_to_current_monitor", sync, App{}, passthrough_state));
-  rows.push_back(awaiting("hide_main_after_maintenance_notice_ready", sync, App{}));
+  rows.push_back(command("hide_main_after_maintenance_notice_ready", sync,
+                         hide_main_after_maintenance_notice_ready_command, App{}));
   return rows;
 }
 

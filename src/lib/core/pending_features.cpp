@@ -1,5 +1,7 @@
 #include "lib/core/pending_features.h"
 
+#include "lib/menus/dock_popup_qt.h"
+
 namespace nolu {
 
 void install_updater_plugin(framework::Application&) {}
@@ -8,21 +10,26 @@ void reset_cursor_override() {}
 void set_non_rude_hwnd(const framework::AppHandle&, const std::string&) {}
 void install_taskbar_guard(const framework::AppHandle&) {}
 void prepare_native_input_overlay(const framework::AppHandle&) {}
-void register_native_menu_record(const framework::AppHandle&) {}
 void warm_up_toast(const framework::AppHandle&) {}
-void install_dock_menu(const framework::AppHandle&) {}
 void start_custom_hotkeys(const framework::AppHandle&) {}
 void start_keyboard_hook(const framework::AppHandle&) {}
 void start_gamepad_observer(const framework::AppHandle&) {}
 
 bool hotkeys_suspended() { return false; }
-void run_hook_window_work(const framework::AppHandle&, const WindowWork&) {}
+void run_hook_window_work(const framework::AppHandle& app, const WindowWork& work) {
+  if (work.kind == WindowWork::Kind::cancel_dock_menu_on_press) cancel_dock_menu_from_hook(app, work.force);
+}
+
+void suspend_native_input_overlay(const framework::AppHandle&, bool) {}
+
+Status show_update_window(const framework::AppHandle&, const AppUpdateAvailableDetail&) {
+  return fail("the update window is not available yet");
+}
 
 void resume_hotkeys(const framework::AppHandle&) {}
 void clear_panel_always_on_top_if_open(const framework::AppHandle&) {}
 void close_panel_and_notify(const framework::AppHandle&) {}
 void main_focus_hand_back(const framework::AppHandle&) {}
-void exit_maintenance_app(const framework::AppHandle&) {}
 void finish_monitor_switch_if_pending(const framework::AppHandle&) {}
 
 }  // namespace nolu

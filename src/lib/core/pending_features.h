@@ -3,6 +3,8 @@
 #include <string>
 
 #include "framework/application.h"
+#include "framework/result.h"
+#include "lib/commands/payload_records.h"
 #include "lib/input/input_events.h"
 
 // Start-up and window-event steps whose features have not landed yet. Each is
@@ -23,12 +25,8 @@ void set_non_rude_hwnd(const framework::AppHandle& app, const std::string& label
 void install_taskbar_guard(const framework::AppHandle& app);
 /// Hands the application to the native input overlay and creates its state.
 void prepare_native_input_overlay(const framework::AppHandle& app);
-/// NativeMenuState with the default labels (menu sync).
-void register_native_menu_record(const framework::AppHandle& app);
 /// Shows the toast layer once at start (toast window).
 void warm_up_toast(const framework::AppHandle& app);
-/// Builds the dock menu, registers DockMenuState and attaches its handler to `main`.
-void install_dock_menu(const framework::AppHandle& app);
 void start_custom_hotkeys(const framework::AppHandle& app);
 void start_keyboard_hook(const framework::AppHandle& app);
 void start_gamepad_observer(const framework::AppHandle& app);
@@ -38,6 +36,14 @@ void start_gamepad_observer(const framework::AppHandle& app);
 bool hotkeys_suspended();
 /// Carries out the hook's window work on the main thread (passthrough, cursor override, dock menu).
 void run_hook_window_work(const framework::AppHandle& app, const WindowWork& work);
+
+// ---- dock menu ----
+/// Hides (true) or shows again (false) the native input overlay (native input overlay).
+void suspend_native_input_overlay(const framework::AppHandle& app, bool suspend);
+
+// ---- update flow ----
+/// Shows an update notice in the `update` window (update window).
+Status show_update_window(const framework::AppHandle& app, const AppUpdateAvailableDetail& detail);
 
 // ---- window events ----
 /// Resumes suspended hotkeys; the answer is not needed (custom hotkeys).
@@ -49,8 +55,6 @@ void close_panel_and_notify(const framework::AppHandle& app);
 /// Gives the focus back to the window that had it, reports the result as
 /// "dock-context-menu-debug" and repaints the pet window (pet window placement).
 void main_focus_hand_back(const framework::AppHandle& app);
-/// Ends the program from the maintenance notice (maintenance notice).
-void exit_maintenance_app(const framework::AppHandle& app);
 /// Finishes a monitor switch the pet page can no longer finish (pet window placement).
 void finish_monitor_switch_if_pending(const framework::AppHandle& app);
 

@@ -15,9 +15,10 @@
 #include "lib/input/input_hook.h"
 #include "lib/input/input_hook_host.h"
 #include "lib/input/passthrough_state.h"
-#include "lib/menus/startup_tray.h"
+#include "lib/menus/tray_menus.h"
 #include "lib/windows/aux_windows.h"
 #include "lib/windows/main_window_tracker_qt.h"
+#include "lib/windows/maintenance_notice_qt.h"
 #include "lib/windows/webview_scale.h"
 #include "lib/windows/window_labels.h"
 #include "platform/x11/x11_input_source.h"
@@ -72,6 +73,7 @@ Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
   app.manage(std::make_shared<DeferredAppUpdateState>());
   app.manage(std::make_shared<MaintenanceActiveState>());
   app.manage(std::make_shared<MaintenanceNoticeState>());
+  register_maintenance_notice_record(app);
   register_native_menu_record(app);
 
   // The desktop's MIME tools can take seconds; the registration must not hold up the windows.
@@ -94,6 +96,7 @@ Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
 
   // The hook reads the pet window's geometry from a snapshot kept here, never from the window itself.
   auto windows = std::make_shared<WindowSnapshotCell>();
+  app.manage(windows);
   if (Status tracked = track_main_window(app, windows); !tracked)
     report_native_problem("[input] pet window not tracked: " + tracked.error());
   if (runtime.active_windows)

@@ -20,7 +20,7 @@
 #include "lib/core/termination_qt.h"
 #include "lib/input/foreground_tracking.h"
 #include "lib/input/passthrough_state.h"
-#include "lib/menus/startup_tray.h"
+#include "lib/menus/tray_menus.h"
 #include "lib/windows/window_events.h"
 #include "platform/x11/x11_active_window_source.h"
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "lib/windows/aux_windows.h"
+#include "lib/windows/maintenance_notice_qt.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
 #include "lib/core/pending_features.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -19,6 +21,11 @@ namespace {
 using testing_support::Answer;
 using testing_support::recording_responder;
 
+std::shared_ptr<framework::AppCore> with_workers(std::shared_ptr<framework::AppCore> core) {
+  core->pool = std::make_unique<framework::WorkerPool>(1);
+  return core;
+}
+
 class AppCommands : public testing::Test {
  protected:
   std::shared_ptr<Answer> call(const std::string& command, const nlohmann::json& args = {}) {
@@ -28,9 +35,24 @@ class AppCommands : public testing::Test {
     EXPECT_EQ(answer->answers, 1) << command;
     return answer;
   }
+  /// A command that runs on the application's workers: its answer once given.
+  std::shared_ptr<Answer> call_async(const std::string& command, const nlohmann::json& args) {
+    auto answered = std::make_shared<std::promise<void>>();
+    auto answer = std::make_shared<Answer>();
+    dispatcher(framework::Invocation{"main", command, args},
+               framework::Responder([answer, answered](bool ok, nlohmann::json value) {
+                 ++answer->answers;
+                 answer->ok = ok;
+                 answer->value = std::move(value);
+                 answered->set_value();
+               }));
+    EXPECT_EQ(answered->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << command;
+    return answer;
+  }
 
   // The application's state without its Qt side: records and the handle are all the commands use here.
-  framework::AppHandle app{std::make_shared<framework::AppCore>()};
+  framework::AppHandle app{with_workers(std::make_shared<framework::AppCore>())};
   framework::CommandDispatcher dispatcher = make_command_dispatcher(std::make_shared<AppCommandContext>(app));
 };
 
@@ -53,16 +75,16 @@ TEST_F(AppCommands, a_record_managed_through_the_handle_reaches_the_commands) {
 
 TEST_F(AppCommands, records_of_features_still_to_come_are_looked_up_too) {
   const nlohmann::json point = {{"x", 1}, {"y", 2}};
-  EXPECT_EQ(call("popup_main_dock_context_menu", point)->value,
+  EXPECT_EQ(call_async("popup_main_dock_context_menu", point)->value,
             "state `DockMenuState` is not managed for argument `menuState` of command "
             "`popup_main_dock_context_menu`");
   app.manage(std::make_shared<DockMenuState>());
-  EXPECT_EQ(call("popup_main_dock_context_menu", point)->value,
+  EXPECT_EQ(call_async("popup_main_dock_context_menu", point)->value,
             "state `MainPassthroughState` is not managed for argument `passthrough` of command "
             "`popup_main_dock_context_menu`");
   app.manage(std::make_shared<MainPassthroughState>());
-  EXPECT_EQ(call("popup_main_dock_context_menu", point)->value,
-            not_available_error("popup_main_dock_context_menu"));
+  // Past its arguments, the popup needs the menus' services, which set-up registers.
+  EXPECT_EQ(call_async("popup_main_dock_context_menu", point)->value, "右键菜单未就绪");
 
   EXPECT_FALSE(call("get_app_update_detail")->ok);
   app.manage(std::make_shared<AppUpdateDetailState>());

@@ -18,6 +18,9 @@
 namespace nolu {
 namespace {
 
+// Fifteen texts: menu labels that read.
+#define MENU_LABELS R"(["a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"])"
+
 using testing_support::Answer;
 using testing_support::FakeCommandContext;
 using testing_support::recording_responder;
@@ -51,7 +54,7 @@ class Dispatcher : public testing::Test {
   framework::CommandDispatcher dispatcher = make_command_dispatcher(context);
 };
 
-TEST(CommandTable, holds_61_names_of_which_nine_run_asynchronously) {
+TEST(CommandTable, holds_61_names_of_which_ten_run_asynchronously) {
   auto rows = command_table();
   ASSERT_EQ(rows.size(), kCommandCount);
   std::set<std::string_view> names, async;
@@ -63,10 +66,11 @@ TEST(CommandTable, holds_61_names_of_which_nine_run_asynchronously) {
     EXPECT_EQ(find_command(row.name), &row) << row.name;
   }
   EXPECT_EQ(names.size(), kCommandCount);
-  EXPECT_EQ(async, (std::set<std::string_view>{"check_app_update", "set_app_shortcuts", "open_panel_window",
-                                               "open_login_window", "open_update_window",
-                                               "show_toast_overlay", "set_shortcut_capture",
-                                               "get_boot_diagnostics", "download_and_open_installer"}));
+  EXPECT_EQ(async,
+            (std::set<std::string_view>{"check_app_update", "set_app_shortcuts", "open_panel_window",
+                                        "open_login_window", "open_update_window", "show_toast_overlay",
+                                        "set_shortcut_capture", "get_boot_diagnostics",
+                                        "download_and_open_installer", "popup_main_dock_context_menu"}));
   EXPECT_EQ(lengths, (std::set<std::size_t>{5,  8,  13, 16, 17, 18, 19, 20, 21, 22, 23,
                                             25, 26, 27, 28, 29, 30, 32, 33, 35, 40}));
 }
@@ -109,7 +113,7 @@ TEST_F(Dispatcher, first_unreadable_argument_decides) {
   EXPECT_EQ(error_of("save_cumulative_click_count", R"({"count": 1, "cuid": "c", "environment": 5})"),
             "invalid args `environment` for command `save_cumulative_click_count`: "
             "invalid type: integer `5`, expected a string");
-  EXPECT_EQ(error_of("sync_native_menu", R"({"labels": {}, "petScale": "x"})"),
+  EXPECT_EQ(error_of("sync_native_menu", R"({"labels": )" MENU_LABELS R"(, "petScale": "x"})"),
             "command sync_native_menu missing required key petDockVisible");
 }
 
@@ -125,6 +129,8 @@ class ArgumentTypes : public Dispatcher, public testing::WithParamInterface<Argu
   void SetUp() override {
     context->manage<MainPassthroughState>();
     context->manage<DockMenuState>();
+    // The forced update turns the dock popup into a no-op, so its calls need no desktop.
+    context->manage<ForceUpdateLock>()->locked = true;
     char pattern[] = "/tmp/nolu-dispatcher-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     appdata = pattern;
@@ -173,18 +179,23 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"set_shortcut_capture", R"({"active": "true"})", "expected a boolean"},
         ArgumentCase{"set_shortcut_capture", R"({"active": 1})", "expected a boolean"},
         // optional u32 and optional boolean: missing or null is absent
-        ArgumentCase{"sync_native_menu", R"({"labels": {}, "petDockVisible": true, "petScale": null})",
+        ArgumentCase{"sync_native_menu",
+                     R"({"labels": )" MENU_LABELS R"(, "petDockVisible": true, "petScale": null})", nullptr},
+        ArgumentCase{"sync_native_menu", R"({"labels": )" MENU_LABELS R"(, "petDockVisible": false,
+                                             "petScale": 4294967295, "windowOpacity": 0,
+                                             "windowPassthrough": false, "gameMode": null})",
                      nullptr},
-        ArgumentCase{"sync_native_menu", R"({"labels": [], "petDockVisible": false, "petScale": 4294967295,
-                                             "windowOpacity": 0, "windowPassthrough": false, "gameMode": null})",
-                     nullptr},
-        ArgumentCase{"sync_native_menu", R"({"labels": {}, "petDockVisible": true, "petScale": 4294967296})",
+        ArgumentCase{"sync_native_menu",
+                     R"({"labels": )" MENU_LABELS R"(, "petDockVisible": true, "petScale": 4294967296})",
                      "invalid args `petScale` for command `sync_native_menu`: invalid value"},
-        ArgumentCase{"sync_native_menu", R"({"labels": {}, "petDockVisible": true, "windowOpacity": -1})",
+        ArgumentCase{"sync_native_menu",
+                     R"({"labels": )" MENU_LABELS R"(, "petDockVisible": true, "windowOpacity": -1})",
                      "invalid args `windowOpacity`"},
-        ArgumentCase{"sync_native_menu", R"({"labels": {}, "petDockVisible": true, "petScale": 1.5})",
+        ArgumentCase{"sync_native_menu",
+                     R"({"labels": )" MENU_LABELS R"(, "petDockVisible": true, "petScale": 1.5})",
                      "floating point"},
-        ArgumentCase{"sync_native_menu", R"({"labels": {}, "petDockVisible": true, "gameMode": 0})",
+        ArgumentCase{"sync_native_menu",
+                     R"({"labels": )" MENU_LABELS R"(, "petDockVisible": true, "gameMode": 0})",
                      "invalid args `gameMode`"},
         ArgumentCase{
             "sync_native_menu", R"({"labels": null, "petDockVisible": true})",
@@ -325,10 +336,10 @@ TEST_F(Dispatcher, managed_states_are_refused_until_registered) {
             "`open_maintenance_notice`");
   context->manage<MaintenanceNoticeState>();
 
-  // With its state registered, a missing or null payload reads as none; a short array is refused.
-  EXPECT_EQ(error_of("open_maintenance_notice"), not_available_error("open_maintenance_notice"));
-  EXPECT_EQ(error_of("open_maintenance_notice", R"({"payload": null})"),
-            not_available_error("open_maintenance_notice"));
+  // With its state registered, a missing or null payload reads as none (the command then runs and
+  // finds no desktop to show the notice on); a short array is refused.
+  EXPECT_EQ(error_of("open_maintenance_notice"), "maintenance notice not available");
+  EXPECT_EQ(error_of("open_maintenance_notice", R"({"payload": null})"), "maintenance notice not available");
   EXPECT_NE(
       error_of("open_maintenance_notice", "{\"payload\": [null, null, null, null]}").find("invalid length 4"),
       std::string::npos);

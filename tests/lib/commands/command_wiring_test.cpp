@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
-#include "lib/commands/fake_command_context.h"
 #include "lib/commands/command_table.h"
+#include "lib/commands/fake_command_context.h"
 #include "lib/input/passthrough_state.h"
 
 namespace nolu {
@@ -70,7 +71,12 @@ TEST_F(CommandWiring, commands_taking_the_passthrough_record_need_it_registered)
   EXPECT_EQ(missing->value,
             "state `MainPassthroughState` is not managed for argument `state` of command "
             "`set_main_swallow_mouse`");
-  auto dock = call("popup_main_dock_context_menu", {{"x", 1}, {"y", 2}});
+  // The popup runs on a worker, which hands the menu to the main thread.
+  auto dock = std::make_shared<Answer>();
+  dispatcher(framework::Invocation{"main", "popup_main_dock_context_menu", {{"x", 1}, {"y", 2}}},
+             recording_responder(dock));
+  for (auto& task : std::exchange(context->tasks, {})) task();
+  EXPECT_EQ(dock->answers, 1);
   EXPECT_FALSE(dock->ok);
 
   context->manage<MainPassthroughState>();
