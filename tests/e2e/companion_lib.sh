@@ -33,3 +33,16 @@ start_companion() {
   wait_for_ipc "$main"
   wait_for_ipc '#/about'
 }
+
+# wait_exit PID SECONDS: waits for the program to end; sets `status` (its exit code) and `took` (seconds).
+wait_exit() {
+  local pid=$1 limit=$2 start=$SECONDS i
+  for ((i = 0; i < limit * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program still runs after ${limit} s"
+  status=0
+  wait "$pid" || status=$?
+  took=$((SECONDS - start))
+}

@@ -4,18 +4,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
-# wait_exit PID SECONDS: waits for the program to end; sets `status` (its exit code) and `took` (seconds).
-wait_exit() {
-  local pid=$1 limit=$2 start=$SECONDS i
-  for ((i = 0; i < limit * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program still runs after ${limit} s"
-  status=0
-  wait "$pid" || status=$?
-  took=$((SECONDS - start))
-}
 # Every page that receives "tray-quit" writes it to the program log (then runs $1, if given).
 record_tray_quit() {
   local then=${1:-} page out
