@@ -96,7 +96,10 @@ export const useGlobalStore = defineStore('GlobalState', {
       this.serverClickSpend = 0
     },
     clearUserAndLoginInfo() {
-      this.$patch({ userInfo: null, loginInfo: null })
+      this.$patch((state) => {
+        state.userInfo = null
+        state.loginInfo = null
+      })
     },
     /**
      * After an acknowledged click report: the reported total becomes the

@@ -2,8 +2,10 @@
 // { name, install(ctx) }; see server.mjs for what the context offers.
 
 import alertReport from './alertReport.mjs'
+import appearance from './appearance.mjs'
 import assetHost from './assetHost.mjs'
 import auth from './auth.mjs'
+import chests from './chests.mjs'
 import common from './common.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost]
+export const defaultModules = [common, alertReport, auth, assetHost, appearance, chests]
