@@ -3,7 +3,7 @@
 // (never in a room), the panel model push, hit regions, placement (the dock
 // laid out in the window as it is), pointer routing, the settings, tray and
 // display reactions other than quitting, boot diagnostics, tracking, and the
-// update check with its force-update lock. Their owners replace them here.
+// update check. Their owners replace them here.
 
 import { computed, ref, type Ref } from 'vue'
 import { openLoginWindow } from '../shell/modalWindows'
@@ -110,9 +110,7 @@ export const petTracking = {
 
 // ---- update check and force-update lock ----
 
-export function isForceUpdateLocked(): boolean {
-  return false
-}
+export { isForceUpdateLocked } from '../shell/forceUpdateLock'
 
 export function scheduleSilentAppUpdateCheck(_delayMs = 5000): void {}
 

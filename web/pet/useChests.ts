@@ -250,11 +250,10 @@ export function useChests(options: ChestOptions) {
         await options.loadBagList()
         const bagBefore = [...options.bagList()]
         const includedLocal = store.localClickCount
-        const reply = await options.openChest({ place: side, click_num: store.cumulativeClickCount })
-        // The service has answered: the cooldown runs whether the reply is usable or not.
+        const result = unwrapApiData<ChestOpenResult>(await options.openChest({ place: side, click_num: store.cumulativeClickCount }))
+        // The service has opened the chest: the cooldown runs whether the reward is usable or not.
         sides[side].localCooldownEnd = monotonicNow() + CHEST_COOLDOWN_MS
         sides[side].remaining = sides[side].denominator = CHEST_COOLDOWN_MS
-        const result = unwrapApiData<ChestOpenResult>(reply)
         const consume = Math.max(0, Math.floor(Number(result?.click_consume)))
         if (!Number.isFinite(consume) || consume === 0) throw new ChestFailure('click_consume')
         if (store.totalClickCount < consume) throw new ChestFailure('click_not_enough')

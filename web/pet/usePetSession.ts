@@ -51,7 +51,10 @@ export function usePetSession(options: PetSessionOptions) {
   let activityAgain = false
   let activityDone = false
   let serverTimeRun: Promise<void> | null = null
+  /** Bumped by every login refresh and logout: the newest login refresh wins. */
   let refreshGeneration = 0
+  /** Bumped by a logout: a server-time refresh of the earlier login confirms nothing. */
+  let logoutGeneration = 0
   let resumeRun: Promise<void> | null = null
   let resumeAgain = false
   let heartbeatTimer: ReturnType<typeof setInterval> | null = null
@@ -110,10 +113,10 @@ export function usePetSession(options: PetSessionOptions) {
     serverTimeRun ??= (async () => {
       try {
         serverTimeConfirmed.value = false
-        const generation = refreshGeneration
+        const generation = logoutGeneration
         const countBefore = serverTimeSyncCount
         await refreshActivityConfig(true)
-        if (generation === refreshGeneration && store.isLoggedIn) {
+        if (generation === logoutGeneration && store.isLoggedIn) {
           serverTimeConfirmed.value = lastPassAcceptedTime && serverTimeSyncCount > countBefore
           options.refreshChestCountdowns()
         }
@@ -153,6 +156,7 @@ export function usePetSession(options: PetSessionOptions) {
 
   function resetAfterLogout(): void {
     refreshGeneration += 1
+    logoutGeneration += 1
     loginRefresh.value = false
     store.clearUserAndLoginInfo()
     store.setSdkPlayerQuery(null)
