@@ -59,12 +59,12 @@ colours=$(distinct_colours "$NOLU_E2E_OUT/pet.png")
 [ "$colours" -gt 50 ] || fail "the screen looks empty ($colours colours)"
 echo "ok: the pet is drawn (pet column $box, $colours colours on screen)"
 
-# The head layer switches to the blink frame within one blink period.
+# The head's blink frame becomes the shown one within one blink period.
 blinked=$(js "$main" 'new Promise((resolve) => {
-  const face = document.querySelector(".plim-stack__face")
-  const timer = setTimeout(() => resolve(false), 7000)
-  new MutationObserver(() => { if (face.src.includes("_head_2")) { clearTimeout(timer); resolve(true) } })
-    .observe(face, { attributes: true, attributeFilter: ["src"] })
+  const deadline = Date.now() + 7000
+  const poll = () => document.querySelector(".plim-stack__face")?.src.includes("_head_2") ? resolve(true)
+    : Date.now() > deadline ? resolve(false) : setTimeout(poll, 20)
+  poll()
 })')
 expect "the pet blinks" "$blinked" true
 sleep 0.05

@@ -137,7 +137,7 @@ export function useClickCounting(options: ClickCountingOptions) {
   }
 
   function startBlink(): void {
-    stopBlink()
+    if (blinkTimer !== null) return
     blinkTimer = setInterval(() => {
       if (blinkReset !== null) clearTimeout(blinkReset)
       headFrame.value = 2

@@ -354,7 +354,14 @@ export function useMainPetPage() {
 
     chests.startCountdown()
     every(KEY_PRESS_SAVE_INTERVAL_MS, () => void persistKeyPressClickCount())
-    counting.startBlink()
+    // A pet nobody can see does not blink: nothing is drawn while it is hidden.
+    const followVisibility = () => {
+      if (petVisible.value && document.visibilityState !== 'hidden') counting.startBlink()
+      else counting.stopBlink()
+    }
+    followVisibility()
+    onDom(document, 'visibilitychange', followVisibility)
+    domListeners.push(watch(petVisible, followVisibility))
 
     listen('tray-quit', () => void quitFromTray())
   }
