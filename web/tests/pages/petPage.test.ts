@@ -12,6 +12,8 @@ let browser: Browser
 let standin: StandinProcess
 let vite: { server: ViteDevServer; baseUrl: string }
 const open: BrowserContext[] = []
+/** Every pet window of a test: none may have an uncaught error. */
+const pets: PetWindow[] = []
 
 beforeAll(async () => {
   browser = await launchChromium()
@@ -26,7 +28,9 @@ afterAll(async () => {
 })
 
 afterEach(async () => {
+  const errors = pets.splice(0).flatMap((pet) => pet.errors)
   for (const context of open.splice(0)) await context.close()
+  expect(errors).toEqual([])
   await standinControl(standin.origin, 'reset', {})
 })
 
@@ -121,7 +125,12 @@ async function openPet(options: { token?: { value: string; expire: number }; set
     'plugin:window|set_focusable',
     'show_toast_overlay',
   ]
-  for (const command of nulls) host.bus.handle(command, () => null)
+  for (const command of nulls) {
+    host.bus.handle(command, () => {
+      if (failing.has(command)) throw `${command} failed`
+      return null
+    })
+  }
   host.bus.handle('write_app_log', (args) => void lines.push(String(args.message)))
   host.bus.handle('plugin:window|get_all_windows', () => ['main'])
   host.bus.handle('plugin:autostart|is_enabled', () => false)
@@ -174,7 +183,9 @@ async function openPet(options: { token?: { value: string; expire: number }; set
     host.bus.calls
       .filter((c) => c.command === 'plugin:event|emit' && ['plim-toast', 'plim-toast-overlay'].includes(String((c.args as { event: string }).event)))
       .map((c) => String(((c.args as { payload: { message: string } }).payload).message))
-  return { context, host, page, disk, saves, lines, toasts, errors }
+  const pet = { context, host, page, disk, saves, lines, toasts, errors }
+  pets.push(pet)
+  return pet
 }
 
 /** Waits up to 10 s: the page's own start-up runs on real time beside the installed clock. */
@@ -251,6 +262,15 @@ describe('counting', () => {
     await again.host.emitFromNative('key-release', 'KeyA', 'main')
     await settle(again, 100)
     await poll(() => count(again)).toBe('42')
+  })
+})
+
+describe('start-up', () => {
+  it('a failing autostart command is caught, logged and counted; the page starts', async () => {
+    const pet = await openPet({ failing: ['set_elevated_autostart'] })
+    await settle(pet, 200)
+    expect(await count(pet)).toBe('0')
+    expect(pet.host.bus.calls.filter((c) => c.command === 'set_elevated_autostart').map((c) => c.outcome)).toEqual(['rejected'])
   })
 })
 
