@@ -6,8 +6,8 @@ import { computed, nextTick, onBeforeUnmount, onMounted, ref, watch } from 'vue'
 import { activityInfo, openChest } from '../services/apiEndpoints'
 import { unwrapApiData } from '../services/apiClient'
 import { reportAlert } from '../services/alertReport'
-import { resolveChestRewardImageUrl } from '../services/appearanceAssets'
-import { ensureAppearanceAssetCatalog, getLoadedAppearanceAssetJsonTs } from '../services/appearanceCatalog'
+import { getUserAccessoryAssetId, getUserCharacterAssetId, getUserEmoteAssets, resolveChestRewardImageUrl } from '../services/appearanceAssets'
+import { ensureAppearanceAssetCatalog } from '../services/appearanceCatalog'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import { codeError, parseApiErrorCode, showApiErrorToast } from '../services/errcode'
 import { loginService } from '../services/loginService'
@@ -35,7 +35,6 @@ import { useChests } from './useChests'
 import { useClickCounting } from './useClickCounting'
 import { useOwnPet } from './useOwnPet'
 import { usePetSession, type ActivityReply } from './usePetSession'
-import { getUserAccessoryAssetId, getUserCharacterAssetId, getUserEmoteAssets } from '../services/appearanceAssets'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -408,6 +407,5 @@ export function useMainPetPage() {
     dockPosition,
     petDock,
     displayClickCount,
-    loadedCatalogTs: getLoadedAppearanceAssetJsonTs,
   }
 }
