@@ -3,22 +3,8 @@
 # that a kill loses nothing); a restart adds on; a chest opened over the
 # debugging port with a token-cookie login opens at the stand-in.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/companion_lib.sh" 9700
+source "$(dirname "$0")/companion_lib.sh"
 
-# The runner that gives every test its own stand-in provides start_standin; until then, the same here.
-if ! declare -F start_standin >/dev/null; then
-  start_standin() {
-    local log="$NOLU_E2E_OUT/standin.log" i
-    node "$e2e_dir/../../tools/standin/main.mjs" --port 47310 >"$log" 2>&1 &
-    program_pids+=($!)
-    for ((i = 0; i < 100; i++)); do
-      grep -q 'nolu-standin port=' "$log" && { standin=http://127.0.0.1:47310; return 0; }
-      kill -0 "${program_pids[-1]}" 2>/dev/null || break
-      sleep 0.1
-    done
-    fail "the stand-in did not start: $(cat "$log")"
-  }
-fi
 start_standin
 
 count() { js "$main" 'document.querySelector(".pet-info__count")?.textContent ?? "none"'; }

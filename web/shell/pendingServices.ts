@@ -1,5 +1,5 @@
 // Operations the shell calls whose own modules are not written yet: the
-// update installer and analytics. Each does the least
+// update installer. Each does the least
 // the shell needs so that every window starts; the owning modules replace
 // these one by one. The others are re-exported from their modules.
 
@@ -8,12 +8,10 @@ export { syncNativeMenuLocale } from './nativeMenu'
 export { installCrossWindowToast } from './toast'
 export { applyPetScale, applyWindowOpacity, clampPetScale, loadDesktopPlimSettings } from './desktopSettings'
 export { openMaintenanceNotice } from './maintenanceNotice'
+export { initPageAnalytics } from './pageAnalytics'
 export { bindForceUpdateLock } from './forceUpdateLock'
 
 /** In the window `main`, runs update installs requested by other windows; returns the unbind function. */
 export function bindMainWindowAppUpdateInstaller(): () => void {
   return () => {}
 }
-
-/** Initialises the analytics instance and the tracking common properties of this page. */
-export function initPageAnalytics(): void {}

@@ -6,6 +6,7 @@ import appearance from './appearance.mjs'
 import assetHost from './assetHost.mjs'
 import auth from './auth.mjs'
 import chests from './chests.mjs'
+import collector from './collector.mjs'
 import common from './common.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, appearance, chests]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests]
