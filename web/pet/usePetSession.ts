@@ -112,10 +112,16 @@ export function usePetSession(options: PetSessionOptions) {
   function refreshChestServerTime(): Promise<void> {
     serverTimeRun ??= (async () => {
       try {
-        serverTimeConfirmed.value = false
-        const generation = logoutGeneration
-        const countBefore = serverTimeSyncCount
-        await refreshActivityConfig(true)
+        // A logout and a new login while the time was asked join this run:
+        // the answer belongs to the earlier login, so ask again.
+        let generation: number
+        let countBefore: number
+        do {
+          serverTimeConfirmed.value = false
+          generation = logoutGeneration
+          countBefore = serverTimeSyncCount
+          await refreshActivityConfig(true)
+        } while (generation !== logoutGeneration && store.isLoggedIn)
         if (generation === logoutGeneration && store.isLoggedIn) {
           serverTimeConfirmed.value = lastPassAcceptedTime && serverTimeSyncCount > countBefore
           options.refreshChestCountdowns()
