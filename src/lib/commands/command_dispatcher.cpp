@@ -23,14 +23,6 @@ std::string command_not_found_error(std::string_view command) {
   return "command " + std::string(command) + " not found";
 }
 
-std::string missing_key_error(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " missing required key " + std::string(key);
-}
-
-std::string invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason) {
-  return "invalid args " + quoted(key) + " for command " + quoted(command) + ": " + std::string(reason);
-}
-
 std::string arguments_not_object_error(std::string_view command, std::string_view key) {
   return invalid_argument_error(command, key,
                                 "the arguments are not a JSON object, so the key has no JSON value");
@@ -40,10 +32,6 @@ std::string state_not_managed_error(std::string_view command, std::string_view a
                                     std::string_view type) {
   return "state " + quoted(type) + " is not managed for argument " + quoted(argument) + " of command " +
          quoted(command);
-}
-
-std::string not_available_error(std::string_view command) {
-  return "command " + std::string(command) + " is not available yet";
 }
 
 std::string handler_failed_error(std::string_view command, std::string_view what) {

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/command_route.h"
 #include "framework/invocation.h"
 #include "framework/result.h"
 #include "framework/strict_json.h"
@@ -80,12 +81,12 @@ struct CommandCall {
 
 // The framework's error texts; each names the command and, where there is one, the key.
 std::string command_not_found_error(std::string_view command);
-std::string missing_key_error(std::string_view command, std::string_view key);
-std::string invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason);
+using framework::invalid_argument_error;
+using framework::missing_key_error;
+using framework::not_available_error;
 std::string arguments_not_object_error(std::string_view command, std::string_view key);
 std::string state_not_managed_error(std::string_view command, std::string_view argument,
                                     std::string_view type);
-std::string not_available_error(std::string_view command);
 std::string handler_failed_error(std::string_view command, std::string_view what);
 
 namespace detail {
