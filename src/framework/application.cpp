@@ -220,6 +220,10 @@ Status AppHandle::send_channel_message(const ProgressChannel& channel, const nlo
   return run_on_main(std::move(send));
 }
 
+std::shared_ptr<ResourceTable> AppHandle::resources(const std::string& label, std::uint64_t document) const {
+  return core_->resources.table(label, document);
+}
+
 std::optional<WindowHandle> AppHandle::window(const std::string& label) const {
   auto core = core_;
   auto exists = run_on_main_blocking([core, label] { return core->find_window(label) != nullptr; });
