@@ -5,5 +5,6 @@ import alertReport from './alertReport.mjs'
 import assetHost from './assetHost.mjs'
 import auth from './auth.mjs'
 import common from './common.mjs'
+import update from './update.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost]
+export const defaultModules = [common, alertReport, auth, assetHost, update]
