@@ -29,12 +29,15 @@
 #include "framework/web_window.h"
 #include "framework/window_options.h"
 #include "lib/core/app_paths.h"
+#include "updater/http_client.h"
 
 namespace nolu::framework {
 
 void prepare_process_environment() {
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   export_app_folder_variables();
+  // libcurl's global set-up must run before any thread does.
+  updater::http_global_init();
 }
 
 namespace {

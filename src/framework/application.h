@@ -24,8 +24,9 @@
 namespace nolu::framework {
 
 /// Process-wide settings that must be in place before the QApplication exists:
-/// Qt runs unscaled (we keep our own per-monitor scale) and the Windows-named
-/// folder variables are set from the XDG folders.
+/// Qt runs unscaled (we keep our own per-monitor scale), the Windows-named
+/// folder variables are set from the XDG folders, and the updater's HTTP
+/// client is prepared before any thread starts.
 void prepare_process_environment();
 
 struct AppCore;

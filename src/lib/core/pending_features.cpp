@@ -3,7 +3,6 @@
 namespace nolu {
 
 void remember_start_foreground_window() {}
-void install_updater_plugin(framework::Application&) {}
 
 void reset_cursor_override() {}
 void set_non_rude_hwnd(const framework::AppHandle&, const std::string&) {}

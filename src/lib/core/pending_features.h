@@ -14,8 +14,6 @@ namespace nolu {
 /// Stores the window that has the focus as the program starts in
 /// LAST_FOREGROUND_WINDOW (focus hand-back of the pet window placement).
 void remember_start_foreground_window();
-/// Registers the updater plugin area (update flow).
-void install_updater_plugin(framework::Application& app);
 
 // ---- set-up ----
 /// Gives the user back the system cursors and clears the override flags (cursor override).

@@ -20,6 +20,7 @@
 #include "lib/menus/startup_tray.h"
 #include "lib/core/termination_qt.h"
 #include "lib/windows/window_events.h"
+#include "lib/update/updater_plugin.h"
 
 namespace nolu {
 
@@ -75,7 +76,7 @@ int run(int argc, char** argv) {
 
   fw::install_deep_link(app);
   fw::install_autostart(app);
-  install_updater_plugin(app);
+  if (Status updater = install_updater_plugin(app); !updater) return build_failed(updater.error());
   fw::install_process(app);
   fw::install_opener(app);
 
