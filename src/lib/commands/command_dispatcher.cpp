@@ -66,9 +66,10 @@ Result<nlohmann::json> UnreadRecord::read(const CommandCall& call) const {
 
 }  // namespace args
 
-CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context) {
+CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
+                         const framework::CallingDocument& caller) {
   try {
-    return row.runner(CommandCall{row.name, args, context});
+    return row.runner(CommandCall{row.name, args, context, caller});
   } catch (const std::exception& fault) {
     return Error{handler_failed_error(row.name, fault.what())};
   } catch (...) {
@@ -80,12 +81,13 @@ bool invoke_handler(const framework::Invocation& invocation, const framework::Re
                     const std::shared_ptr<CommandContext>& context) {
   const CommandRow* row = find_command(invocation.command);
   if (row == nullptr) return false;
+  framework::CallingDocument caller{invocation.window_label, invocation.document};
   if (row->run == RunMode::sync) {
-    answer(run_command(*row, invocation.args, *context), responder);
+    answer(run_command(*row, invocation.args, *context, caller), responder);
     return true;
   }
-  context->run_async([row, args = invocation.args, responder, context] {
-    answer(run_command(*row, args, *context), responder);
+  context->run_async([row, args = invocation.args, responder, context, caller = std::move(caller)] {
+    answer(run_command(*row, args, *context, caller), responder);
   });
   return true;
 }

@@ -17,6 +17,7 @@
 
 #include "framework/command_route.h"
 #include "framework/invocation.h"
+#include "framework/resource_table.h"
 #include "framework/result.h"
 #include "framework/strict_json.h"
 #include "lib/core/app_log.h"
@@ -77,6 +78,7 @@ struct CommandCall {
   std::string_view command;
   const nlohmann::json& args;
   CommandContext& context;
+  const framework::CallingDocument& caller;
 };
 
 // The framework's error texts; each names the command and, where there is one, the key.
@@ -103,6 +105,13 @@ struct App {
   using Stored = CommandContext*;
   Result<Stored> read(const CommandCall& call) const { return &call.context; }
   static CommandContext& pass(Stored& stored) { return *stored; }
+};
+
+/// The document that made the call: its window and generation; cannot fail.
+struct Caller {
+  using Stored = framework::CallingDocument;
+  Result<Stored> read(const CommandCall& call) const { return call.caller; }
+  static const Stored& pass(Stored& stored) { return stored; }
 };
 
 /// A managed record, looked up by type; refused while it is not registered.
@@ -264,7 +273,8 @@ CommandRow awaiting(std::string_view name, RunMode run, Specs... specs) {
 
 /// Reads the arguments of one call of `row` and runs its handler; a fault that
 /// escapes the handler becomes an error answer.
-CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context);
+CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
+                         const framework::CallingDocument& caller = framework::CallingDocument{});
 
 /// The program's command entry: false for a name that is not in the table
 /// (the call is left unanswered); otherwise the call is answered exactly once,

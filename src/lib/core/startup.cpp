@@ -21,6 +21,7 @@
 #include "lib/core/termination_qt.h"
 #include "lib/windows/window_events.h"
 #include "lib/update/updater_plugin.h"
+#include "updater/updater_runtime.h"
 
 namespace nolu {
 
@@ -82,6 +83,7 @@ int run(int argc, char** argv) {
 
   auto commands = std::make_shared<AppCommandContext>(handle);
   manage_command_state(handle, *commands, std::make_shared<MainPassthroughState>());
+  manage_command_state(handle, *commands, handle.state<updater::UpdaterRuntime>());
   app.set_dispatcher(make_command_dispatcher(commands));
   app.set_window_event_handler(on_window_event);
   app.set_menu_event_listener(on_tray_menu_event);
