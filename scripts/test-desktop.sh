@@ -23,10 +23,10 @@ trap stop_desktop EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Polls CHECK (a shell snippet) every 0.1 s for up to 10 s.
+# Polls CHECK (a shell snippet) every 0.1 s for up to 30 s (desktops may start side by side on a busy machine).
 wait_for() {
   local what=$1 check=$2 i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 300; i++)); do
     if eval "$check" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done

@@ -33,7 +33,8 @@ export function serviceEndpoints(env: Env = process.env): ServiceEndpoints {
   const apiHost = setting(env, 'NOLU_API_HOST', standin)
   const endpoints: ServiceEndpoints = {
     apiHost,
-    analyticsServerUrl: setting(env, 'NOLU_ANALYTICS_URL', `${standin}collector/`),
+    // The stand-in's collector answers at its root: the collector base drops any path.
+    analyticsServerUrl: setting(env, 'NOLU_ANALYTICS_URL', new URL('collector/', apiHost).href),
     analyticsAppId: setting(env, 'NOLU_ANALYTICS_APP_ID', '5f0c1e2d3a4b69788796a5b4c3d2e1f0'),
     isdkHost: setting(env, 'NOLU_ISDK_HOST', '//isdk.fendral.example'),
     // The stand-in serves its login page beside its API.

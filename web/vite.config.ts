@@ -1,6 +1,13 @@
-import { defineConfig, type Plugin } from 'vite'
+import { copyFileSync, mkdirSync } from 'node:fs'
+import { join, resolve } from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { build, defineConfig, type Plugin } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import { appDefines, contentSecurityPolicy, vueI18nFullBuild } from './buildSettings.ts'
+
+const analyticsDir = fileURLToPath(new URL('./analytics/', import.meta.url))
+const libraryDir = join(analyticsDir, 'fendraldata')
+const outDir = resolve(fileURLToPath(new URL('.', import.meta.url)), process.env.NOLU_WEB_OUT_DIR ?? 'dist')
 
 // The built page carries its content security policy; the dev server (page
 // tests) goes without, since its client injects inline styles and scripts.
@@ -19,9 +26,34 @@ function contentSecurityPolicyMeta(): Plugin {
   }
 }
 
+// The web assets also hold the analytics library as a standalone browser
+// module (no page loads it), built from the same source after the pages.
+function fendraldataBrowserModule(): Plugin {
+  return {
+    name: 'nolu-fendraldata-browser-module',
+    apply: 'build',
+    async closeBundle() {
+      const target = join(outDir, 'fendraldata-browser')
+      await build({
+        configFile: false,
+        logLevel: 'warn',
+        build: {
+          target: 'chrome102',
+          outDir: target,
+          emptyOutDir: false,
+          minify: true,
+          lib: { entry: join(libraryDir, 'standalone.ts'), formats: ['es'], fileName: () => 'fendraldata.esm.min.js' },
+        },
+      })
+      mkdirSync(target, { recursive: true })
+      copyFileSync(join(libraryDir, 'fendraldata.esm.min.d.ts'), join(target, 'fendraldata.esm.min.d.ts'))
+    },
+  }
+}
+
 // The programs embed this build in Qt WebEngine 6.4 (Chromium 102).
 export default defineConfig({
-  plugins: [vue(), contentSecurityPolicyMeta()],
+  plugins: [vue(), contentSecurityPolicyMeta(), fendraldataBrowserModule()],
   base: './',
   publicDir: 'shell/public',
   define: appDefines(),
@@ -31,9 +63,20 @@ export default defineConfig({
   build: {
     target: 'chrome102',
     cssTarget: 'chrome102',
-    outDir: process.env.NOLU_WEB_OUT_DIR ?? 'dist',
+    outDir,
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // Analytics in a chunk of its own, so that its size can be followed.
+    rolldownOptions: {
+      output: {
+        // The chunk and the entry import each other: keep every module's evaluation in source order.
+        strictExecutionOrder: true,
+        codeSplitting: {
+          includeDependenciesRecursively: false,
+          groups: [{ name: 'analytics', test: (id: string) => id.startsWith(analyticsDir) }],
+        },
+      },
+    },
   },
   server: { host: '127.0.0.1', strictPort: false },
 })

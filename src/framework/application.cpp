@@ -320,13 +320,28 @@ Application::Application(int& argc, char** argv, AppContext context) : core_(std
   install_termination_signals(core_);
 }
 
-Application::~Application() {
+namespace {
+
+// Ends posting to the main thread and drops what is queued: anyone waiting on it is told the loop has ended.
+void end_main_thread_work(AppCore& core) {
   {
-    std::lock_guard lock(core_->post_mutex);
-    core_->loop_ended = true;
+    std::lock_guard lock(core.post_mutex);
+    core.loop_ended = true;
   }
-  // Queued work is dropped: anyone waiting on it is told the loop has ended.
   QCoreApplication::removePostedEvents(nullptr);
+}
+
+}  // namespace
+
+bool Application::stop_workers(std::chrono::milliseconds bound) {
+  end_main_thread_work(*core_);
+  return core_->pool->stop(bound);
+}
+
+Application::~Application() {
+  end_main_thread_work(*core_);
+  // Workers still running hold the handle; the pool keeps their state, not ours.
+  (void)core_->pool->stop(WorkerPool::kDefaultStopBound);
   for (auto& [id, tray] : core_->trays) delete tray.icon, delete tray.menu;
   core_->trays.clear();
   auto windows = std::move(core_->windows);
@@ -334,9 +349,6 @@ Application::~Application() {
   delete core_->profile;
   core_->profile = nullptr;
   delete qApp;
-  // Workers may still hold the handle or block in a task; the process is ending,
-  // so they are left to it rather than joined.
-  (void)core_->pool.release();
 }
 
 AppHandle Application::handle() const { return AppHandle(core_); }
@@ -361,6 +373,13 @@ Status Application::create_configured_windows() {
     if (!created) return fail(created.error());
   }
   return ok_status();
+}
+
+int finish_run(int code, bool work_left_running, const std::function<void()>& flush) {
+  if (!work_left_running) return code;
+  if (flush) flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 int Application::exec() {

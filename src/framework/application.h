@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -127,6 +129,8 @@ class AppHandle {
   std::shared_ptr<T> state() const {
     return records().template state<T>();
   }
+  /// The managed record of a type known only at run time; null when none was managed.
+  std::shared_ptr<void> find_state(std::type_index type) const { return records().find(type); }
 
   /// Sends the event to every window listening to its name.
   Status emit_event(const std::string& event, const nlohmann::json& payload) const;
@@ -225,9 +229,22 @@ class Application {
 
   int exec();
 
+  /// The orderly end of the workers, after exec(): the main-thread work still
+  /// queued is dropped (anyone waiting on it is told the loop has ended), the
+  /// queued tasks of the worker pool are dropped and the running ones get
+  /// `bound` to finish. True when every worker has ended; otherwise the ones
+  /// still running are left to the process's end.
+  bool stop_workers(std::chrono::milliseconds bound);
+
  private:
   std::shared_ptr<AppCore> core_;
 };
+
+/// The last step of a program's run, once its application is gone: returns
+/// `code`. When `work_left_running` (a thread or task outlived its bound), it
+/// runs `flush` and ends the process at once with `code` instead, so that no
+/// static object is destroyed under that work.
+int finish_run(int code, bool work_left_running, const std::function<void()>& flush = {});
 
 template <typename F>
 auto AppHandle::run_on_main_blocking(F work) const -> Result<std::invoke_result_t<F>> {

@@ -21,10 +21,14 @@ class ManagedRecords {
   /// The managed record of type T, or null when none was managed.
   template <typename T>
   std::shared_ptr<T> state() const {
+    return std::static_pointer_cast<T>(find(std::type_index(typeid(T))));
+  }
+
+  /// The managed record of that type, untyped, or null when none was managed.
+  std::shared_ptr<void> find(std::type_index type) const {
     std::lock_guard lock(mutex_);
-    auto found = records_.find(std::type_index(typeid(T)));
-    if (found == records_.end()) return nullptr;
-    return std::static_pointer_cast<T>(found->second);
+    auto found = records_.find(type);
+    return found == records_.end() ? nullptr : found->second;
   }
 
  private:

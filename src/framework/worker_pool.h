@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -20,13 +21,23 @@ namespace nolu::framework {
 /// throws writes one line to standard error and the worker goes on.
 class WorkerPool {
  public:
+  /// How long an ending pool waits for its running tasks unless told otherwise.
+  static constexpr std::chrono::milliseconds kDefaultStopBound{2000};
+
   explicit WorkerPool(std::size_t threads);
-  ~WorkerPool();  // finishes queued tasks, then joins
+  ~WorkerPool();  // stop(kDefaultStopBound) unless stopped before
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   /// Queues a task; false once the pool is stopping.
   bool spawn(std::function<void()> task);
+
+  /// Takes no more tasks, drops the queued ones (unrun) and waits up to
+  /// `bound` for the running ones. True when every worker has ended (they are
+  /// joined); otherwise the workers still running are left to finish on their
+  /// own, and only the pool's own state stays alive for them. A later call
+  /// only tells whether they have ended since.
+  bool stop(std::chrono::milliseconds bound);
 
   /// Runs `work` on a worker; the future holds its result, or a task failure
   /// ("task failed: ...") when it threw or could not be queued.
@@ -34,30 +45,47 @@ class WorkerPool {
   auto run_blocking(F work) -> std::future<Result<std::invoke_result_t<F>>>;
 
  private:
-  void worker_loop();
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;     // workers: a task or the stop
+    std::condition_variable settled;  // stop: a worker has ended
+    std::deque<std::function<void()>> queue;
+    bool stopping = false;
+    std::size_t live_workers = 0;
+  };
+  static void worker_loop(const std::shared_ptr<Shared>& shared);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
+  std::shared_ptr<Shared> shared_;
   std::vector<std::thread> threads_;
+  bool stopped_ = false;
 };
 
 template <typename F>
 auto WorkerPool::run_blocking(F work) -> std::future<Result<std::invoke_result_t<F>>> {
   using R = std::invoke_result_t<F>;
-  auto promise = std::make_shared<std::promise<Result<R>>>();
-  auto future = promise->get_future();
-  bool queued = spawn([promise, work = std::move(work)]() mutable {
+  // Answers once: with the work's result, or with a failure when the task is dropped unrun.
+  struct Pending {
+    std::promise<Result<R>> promise;
+    bool answered = false;
+    void answer(Result<R> result) {
+      answered = true;
+      promise.set_value(std::move(result));
+    }
+    ~Pending() {
+      if (!answered) promise.set_value(Result<R>(fail("task failed: the worker pool has stopped")));
+    }
+  };
+  auto pending = std::make_shared<Pending>();
+  auto future = pending->promise.get_future();
+  spawn([pending, work = std::move(work)]() mutable {
     try {
-      promise->set_value(Result<R>(work()));
+      pending->answer(Result<R>(work()));
     } catch (const std::exception& e) {
-      promise->set_value(Result<R>(fail(std::string("task failed: ") + e.what())));
+      pending->answer(Result<R>(fail(std::string("task failed: ") + e.what())));
     } catch (...) {
-      promise->set_value(Result<R>(fail("task failed: unknown exception")));
+      pending->answer(Result<R>(fail("task failed: unknown exception")));
     }
   });
-  if (!queued) promise->set_value(Result<R>(fail("task failed: the worker pool has stopped")));
   return future;
 }
 

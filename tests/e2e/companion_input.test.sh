@@ -1,7 +1,7 @@
 # Keys and clicks anywhere on the desktop reach the pet window `main` as
 # "key-press"/"key-release" and "mouse-button", and no other window.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/companion_lib.sh" 9400
+source "$(dirname "$0")/companion_lib.sh"
 
 listen_all='window.got = []; Promise.all(["key-press", "key-release", "mouse-button", "mouse-move"]
   .map((name) => __NOLU_IPC__.listen(name, (e) => got.push([name, e.payload])))).then(() => true)'

@@ -1,11 +1,10 @@
 # Helpers of the companion's whole-program tests; sourced after lib.sh.
-#   source "$(dirname "$0")/companion_lib.sh" PORT_BASE
+#   source "$(dirname "$0")/companion_lib.sh"
+# The runner gives each test a private XDG_RUNTIME_DIR, so no other companion
+# on this machine takes a start over.
 
-e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-port=$((${1:-9100} + RANDOM % 100))
+port=$(free_port)
 export NOLU_REMOTE_DEBUGGING_PORT=$port
-# A private instance name: no other companion on this machine takes a start over.
-export XDG_RUNTIME_DIR="$NOLU_E2E_OUT/runtime" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 main==app://localhost/index.html
 
 # js PAGE EXPRESSION: evaluates in the page (see cdp.mjs) and prints the JSON result.

@@ -2,7 +2,7 @@
 # pages to quit ("tray-quit"); exit_app ends it with code 0; SIGTERM asks the
 # pages first and ends with code 0 when they quit, or after the grace period.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/companion_lib.sh" 9200
+source "$(dirname "$0")/companion_lib.sh"
 
 # wait_exit PID SECONDS: waits for the program to end; sets `status` (its exit code) and `took` (seconds).
 wait_exit() {

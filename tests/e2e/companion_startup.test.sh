@@ -2,7 +2,7 @@
 # windows exist with their titles and sizes, and every web view renders at
 # its window's scale factor, also after a reload.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/companion_lib.sh" 9100
+source "$(dirname "$0")/companion_lib.sh"
 
 start_companion
 expect "windows" "$(js "$main" '__NOLU_IPC__.invoke("plugin:window|get_all_windows")')" \

@@ -3,7 +3,7 @@
 # frames, deep arguments and cookies across a restart.
 source "$(dirname "$0")/lib.sh"
 
-port=$((9300 + RANDOM % 500))
+port=$(free_port)
 export NOLU_REMOTE_DEBUGGING_PORT=$port
 # plugin:test|hold keeps calls unanswered until plugin:test|release.
 export NOLU_TEST_BRIDGE_PROBE=1

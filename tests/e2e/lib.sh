@@ -1,5 +1,6 @@
 # Helpers for whole-program tests; sourced by each tests/e2e/*.test.sh.
 set -euo pipefail
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 program_pids=()
 stop_programs() {
@@ -38,4 +39,32 @@ distinct_colours() {
   local file=$1 crop=${2:-}
   if [ -n "$crop" ]; then convert "$file" -crop "$crop" +repage -format '%k' info:
   else convert "$file" -format '%k' info:; fi
+}
+
+# free_port: prints a loopback TCP port that nothing listens on now.
+free_port() {
+  node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })'
+}
+
+# start_standin: starts the stand-in service on a port of its own choosing, sets
+# `standin` to its origin and sends the program's requests for the stand-in's
+# default address, which the build bakes in, to it through the web engine's host
+# mapping: tests then neither collide with each other nor depend on that port
+# being free. Fails with the reason when the stand-in does not start.
+start_standin() {
+  local log="$NOLU_E2E_OUT/standin.log" baked port="" pid i
+  baked=$(sed -n 's/^export const STANDIN_DEFAULT_PORT = \([0-9]*\).*/\1/p' "$e2e_dir/../../web/buildSettings.ts")
+  [ -n "$baked" ] || fail "no default stand-in port in web/buildSettings.ts"
+  node "$e2e_dir/../../tools/standin/main.mjs" --port 0 >"$log" 2>&1 &
+  pid=$!
+  program_pids+=("$pid")
+  for ((i = 0; i < 100; i++)); do
+    port=$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$log")
+    if [ -n "$port" ] || ! kill -0 "$pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  [ -n "$port" ] || fail "the stand-in did not start: $(cat "$log")"
+  standin=http://127.0.0.1:$port
+  export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:+$QTWEBENGINE_CHROMIUM_FLAGS }--host-resolver-rules=\"MAP 127.0.0.1:$baked 127.0.0.1:$port\""
+  echo "stand-in at $standin for 127.0.0.1:$baked"
 }

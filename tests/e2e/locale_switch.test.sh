@@ -5,19 +5,10 @@
 source "$(dirname "$0")/lib.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-port=$((9600 + RANDOM % 200))
+port=$(free_port)
 export NOLU_REMOTE_DEBUGGING_PORT=$port
-
-# The build's service endpoints point at the stand-in on its default port; it is also the asset host.
-standin_log="$NOLU_E2E_OUT/standin.log"
-node "$root/tools/standin/main.mjs" --port 47310 >"$standin_log" 2>&1 &
-program_pids+=($!)
-standin=""
-for _ in $(seq 1 50); do
-  if grep -q 'nolu-standin port=' "$standin_log"; then standin=http://127.0.0.1:47310; break; fi
-  sleep 0.1
-done
+# The stand-in is also the asset host.
+start_standin
 
 start_program NoluMoxle
 wait_for_window "Nolu Moxle" 30 >/dev/null || fail "no visible 'Nolu Moxle' window within 30 s"
@@ -26,12 +17,10 @@ cdp() { node --experimental-websocket "$here/locale_switch.mjs" "$port" "$@"; }
 
 before=$(cdp before) || fail "no page of the program answered: $before"
 echo "before: $before"
-if [ -n "$standin" ]; then
-  # The pet window stores the asset host of the activity configuration; do it here for a fresh profile.
-  node --experimental-websocket "$here/cdp.mjs" "$port" "=app://localhost/index.html" \
-    "localStorage.setItem('appearance_dict_assets_host_v1', '$standin')" >/dev/null || fail "could not store the asset host"
-  curl -sf -X DELETE "$standin/__standin/requests" >/dev/null || true
-fi
+# The pet window stores the asset host of the activity configuration; do it here for a fresh profile.
+node --experimental-websocket "$here/cdp.mjs" "$port" "=app://localhost/index.html" \
+  "localStorage.setItem('appearance_dict_assets_host_v1', '$standin')" >/dev/null || fail "could not store the asset host"
+curl -sf -X DELETE "$standin/__standin/requests" >/dev/null || true
 cdp toast >/dev/null || true
 sleep 1
 screenshot "$NOLU_E2E_OUT/locale-before.png"
@@ -48,18 +37,16 @@ sleep 1
 screenshot "$NOLU_E2E_OUT/locale-after.png"
 kill -0 "$last_pid" || fail "NoluMoxle exited"
 
-if [ -n "$standin" ]; then
-  # Each window with a root reloaded its dictionary for the new language.
-  node -e '
-    const [origin, count] = process.argv.slice(1)
-    const poll = async () => {
-      for (let i = 0; i < 50; i++) {
-        const log = await (await fetch(origin + "/__standin/requests")).json()
-        const de = log.filter((r) => r.path === "/app/json-host/dict/de.json" && r.headers.origin === "app://localhost")
-        if (de.length >= Number(count)) return console.log(`ok: ${de.length} loads of the German dictionary`)
-        await new Promise((r) => setTimeout(r, 200))
-      }
-      console.error("too few loads of the German dictionary"); process.exit(1)
+# Each window with a root reloaded its dictionary for the new language.
+node -e '
+  const [origin, count] = process.argv.slice(1)
+  const poll = async () => {
+    for (let i = 0; i < 50; i++) {
+      const log = await (await fetch(origin + "/__standin/requests")).json()
+      const de = log.filter((r) => r.path === "/app/json-host/dict/de.json" && r.headers.origin === "app://localhost")
+      if (de.length >= Number(count)) return console.log(`ok: ${de.length} loads of the German dictionary`)
+      await new Promise((r) => setTimeout(r, 200))
     }
-    poll()' "$standin" "$(node -e 'console.log(JSON.parse(process.argv[1]).length)' "$after")" || fail "the windows did not load the new dictionary"
-fi
+    console.error("too few loads of the German dictionary"); process.exit(1)
+  }
+  poll()' "$standin" "$(node -e 'console.log(JSON.parse(process.argv[1]).length)' "$after")" || fail "the windows did not load the new dictionary"

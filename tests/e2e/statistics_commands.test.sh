@@ -1,7 +1,7 @@
 # The statistics commands from a page: saved counts read back, in files of
 # the data folder, and still there after a restart.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/companion_lib.sh" 9500
+source "$(dirname "$0")/companion_lib.sh"
 
 invoke() { js "$main" "__NOLU_IPC__.invoke($1).catch((e) => 'rejected: ' + e)"; }
 

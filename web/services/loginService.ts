@@ -6,6 +6,7 @@
 // learn of logins and logouts from the bus.
 
 import { ref } from 'vue'
+import { markTrackLoginMethod, reportFendralLoginClick, reportLoginSuccByMethod, reportNoCharacter } from '../analytics/tracking'
 import { getBridge } from '../shell/bridge'
 import { getCookie } from '../shell/cookie'
 import { i18n } from '../shell/i18n'
@@ -95,7 +96,7 @@ export class AccessTokenMissingError extends Error {
   }
 }
 
-/** The tracking calls of the login flows (the analytics module fills them in). */
+/** The tracking calls of the login flows. */
 export interface LoginTracking {
   reportFendralLoginClick(): void
   markTrackLoginMethod(method: 'uid' | 'fendral'): void
@@ -146,12 +147,7 @@ function defaultDeps(): LoginServiceDeps {
     bindOverseasAuthDeepLink: (handlers) => bindOverseasAuthDeepLink(handlers),
     requestAccessToken: (cuid) => requestAccessToken(cuid),
     answerAccessTokenRequests: () => answerAccessTokenRequests(),
-    tracking: {
-      reportFendralLoginClick: () => {},
-      markTrackLoginMethod: () => {},
-      reportLoginSuccByMethod: () => {},
-      reportNoCharacter: () => {},
-    },
+    tracking: { reportFendralLoginClick, markTrackLoginMethod, reportLoginSuccByMethod, reportNoCharacter },
     restoreCumulativeClickAfterLogin: async () => {},
     inlandLogin: () => Promise.reject(new Error('the domestic login script is not part of this build')),
     reportAlert,

@@ -1,5 +1,5 @@
 // Operations the shell calls whose own modules are not written yet: the
-// force-update lock and update installer, and analytics. Each does the least
+// force-update lock and the update installer. Each does the least
 // the shell needs so that every window starts; the owning modules replace
 // these one by one. The others are re-exported from their modules.
 
@@ -8,6 +8,7 @@ export { syncNativeMenuLocale } from './nativeMenu'
 export { installCrossWindowToast } from './toast'
 export { applyPetScale, applyWindowOpacity, clampPetScale, loadDesktopPlimSettings } from './desktopSettings'
 export { openMaintenanceNotice } from './maintenanceNotice'
+export { initPageAnalytics } from './pageAnalytics'
 
 /** Follows the force-update lock into the page; resolves to the unlisten function. */
 export async function bindForceUpdateLock(): Promise<() => void> {
@@ -18,6 +19,3 @@ export async function bindForceUpdateLock(): Promise<() => void> {
 export function bindMainWindowAppUpdateInstaller(): () => void {
   return () => {}
 }
-
-/** Initialises the analytics instance and the tracking common properties of this page. */
-export function initPageAnalytics(): void {}

@@ -10,8 +10,13 @@ async function beforeExit(): Promise<void> {
   await requestDisconnectSocketBeforeExit()
 }
 
-export async function quitApp(): Promise<void> {
-  await beforeExit()
+/**
+ * `alongside`: further waits held at the same time as the handshakes, such as
+ * the app_exit event's own (`reportAppExit`), so that it can leave before the
+ * process ends. A failed wait is as good as a finished one.
+ */
+export async function quitApp(alongside: readonly Promise<unknown>[] = []): Promise<void> {
+  await Promise.all([beforeExit(), ...alongside.map((wait) => wait.catch(() => undefined))])
   try {
     await getBridge().invoke('exit_app')
   } catch (error) {

@@ -19,10 +19,13 @@ using SecondInstanceHandler =
     std::function<void(const AppHandle& app, const std::vector<std::string>& args, const std::string& cwd)>;
 /// Claims the per-user instance name of the identifier. When another instance
 /// holds it, this start's arguments and folder are handed to it and the result
-/// is false: the caller ends the process. The handler runs on the main thread.
+/// is false once it confirmed: the caller ends the process. An error when the
+/// name can neither be held nor handed over: the caller must not run as a
+/// second instance. The handler runs on the main thread.
 Result<bool> claim_single_instance(Application& app, SecondInstanceHandler on_second_instance);
-/// Frees the instance name (before a relaunch, so the new process starts as a first start).
-void release_single_instance();
+/// Frees the instance name, runs `start_new` (so the new process starts as a
+/// first start) and takes the name back when it fails. Main thread.
+Status relaunch_single_instance(const std::function<Status()>& start_new);
 
 // ---- deep link ----
 /// Registers "deep-link" (get_current: the deep-link URLs this process started with, or null).
@@ -37,7 +40,7 @@ Status register_deep_link_schemes(const AppHandle& app);
 void install_autostart(Application& app, std::vector<std::string> launch_args = {});
 
 // ---- process ----
-/// Registers "process" (exit, restart). The restart frees the single-instance name first.
+/// Registers "process" (exit, restart). The restart hands the single-instance name to the new process.
 void install_process(Application& app);
 /// Starts this program anew with the same arguments and ends this process.
 Status restart_process(const AppHandle& app);

@@ -7,13 +7,14 @@ namespace nolu::framework {
 
 Status restart_process(const AppHandle& app) {
   auto result = app.run_on_main_blocking([app]() -> Status {
-    // The new process must find the instance name free, or it would hand its
-    // arguments back to us and end.
-    release_single_instance();
     QStringList args;
     for (std::size_t i = 1; i < app.args().size(); ++i) args << QString::fromStdString(app.args()[i]);
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), args))
-      return fail("cannot start " + QCoreApplication::applicationFilePath().toStdString());
+    Status started = relaunch_single_instance([&]() -> Status {
+      if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), args))
+        return fail("cannot start " + QCoreApplication::applicationFilePath().toStdString());
+      return ok_status();
+    });
+    if (!started) return started;
     QCoreApplication::exit(0);
     return ok_status();
   });

@@ -33,14 +33,7 @@ void AppCommandContext::run_async(std::function<void()> task) {
 }
 
 std::shared_ptr<void> AppCommandContext::find_state(std::type_index type) const {
-  std::lock_guard lock(states_mutex_);
-  auto found = states_.find(type);
-  return found == states_.end() ? nullptr : found->second;
-}
-
-void AppCommandContext::share_state(std::type_index type, std::shared_ptr<void> record) {
-  std::lock_guard lock(states_mutex_);
-  states_.try_emplace(type, std::move(record));
+  return app_.find_state(type);
 }
 
 std::string AppCommandContext::app_identifier() const { return app_.context().identifier; }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <typeindex>
-#include <unordered_map>
 
 #include "framework/application.h"
 #include "lib/commands/command_dispatcher.h"
 
 namespace nolu {
 
-/// The commands' services on the running application.
+/// The commands' services on the running application. Managed records are
+/// the application's own: whatever is managed through the handle, by set-up
+/// or by a feature, is what commands are given.
 class AppCommandContext : public CommandContext {
  public:
   explicit AppCommandContext(framework::AppHandle app);
@@ -24,25 +24,9 @@ class AppCommandContext : public CommandContext {
   std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const override;
   void exit_app(int code) override;
 
-  /// Makes a managed record injectable into commands.
-  void share_state(std::type_index type, std::shared_ptr<void> record);
-
  private:
   framework::AppHandle app_;
-  mutable std::mutex states_mutex_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
-
-/// Manages `record` with the application (the first record of a type stays)
-/// and shares the kept one with the commands; returns the kept record.
-template <class T>
-std::shared_ptr<T> manage_command_state(const framework::AppHandle& app, AppCommandContext& commands,
-                                        std::shared_ptr<T> record) {
-  app.manage(std::move(record));
-  std::shared_ptr<T> kept = app.state<T>();
-  commands.share_state(std::type_index(typeid(T)), kept);
-  return kept;
-}
 
 /// Ends the program in order: the system cursors are given back, the log is
 /// written out, then the event loop ends with `code`.

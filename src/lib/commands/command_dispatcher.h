@@ -127,16 +127,6 @@ struct State {
   static T& pass(Stored& stored) { return *stored; }
 };
 
-/// A managed record whose type belongs to a handler that has not landed yet;
-/// becomes `State<T>` with that handler.
-struct PendingState {
-  std::string_view name;
-  std::string_view type_name;
-  using Stored = std::monostate;
-  Result<Stored> read(const CommandCall&) const { return Stored{}; }
-  static Stored pass(Stored& stored) { return stored; }
-};
-
 /// A JSON argument that must be present; read with strict_json::Reader<T>.
 template <class T>
 struct Required {

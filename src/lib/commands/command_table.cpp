@@ -4,10 +4,11 @@
 #include <array>
 #include <string>
 
-#include "lib/core/managed_flags.h"
-#include "lib/input/passthrough_state.h"
 #include "lib/commands/payload_records.h"
+#include "lib/core/managed_flags.h"
+#include "lib/core/shared_records.h"
 #include "lib/core/small_services.h"
+#include "lib/input/passthrough_state.h"
 #include "lib/storage/statistics_files.h"
 #include "lib/update/check_app_update.h"
 
@@ -36,7 +37,6 @@ namespace {
 using args::App;
 using args::Caller;
 using args::Optional;
-using args::PendingState;
 using args::Required;
 using args::State;
 using args::UnreadRecord;
@@ -144,7 +144,8 @@ std::vector<CommandRow> build_table() {
                          Required<std::uint64_t>{"count"}, Required<std::string>{"environment"}));
   rows.push_back(awaiting("get_boot_diagnostics", async));
   rows.push_back(awaiting("set_main_skip_taskbar", sync, App{}, passthrough_state, Required<bool>{"skip"}));
-  rows.push_back(awaiting("get_app_update_detail", sync, PendingState{"state", "AppUpdateDetailState"}));
+  rows.push_back(
+      awaiting("get_app_update_detail", sync, State<AppUpdateDetailState>{"state", "AppUpdateDetailState"}));
   rows.push_back(command("has_maintenance_notice", sync, has_maintenance_notice,
                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"}));
   rows.push_back(awaiting("open_oss_notice_window", sync, App{}));
@@ -154,7 +155,7 @@ std::vector<CommandRow> build_table() {
   rows.push_back(awaiting("get_main_taskbar_insets", sync, App{}));
   rows.push_back(awaiting("open_maintenance_notice", sync, App{},
                           State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
-                          PendingState{"payloadState", "MaintenanceNoticeState"},
+                          State<MaintenanceNoticeState>{"payloadState", "MaintenanceNoticeState"},
                           Optional<MaintenanceNoticePayload>{"payload"}));
   rows.push_back(awaiting("close_oss_notice_window", sync, App{}));
   rows.push_back(
@@ -179,7 +180,7 @@ std::vector<CommandRow> build_table() {
   rows.push_back(awaiting("set_main_force_cursor_ignore", sync, App{}, passthrough_state,
                           Required<bool>{"enabled"}, Optional<bool>{"stableRgnHit"}));
   rows.push_back(awaiting("popup_main_dock_context_menu", sync, App{},
-                          PendingState{"menuState", "DockMenuState"},
+                          State<DockMenuState>{"menuState", "DockMenuState"},
                           State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
                           Required<double>{"y"}));
   rows.push_back(awaiting("raise_panel_window_above_pets", sync, App{}));

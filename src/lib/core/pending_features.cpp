@@ -2,14 +2,10 @@
 
 namespace nolu {
 
-void remember_start_foreground_window() {}
-
 void reset_cursor_override() {}
 void set_non_rude_hwnd(const framework::AppHandle&, const std::string&) {}
 void install_taskbar_guard(const framework::AppHandle&) {}
 void prepare_native_input_overlay(const framework::AppHandle&) {}
-void register_update_flow_records(const framework::AppHandle&) {}
-void register_maintenance_notice_record(const framework::AppHandle&) {}
 void register_native_menu_record(const framework::AppHandle&) {}
 void warm_up_toast(const framework::AppHandle&) {}
 void install_dock_menu(const framework::AppHandle&) {}

@@ -10,11 +10,6 @@
 // feature replaces the body, not the call.
 namespace nolu {
 
-// ---- start-up ----
-/// Stores the window that has the focus as the program starts in
-/// LAST_FOREGROUND_WINDOW (focus hand-back of the pet window placement).
-void remember_start_foreground_window();
-
 // ---- set-up ----
 /// Gives the user back the system cursors and clears the override flags (cursor override).
 void reset_cursor_override();
@@ -24,10 +19,6 @@ void set_non_rude_hwnd(const framework::AppHandle& app, const std::string& label
 void install_taskbar_guard(const framework::AppHandle& app);
 /// Hands the application to the native input overlay and creates its state.
 void prepare_native_input_overlay(const framework::AppHandle& app);
-/// AppUpdateDetailState and DeferredAppUpdateState (update flow).
-void register_update_flow_records(const framework::AppHandle& app);
-/// MaintenanceNoticeState (maintenance notice).
-void register_maintenance_notice_record(const framework::AppHandle& app);
 /// NativeMenuState with the default labels (menu sync).
 void register_native_menu_record(const framework::AppHandle& app);
 /// Shows the toast layer once at start (toast window).

@@ -6,16 +6,18 @@
 
 #include "framework/plugins/plugins.h"
 #include "lib/core/app_log.h"
-#include "lib/windows/aux_windows.h"
-#include "lib/input/input_hook.h"
-#include "lib/input/input_hook_host.h"
-#include "lib/windows/main_window_tracker_qt.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
 #include "lib/core/network_status_qt.h"
-#include "lib/input/passthrough_state.h"
 #include "lib/core/pending_features.h"
+#include "lib/core/shared_records.h"
+#include "lib/input/foreground_watch_qt.h"
+#include "lib/input/input_hook.h"
+#include "lib/input/input_hook_host.h"
+#include "lib/input/passthrough_state.h"
 #include "lib/menus/startup_tray.h"
+#include "lib/windows/aux_windows.h"
+#include "lib/windows/main_window_tracker_qt.h"
 #include "lib/windows/webview_scale.h"
 #include "lib/windows/window_labels.h"
 #include "platform/x11/x11_input_source.h"
@@ -51,7 +53,7 @@ void disable_minimize_all_windows(const framework::AppHandle& app) {
 
 }  // namespace
 
-Status setup_app(const framework::AppHandle& app, AppCommandContext& commands, CompanionRuntime& runtime) {
+Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
   if (auto main = app.window(std::string(kMainWindow))) {
     if (auto id = main->native_window_id(); !id) return fail(id.error());
     set_non_rude_hwnd(app, std::string(kMainWindow));
@@ -65,10 +67,11 @@ Status setup_app(const framework::AppHandle& app, AppCommandContext& commands, C
   prepare_native_input_overlay(app);
   reset_cursor_override();
 
-  manage_command_state(app, commands, std::make_shared<ForceUpdateLock>());
-  register_update_flow_records(app);
-  manage_command_state(app, commands, std::make_shared<MaintenanceActiveState>());
-  register_maintenance_notice_record(app);
+  app.manage(std::make_shared<ForceUpdateLock>());
+  app.manage(std::make_shared<AppUpdateDetailState>());
+  app.manage(std::make_shared<DeferredAppUpdateState>());
+  app.manage(std::make_shared<MaintenanceActiveState>());
+  app.manage(std::make_shared<MaintenanceNoticeState>());
   register_native_menu_record(app);
 
   // The desktop's MIME tools can take seconds; the registration must not hold up the windows.
@@ -93,9 +96,14 @@ Status setup_app(const framework::AppHandle& app, AppCommandContext& commands, C
   auto windows = std::make_shared<WindowSnapshotCell>();
   if (Status tracked = track_main_window(app, windows); !tracked)
     report_native_problem("[input] pet window not tracked: " + tracked.error());
-  runtime.input_source = platform::make_x11_input_source();
+  if (runtime.active_windows)
+    watch_foreground_window(runtime.active_windows, windows);
+  else
+    report_native_problem("[input] foreground window not watched: " + runtime.active_windows_error);
   InputHookShared shared{passthrough, windows, std::make_shared<AppInputHookHost>(app)};
-  if (Status started = start_input_hook_thread(runtime.input_source, std::move(shared)); !started)
+  if (Status started =
+          start_input_hook_thread(platform::make_x11_input_source(), std::move(shared), runtime.input_hook);
+      !started)
     fatal_stop("failed to spawn thread: " + started.error());
   return ok_status();
 }

@@ -1,23 +1,28 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "framework/application.h"
 #include "framework/result.h"
-#include "lib/commands/app_command_context.h"
-#include "platform/input_source.h"
+#include "lib/input/input_hook.h"
+#include "platform/active_window_source.h"
 
 namespace nolu {
 
-/// What set-up starts that shutdown stops.
+/// What the start opens and set-up starts, for the orderly end.
 struct CompanionRuntime {
-  std::shared_ptr<platform::InputSource> input_source;
+  /// The desktop's active window, opened as the program starts; null when it
+  /// could not be opened (`active_windows_error` says why).
+  std::shared_ptr<platform::ActiveWindowSource> active_windows;
+  std::string active_windows_error;
+  InputHookThread input_hook;
 };
 
 /// The companion's one-time set-up, after the configured windows exist and
 /// before the event loop: the pet window, network status, managed records,
 /// the hidden windows, the tray and the input threads. An error stops the
 /// start; every other failure is reported and set-up goes on.
-Status setup_app(const framework::AppHandle& app, AppCommandContext& commands, CompanionRuntime& runtime);
+Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime);
 
 }  // namespace nolu

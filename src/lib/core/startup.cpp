@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,15 +14,16 @@
 #include "lib/core/app_log.h"
 #include "lib/core/main_context.h"
 #include "lib/core/native_report.h"
-#include "lib/input/passthrough_state.h"
 #include "lib/core/pending_features.h"
 #include "lib/core/second_instance_handler.h"
 #include "lib/core/setup_app.h"
-#include "lib/menus/startup_tray.h"
 #include "lib/core/termination_qt.h"
-#include "lib/windows/window_events.h"
+#include "lib/input/foreground_tracking.h"
+#include "lib/input/passthrough_state.h"
+#include "lib/menus/startup_tray.h"
 #include "lib/update/updater_plugin.h"
-#include "updater/updater_runtime.h"
+#include "lib/windows/window_events.h"
+#include "platform/x11/x11_active_window_source.h"
 
 namespace nolu {
 
@@ -31,6 +33,11 @@ namespace fw = framework;
 
 // As for a broken generated context.
 constexpr int kBuildFailedExitCode = 101;
+constexpr int kSecondInstanceExitCode = 1;
+
+// How long the orderly end waits for the input hook and for running tasks.
+constexpr std::chrono::milliseconds kInputHookStopBound{1000};
+constexpr std::chrono::milliseconds kWorkerStopBound{2000};
 
 LogLevel log_level_named(const std::string& name) {
   if (name == "trace") return LogLevel::trace;
@@ -54,37 +61,60 @@ int build_failed(const std::string& error) {
   return kBuildFailedExitCode;
 }
 
-}  // namespace
+// Threads the program started, then the workers: each gets a bound to end.
+bool stop_background_work(fw::Application& app, CompanionRuntime& runtime) {
+  bool ended = true;
+  if (!stop_input_hook_thread(runtime.input_hook, kInputHookStopBound)) {
+    report_native_problem("[shutdown] the input hook did not end within " +
+                          std::to_string(kInputHookStopBound.count()) + " ms");
+    ended = false;
+  }
+  if (!app.stop_workers(kWorkerStopBound)) {
+    report_native_problem("[shutdown] background tasks did not end within " +
+                          std::to_string(kWorkerStopBound.count()) + " ms");
+    ended = false;
+  }
+  return ended;
+}
 
-int run(int argc, char** argv) {
-  fw::prepare_process_environment();
-  remember_start_foreground_window();
-  // Built before anything is written: a broken context ends the process with its one notice line.
-  fw::AppContext context = create_main_context_on_large_stack();
-  install_program_log(context);
-  fw::Application app(argc, argv, std::move(context));
+// The window that had the focus when the program started is remembered before anything else happens.
+void open_active_window_source(CompanionRuntime& runtime) {
+  auto source = platform::open_x11_active_window_source();
+  if (!source) {
+    runtime.active_windows_error = source.error();
+    return;
+  }
+  runtime.active_windows = std::move(source).value();
+  remember_start_foreground_window(*runtime.active_windows);
+}
+
+struct RunOutcome {
+  int code = 0;
+  bool loop_ran = false;  // false: ended before its event loop (a second start, a failed build)
+};
+
+// Registers the plugins, commands and handlers, runs set-up and the event loop.
+RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
   const fw::AppHandle handle = app.handle();
-
   auto single = fw::claim_single_instance(app, on_second_instance);
   if (!single) {
-    report_native_problem("[single-instance] " + single.error());
-  } else if (!single.value()) {
-    return 0;  // the running instance took over
+    report_native_problem("[single-instance] not starting: " + single.error());
+    return {kSecondInstanceExitCode, false};  // never a second full instance beside the holder
   }
+  if (!single.value()) return {0, false};  // the running instance took over
   app_log(LogLevel::info, kNativeLogTarget,
           "[startup] " + handle.context().product_name + " " + handle.context().version +
               " starting pid=" + std::to_string(::getpid()));
 
   fw::install_deep_link(app);
   fw::install_autostart(app);
-  if (Status updater = install_updater_plugin(app); !updater) return build_failed(updater.error());
+  if (Status updater = install_updater_plugin(app); !updater)
+    return {build_failed(updater.error()), false};
   fw::install_process(app);
   fw::install_opener(app);
 
-  auto commands = std::make_shared<AppCommandContext>(handle);
-  manage_command_state(handle, *commands, std::make_shared<MainPassthroughState>());
-  manage_command_state(handle, *commands, handle.state<updater::UpdaterRuntime>());
-  app.set_dispatcher(make_command_dispatcher(commands));
+  handle.manage(std::make_shared<MainPassthroughState>());
+  app.set_dispatcher(make_command_dispatcher(std::make_shared<AppCommandContext>(handle)));
   app.set_window_event_handler(on_window_event);
   app.set_menu_event_listener(on_tray_menu_event);
   app.set_termination_handler(handle_termination_signal);
@@ -92,16 +122,39 @@ int run(int argc, char** argv) {
     app_log(log_level_named(level), "webview", message);
   });
 
-  if (Status created = app.create_configured_windows(); !created) return build_failed(created.error());
-  CompanionRuntime runtime;
-  if (Status set_up = setup_app(handle, *commands, runtime); !set_up) return build_failed(set_up.error());
+  if (Status created = app.create_configured_windows(); !created)
+    return {build_failed(created.error()), false};
+  if (Status set_up = setup_app(handle, runtime); !set_up) return {build_failed(set_up.error()), false};
   app_log(LogLevel::info, kNativeLogTarget, "[startup] ready");
+  return {app.exec(), true};
+}
 
-  const int code = app.exec();
-  if (runtime.input_source) runtime.input_source->stop();
-  app_log(LogLevel::info, kNativeLogTarget, "[shutdown] exit code " + std::to_string(code));
-  flush_app_log();
-  return code;
+// The whole run with the application alive; `clean` tells whether every
+// thread and task ended before the application goes.
+int run_companion(int argc, char** argv, bool& clean) {
+  fw::prepare_process_environment();
+  CompanionRuntime runtime;
+  open_active_window_source(runtime);
+  // Built before anything is written: a broken context ends the process with its one notice line.
+  fw::AppContext context = create_main_context_on_large_stack();
+  install_program_log(context);
+  fw::Application app(argc, argv, std::move(context));
+
+  const RunOutcome outcome = start_and_run(app, runtime);
+  clean = stop_background_work(app, runtime);
+  if (outcome.loop_ran) {
+    app_log(LogLevel::info, kNativeLogTarget, "[shutdown] exit code " + std::to_string(outcome.code));
+    flush_app_log();
+  }
+  return outcome.code;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  bool clean = true;
+  const int code = run_companion(argc, argv, clean);
+  return fw::finish_run(code, !clean, flush_app_log);
 }
 
 }  // namespace nolu

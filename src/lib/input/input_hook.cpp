@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace nolu {
@@ -100,41 +102,112 @@ bool handle_raw_input(const platform::RawInputEvent& raw, const InputHookShared&
   return decision.swallow;
 }
 
+namespace {
+
+std::string_view raw_kind_name(platform::RawInputKind kind) {
+  switch (kind) {
+    case platform::RawInputKind::key_press:
+      return "key-press";
+    case platform::RawInputKind::key_release:
+      return "key-release";
+    case platform::RawInputKind::button_press:
+      return "button-press";
+    case platform::RawInputKind::button_release:
+      return "button-release";
+    case platform::RawInputKind::motion:
+      return "motion";
+  }
+  return "unknown";
+}
+
+// Writes a line to standard error and the program log; a log that fails itself is left at stderr.
+void report_error(InputHookHost& host, const std::string& line) {
+  write_stderr_line(line);
+  try {
+    host.log_error(line);
+  } catch (...) {
+  }
+}
+
+// One bad event must not end the hook: its fault is reported once per kind and the next event is handled.
+class GuardedHandler {
+ public:
+  explicit GuardedHandler(const InputHookShared& shared) : shared_(shared), work_(shared.host) {}
+
+  bool operator()(const platform::RawInputEvent& raw) {
+    try {
+      return handle_raw_input(raw, shared_, work_);
+    } catch (const std::exception& e) {
+      report_once(raw.kind, typeid(e).name(), e.what());
+    } catch (...) {
+      report_once(raw.kind, "unknown", "unknown fault");
+    }
+    return false;
+  }
+
+ private:
+  void report_once(platform::RawInputKind kind, std::string_view fault, std::string_view what) {
+    const std::string name(raw_kind_name(kind));
+    if (!reported_.insert(name + "/" + std::string(fault)).second) return;
+    report_error(*shared_.host, "[input] " + name + " event failed: " + std::string(what));
+  }
+
+  const InputHookShared& shared_;
+  WindowWorkQueue work_;
+  std::set<std::string> reported_;
+};
+
+}  // namespace
+
 bool input_hook_thread(platform::InputSource& source, const InputHookShared& shared) {
-  WindowWorkQueue work(shared.host);
-  Status grabbed =
-      source.grab([&](const platform::RawInputEvent& raw) { return handle_raw_input(raw, shared, work); });
+  GuardedHandler handle(shared);
+  Status grabbed = source.grab([&](const platform::RawInputEvent& raw) { return handle(raw); });
   if (grabbed) return true;
   write_stderr_line("[input] grab failed, fallback listen: " + grabbed.error());
-  Status listened =
-      source.listen([&](const platform::RawInputEvent& raw) { handle_raw_input(raw, shared, work); });
+  Status listened = source.listen([&](const platform::RawInputEvent& raw) { handle(raw); });
   if (listened) return true;
-  const std::string line = "[input] listen failed: " + listened.error();
-  write_stderr_line(line);
-  shared.host->log_error(line);
+  report_error(*shared.host, "[input] listen failed: " + listened.error());
   return false;
 }
 
-Status start_input_hook_thread(std::shared_ptr<platform::InputSource> source, InputHookShared shared) {
+Status start_input_hook_thread(std::shared_ptr<platform::InputSource> source, InputHookShared shared,
+                               InputHookThread& hook) {
   if (input_hook_started.exchange(true)) return ok_status();
+  // A thread that ended by itself (its listen failed) is joined before the next one takes its place.
+  if (hook.thread.joinable()) hook.thread.join();
+  auto ended = std::make_shared<std::promise<void>>();
+  std::shared_future<void> ended_future = ended->get_future().share();
   try {
-    std::thread([source = std::move(source), shared = std::move(shared)] {
-      bool listening_ended_cleanly = false;
+    hook.thread = std::thread([source, shared = std::move(shared), ended] {
       try {
-        listening_ended_cleanly = input_hook_thread(*source, shared);
+        (void)input_hook_thread(*source, shared);
       } catch (const std::exception& e) {
-        write_stderr_line(std::string("[input] hook thread failed: ") + e.what());
+        report_error(*shared.host, std::string("[input] hook thread failed: ") + e.what());
       } catch (...) {
-        write_stderr_line("[input] hook thread failed");
+        report_error(*shared.host, "[input] hook thread failed");
       }
-      // A thread that could not listen lets a later start try again.
-      if (!listening_ended_cleanly) input_hook_started.store(false);
-    }).detach();
+      // Listening has ended (a failure, or a stop): a later start may try again.
+      input_hook_started.store(false);
+      ended->set_value();
+    });
   } catch (const std::system_error& e) {
     input_hook_started.store(false);
     return fail(std::string("failed to spawn input hook thread: ") + e.what());
   }
+  hook.source = std::move(source);
+  hook.ended = std::move(ended_future);
   return ok_status();
+}
+
+bool stop_input_hook_thread(InputHookThread& hook, std::chrono::milliseconds bound) {
+  if (!hook.thread.joinable()) return true;
+  hook.source->stop();
+  if (hook.ended.wait_for(bound) != std::future_status::ready) {
+    hook.thread.detach();
+    return false;
+  }
+  hook.thread.join();
+  return true;
 }
 
 }  // namespace nolu

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "framework/result.h"
 #include "lib/input/input_events.h"
@@ -95,13 +98,29 @@ bool handle_raw_input(const platform::RawInputEvent& raw, const InputHookShared&
 /// "[input] grab failed, fallback listen: <error>" to standard error and
 /// listens instead. A failed listen writes "[input] listen failed: <error>"
 /// to standard error and the program log; then the thread ends.
+/// Each event is handled on its own: a fault while handling one is written
+/// once per kind (event kind and fault type) as "[input] <kind> event failed:
+/// <what>" to standard error and the program log, and listening goes on.
 /// Returns false when listening failed.
 bool input_hook_thread(platform::InputSource& source, const InputHookShared& shared);
 
-/// Starts the hook thread once for the process (detached; it lives as long as
-/// the process). A second call does nothing and succeeds; a failure to create
-/// the thread is returned and lets a later call try again, as does a listen
-/// failure inside the thread.
-Status start_input_hook_thread(std::shared_ptr<platform::InputSource> source, InputHookShared shared);
+/// The running hook thread, as its starter holds it for the orderly end.
+struct InputHookThread {
+  std::shared_ptr<platform::InputSource> source;
+  std::thread thread;
+  std::shared_future<void> ended;  // ready once the thread's body has returned
+};
+
+/// Starts the hook thread into `hook`: one for the process. A call while it
+/// runs does nothing and succeeds (leaving `hook` as it is); a failure to
+/// create the thread is returned. Once listening has ended (it failed, or
+/// was stopped) a later call starts it again.
+Status start_input_hook_thread(std::shared_ptr<platform::InputSource> source, InputHookShared shared,
+                               InputHookThread& hook);
+
+/// Stops the hook's source and waits up to `bound` for the thread to end.
+/// True when it ended and was joined, or never ran; a thread that outlives
+/// the bound is left to end by itself.
+bool stop_input_hook_thread(InputHookThread& hook, std::chrono::milliseconds bound);
 
 }  // namespace nolu

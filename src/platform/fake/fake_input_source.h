@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@
 namespace nolu::platform {
 
 /// A scripted input source for tests: delivers its events in order on the
-/// calling thread, then returns.
+/// calling thread, then returns (or waits for `stop`, as a live desktop does).
 class FakeInputSource : public InputSource {
  public:
   struct Script {
@@ -19,6 +21,8 @@ class FakeInputSource : public InputSource {
     std::optional<std::string> grab_error;
     /// Listen mode fails with this text after delivering the events.
     std::optional<std::string> listen_error;
+    /// Listen mode keeps listening after the events until `stop`.
+    bool hold_until_stopped = false;
   };
 
   explicit FakeInputSource(Script script);
@@ -31,13 +35,16 @@ class FakeInputSource : public InputSource {
   const std::vector<bool>& grab_decisions() const { return grab_decisions_; }
   int grab_calls() const { return grab_calls_; }
   int listen_calls() const { return listen_calls_; }
+  bool stopped();
 
  private:
   Script script_;
-  std::atomic<bool> stopped_{false};
+  std::mutex stop_mutex_;
+  std::condition_variable stop_signal_;
+  bool stopped_ = false;
   std::vector<bool> grab_decisions_;
-  int grab_calls_ = 0;
-  int listen_calls_ = 0;
+  std::atomic<int> grab_calls_{0};
+  std::atomic<int> listen_calls_{0};
 };
 
 }  // namespace nolu::platform

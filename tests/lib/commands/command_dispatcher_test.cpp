@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/commands/fake_command_context.h"
 #include "lib/commands/command_table.h"
+#include "lib/commands/fake_command_context.h"
 #include "lib/core/managed_flags.h"
+#include "lib/core/shared_records.h"
 #include "lib/input/passthrough_state.h"
 
 namespace nolu {
@@ -123,6 +124,7 @@ class ArgumentTypes : public Dispatcher, public testing::WithParamInterface<Argu
   // The states and the data folder the program gives its commands, so calls that read well run their handler.
   void SetUp() override {
     context->manage<MainPassthroughState>();
+    context->manage<DockMenuState>();
     char pattern[] = "/tmp/nolu-dispatcher-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     appdata = pattern;
@@ -318,6 +320,11 @@ TEST_F(Dispatcher, managed_states_are_refused_until_registered) {
   lock->locked = true;
   EXPECT_EQ(value_of("has_maintenance_notice"), true);
   EXPECT_EQ(value_of("is_force_update_locked"), true);
+  // Each record a command takes is asked for, in the order of its arguments.
+  EXPECT_EQ(error_of("open_maintenance_notice", R"({"payload": null})"),
+            "state `MaintenanceNoticeState` is not managed for argument `payloadState` of command "
+            "`open_maintenance_notice`");
+  context->manage<MaintenanceNoticeState>();
 
   // With its state registered, a missing or null payload reads as none; a short array is refused.
   EXPECT_EQ(error_of("open_maintenance_notice"), not_available_error("open_maintenance_notice"));

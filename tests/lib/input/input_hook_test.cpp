@@ -5,7 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ using platform::RawInputKind;
 class RecordingHost : public InputHookHost {
  public:
   void emit(const HookEmit& e) override {
+    if (before_emit) before_emit(e);
     std::lock_guard lock(mutex);
     emitted.push_back(e.event + ":" + e.payload.dump());
     changed.notify_all();
@@ -55,6 +58,7 @@ class RecordingHost : public InputHookHost {
     for (auto& task : pending) task();
   }
 
+  std::function<void(const HookEmit&)> before_emit;  // may throw or block, as a broken program would
   std::mutex mutex;
   std::condition_variable changed;
   bool suspended = false;
@@ -218,24 +222,102 @@ TEST(WindowSnapshotCell, readers_keep_their_copy_while_updates_publish_new_ones)
   EXPECT_TRUE(after->overlay_enabled);
 }
 
-TEST(StartInputHookThread, starts_once_for_the_process) {
+TEST(InputHookThread, a_faulty_event_is_reported_once_per_kind_and_listening_goes_on) {
   Fixture f;
-  auto first = std::make_shared<FakeInputSource>(
-      FakeInputSource::Script{.events = {key(RawInputKind::key_release, 65, ' ')}, .grab_error = "x"});
+  f.host->before_emit = [](const HookEmit& e) {
+    if (e.event == "key-press") throw std::runtime_error("emit refused " + e.payload.dump());
+    if (e.event == "mouse-move") throw 7;
+  };
+  FakeInputSource source(
+      {.events = {key(RawInputKind::key_press, 38, 'a'), key(RawInputKind::key_press, 56, 'b'),
+                  key(RawInputKind::key_release, 38, 'a'), motion(3, 4), motion(5, 6),
+                  button(RawInputKind::button_press, 1, 10, 20)},
+       .grab_error = "x"});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(input_hook_thread(source, f.shared));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::vector<std::string> lines = {
+      R"([input] key-press event failed: emit refused "KeyA")",
+      "[input] motion event failed: unknown fault",
+  };
+  EXPECT_EQ(err, "[input] grab failed, fallback listen: x\n" + lines[0] + "\n" + lines[1] + "\n");
+  EXPECT_EQ(f.host->errors, lines);
+  // Every event after a fault is still handled.
+  EXPECT_EQ(f.host->emitted, (std::vector<std::string>{
+                                 R"(key-release:"KeyA")",
+                                 R"(mouse-button:{"button":"left","action":"press"})",
+                             }));
+}
+
+TEST(InputHookThread, a_fault_in_grab_mode_passes_the_event_on) {
+  Fixture f;
+  {
+    std::lock_guard lock(f.shared.state->mutex);
+    f.shared.state->force_cursor_ignore = true;
+    f.shared.state->swallow_mouse = true;
+  }
+  f.host->before_emit = [](const HookEmit&) { throw std::runtime_error("no"); };
+  FakeInputSource source({.events = {button(RawInputKind::button_press, 1, 10, 20)}});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(input_hook_thread(source, f.shared));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(source.grab_decisions(), std::vector<bool>{false});
+}
+
+// Waits until the host has seen `count` events.
+bool wait_for_events(RecordingHost& host, std::size_t count) {
+  std::unique_lock lock(host.mutex);
+  return host.changed.wait_for(lock, std::chrono::seconds(5), [&] { return host.emitted.size() >= count; });
+}
+
+TEST(StartInputHookThread, starts_once_and_stops_with_a_join) {
+  Fixture f;
+  auto first = std::make_shared<FakeInputSource>(FakeInputSource::Script{
+      .events = {key(RawInputKind::key_release, 65, ' ')}, .grab_error = "x", .hold_until_stopped = true});
   auto second = std::make_shared<FakeInputSource>(
       FakeInputSource::Script{.events = {key(RawInputKind::key_release, 9, 0)}, .grab_error = "x"});
+  InputHookThread hook, again;
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(start_input_hook_thread(first, f.shared));
-  {
-    std::unique_lock lock(f.host->mutex);
-    ASSERT_TRUE(
-        f.host->changed.wait_for(lock, std::chrono::seconds(5), [&] { return !f.host->emitted.empty(); }));
-  }
-  ASSERT_TRUE(start_input_hook_thread(second, f.shared));
-  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(start_input_hook_thread(first, f.shared, hook));
+  ASSERT_TRUE(wait_for_events(*f.host, 1));
+  ASSERT_TRUE(start_input_hook_thread(second, f.shared, again));
+  EXPECT_FALSE(again.thread.joinable());
   EXPECT_EQ(second->listen_calls(), 0);
+
+  EXPECT_TRUE(stop_input_hook_thread(hook, std::chrono::seconds(5)));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(first->stopped());
+  EXPECT_FALSE(hook.thread.joinable());
   std::lock_guard lock(f.host->mutex);
   EXPECT_EQ(f.host->emitted, std::vector<std::string>{R"(key-release:"Space")"});
+}
+
+TEST(StartInputHookThread, a_thread_stuck_in_an_event_is_left_after_the_bound) {
+  Fixture f;
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  f.host->before_emit = [&entered, released](const HookEmit&) {
+    entered.set_value();
+    released.wait();
+  };
+  auto source = std::make_shared<FakeInputSource>(FakeInputSource::Script{
+      .events = {key(RawInputKind::key_release, 65, ' ')}, .grab_error = "x", .hold_until_stopped = true});
+  InputHookThread hook;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(start_input_hook_thread(source, f.shared, hook));
+  entered.get_future().wait();
+  EXPECT_FALSE(stop_input_hook_thread(hook, std::chrono::milliseconds(50)));
+  EXPECT_FALSE(hook.thread.joinable());
+  // Released, the left thread finishes its event and ends on its own.
+  release.set_value();
+  EXPECT_EQ(hook.ended.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(wait_for_events(*f.host, 1));
+}
+
+TEST(StartInputHookThread, stopping_a_hook_that_never_started_succeeds) {
+  InputHookThread hook;
+  EXPECT_TRUE(stop_input_hook_thread(hook, std::chrono::milliseconds(1)));
 }
 
 }  // namespace

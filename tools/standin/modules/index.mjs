@@ -4,7 +4,8 @@
 import alertReport from './alertReport.mjs'
 import assetHost from './assetHost.mjs'
 import auth from './auth.mjs'
+import collector from './collector.mjs'
 import common from './common.mjs'
 import update from './update.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, update]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, update]

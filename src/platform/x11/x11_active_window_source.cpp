@@ -1,0 +1,119 @@
+#include "platform/x11/x11_active_window_source.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include <xcb/xcb.h>
+
+namespace nolu::platform {
+
+namespace {
+
+// Replies and events are malloc'ed by xcb.
+template <class T>
+struct Freed {
+  T* value;
+  explicit Freed(T* v) : value(v) {}
+  ~Freed() { std::free(value); }
+  Freed(const Freed&) = delete;
+  Freed& operator=(const Freed&) = delete;
+  T* operator->() const { return value; }
+  explicit operator bool() const { return value != nullptr; }
+};
+
+xcb_screen_t* screen_of(xcb_connection_t* connection, int number) {
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; it.rem > 0; xcb_screen_next(&it), ++i)
+    if (i == number) return it.data;
+  return nullptr;
+}
+
+xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
+  Freed reply(xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+      nullptr));
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// WM_CLASS holds the instance and the class, each ending with a zero byte.
+std::string class_part(const char* data, int length) {
+  const auto* end = data + length;
+  const auto* instance_end = static_cast<const char*>(std::memchr(data, '\0', length));
+  if (!instance_end || instance_end + 1 >= end) return {};
+  const char* start = instance_end + 1;
+  const auto* class_end = static_cast<const char*>(std::memchr(start, '\0', end - start));
+  return std::string(start, class_end ? class_end : end);
+}
+
+class X11ActiveWindowSource : public ActiveWindowSource {
+ public:
+  X11ActiveWindowSource(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t active_atom)
+      : connection_(connection), root_(root), active_atom_(active_atom) {}
+  ~X11ActiveWindowSource() override { xcb_disconnect(connection_); }
+
+  ActiveWindow active_window() override {
+    Freed reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, active_atom_, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.value) < 4) return {};
+    ActiveWindow active;
+    active.window = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.value));
+    if (active.window == 0) return {};
+    // The window may be gone by now: its class is then unknown, the window stays.
+    Freed wm_class(
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, 0, static_cast<xcb_window_t>(active.window),
+                                                XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                               nullptr));
+    if (wm_class && wm_class->format == 8)
+      active.class_name = class_part(static_cast<const char*>(xcb_get_property_value(wm_class.value)),
+                                     xcb_get_property_value_length(wm_class.value));
+    return active;
+  }
+
+  int notice_descriptor() const override { return xcb_get_file_descriptor(connection_); }
+
+  Result<bool> take_notices() override {
+    bool changed = false;
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
+      Freed event(raw);
+      if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) continue;
+      const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event.value);
+      if (notice->window == root_ && notice->atom == active_atom_) changed = true;
+    }
+    if (xcb_connection_has_error(connection_))
+      return fail("ConnectionLost(\"the X server closed the connection\")");
+    return changed;
+  }
+
+ private:
+  xcb_connection_t* connection_;
+  xcb_window_t root_;
+  xcb_atom_t active_atom_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<ActiveWindowSource>> open_x11_active_window_source(std::string display_name) {
+  int screen_number = 0;
+  xcb_connection_t* connection =
+      xcb_connect(display_name.empty() ? nullptr : display_name.c_str(), &screen_number);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    const char* shown = display_name.empty() ? std::getenv("DISPLAY") : display_name.c_str();
+    return fail("MissingDisplay(\"" + std::string(shown ? shown : "") + "\")");
+  }
+  xcb_screen_t* screen = screen_of(connection, screen_number);
+  const xcb_atom_t active_atom = intern(connection, "_NET_ACTIVE_WINDOW");
+  if (!screen || active_atom == XCB_ATOM_NONE) {
+    xcb_disconnect(connection);
+    return fail("SetupFailed(\"no screen or no _NET_ACTIVE_WINDOW atom\")");
+  }
+  const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+  xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, mask);
+  xcb_flush(connection);
+  return std::unique_ptr<ActiveWindowSource>(
+      std::make_unique<X11ActiveWindowSource>(connection, screen->root, active_atom));
+}
+
+}  // namespace nolu::platform

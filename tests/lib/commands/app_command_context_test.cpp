@@ -1,0 +1,73 @@
+// The command context on the framework: commands are given the records the
+// application manages, whoever managed them.
+#include "lib/commands/app_command_context.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/app_core.h"
+#include "lib/commands/fake_command_context.h"
+#include "lib/core/managed_flags.h"
+#include "lib/core/shared_records.h"
+#include "lib/input/passthrough_state.h"
+
+namespace nolu {
+namespace {
+
+using testing_support::Answer;
+using testing_support::recording_responder;
+
+class AppCommands : public testing::Test {
+ protected:
+  std::shared_ptr<Answer> call(const std::string& command, const nlohmann::json& args = {}) {
+    auto answer = std::make_shared<Answer>();
+    dispatcher(framework::Invocation{"main", command, args.is_null() ? nlohmann::json::object() : args},
+               recording_responder(answer));
+    EXPECT_EQ(answer->answers, 1) << command;
+    return answer;
+  }
+
+  // The application's state without its Qt side: records and the handle are all the commands use here.
+  framework::AppHandle app{std::make_shared<framework::AppCore>()};
+  framework::CommandDispatcher dispatcher = make_command_dispatcher(std::make_shared<AppCommandContext>(app));
+};
+
+TEST_F(AppCommands, a_record_managed_through_the_handle_reaches_the_commands) {
+  EXPECT_EQ(call("has_maintenance_notice")->value,
+            "state `MaintenanceActiveState` is not managed for argument `state` of command "
+            "`has_maintenance_notice`");
+
+  // As a feature's set-up step does: it knows the handle only.
+  auto maintenance = std::make_shared<MaintenanceActiveState>();
+  app.manage(maintenance);
+  EXPECT_EQ(call("has_maintenance_notice")->value, false);
+  maintenance->active = true;
+  EXPECT_EQ(call("has_maintenance_notice")->value, true);
+
+  // A second record of the type is dropped; commands keep seeing the first.
+  app.manage(std::make_shared<MaintenanceActiveState>());
+  EXPECT_EQ(call("has_maintenance_notice")->value, true);
+}
+
+TEST_F(AppCommands, records_of_features_still_to_come_are_looked_up_too) {
+  const nlohmann::json point = {{"x", 1}, {"y", 2}};
+  EXPECT_EQ(call("popup_main_dock_context_menu", point)->value,
+            "state `DockMenuState` is not managed for argument `menuState` of command "
+            "`popup_main_dock_context_menu`");
+  app.manage(std::make_shared<DockMenuState>());
+  EXPECT_EQ(call("popup_main_dock_context_menu", point)->value,
+            "state `MainPassthroughState` is not managed for argument `passthrough` of command "
+            "`popup_main_dock_context_menu`");
+  app.manage(std::make_shared<MainPassthroughState>());
+  EXPECT_EQ(call("popup_main_dock_context_menu", point)->value,
+            not_available_error("popup_main_dock_context_menu"));
+
+  EXPECT_FALSE(call("get_app_update_detail")->ok);
+  app.manage(std::make_shared<AppUpdateDetailState>());
+  EXPECT_EQ(call("get_app_update_detail")->value, not_available_error("get_app_update_detail"));
+}
+
+}  // namespace
+}  // namespace nolu

@@ -1,0 +1,370 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { FDAnalytics, librarySettings } from './FDAnalytics'
+import type { FendralDataConfig } from './config'
+import { PRESET_KEYS } from './presetProperties'
+import { decodeQuery, installFakeImages, installMemoryStorage, type FakeImage } from './testSupport'
+
+const APP_ID = '0123456789abcdef0123456789abcdef'
+const BASE: FendralDataConfig = { appId: APP_ID, serverUrl: 'https://Collector.Example/any/path', showLog: false }
+const STORE = 'FendralDataJSSDK_cross'
+const ID_FORM = /^[0-9a-f]+-0[0-9a-f]*-[-0-9a-f]+-[0-9a-f]+-[0-9a-f]+$/
+
+let images: FakeImage[]
+
+function started(config: FendralDataConfig = {}): FDAnalytics {
+  const sdk = new FDAnalytics()
+  sdk.init({ ...BASE, ...config })
+  return sdk
+}
+
+function sentRecords() {
+  return images.map((image) => decodeQuery(image.src))
+}
+
+function lastItem() {
+  const record = sentRecords().at(-1)!.record
+  return record.data[0] as Record<string, unknown> & { properties: Record<string, unknown> }
+}
+
+beforeEach(() => {
+  localStorage.clear()
+  librarySettings.arbiter = () => null
+  images = installFakeImages()
+})
+
+afterEach(() => {
+  vi.unstubAllGlobals()
+  vi.restoreAllMocks()
+  vi.useRealTimers()
+})
+
+describe('identity and persistence', () => {
+  it('a first start makes one id for both fields and keeps the page-hide timer; a second start reuses them', () => {
+    const first = started()
+    const stored = JSON.parse(localStorage.getItem(STORE)!)
+    expect(first.getDeviceId()).toMatch(ID_FORM)
+    expect(stored.device_id).toBe(first.getDeviceId())
+    expect(stored.distinct_id).toBe(first.getDeviceId())
+    expect(Object.keys(stored.event_timers)).toEqual(['fa_page_hide'])
+    const second = started()
+    expect(second.getDeviceId()).toBe(first.getDeviceId())
+    expect(second.getDistinctId()).toBe(first.getDistinctId())
+  })
+
+  it.each([
+    ['a legacy record is adopted', {}, 'legacy-device'],
+    ['useLegacyConfig false ignores it', { useLegacyConfig: false }, null],
+    ['a named legacy key is read', { legacyStorageKey: 'old_key' }, 'named-legacy'],
+  ])('%s', (_name, config, expected) => {
+    localStorage.setItem('fdjs_sdk_cross', JSON.stringify({ device_id: 'legacy-device' }))
+    localStorage.setItem('old_key', JSON.stringify({ device_id: 'named-legacy' }))
+    const sdk = started(config)
+    if (expected) {
+      expect(sdk.getDeviceId()).toBe(expected)
+      expect(sdk.getDistinctId()).toBe(expected)
+    } else expect(sdk.getDeviceId()).toMatch(ID_FORM)
+  })
+
+  it('a damaged record is ignored and new ids are made', () => {
+    localStorage.setItem(STORE, '{"device_id":"old"')
+    expect(started().getDeviceId()).toMatch(ID_FORM)
+  })
+
+  it('a record with a device id but no distinct id keeps the device id and warns', () => {
+    localStorage.setItem(STORE, JSON.stringify({ device_id: 'kept' }))
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const sdk = started({ showLog: 'on' })
+    expect(sdk.getDeviceId()).toBe('kept')
+    expect(sdk.getDistinctId()).not.toBe('kept')
+    expect(warn.mock.calls.flat().join(' ')).toContain("Current device_id is kept, it couldn't been set to:")
+  })
+
+  it('storage that starts throwing keeps the state in memory and prints the error', () => {
+    const memory = installMemoryStorage()
+    const sdk = started()
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {})
+    memory.failWrites = true
+    sdk.setSuperProperties({ kept: 1 })
+    expect(sdk.getSuperProperties()).toEqual({ kept: 1 })
+    expect(error).toHaveBeenCalledWith('localStorage error: Error: quota')
+    sdk.track('still_sent')
+    expect(lastItem().properties.kept).toBe(1)
+  })
+
+  it('storage that refuses from the start: a cookie holds the record', () => {
+    installMemoryStorage().failWrites = true
+    const sdk = started()
+    expect(sdk.persistence?.medium).toBe('cookie')
+    expect(decodeURIComponent(document.cookie)).toContain(sdk.getDeviceId())
+  })
+
+  it('a record in a cookie of the storage name moves to local storage once', () => {
+    document.cookie = `${STORE}=${encodeURIComponent(JSON.stringify({ device_id: 'c1', distinct_id: 'd1' }))}; path=/`
+    const sdk = started()
+    expect(sdk.getDeviceId()).toBe('c1')
+    expect(sdk.getDistinctId()).toBe('d1')
+    expect(JSON.parse(localStorage.getItem(STORE)!).device_id).toBe('c1')
+    expect(document.cookie).not.toContain(`${STORE}=`)
+  })
+
+  it('persistence off: nothing is written', () => {
+    started({ persistenceEnabled: false })
+    expect(localStorage.getItem(STORE)).toBeNull()
+  })
+
+  it.each([
+    [{ crossSubDomain: false }, 'FendralDataJSSDK_root'],
+    [{ persistencePrefix: '', cookiePrefix: 'CK' }, 'CK_cross'],
+  ])('storage name of %j is %s', (config, name) => {
+    started(config)
+    expect(localStorage.getItem(name)).not.toBeNull()
+  })
+})
+
+describe('one device id for pages that start together', () => {
+  it('each page proposes an id; the first proposal wins, and events wait for it', async () => {
+    const claims: string[] = []
+    let release: () => void = () => {}
+    const gate = new Promise<void>((resolve) => (release = resolve))
+    librarySettings.arbiter = () => ({
+      async claim(_name, candidate) {
+        claims.push(candidate)
+        await gate
+        return claims[0]!
+      },
+    })
+    const pages = [started(), started(), started()]
+    for (const page of pages) page.track('early_event')
+    expect(images).toHaveLength(0)
+    expect(localStorage.getItem(STORE)).toBeNull()
+    release()
+    await vi.waitFor(() => expect(images).toHaveLength(3))
+    const ids = new Set(sentRecords().map(({ record }) => (record.data[0] as { properties: { '#device_id': string } }).properties['#device_id']))
+    expect([...ids]).toEqual([claims[0]])
+    for (const page of pages) expect(page.getDeviceId()).toBe(claims[0])
+    expect(JSON.parse(localStorage.getItem(STORE)!).device_id).toBe(claims[0])
+  })
+
+  it('an arbiter that fails leaves the page its own id', async () => {
+    librarySettings.arbiter = () => ({ claim: () => Promise.reject(new Error('no database')) })
+    const sdk = started()
+    await vi.waitFor(() => expect(sdk.getDeviceId()).toMatch(ID_FORM))
+  })
+})
+
+describe('init', () => {
+  it.each([
+    [{ appId: '' }],
+    [{ appId: '   ' }],
+    [{ serverUrl: '' }],
+    [{ serverUrl: undefined }],
+  ])('%j leaves the instance uninitialised: identity reads fail', (config) => {
+    const sdk = new FDAnalytics()
+    sdk.init({ ...BASE, ...config })
+    expect(sdk.config).toBeUndefined()
+    expect(() => sdk.getDeviceId()).toThrow()
+  })
+
+  it('a second init keeps the first configuration and only logs', () => {
+    const log = vi.spyOn(console, 'log').mockImplementation(() => {})
+    const sdk = started({ showLog: 'yes' })
+    sdk.init({ ...BASE, appId: 'ffffffffffffffffffffffffffffffff' })
+    expect(sdk.config?.appId).toBe(APP_ID)
+    expect(log.mock.calls.flat()).toContain('The FendralData libraray has been initialized.')
+  })
+
+  it('removes white space from the app id, reduces the address and replaces an unknown send method', () => {
+    const sdk = started({ appId: ` ${APP_ID.slice(0, 10)} ${APP_ID.slice(10)}\n`, send_method: 'pigeon' })
+    expect(sdk.config?.appId).toBe(APP_ID)
+    expect(sdk.config?.originalUrl).toBe('https://collector.example')
+    expect(sdk.config?.serverUrl).toBe('https://collector.example/sync_js')
+    expect(sdk.config?.send_method).toBe('image')
+    expect(started({ mode: 'debug' }).config?.serverUrl).toBe('https://collector.example/data_debug')
+  })
+
+  it('prints the start line without the project id', async () => {
+    const log = vi.spyOn(console, 'log').mockImplementation(() => {})
+    const sdk = started({ showLog: 'on' })
+    await Promise.resolve()
+    const line = log.mock.calls.flat().find((l) => String(l).includes('initialize success'))
+    expect(line).toBe(
+      `[FendralData] Info: FDAnalytics SDK initialize success, ServerUrl = https://collector.example/sync_js, Mode = normal, DeviceId = ${sdk.getDeviceId()}, Lib = js, LibVersion = 3.0.0-alpha.4`,
+    )
+    expect(String(line)).not.toContain(APP_ID)
+  })
+})
+
+describe('track and the record', () => {
+  it('sends one image request with the record in its fixed key order', () => {
+    vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (X11; Linux x86_64) Chrome/102.0.5005.177 Safari/537.36')
+    const sdk = started({ xDataAppId: APP_ID })
+    sdk.setSuperProperties({ event_id: '20028', event_name: 'oru' })
+    sdk.track('heartbeat', { event_name: 'mine', '#device_id': 'own', total_clicks: '3' })
+    expect(images).toHaveLength(1)
+    const src = images[0]!.src
+    expect(src.startsWith('https://collector.example/sync_js?&data=')).toBe(true)
+    expect(src).toMatch(/&ext=crc%3D-?\d+&version=3\.0\.0-alpha\.4&X-Data-Appid=[0-9a-f]{32}$/)
+    const { record } = decodeQuery(src)
+    expect(Object.keys(record)).toEqual(['data', '#app_id', '#flush_time'])
+    expect(record['#app_id']).toBe(APP_ID)
+    const item = record.data[0] as Record<string, unknown> & { properties: Record<string, unknown> }
+    expect(Object.keys(item)).toEqual(['#type', '#time', '#distinct_id', '#event_name', 'properties'])
+    expect(item['#time']).toMatch(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}$/)
+    expect(Object.keys(item.properties)).toEqual(['#device_id', '#zone_offset', ...PRESET_KEYS, 'event_id', 'event_name', 'total_clicks'])
+    // Own values win, in the earlier key's place.
+    expect(item.properties['#device_id']).toBe('own')
+    expect(item.properties.event_name).toBe('mine')
+  })
+
+  it('merges super properties: new keys added, repeated keys replaced', () => {
+    const sdk = started()
+    sdk.setSuperProperties({ a: 1 })
+    sdk.setSuperProperties({ b: 2, a: 3 })
+    expect(sdk.getSuperProperties()).toEqual({ a: 3, b: 2 })
+  })
+
+  it('a timer started 30 hours earlier gives #duration 86400 and is used up', () => {
+    const sdk = started()
+    const state = sdk.persistence!.state
+    state.event_timers = { ...state.event_timers, long_one: Date.now() - 30 * 3_600_000, short_one: Date.now() - 1234 }
+    sdk.track('long_one')
+    expect(lastItem().properties['#duration']).toBe(86400)
+    sdk.track('short_one')
+    expect(lastItem().properties['#duration']).toBeCloseTo(1.234, 1)
+    expect(JSON.parse(localStorage.getItem(STORE)!).event_timers).not.toHaveProperty('long_one')
+  })
+
+  it('carries #account_id after a login and drops it after a logout', () => {
+    const sdk = started()
+    sdk.login(42)
+    sdk.track('with_account')
+    expect(Object.keys(lastItem())).toEqual(['#type', '#time', '#distinct_id', '#account_id', '#event_name', 'properties'])
+    expect(lastItem()['#account_id']).toBe('42')
+    sdk.logout(true)
+    sdk.track('without')
+    expect(lastItem()).not.toHaveProperty('#account_id')
+    expect(lastItem()['#distinct_id']).not.toBe(sdk.getDeviceId())
+  })
+
+  it('update, overwrite and first events carry their ids; user records only their own properties', () => {
+    const sdk = started()
+    sdk.trackUpdate({ eventName: 'upd', eventId: 'e1', properties: { a: 1 } })
+    expect(lastItem()['#type']).toBe('track_update')
+    expect(lastItem()['#event_id']).toBe('e1')
+    sdk.trackOverwrite({ eventName: 'ovr', eventId: 'e2' })
+    expect(lastItem()['#type']).toBe('track_overwrite')
+    sdk.trackFirst({ eventName: 'first' })
+    expect(lastItem()['#first_check_id']).toBe(sdk.getDeviceId())
+    sdk.userSet({ level: 3 })
+    expect(lastItem()).toMatchObject({ '#type': 'user_set', properties: { level: 3 } })
+    expect(Object.keys(lastItem())).toEqual(['#type', '#time', '#distinct_id', 'properties'])
+    sdk.userUnset('level')
+    expect(lastItem().properties).toEqual({ level: 0 })
+    sdk.userAdd('coins')
+    expect(lastItem().properties).toEqual({ coins: 1 })
+    sdk.userDel()
+    expect(lastItem()).toMatchObject({ '#type': 'user_del', properties: {} })
+  })
+
+  it('a date nested in an array of the properties is sent as date text', () => {
+    started().track('dated', { list: [new Date(2024, 0, 2, 3, 4, 5, 6)] })
+    expect(lastItem().properties.list).toEqual(['2024-01-02 03:04:05.006'])
+  })
+
+  it('with zoneOffset 0, #zone_offset is 0 and #time is UTC wall time', () => {
+    started({ zoneOffset: 0 }).track('utc', {}, new Date(Date.UTC(2025, 0, 1, 12, 0, 0, 5)))
+    expect(lastItem()['#time']).toBe('2025-01-01 12:00:00.005')
+    expect(lastItem().properties['#zone_offset']).toBe(0)
+  })
+
+  it.each([
+    ['an event name of 51 characters', 'e'.repeat(51), {}],
+    ['a property key "#device_id"', 'ok_name', { '#device_id': 'x' }],
+  ])('non-strict: %s warns and is sent; strict: not sent', (_name, eventName, properties) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    started({ showLog: 'on' }).track(eventName, properties)
+    expect(images).toHaveLength(1)
+    expect(warn).toHaveBeenCalled()
+    started({ strict: true }).track(eventName, properties)
+    expect(images).toHaveLength(1)
+  })
+
+  it('a name in disableEventList sends and prints nothing', () => {
+    const spies = [vi.spyOn(console, 'log'), vi.spyOn(console, 'warn'), vi.spyOn(console, 'error')]
+    const sdk = started({ disableEventList: ['muted'], showLog: 'on' })
+    for (const spy of spies) spy.mockClear()
+    sdk.track('muted')
+    expect(images).toHaveLength(0)
+    for (const spy of spies) expect(spy).not.toHaveBeenCalled()
+  })
+
+  it('paused: track and setSuperProperties change nothing and the device id still answers; stop clears', () => {
+    const sdk = started()
+    sdk.setSuperProperties({ kept: 1 })
+    sdk.setTrackStatus({ status: 'pause' })
+    sdk.track('ignored')
+    sdk.setSuperProperties({ other: 2 })
+    expect(images).toHaveLength(0)
+    expect(sdk.getSuperProperties()).toEqual({ kept: 1 })
+    expect(sdk.getDeviceId()).toMatch(ID_FORM)
+    sdk.setTrackStatus({ status: 'normal' })
+    sdk.track('again')
+    expect(images).toHaveLength(1)
+    sdk.optOutTracking()
+    expect(sdk.getSuperProperties()).toEqual({})
+    sdk.track('stopped')
+    expect(images).toHaveLength(1)
+    sdk.optInTracking()
+    sdk.track('back')
+    expect(images).toHaveLength(2)
+  })
+
+  it('flush without a batch consumer sends nothing', () => {
+    const sdk = started()
+    sdk.flush()
+    expect(images).toHaveLength(0)
+  })
+
+  it('observers hear each enqueued item and account change', () => {
+    const sdk = started()
+    const heard: string[] = []
+    sdk.registerAnalyticsObserver((event) => heard.push(event))
+    sdk.login('u1')
+    sdk.track('observed')
+    expect(heard).toEqual(['onAccountChanged', 'onDataEnqueue'])
+  })
+
+  it('initInstance: a named instance on the master with the master device id and no persistence', () => {
+    const master = started()
+    const named = master.initInstance('second', { appId: 'ffffffffffffffffffffffffffffffff' })!
+    expect(named.getDeviceId()).toBe(master.getDeviceId())
+    expect((master as unknown as Record<string, unknown>).second).toBe(named)
+    expect(localStorage.getItem('FendralDataJSSDK_second_cross')).toBeNull()
+    expect(named.initInstance('third')).toBeUndefined()
+  })
+})
+
+describe('image sender', () => {
+  it('completes once: at the time-out when no answer comes, a later load calls nothing', () => {
+    vi.useFakeTimers()
+    const callback = vi.fn()
+    started().track('silent', {}, undefined, callback)
+    vi.advanceTimersByTime(2999)
+    expect(callback).not.toHaveBeenCalled()
+    vi.advanceTimersByTime(1)
+    expect(callback).toHaveBeenCalledTimes(1)
+    images[0]!.onload?.()
+    images[0]!.onerror?.()
+    expect(callback).toHaveBeenCalledTimes(1)
+  })
+
+  it.each(['onload', 'onerror', 'onabort'] as const)('completes at %s, and the timer then does nothing', (handler) => {
+    vi.useFakeTimers()
+    const callback = vi.fn()
+    started({ imgUseCrossorigin: true }).track('answered', {}, undefined, callback)
+    expect(images[0]!.crossOrigin).toBe('anonymous')
+    images[0]![handler]?.()
+    vi.advanceTimersByTime(5000)
+    expect(callback).toHaveBeenCalledTimes(1)
+  })
+})

@@ -1,0 +1,566 @@
+// FendralData: one instance per page keeps the visitor identity, the standing
+// properties and the tracking switches, checks names, and has every
+// recording call built into a record and handed to the transport.
+
+import { AjaxTask } from './ajaxTask'
+import { BatchConsumer } from './batchConsumer'
+import {
+  DEFAULT_CONFIG,
+  DEFAULT_LEGACY_STORAGE_KEY,
+  LIB_VERSION,
+  MASTER_INSTANCE_NAME,
+  PAGE_HIDE_EVENT,
+  PAGE_SHOW_EVENT,
+  PAGE_VIEW_EVENT,
+  isDebugMode,
+  type Config,
+  type EventType,
+  type FendralDataConfig,
+  type Properties,
+  type TrackCallback,
+} from './config'
+import { formatTimeZone } from './dateFormat'
+import { encryptItem } from './encryption'
+import { indexedDbArbiter, type IdentityArbiter } from './identityClaim'
+import { createLogger, type Logger, type PrintListener } from './logger'
+import { PageLifeCycle } from './pageLifeCycle'
+import { FendralDataPersistence } from './persistence'
+import { detectBrowser, detectOs, pageEnvironment, pageProperties } from './presetProperties'
+import { checkEventName, checkId, checkNonEmptyProperties, checkProperties, isPlainObject } from './propertyChecker'
+import { buildEventItem, wrapRecord, type RecordRequest } from './recordBuilder'
+import { collectorBase } from './serialise'
+import { dispatchRecord } from './transport'
+import { UUID, UUIDv4 } from './uuid'
+import { isLocalStorageSupported, parseJsonObject, readLocal } from './webStorage'
+import type { ComplexEvent, FDAnalyticsApi, ObserverEvent, TrackStatus } from './fendraldata.esm.min'
+
+type Observer = (event: ObserverEvent, detail: Record<string, unknown>) => void
+
+interface SendRequest extends RecordRequest {
+  callback?: TrackCallback
+  beacon?: boolean
+  debugMode?: string
+}
+
+/** Settings of the library build itself (the standalone module sets them). */
+export const librarySettings = {
+  printMigratedQueueItems: false,
+  /** How a page settles its first device id with the other pages of its origin. */
+  arbiter: (): IdentityArbiter | null => indexedDbArbiter(),
+}
+
+function asCallback(value: unknown): TrackCallback | undefined {
+  return typeof value === 'function' ? (value as TrackCallback) : undefined
+}
+
+function idText(value: unknown): unknown {
+  return typeof value === 'number' ? String(value) : value
+}
+
+export class FDAnalytics implements FDAnalyticsApi {
+  config: Config | undefined
+  persistence: FendralDataPersistence | undefined
+  currentProps: Properties | undefined
+  dynamicProperties: (() => unknown) | null = null
+  observers: Observer[] = []
+  batchConsumer: BatchConsumer | null = null
+  pageLifeCycle: PageLifeCycle | undefined
+  readonly name: string
+  readonly logger: Logger = createLogger()
+  private readonly instances = new Map<string, FDAnalytics>()
+  private linkListeners: Array<(event: Event) => void> = []
+
+  constructor(name: string = MASTER_INSTANCE_NAME) {
+    this.name = name
+  }
+
+  // ----- set-up -----
+
+  init(given: FendralDataConfig): void {
+    if (!given || typeof given.appId !== 'string' || given.appId.trim() === '') return
+    if (typeof given.serverUrl !== 'string' || given.serverUrl.trim() === '') return
+    if (this.config) {
+      this.logger.info('The FendralData libraray has been initialized.')
+      return
+    }
+    const config = { ...DEFAULT_CONFIG, ...given } as Config
+    this.config = config
+    this.currentProps ??= {}
+    this.observers = []
+    this.adoptLegacyId(config, given)
+    this.persistence = new FendralDataPersistence(config, this.logger, { arbiter: librarySettings.arbiter() })
+    config.appId = config.appId.replace(/\s+/g, '')
+    this.logger.showLog = config.showLog
+    if (!['image', 'ajax', 'beacon'].includes(config.send_method)) {
+      this.logger.info('send_method', config.send_method, 'is not supported. Changed to image as default value')
+      config.send_method = 'image'
+    }
+    config.originalUrl = collectorBase(config.serverUrl ?? '')
+    config.serverUrl = `${config.originalUrl}${isDebugMode(config.mode) ? '/data_debug' : '/sync_js'}`
+    if (config.batch !== undefined && config.batch !== false && isLocalStorageSupported()) this.startBatchConsumer(config)
+    this.pageLifeCycle = new PageLifeCycle(this, config.autoTrack, config.disablePresetProperties)
+    this.pageLifeCycle.start()
+    void this.persistence.identityReady.then(() => {
+      this.logger.info(
+        `[FendralData] Info: FDAnalytics SDK initialize success, ServerUrl = ${config.serverUrl}` +
+          `, Mode = ${config.mode ?? 'normal'}, DeviceId = ${this.getDeviceId()}, Lib = js, LibVersion = ${LIB_VERSION}`,
+      )
+    })
+  }
+
+  private adoptLegacyId(config: Config, given: FendralDataConfig): void {
+    if (given.useLegacyConfig === false) return
+    try {
+      const legacy = parseJsonObject(readLocal(config.legacyStorageKey ?? DEFAULT_LEGACY_STORAGE_KEY))
+      if (legacy && typeof legacy.device_id === 'string') config.uuid = legacy.device_id
+    } catch (error) {
+      this.logger.warn(error)
+    }
+  }
+
+  private startBatchConsumer(config: Config): void {
+    this.batchConsumer = new BatchConsumer({
+      appId: config.appId,
+      persistencePrefix: config.persistencePrefix,
+      windowLabel: config.windowLabel,
+      batch: config.batch,
+      dataSendTimeout: config.dataSendTimeout,
+      logger: this.logger,
+      printMigrated: librarySettings.printMigratedQueueItems,
+      post: ({ data, timeoutMs, success, failure }) =>
+        new AjaxTask({ data, url: config.serverUrl ?? '', tryCount: 0, success, failure, timeoutMs, logger: this.logger }).run(),
+    })
+    this.batchConsumer.batchInterval()
+  }
+
+  /** Master only: a second instance under `name`, sharing the master's device id. */
+  initInstance(name: string, given: FendralDataConfig = {}): FDAnalytics | undefined {
+    if (this.name !== MASTER_INSTANCE_NAME || !this.config) return undefined
+    const instance = new FDAnalytics(name)
+    const persistenceEnabled = given.persistenceEnabled === true
+    instance.init({
+      ...this.config,
+      ...given,
+      _name: name,
+      persistenceEnabled,
+      persistencePrefix: persistenceEnabled ? `${this.config.persistencePrefix}_${name}` : this.config.persistencePrefix,
+      serverUrl: given.serverUrl ?? this.config.originalUrl,
+      uuid: this.getDeviceId(),
+      useLegacyConfig: false,
+    })
+    this.instances.set(name, instance)
+    ;(this as unknown as Record<string, unknown>)[name] = instance
+    return instance
+  }
+
+  // ----- state -----
+
+  private get store(): FendralDataPersistence {
+    if (!this.persistence || !this.config) throw new Error('FendralData: init has not been called')
+    return this.persistence
+  }
+
+  private get settings(): Config {
+    if (!this.config) throw new Error('FendralData: init has not been called')
+    return this.config
+  }
+
+  private _isCollectData(): boolean {
+    const state = this.store.state
+    return state.opt_tracking !== false && state.enable_tracking !== false
+  }
+
+  private notify(event: ObserverEvent, detail: Record<string, unknown>): void {
+    for (const observer of this.observers) {
+      try {
+        observer(event, detail)
+      } catch (error) {
+        this.logger.error(error)
+      }
+    }
+  }
+
+  getDeviceId(): string {
+    return this.store.state.device_id ?? ''
+  }
+
+  getDistinctId(): string {
+    return this.store.state.distinct_id ?? ''
+  }
+
+  getAccountId(): string {
+    return this.store.state.account_id ?? ''
+  }
+
+  getSuperProperties(): Properties {
+    return this.store.state.super_properties ?? {}
+  }
+
+  setSuperProperties(properties: Properties): void {
+    if (!this._isCollectData()) return
+    if (!checkNonEmptyProperties(properties, this.logger) && this.settings.strict) {
+      this.logger.error('The paramater of setSuperProperties API requires object')
+      return
+    }
+    if (!isPlainObject(properties)) return
+    this.store.set('super_properties', { ...this.getSuperProperties(), ...properties })
+  }
+
+  clearSuperProperties(): void {
+    if (!this._isCollectData()) return
+    this.store.set('super_properties', {})
+  }
+
+  unsetSuperProperty(name: string): void {
+    if (!this._isCollectData()) return
+    const next = { ...this.getSuperProperties() }
+    delete next[name]
+    this.store.set('super_properties', next)
+  }
+
+  setDynamicSuperProperties(fn: () => unknown): void {
+    if (!this._isCollectData()) return
+    if (typeof fn !== 'function') {
+      this.logger.warn('The paramater of setDynamicSuperProperties API requires function type')
+      return
+    }
+    if (this.settings.strict && !isPlainObject(fn())) {
+      this.logger.error('The return value of dynamic properties requires an object')
+      return
+    }
+    this.dynamicProperties = fn
+  }
+
+  setPageProperty(properties: Properties): void {
+    if (!this._isCollectData()) return
+    if (!checkProperties(properties, this.logger) && this.settings.strict) {
+      this.logger.error('Page property setting error')
+      return
+    }
+    if (isPlainObject(properties)) this.currentProps = { ...(this.currentProps ?? {}), ...properties }
+  }
+
+  getPageProperty(): Properties {
+    return this.currentProps ?? {}
+  }
+
+  getPresetProperties() {
+    const env = pageEnvironment()
+    const config = this.settings
+    const browser = detectBrowser(env.userAgent, this.logger)
+    const zone = typeof config.zoneOffset === 'number' && config.zoneOffset !== 0 ? config.zoneOffset : undefined
+    const preset = {
+      os: detectOs(typeof env.userAgent === 'string' ? env.userAgent : ''),
+      screenWidth: env.screenWidth,
+      screenHeight: env.screenHeight,
+      browser: browser.type,
+      browserVersion: browser.version,
+      deviceId: this.getDeviceId(),
+      zoneOffset: formatTimeZone(new Date(), zone),
+    }
+    return {
+      ...preset,
+      toEventPresetProperties: () => ({
+        '#os': preset.os,
+        '#screen_width': preset.screenWidth,
+        '#screen_height': preset.screenHeight,
+        '#browser': preset.browser,
+        '#browser_version': preset.browserVersion,
+        '#device_id': preset.deviceId,
+        '#zone_offset': preset.zoneOffset,
+      }),
+    }
+  }
+
+  timeEvent(eventName: string): void {
+    if (!this._isCollectData()) return
+    if (!eventName) {
+      this.logger.warn('No event name provided to timeEvent')
+      return
+    }
+    const timers = { ...(this.store.state.event_timers ?? {}) }
+    timers[eventName] = Date.now()
+    this.store.set('event_timers', timers)
+  }
+
+  // ----- identity -----
+
+  login(accountId: string | number): void {
+    if (!this._isCollectData()) return
+    const id = idText(accountId)
+    if (!checkId(id, this.logger) && this.settings.strict) {
+      this.logger.error('The parameters of the login API must be strings')
+      return
+    }
+    const text = String(id)
+    if (text === this.getAccountId()) return
+    this.store.set('account_id', text)
+    this.logger.info('[FendralData] Info: Login SDK, AccountId = ' + text)
+    this.notify('onAccountChanged', { accountId: text, distinctId: this.getDistinctId() })
+  }
+
+  logout(isChangeId?: boolean): void {
+    if (!this._isCollectData()) return
+    if (isChangeId === true) this.store.state.distinct_id = UUID()
+    this.store.set('account_id', '')
+    this.logger.info('[FendralData] Info: Logout SDK')
+    this.notify('onAccountChanged', { accountId: '', distinctId: this.getDistinctId() })
+  }
+
+  setDistinctId(distinctId: string | number): void {
+    if (!this._isCollectData()) return
+    const id = idText(distinctId)
+    if (!checkId(id, this.logger) && this.settings.strict) {
+      this.logger.error('The parameter of setDistinctId API requires a string')
+      return
+    }
+    const text = String(id)
+    if (text === this.getDistinctId()) return
+    if (typeof id === 'string' && id.trim() !== '') this.store.set('distinct_id', id)
+    this.logger.info('[FendralData] Info: Setting distinct ID, DistinctId = ' + text)
+    this.notify('onAccountChanged', { accountId: this.getAccountId(), distinctId: this.getDistinctId() })
+  }
+
+  identify(distinctId: string | number): void {
+    this.setDistinctId(distinctId)
+  }
+
+  // ----- tracking switches -----
+
+  enableTracking(enabled: boolean): void {
+    this.store.set('enable_tracking', enabled !== false)
+  }
+
+  optOutTracking(): void {
+    const state = this.store.state
+    state.super_properties = {}
+    state.event_timers = {}
+    state.account_id = ''
+    this.store.set('opt_tracking', false)
+  }
+
+  optInTracking(): void {
+    this.store.set('opt_tracking', true)
+  }
+
+  setTrackStatus(options: { status?: TrackStatus }): void {
+    const status = options?.status
+    if (status === 'pause') this.enableTracking(false)
+    else if (status === 'stop') this.optOutTracking()
+    else if (status === 'normal') {
+      this.store.state.opt_tracking = true
+      this.store.set('enable_tracking', true)
+    }
+    this.logger.info('[FendralData] Info: Change Status to ' + String(status))
+  }
+
+  registerAnalyticsObserver(observer: Observer): void {
+    if (!this._isCollectData()) return
+    if (typeof observer === 'function') this.observers.push(observer)
+  }
+
+  setLogPrintListener(listener: PrintListener): void {
+    this.logger.listener = typeof listener === 'function' ? listener : null
+  }
+
+  // ----- events -----
+
+  /** Whether a checked call may go on: in strict mode only when every check passed. */
+  private passes(eventName: unknown, properties: unknown): boolean {
+    const nameOk = checkEventName(eventName, this.logger)
+    const propertiesOk = nameOk ? checkProperties(properties, this.logger) : false
+    return !this.settings.strict || (nameOk && propertiesOk)
+  }
+
+  track(eventName: string, properties?: Properties, time?: Date, callback?: TrackCallback): void {
+    this._trackInternal(eventName, properties, time, callback)
+  }
+
+  /** `track` with an optional debug mode of this event alone. */
+  _trackInternal(eventName: string, properties?: Properties, time?: Date, callback?: TrackCallback, debugMode?: string): void {
+    if (!this._isCollectData()) return
+    const pageEvent = eventName === PAGE_SHOW_EVENT || eventName === PAGE_HIDE_EVENT
+    if (!pageEvent) {
+      if (this.settings.disableEventList.includes(eventName)) return
+      if (!this.passes(eventName, properties)) return
+    }
+    this._sendRequest({ type: 'track', eventName, time, properties, callback, debugMode })
+  }
+
+  trackWithBeacon(eventName: string, properties?: Properties, time?: Date, callback?: TrackCallback): void {
+    if (!this._isCollectData()) return
+    if (eventName !== PAGE_HIDE_EVENT && !this.passes(eventName, properties)) return
+    this._sendRequest({ type: 'track', eventName, time, properties, callback, beacon: true })
+  }
+
+  private complexEvent(type: EventType, event: unknown, badArgument: string): void {
+    if (!this._isCollectData()) return
+    if (!isPlainObject(event)) {
+      this.logger.warn(badArgument)
+      return
+    }
+    const given = event as ComplexEvent
+    const eventName = String(given.eventName ?? '')
+    if (!this.passes(eventName, given.properties)) return
+    const request: SendRequest = {
+      type,
+      eventName,
+      time: given.eventTime,
+      properties: given.properties,
+      callback: asCallback(given.callback),
+    }
+    if (type === 'track') request.firstCheckId = typeof given.firstCheckId === 'string' && given.firstCheckId ? given.firstCheckId : this.getDeviceId()
+    else request.eventId = String(given.eventId ?? '')
+    this._sendRequest(request)
+  }
+
+  trackUpdate(event: ComplexEvent): void {
+    this.complexEvent('track_update', event, 'The parameter of updateble event does not meet the requirements')
+  }
+
+  trackOverwrite(event: ComplexEvent): void {
+    this.complexEvent('track_overwrite', event, 'The parameter of overwritable event  does not meet the requirements')
+  }
+
+  trackFirst(event: ComplexEvent): void {
+    this.complexEvent('track', event, 'The parameter of first event does not meet the requirements')
+  }
+
+  trackFirstEvent(event: ComplexEvent): void {
+    this.trackFirst(event)
+  }
+
+  private userRecord(type: EventType, properties: unknown, callback?: TrackCallback): void {
+    if (!this._isCollectData()) return
+    if (type !== 'user_del' && !checkNonEmptyProperties(properties, this.logger) && this.settings.strict) return
+    this._sendRequest({ type, properties: type === 'user_del' ? {} : properties, callback })
+  }
+
+  userSet(properties: Properties, callback?: TrackCallback): void {
+    this.userRecord('user_set', properties, callback)
+  }
+
+  userSetOnce(properties: Properties, callback?: TrackCallback): void {
+    this.userRecord('user_setOnce', properties, callback)
+  }
+
+  userUnset(name: string, callback?: TrackCallback): void {
+    this.userRecord('user_unset', { [name]: 0 }, callback)
+  }
+
+  userAdd(properties: Properties | string, callback?: TrackCallback): void {
+    const given = typeof properties === 'string' ? { [properties]: 1 } : properties
+    if (isPlainObject(given) && Object.values(given).some((value) => typeof value !== 'number')) {
+      this.logger.warn('userAdd: the values of the properties must be numbers')
+      if (this.settings.strict) return
+    }
+    this.userRecord('user_add', given, callback)
+  }
+
+  userAppend(properties: Properties, callback?: TrackCallback): void {
+    this.userRecord('user_append', properties, callback)
+  }
+
+  userUniqAppend(properties: Properties, callback?: TrackCallback): void {
+    this.userRecord('user_uniq_append', properties, callback)
+  }
+
+  userDelete(callback?: TrackCallback): void {
+    this.userRecord('user_del', {}, callback)
+  }
+
+  userDel(callback?: TrackCallback): void {
+    this.userDelete(callback)
+  }
+
+  // ----- page analytics that this application never turns on -----
+
+  trackLink(dom: { tag?: string[]; class?: string[]; id?: string[] }, eventName: string, properties?: Properties): void {
+    if (!this._isCollectData() || typeof document === 'undefined') return
+    const matches = (element: Element) =>
+      (dom.tag ?? []).some((tag) => element.tagName.toLowerCase() === tag.toLowerCase()) ||
+      (dom.class ?? []).some((name) => element.classList.contains(name)) ||
+      (dom.id ?? []).includes(element.id)
+    const listener = (event: Event) => {
+      for (let node = event.target as Element | null; node && node.nodeType === 1; node = node.parentElement) {
+        if (matches(node)) {
+          this.track(eventName, properties)
+          return
+        }
+      }
+    }
+    this.linkListeners.push(listener)
+    document.addEventListener('click', listener, true)
+  }
+
+  quick(type: string, options?: Properties): void {
+    if (!this._isCollectData()) return
+    if (type === 'autoTrack') {
+      this.track(PAGE_VIEW_EVENT, { ...pageProperties(this.settings.disablePresetProperties), ...(options ?? {}) })
+      return
+    }
+    if (type === 'siteLinker') {
+      this.installSiteLinker(options)
+      return
+    }
+    this.logger.warn(`quick: unknown type ${type}`)
+  }
+
+  /** Links to the listed sites carry the distinct id in their query (or after their "#"). */
+  private installSiteLinker(options: Properties | undefined): void {
+    if (typeof document === 'undefined') return
+    const linker = Array.isArray(options?.linker) ? (options.linker as Array<{ part_url?: unknown; after_hash?: unknown }>) : []
+    const listener = (event: Event) => {
+      const anchor = (event.target as Element | null)?.closest?.('a') as HTMLAnchorElement | null
+      if (!anchor?.href) return
+      const rule = linker.find((entry) => typeof entry.part_url === 'string' && anchor.href.includes(entry.part_url))
+      if (!rule) return
+      const url = new URL(anchor.href)
+      const pair = `fd_distinct_id=${encodeURIComponent(this.getDistinctId())}`
+      if (rule.after_hash === true) url.hash = url.hash ? `${url.hash}&${pair}` : pair
+      else url.searchParams.set('fd_distinct_id', this.getDistinctId())
+      anchor.href = url.href
+    }
+    this.linkListeners.push(listener)
+    document.addEventListener('click', listener, true)
+  }
+
+  autoTrackSinglePage(properties?: Properties): void {
+    this.pageLifeCycle?.trackPageHideEvent(properties)
+    this.pageLifeCycle?.trackPageShowEvent(properties)
+  }
+
+  flush(): void {
+    if (this.batchConsumer && !isDebugMode(this.config?.mode)) this.batchConsumer.flush()
+  }
+
+  // ----- record building and dispatch -----
+
+  _sendRequest(request: SendRequest): void {
+    const store = this.store
+    if (store.isSettlingIdentity) {
+      // Until this start's device id is settled with the other pages, events wait with their own time.
+      const held = { ...request, time: request.time instanceof Date ? request.time : new Date() }
+      void store.identityReady.then(() => this._sendRequest(held))
+      return
+    }
+    const config = this.settings
+    let item = buildEventItem(request, {
+      config,
+      state: store.state,
+      currentProps: this.currentProps ?? {},
+      dynamicProperties: this.dynamicProperties,
+      env: pageEnvironment(),
+      now: Date.now(),
+      logger: this.logger,
+      timerUsed: () => store.save(),
+    })
+    if (config.send_method === 'ajax') item = encryptItem(item, config.secretKey, this.logger)
+    const record = wrapRecord([item], config.appId, Date.now(), config.zoneOffset)
+    this.notify('onDataEnqueue', { appId: config.appId, event: item })
+    this.logger.info('[FendralData] Info: Enqueue data : ', record)
+    if (config.useAppTrack) this.logger.warn('[FendralData] Info: Not support useAppTrack')
+    if (request.beacon) item['#uuid'] = UUIDv4()
+    dispatchRecord(record, { config, batchConsumer: this.batchConsumer, logger: this.logger, deviceId: this.getDeviceId() }, request)
+  }
+}
