@@ -3,31 +3,17 @@
 # location file names, an update kept per document (the panel's is its own),
 # and a pet page that keeps being answered while a check crawls.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/companion_lib.sh"
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 keys=$(dirname "$NOLU_BIN_DIR")/test-keys
 [ -f "$keys/server.pem" ] || fail "no test keys in $keys: build with NOLU_UPDATER_TEST_KEYS on"
-
-# Ports are picked free, so that tests can run side by side.
-loopback_port() { node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })'; }
-port=$(loopback_port)
-export NOLU_REMOTE_DEBUGGING_PORT=$port
-main==app://localhost/index.html
-js() { node --experimental-websocket "$here/cdp.mjs" "$port" "$1" "$2"; }
-expect() { # expect WHAT ACTUAL EXPECTED
-  [ "$2" = "$3" ] || fail "$1: got $2, expected $3"
-  echo "ok: $1"
-}
 # json EXPRESSION JSON: evaluates an expression over `v`, the parsed JSON, and prints it as JSON.
 json() { node -e 'const v = JSON.parse(process.argv[2]); console.log(JSON.stringify(eval(process.argv[1])))' "$1" "$2"; }
 
-standin_log="$NOLU_E2E_OUT/standin.log"
-node "$root/tools/standin/main.mjs" --port 0 --keys "$keys" >"$standin_log" 2>&1 &
-program_pids+=($!)
-for _ in $(seq 1 100); do grep -q '^nolu-standin port=' "$standin_log" && break; sleep 0.1; done
-standin=http://127.0.0.1:$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$standin_log")
-grep -q '^nolu-standin tls-port=' "$standin_log" || fail "the stand-in has no update listener: $(cat "$standin_log")"
+export NOLU_TEST_KEYS_DIR=$keys
+start_standin
+grep -q '^nolu-standin tls-port=' "$NOLU_E2E_OUT/standin.log" ||
+  fail "the stand-in has no update listener: $(cat "$NOLU_E2E_OUT/standin.log")"
 control() { curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "$standin/__standin/$1" >/dev/null; }
 requests() { curl -sf "$standin/__standin/update-requests"; }
 
@@ -37,17 +23,7 @@ case "$manifest_url" in https://127.0.0.1:*/update/latest.json) ;; *) fail "loca
 control update-release '{"version":"1.0.5","notes":"Better pets","pub_date":"2026-01-15T08:30:00.25+08:00","fields":{"min_ota_client_version":"1.0.0"}}'
 served=$(curl -sf --cacert "$keys/ca.pem" "$manifest_url")
 
-start_program NoluMoxle
-wait_for_window "Nolu Moxle" 30 >/dev/null || fail "no visible 'Nolu Moxle' window"
-wait_for_ipc() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [ "$(js "$1" 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && return 0
-    sleep 0.2
-  done
-  fail "the bridge of $1 did not come up"
-}
-wait_for_ipc "$main"
+start_companion
 wait_for_ipc '#/panel'
 
 # The pet page checks the address the location file names.
