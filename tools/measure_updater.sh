@@ -7,6 +7,9 @@
 #      signed by Debian's minisign, prehashed ("ED", its default) and legacy
 #      ("Ed", -l); each in a fresh process, the package read into memory first
 #      as a download holds it.
+# The machine may be shared: each figure comes with a baseline measured in
+# the same run (curl's own time for the same request; Debian's minisign
+# verifying the same file) and the ratio to it.
 #   tools/measure_updater.sh [BUILD_DIR]   (needs a build with NOLU_UPDATER_TEST_KEYS on)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,9 +30,18 @@ tls=$(sed -n 's/^nolu-standin tls-port=\([0-9]*\)$/\1/p' "$work/standin.log")
 curl -sf -X POST -H 'Content-Type: application/json' -d '{"version":"1.0.5"}' \
   "http://127.0.0.1:$port/__standin/update-release" >/dev/null
 
-"$probe" check "https://127.0.0.1:$tls/update/latest.json" 20 >"$work/checks.txt"
-sort -n "$work/checks.txt" | awk '{ t[NR] = $1 } END {
-  printf "check (20 runs): median %.1f ms, fastest %.1f ms, slowest %.1f ms\n", (t[10] + t[11]) / 2, t[1], t[NR] }'
+manifest="https://127.0.0.1:$tls/update/latest.json"
+median_ms() { sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.1f", (t[10] + t[11]) / 2 }'; }
+"$probe" check "$manifest" 20 >"$work/checks.txt"
+for _ in $(seq 1 20); do
+  curl -sf -o /dev/null -w '%{time_total}\n' --cacert "$keys/ca.pem" -H 'Accept: application/json' "$manifest" |
+    awk '{ printf "%.3f\n", $1 * 1000 }'
+done >"$work/curl.txt"
+check_ms=$(median_ms "$work/checks.txt")
+curl_ms=$(median_ms "$work/curl.txt")
+sort -n "$work/checks.txt" | awk -v median="$check_ms" -v base="$curl_ms" '{ t[NR] = $1 } END {
+  printf "check (20 runs): median %.1f ms, fastest %.1f ms, slowest %.1f ms; curl alone %.1f ms (ratio %.2f)\n",
+    median, t[1], t[NR], base, median / base }'
 
 head -c $((100 << 20)) /dev/urandom >"$work/package"
 minisign -G -W -p "$work/key.pub" -s "$work/key.key" >/dev/null
@@ -38,6 +50,9 @@ minisign -S -l -s "$work/key.key" -m "$work/package" -x "$work/Ed.minisig" -t "v
 for algorithm in ED Ed; do
   line=$("$probe" verify "$work/package" "$work/$algorithm.minisig" "$work/key.pub" 1.0.5)
   eval "${line// /; }"
-  printf 'verify %s (100 MiB): %s ms, peak RSS %d MiB (%d MiB before the verification)\n' \
-    "$algorithm" "$verify_ms" $((peak_rss_kib / 1024)) $((rss_before_kib / 1024))
+  read -r minisign_s minisign_rss_kib < <(/usr/bin/time -f '%e %M' \
+    minisign -V -q -m "$work/package" -x "$work/$algorithm.minisig" -p "$work/key.pub" 2>&1 >/dev/null | tail -n 1)
+  printf 'verify %s (100 MiB): %s ms, peak RSS %d MiB (%d MiB before the verification); minisign %s s, %d MiB (ratio %s)\n' \
+    "$algorithm" "$verify_ms" $((peak_rss_kib / 1024)) $((rss_before_kib / 1024)) "$minisign_s" \
+    $((minisign_rss_kib / 1024)) "$(awk -v a="$verify_ms" -v b="$minisign_s" 'BEGIN { printf "%.2f", a / (b * 1000) }')"
 done
