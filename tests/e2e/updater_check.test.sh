@@ -75,6 +75,7 @@ for round in 1 2 3; do
       __NOLU_IPC__.invoke('is_force_update_locked')])
     return [slowCheck, answers.length, performance.now() - t < 2000] })()")
   expect "answered during the slow check ($round)" "$answered" '["pending",3,true]'
+  [ "$round" -ne 1 ] || screenshot "$NOLU_E2E_OUT/during-slow-check.png"
   sleep 1
 done
 for _ in $(seq 1 60); do

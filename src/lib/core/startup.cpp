@@ -108,8 +108,7 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
 
   fw::install_deep_link(app);
   fw::install_autostart(app);
-  if (Status updater = install_updater_plugin(app); !updater)
-    return {build_failed(updater.error()), false};
+  if (Status updater = install_updater_plugin(app); !updater) return {build_failed(updater.error()), false};
   fw::install_process(app);
   fw::install_opener(app);
 
