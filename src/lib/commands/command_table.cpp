@@ -10,6 +10,7 @@
 #include "lib/core/small_services.h"
 #include "lib/input/passthrough_state.h"
 #include "lib/storage/statistics_files.h"
+#include "lib/update/check_app_update.h"
 
 #ifndef NOLU_INTERNAL_TESTING_BUILD
 #define NOLU_INTERNAL_TESTING_BUILD 0
@@ -34,6 +35,7 @@ bool is_devtools_hotkeys_build() { return NOLU_DEVTOOLS_HOTKEYS_BUILD != 0; }
 namespace {
 
 using args::App;
+using args::Caller;
 using args::Optional;
 using args::Required;
 using args::State;
@@ -106,7 +108,9 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("exit_app", sync, exit_app, App{}));
   rows.push_back(command("write_app_log", sync, write_app_log, App{}, Required<AppLogLevel>{"level"},
                          Required<std::string>{"message"}));
-  rows.push_back(awaiting("check_app_update", async, Required<std::string>{"endpoint"}));
+  rows.push_back(command("check_app_update", async, check_app_update,
+                         State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"}, Caller{},
+                         Required<std::string>{"endpoint"}));
   rows.push_back(awaiting("sync_native_menu", sync, App{}, UnreadRecord{"labels", "NativeMenuLabels"},
                           Required<bool>{"petDockVisible"}, Optional<std::uint32_t>{"petScale"},
                           Optional<std::uint32_t>{"windowOpacity"}, Optional<bool>{"windowPassthrough"},

@@ -21,6 +21,7 @@
 #include "lib/input/foreground_tracking.h"
 #include "lib/input/passthrough_state.h"
 #include "lib/menus/startup_tray.h"
+#include "lib/update/updater_plugin.h"
 #include "lib/windows/window_events.h"
 #include "platform/x11/x11_active_window_source.h"
 
@@ -107,7 +108,7 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
 
   fw::install_deep_link(app);
   fw::install_autostart(app);
-  install_updater_plugin(app);
+  if (Status updater = install_updater_plugin(app); !updater) return {build_failed(updater.error()), false};
   fw::install_process(app);
   fw::install_opener(app);
 

@@ -8,5 +8,6 @@ import auth from './auth.mjs'
 import chests from './chests.mjs'
 import collector from './collector.mjs'
 import common from './common.mjs'
+import update from './update.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update]
