@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "lib/autostart/elevated_autostart.h"
 #include "lib/commands/payload_records.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/shared_records.h"
@@ -92,6 +93,14 @@ nlohmann::json get_taskbar_insets_at_point(CommandContext& app, const ScreenPoin
   return insets;
 }
 
+Status set_elevated_autostart_command(CommandContext& app, bool enabled) {
+  return set_elevated_autostart(app.autostart_services(), enabled);
+}
+
+Result<bool> is_elevated_autostart_enabled(CommandContext& app) {
+  return query_elevated_autostart_task(app.autostart_services());
+}
+
 // ---- the table --------------------------------------------------------------
 
 constexpr std::string_view kPassthrough = "MainPassthroughState";
@@ -147,7 +156,8 @@ std::vector<CommandRow> build_table() {
   rows.push_back(awaiting("open_oss_notice_window", sync, App{}));
   rows.push_back(command("is_force_update_locked", sync, is_force_update_locked, App{}));
   rows.push_back(awaiting("set_main_swallow_mouse", sync, passthrough_state, Required<bool>{"enabled"}));
-  rows.push_back(awaiting("set_elevated_autostart", sync, App{}, Required<bool>{"enabled"}));
+  rows.push_back(command("set_elevated_autostart", sync, set_elevated_autostart_command, App{},
+                         Required<bool>{"enabled"}));
   rows.push_back(awaiting("get_main_taskbar_insets", sync, App{}));
   rows.push_back(awaiting("open_maintenance_notice", sync, App{},
                           State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
@@ -180,7 +190,7 @@ std::vector<CommandRow> build_table() {
                           State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
                           Required<double>{"y"}));
   rows.push_back(awaiting("raise_panel_window_above_pets", sync, App{}));
-  rows.push_back(awaiting("is_elevated_autostart_enabled", sync, App{}));
+  rows.push_back(command("is_elevated_autostart_enabled", sync, is_elevated_autostart_enabled, App{}));
   rows.push_back(awaiting("set_main_window_monitor_bounds", sync, App{}, passthrough_state,
                           Required<SetMainMonitorBoundsPayload>{"payload"}));
   rows.push_back(awaiting("set_main_window_content_bounds", sync, App{}, passthrough_state,
