@@ -23,6 +23,7 @@ class BenchContext : public CommandContext {
   }
   void exit_app(int) override {}
   AutostartServices autostart_services() const override { return {}; }
+  BootProbes boot_probes() const override { return {}; }
 };
 
 // One whole call as the framework makes it: responder, name lookup, argument

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "diagnostics/boot_record.h"
 #include "framework/invocation.h"
 #include "framework/result.h"
 #include "framework/strict_json.h"
@@ -62,6 +63,8 @@ class CommandContext {
   virtual void exit_app(int code) = 0;
   /// What the elevated autostart runs and writes on this system.
   virtual AutostartServices autostart_services() const = 0;
+  /// The probes the boot diagnostics collect with; called on a worker thread.
+  virtual BootProbes boot_probes() const = 0;
 };
 
 template <class T>

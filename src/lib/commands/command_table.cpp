@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "diagnostics/boot_record.h"
 #include "lib/autostart/elevated_autostart.h"
 #include "lib/commands/payload_records.h"
 #include "lib/core/managed_flags.h"
@@ -93,6 +94,16 @@ nlohmann::json get_taskbar_insets_at_point(CommandContext& app, const ScreenPoin
   return insets;
 }
 
+// The collection runs on the worker the dispatcher gave the call; whatever
+// escapes a probe ends it with the one error the pages know.
+CommandReply get_boot_diagnostics(CommandContext& app) {
+  try {
+    return collect_boot_diagnostics(app.boot_probes());
+  } catch (...) {
+    return Error{"diagnostics_worker_failed"};
+  }
+}
+
 Status set_elevated_autostart_command(CommandContext& app, bool enabled) {
   return set_elevated_autostart(app.autostart_services(), enabled);
 }
@@ -147,7 +158,7 @@ std::vector<CommandRow> build_table() {
                          Required<std::string>{"environment"}));
   rows.push_back(command("save_key_press_count", sync, save_key_press_count_command, App{},
                          Required<std::uint64_t>{"count"}, Required<std::string>{"environment"}));
-  rows.push_back(awaiting("get_boot_diagnostics", async));
+  rows.push_back(command("get_boot_diagnostics", async, get_boot_diagnostics, App{}));
   rows.push_back(awaiting("set_main_skip_taskbar", sync, App{}, passthrough_state, Required<bool>{"skip"}));
   rows.push_back(
       awaiting("get_app_update_detail", sync, State<AppUpdateDetailState>{"state", "AppUpdateDetailState"}));

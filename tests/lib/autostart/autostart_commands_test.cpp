@@ -62,7 +62,7 @@ TEST_F(AutostartCommands, answer_synchronously_through_the_table) {
   EXPECT_NE(refused->value.get<std::string>().find("invalid args `enabled`"), std::string::npos);
 
   const auto awaiting = commands_awaiting_handlers();
-  for (const char* name : {"is_elevated_autostart_enabled", "set_elevated_autostart"})
+  for (const char* name : {"is_elevated_autostart_enabled", "set_elevated_autostart", "get_boot_diagnostics"})
     EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
 }
 

@@ -45,6 +45,7 @@ class FakeCommandContext : public CommandContext {
   }
   void exit_app(int code) override { exit_codes.push_back(code); }
   AutostartServices autostart_services() const override { return autostart; }
+  BootProbes boot_probes() const override { return probes; }
 
   template <class T>
   std::shared_ptr<T> manage() {
@@ -76,6 +77,7 @@ class FakeCommandContext : public CommandContext {
   mutable std::vector<std::pair<std::int32_t, std::int32_t>> asked_points;
   std::vector<int> exit_codes;
   AutostartServices autostart;
+  BootProbes probes;
 };
 
 /// What a call was answered with; `answers` counts every answer the sink saw.
