@@ -63,6 +63,8 @@ void handle_app_command(const PluginCall& call, const Responder& responder) {
   if (command == "version") return responder.resolve(context.version);
   if (command == "name") return responder.resolve(context.product_name);
   if (command == "identifier") return responder.resolve(context.identifier);
+  // The framework stands on Qt: its version is the running Qt's.
+  if (command == "framework_version") return responder.resolve(std::string(qVersion()));
   responder.reject(command_not_found_error(call.invocation.command));
 }
 

@@ -16,10 +16,12 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/command_route.h"
+#include "diagnostics/boot_record.h"
 #include "framework/invocation.h"
 #include "framework/resource_table.h"
 #include "framework/result.h"
 #include "framework/strict_json.h"
+#include "lib/autostart/elevated_autostart.h"
 #include "lib/core/app_log.h"
 
 namespace nolu {
@@ -61,6 +63,10 @@ class CommandContext {
   virtual std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const = 0;
   /// Gives the user back the system cursors and ends the event loop with `code`.
   virtual void exit_app(int code) = 0;
+  /// What the elevated autostart runs and writes on this system.
+  virtual AutostartServices autostart_services() const = 0;
+  /// The probes the boot diagnostics collect with; called on a worker thread.
+  virtual BootProbes boot_probes() const = 0;
 };
 
 template <class T>
