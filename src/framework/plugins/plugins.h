@@ -2,7 +2,7 @@
 
 // The plugin modules of the framework. Each registers one "plugin:<area>|..."
 // area; an area a program does not install answers "plugin <area> not available"
-// (the dialog and updater areas stay so until their modules exist).
+// (the updater area stays so until its module exists).
 
 #include <functional>
 #include <string>
@@ -46,6 +46,15 @@ Status restart_process(const AppHandle& app);
 // ---- opener ----
 /// Registers "opener": http/https/mailto addresses and folders, within the grant scopes.
 void install_opener(Application& app);
+
+// ---- path ----
+/// Registers "path" (resolve_directory {directory, path?}: a base folder by its number).
+void install_path(Application& app);
+
+// ---- dialog ----
+/// Registers "dialog" (open {options: {directory, multiple, defaultPath, title}}): the
+/// chosen folder or file as text (a list when multiple), null when cancelled.
+void install_dialog(Application& app);
 
 // ---- log ----
 using LogSink = std::function<void(const std::string& level, const std::string& message)>;
