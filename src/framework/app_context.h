@@ -29,7 +29,7 @@ struct WindowConfig {
   bool closable = true;
   bool decorations = true;
   bool shadow = true;
-  bool focus = true;       // focused when shown
+  bool focus = true;  // focused when shown
   bool focusable = true;
   bool resizable = true;
   bool maximizable = true;
@@ -57,6 +57,8 @@ struct AppContext {
   PermissionTable permissions;
   AssetTable assets;
   std::optional<RgbaImage> default_window_icon;
+  /// The content security policy every page document is served with; empty: none.
+  std::string content_security_policy;
 };
 
 }  // namespace nolu::framework

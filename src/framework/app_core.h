@@ -49,6 +49,7 @@ struct AppCore {
   WindowEventHandler window_event_handler;
   MenuEventListener menu_listener;
   std::function<void(const AppHandle&)> termination_handler;
+  std::function<bool(const AppHandle&)> exit_request_handler;
   std::map<std::string, PluginHandler> plugins;
 
   // Main thread only.
@@ -65,6 +66,8 @@ struct AppCore {
   std::vector<Monitor> monitors() const;
   /// Delivers a window event to the program's handler; returns it after the handler ran.
   WindowEvent deliver_window_event(WindowEvent event);
+  /// Ends the event loop with code 0 unless the program's exit-request handler refuses.
+  void request_exit();
   /// Routes one page call: program commands to the dispatcher, plugin keys through the permission check.
   void route_invocation(const Invocation& invocation, const Responder& responder);
 };

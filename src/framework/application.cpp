@@ -82,6 +82,8 @@ void install_termination_signals(const std::shared_ptr<AppCore>& core) {
     auto core = weak.lock();
     if (core && core->termination_handler)
       core->termination_handler(core->handle());
+    else if (core)
+      core->request_exit();
     else
       QCoreApplication::exit(0);
   });
@@ -127,6 +129,17 @@ WindowEvent AppCore::deliver_window_event(WindowEvent event) {
     }
   }
   return event;
+}
+
+void AppCore::request_exit() {
+  if (exit_request_handler) {
+    try {
+      if (!exit_request_handler(handle())) return;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[exit-request] handler failed: %s\n", e.what());
+    }
+  }
+  QCoreApplication::exit(0);
 }
 
 void AppCore::route_invocation(const Invocation& invocation, const Responder& responder) {
@@ -361,6 +374,9 @@ void Application::set_menu_event_listener(MenuEventListener listener) {
 }
 void Application::set_termination_handler(std::function<void(const AppHandle&)> handler) {
   core_->termination_handler = std::move(handler);
+}
+void Application::set_exit_request_handler(std::function<bool(const AppHandle&)> handler) {
+  core_->exit_request_handler = std::move(handler);
 }
 void Application::register_plugin(const std::string& area, PluginHandler handler) {
   core_->plugins[area] = std::move(handler);

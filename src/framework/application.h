@@ -221,6 +221,10 @@ class Application {
   /// SIGTERM and SIGINT end the event loop with exit code 0 (pages' storage is
   /// written out on the way), unless this handler is set: then it decides.
   void set_termination_handler(std::function<void(const AppHandle&)> handler);
+  /// Asked before the event loop ends on its own (the last window has closed,
+  /// or SIGTERM/SIGINT without a termination handler): false keeps it running.
+  /// Without this handler every such end goes ahead.
+  void set_exit_request_handler(std::function<bool(const AppHandle&)> handler);
   /// Handles the "plugin:<area>|..." commands of one area (after the permission check).
   void register_plugin(const std::string& area, PluginHandler handler);
 

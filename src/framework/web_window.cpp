@@ -76,7 +76,8 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
   page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
 
   view_->setWindowTitle(QString::fromStdString(config_.title));
-  if (core->context.default_window_icon) view_->setWindowIcon(icon_from_rgba(*core->context.default_window_icon));
+  if (core->context.default_window_icon)
+    view_->setWindowIcon(icon_from_rgba(*core->context.default_window_icon));
 
   auto monitors = core->monitors();
   const Monitor* monitor = primary_monitor(monitors);
@@ -154,7 +155,7 @@ void WebWindow::destroy_now() {
     core->listeners.forget_window(label());
     core->resources.end_window(label());
     core->deliver_window_event({WindowEvent::Kind::Destroyed, label()});
-    if (core->windows.empty()) QCoreApplication::exit(0);
+    if (core->windows.empty()) core->request_exit();
   }
   deleteLater();
 }

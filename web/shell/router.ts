@@ -11,7 +11,7 @@ export const routes: RouteRecordRaw[] = [
   { path: '/toast', name: 'toast', component: () => import('../pages/ToastPage.vue') },
   { path: '/oss-notice', name: 'oss-notice', component: () => import('../pages/OssNoticePage.vue') },
   { path: '/about', name: 'about', component: () => import('../pages/AboutPage.vue') },
-  { path: '/installer', name: 'installer', component: () => import('../pages/InstallerPage.vue') },
+  { path: '/installer', name: 'installer', component: () => import('../pages/installer/InstallerPage.vue') },
   { path: '/uninstaller', name: 'uninstaller', component: () => import('../pages/UninstallerPage.vue') },
 ]
 

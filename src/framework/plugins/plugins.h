@@ -2,7 +2,7 @@
 
 // The plugin modules of the framework. Each registers one "plugin:<area>|..."
 // area; an area a program does not install answers "plugin <area> not available"
-// (the dialog area stays so until its module exists).
+// (every area a program needs has its module now).
 
 #include <functional>
 #include <string>
@@ -55,6 +55,15 @@ void install_opener(Application& app);
 /// UpdaterRuntime, and registers "updater": `check` runs as a task; download,
 /// install and download_and_install answer "not available yet".
 Status install_updater(Application& app, updater::UpdaterOptions options, updater::LogSink log);
+
+// ---- path ----
+/// Registers "path" (resolve_directory {directory, path?}: a base folder by its number).
+void install_path(Application& app);
+
+// ---- dialog ----
+/// Registers "dialog" (open {options: {directory, multiple, defaultPath, title}}): the
+/// chosen folder or file as text (a list when multiple), null when cancelled.
+void install_dialog(Application& app);
 
 // ---- log ----
 using LogSink = std::function<void(const std::string& level, const std::string& message)>;

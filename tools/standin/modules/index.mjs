@@ -1,6 +1,7 @@
 // The stand-in's feature modules, installed in this order. Each exports
 // { name, install(ctx) }; see server.mjs for what the context offers.
 
+import agreement from './agreement.mjs'
 import alertReport from './alertReport.mjs'
 import appearance from './appearance.mjs'
 import assetHost from './assetHost.mjs'
@@ -10,4 +11,4 @@ import collector from './collector.mjs'
 import common from './common.mjs'
 import update from './update.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement]
