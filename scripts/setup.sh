@@ -13,6 +13,7 @@ packages=(
   libbrotli-dev brotli libsdl2-dev libpng-dev librsvg2-bin minisign
   libx11-dev libxi-dev libxfixes-dev libxext-dev libxtst-dev libx11-xcb-dev
   libxcb1-dev libxcb-xinput-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-ewmh-dev
+  libxcb-res0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xcompmgr trayer xdotool wmctrl x11-utils x11-xserver-utils imagemagick
   chromium fonts-dejavu-core fonts-noto-cjk
