@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -138,6 +139,13 @@ void WebWindow::show() {
   view_->show();
   // Some window managers drop the hint on map; say it again once mapped.
   if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
+  // The window manager frames a window after it is mapped.
+  if (config_.ignore_cursor_events) {
+    QTimer::singleShot(300, view_, [view = view_] {
+      if (view->isVisible() && view->windowFlags().testFlag(Qt::WindowTransparentForInput))
+        set_x11_frame_click_through(view->windowHandle(), true);
+    });
+  }
 }
 
 void WebWindow::request_close() {
@@ -221,6 +229,7 @@ void WebWindow::set_skip_taskbar(bool on) {
 void WebWindow::set_ignore_cursor_events(bool on) {
   config_.ignore_cursor_events = on;
   apply_flags();
+  if (view_->isVisible()) set_x11_frame_click_through(view_->windowHandle(), on);
 }
 
 void WebWindow::set_resizable(bool on) {
