@@ -23,7 +23,7 @@ seconds=${PROBE_SECONDS:-600}
 
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
 g++ -std=c++20 -O2 -I"$root/src" -o "$work/bench" "$root/tools/desktop_probe_bench.cpp" \
   "$build/src/platform/libnolu_platform_x11.a" "$build/src/platform/libnolu_platform_core.a" \
