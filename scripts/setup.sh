@@ -14,6 +14,7 @@ packages=(
   libx11-dev libxi-dev libxfixes-dev libxext-dev libxtst-dev libx11-xcb-dev
   libxcb1-dev libxcb-xinput-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-ewmh-dev
   libxcb-randr0-dev pci.ids
+  libxcb-res0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xcompmgr trayer xdotool wmctrl x11-utils x11-xserver-utils imagemagick
   chromium fonts-dejavu-core fonts-noto-cjk

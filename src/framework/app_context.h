@@ -22,6 +22,9 @@ struct WindowConfig {
   double height = 600;
   std::optional<double> x, y;
   std::optional<double> min_width, min_height, max_width, max_height;
+  /// The scale of the monitor the window is placed on, which turns the logical
+  /// geometry physical; none: the monitor whose logical rectangle holds x, y.
+  std::optional<double> placement_scale;
   bool create = true;  // the framework creates it at start (configuration windows only)
   bool visible = true;
   bool transparent = false;

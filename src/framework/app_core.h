@@ -57,13 +57,15 @@ struct AppCore {
   std::map<std::string, WebWindow*> windows;
   std::map<std::string, TrayEntry> trays;
   QPointer<QMenu> active_popup;
-  std::optional<double> scale_override;
+  std::optional<ScaleOverride> scale_override;
+  WorkAreaReader work_area_reader;
   QString bridge_script;
   std::weak_ptr<AppCore> self;
 
   AppHandle handle() { return AppHandle(self.lock()); }
   WebWindow* find_window(const std::string& label) const;
-  std::vector<Monitor> monitors() const;
+  /// The screens as monitors; their work areas only when asked for (a reader may ask the X server).
+  std::vector<Monitor> monitors(bool with_work_areas = true) const;
   /// Delivers a window event to the program's handler; returns it after the handler ran.
   WindowEvent deliver_window_event(WindowEvent event);
   /// Ends the event loop with code 0 unless the program's exit-request handler refuses.

@@ -104,7 +104,7 @@ WebWindow* AppCore::find_window(const std::string& label) const {
   return found == windows.end() ? nullptr : found->second;
 }
 
-std::vector<Monitor> AppCore::monitors() const {
+std::vector<Monitor> AppCore::monitors(bool with_work_areas) const {
   std::vector<Monitor> result;
   QScreen* primary = QGuiApplication::primaryScreen();
   for (QScreen* screen : QGuiApplication::screens()) {
@@ -113,10 +113,12 @@ std::vector<Monitor> AppCore::monitors() const {
     monitor.name = screen->name().toStdString();
     monitor.rect = {r.x(), r.y(), r.width(), r.height()};
     monitor.work_area = {w.x(), w.y(), w.width(), w.height()};
-    monitor.scale = scale_override ? *scale_override : scale_from_dpi(screen->logicalDotsPerInch());
+    std::optional<double> forced = scale_override ? scale_override->scale_for(monitor.name) : std::nullopt;
+    monitor.scale = forced ? *forced : scale_from_dpi(screen->logicalDotsPerInch());
     monitor.primary = screen == primary;
     result.push_back(std::move(monitor));
   }
+  if (with_work_areas && work_area_reader) work_area_reader(result);
   return result;
 }
 
@@ -369,6 +371,8 @@ void Application::set_dispatcher(CommandDispatcher dispatcher) { core_->dispatch
 void Application::set_window_event_handler(WindowEventHandler handler) {
   core_->window_event_handler = std::move(handler);
 }
+void Application::set_work_area_reader(WorkAreaReader reader) { core_->work_area_reader = std::move(reader); }
+
 void Application::set_menu_event_listener(MenuEventListener listener) {
   core_->menu_listener = std::move(listener);
 }

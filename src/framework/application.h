@@ -72,7 +72,8 @@ class WindowHandle {
   Status set_title(const std::string& title) const;
   Status set_position(PhysicalPoint position) const;  // outer position
   Status set_logical_position(double x, double y) const;
-  Status set_size(PhysicalSize size) const;  // inner size
+  Status set_size(PhysicalSize size) const;      // inner size
+  Status set_min_size(PhysicalSize size) const;  // inner size, while resizable
   Status set_logical_size(double width, double height) const;
   Status set_always_on_top(bool on) const;
   Status set_decorations(bool on) const;
@@ -86,6 +87,10 @@ class WindowHandle {
   /// The web view's zoom: pages render at this scale (1.0 = 96 DPI).
   Status set_webview_scale(double scale) const;
   Status reload() const;
+  /// Restacks the window above its siblings (within its always-on-top band).
+  Status raise() const;
+  /// Paints the window's content again.
+  Status repaint() const;
 
   Result<bool> is_visible() const;
   Result<bool> is_minimized() const;
@@ -199,6 +204,8 @@ struct PluginCall {
 using PluginHandler = std::function<void(const PluginCall&, const Responder&)>;
 
 using WindowEventHandler = std::function<void(const AppHandle&, WindowEvent&)>;
+/// Replaces the monitors' work areas (main thread, each time monitors are read).
+using WorkAreaReader = std::function<void(std::vector<Monitor>&)>;
 using MenuEventListener = std::function<void(const AppHandle&, const std::string& item_id)>;
 
 /// The application: QApplication, the web profile and the app:// scheme, windows
@@ -216,6 +223,8 @@ class Application {
   /// Receives every command without the "plugin:" prefix.
   void set_dispatcher(CommandDispatcher dispatcher);
   void set_window_event_handler(WindowEventHandler handler);
+  /// Where the monitors' work areas come from; Qt's own guess without one.
+  void set_work_area_reader(WorkAreaReader reader);
   /// The one application-wide listener of menu choices (tray menus).
   void set_menu_event_listener(MenuEventListener listener);
   /// SIGTERM and SIGINT end the event loop with exit code 0 (pages' storage is

@@ -28,7 +28,7 @@ void Bridge::invoke(double call_id, const QString& command, const QString& body)
   QPointer<Bridge> self(this);
   AppHandle app = core->handle();
   const std::uint64_t document = document_;
-  Responder responder([self, app, document, call_id](bool ok, nlohmann::json value) {
+  Responder responder([self, app, document, call_id](bool ok, nlohmann::ordered_json value) {
     QString text = json_to_qstring(value);
     auto deliver = [self, document, call_id, ok, text] {
       // A newer document reuses call ids: the answer would resolve one of its calls.

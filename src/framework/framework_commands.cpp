@@ -141,7 +141,7 @@ void handle_window_command(const PluginCall& call, const Responder& responder) {
     auto* primary = nolu::framework::primary_monitor(monitors);
     return responder.resolve(primary ? monitor_to_json(*primary) : json());
   }
-  if (command == "current_monitor") return responder.resolve(monitor_or_null(window->current_monitor()));
+  if (command == "current_monitor") return responder.resolve(monitor_or_null(window->current_monitor(true)));
   if (command == "scale_factor") return responder.resolve(window->scale_factor());
   if (command == "inner_position")
     return answer<PhysicalPoint>(responder, handle.inner_position(),

@@ -27,7 +27,7 @@ double distance_squared(const framework::PhysicalRect& rect, double x, double y)
 
 }  // namespace
 
-AppCommandContext::AppCommandContext(framework::AppHandle app) : app_(std::move(app)) {}
+AppCommandContext::AppCommandContext(framework::AppHandle app) : app_(app), desk_(std::move(app)) {}
 
 void AppCommandContext::run_async(std::function<void()> task) {
   // A pool that no longer takes tasks drops the call's responder, which answers it.
@@ -75,6 +75,8 @@ AutostartServices AppCommandContext::autostart_services() const {
 }
 
 BootProbes AppCommandContext::boot_probes() const { return system_boot_probes(); }
+
+Desk& AppCommandContext::desk() { return desk_; }
 
 void exit_companion(const framework::AppHandle& app, int code) {
   reset_cursor_override();

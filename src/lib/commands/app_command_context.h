@@ -5,6 +5,7 @@
 
 #include "framework/application.h"
 #include "lib/commands/command_dispatcher.h"
+#include "lib/windows/app_desk.h"
 
 namespace nolu {
 
@@ -25,9 +26,11 @@ class AppCommandContext : public CommandContext {
   void exit_app(int code) override;
   AutostartServices autostart_services() const override;
   BootProbes boot_probes() const override;
+  Desk& desk() override;
 
  private:
   framework::AppHandle app_;
+  AppDesk desk_;
 };
 
 /// Ends the program in order: the system cursors are given back, the log is

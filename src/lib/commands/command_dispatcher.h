@@ -40,6 +40,8 @@ struct MonitorAreas {
   PixelRect work;
 };
 
+class Desk;
+
 /// The services the program gives its commands (the "application handle").
 /// The Qt side implements it; tests use a fake. Handlers of later features
 /// add what they need here.
@@ -67,6 +69,8 @@ class CommandContext {
   virtual AutostartServices autostart_services() const = 0;
   /// The probes the boot diagnostics collect with; called on a worker thread.
   virtual BootProbes boot_probes() const = 0;
+  /// The windows, monitors and desktop the window commands work on.
+  virtual Desk& desk() = 0;
 };
 
 template <class T>
@@ -76,8 +80,9 @@ std::shared_ptr<T> managed_state(const CommandContext& context) {
 
 enum class RunMode { sync, async };
 
-/// A handler's answer: a JSON value, or an error text answered unchanged.
-using CommandReply = Result<nlohmann::json>;
+/// A handler's answer: a JSON value in the key order it was built in, or an
+/// error text answered unchanged.
+using CommandReply = Result<nlohmann::ordered_json>;
 
 /// One call as the argument readers see it.
 struct CommandCall {
@@ -194,14 +199,16 @@ template <class T>
 struct IsResult<Result<T>> : std::true_type {};
 
 template <class T>
-nlohmann::json answer_value(T&& value) {
+nlohmann::ordered_json answer_value(T&& value) {
   using V = std::decay_t<T>;
-  if constexpr (std::is_same_v<V, nlohmann::json>) {
+  if constexpr (std::is_same_v<V, nlohmann::ordered_json>) {
     return std::forward<T>(value);
+  } else if constexpr (std::is_same_v<V, nlohmann::json>) {
+    return nlohmann::ordered_json(value);
   } else if constexpr (std::is_same_v<V, Unit>) {
     return nullptr;
   } else {
-    return nlohmann::json(strict_json::write(value));
+    return strict_json::write(value);
   }
 }
 
@@ -237,7 +244,7 @@ CommandReply run_with_arguments(const Handler& handler, const Specs& specs, cons
                                  decltype(std::tuple_element_t<I, Specs>::pass(*std::get<I>(values)))...>;
   if constexpr (std::is_void_v<R>) {
     handler(std::tuple_element_t<I, Specs>::pass(*std::get<I>(values))...);
-    return nlohmann::json(nullptr);
+    return nlohmann::ordered_json(nullptr);
   } else {
     return to_reply(handler(std::tuple_element_t<I, Specs>::pass(*std::get<I>(values))...));
   }

@@ -23,8 +23,10 @@
 #include "lib/input/passthrough_state.h"
 #include "lib/menus/startup_tray.h"
 #include "lib/update/updater_plugin.h"
+#include "lib/windows/app_desk.h"
 #include "lib/windows/window_events.h"
 #include "platform/x11/x11_active_window_source.h"
+#include "platform/x11/x11_desktop_source.h"
 
 namespace nolu {
 
@@ -114,6 +116,10 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
   fw::install_opener(app);
 
   handle.manage(std::make_shared<MainPassthroughState>());
+  if (auto desktop = platform::open_x11_desktop_source())
+    install_desktop_source(app, std::move(desktop).value());
+  else
+    report_native_problem("[desktop] the desktop cannot be read: " + desktop.error());
   app.set_dispatcher(make_command_dispatcher(std::make_shared<AppCommandContext>(handle)));
   app.set_window_event_handler(on_window_event);
   app.set_menu_event_listener(on_tray_menu_event);
