@@ -1,6 +1,7 @@
 #include "installer_shell/installer_command_context.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "installer_shell/debug_log.h"
 
@@ -33,5 +34,7 @@ std::optional<MonitorAreas> InstallerCommandContext::monitor_nearest_point(std::
 }
 
 void InstallerCommandContext::exit_app(int code) { app_.exit(code); }
+
+Desk& InstallerCommandContext::desk() { throw std::logic_error("the installer has no window commands"); }
 
 }  // namespace nolu::installer_shell

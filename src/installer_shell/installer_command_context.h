@@ -20,6 +20,11 @@ class InstallerCommandContext : public CommandContext {
   /// No installer command asks for monitors.
   std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const override;
   void exit_app(int code) override;
+  // The installer's table has none of the companion's window, autostart or
+  // diagnostics commands, so these are never asked for.
+  Desk& desk() override;
+  AutostartServices autostart_services() const override { return {}; }
+  BootProbes boot_probes() const override { return {}; }
 
  private:
   framework::AppHandle app_;

@@ -83,7 +83,8 @@ void set_native_input_cursor(const std::string& kind) {
 // escapes a probe ends it with the one error the pages know.
 CommandReply get_boot_diagnostics(CommandContext& app) {
   try {
-    return collect_boot_diagnostics(app.boot_probes());
+    // The record's keys are already in ascending order; answers keep it.
+    return nlohmann::ordered_json(collect_boot_diagnostics(app.boot_probes()));
   } catch (...) {
     return Error{"diagnostics_worker_failed"};
   }
