@@ -12,28 +12,38 @@ find_program(RSVG_CONVERT_EXECUTABLE rsvg-convert REQUIRED)
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/embed ${CMAKE_BINARY_DIR}/tools/embed)
 
-# nolu_add_generated_context(TARGET <lib> NAME <id> NAMESPACE <ns> CONFIG <dir> [EDITION <edition>])
+# nolu_add_generated_context(TARGET <lib> NAME <id> NAMESPACE <ns> CONFIG <dir> [EDITION <edition>]
+#                            [ICON <svg>] [PERMISSIONS_FROM <dir>])
 # Adds <id>_generated_context.{h,cpp} to <lib>; the header declares
 # `AppContext <ns>::generated_context(const AssetTable&)`. The default window
-# icon is <dir>/icons/icon.svg rendered at 32 x 32 when that file exists.
+# icon is ICON (default <dir>/icons/icon.svg) rendered at 32 x 32 when that
+# file exists. PERMISSIONS_FROM names the configuration folder whose
+# permission sets and scopes the capabilities use (default <dir>). Sources of
+# the content security policy may name settings of the web build.
 function(nolu_add_generated_context)
-  cmake_parse_arguments(ARG "" "TARGET;NAME;NAMESPACE;CONFIG;EDITION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;NAME;NAMESPACE;CONFIG;EDITION;ICON;PERMISSIONS_FROM" "" ${ARGN})
   if(NOT ARG_EDITION)
     set(ARG_EDITION ${NOLU_EDITION})
   endif()
+  if(NOT ARG_ICON)
+    set(ARG_ICON ${ARG_CONFIG}/icons/icon.svg)
+  endif()
+  if(NOT ARG_PERMISSIONS_FROM)
+    set(ARG_PERMISSIONS_FROM ${ARG_CONFIG})
+  endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated)
-  file(GLOB_RECURSE config_files CONFIGURE_DEPENDS ${ARG_CONFIG}/*.json)
+  file(GLOB_RECURSE config_files CONFIGURE_DEPENDS ${ARG_CONFIG}/*.json ${ARG_PERMISSIONS_FROM}/*.json)
 
   set(icon_args)
   set(icon_png)
-  if(EXISTS ${ARG_CONFIG}/icons/icon.svg)
+  if(EXISTS ${ARG_ICON})
     set(icon_png ${out}/${ARG_NAME}_icon_32.png)
     add_custom_command(
       OUTPUT ${icon_png}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
       COMMAND ${RSVG_CONVERT_EXECUTABLE} --width 32 --height 32 --format png
-              --output ${icon_png} ${ARG_CONFIG}/icons/icon.svg
-      DEPENDS ${ARG_CONFIG}/icons/icon.svg
+              --output ${icon_png} ${ARG_ICON}
+      DEPENDS ${ARG_ICON}
       COMMENT "Rendering the ${ARG_NAME} window icon"
       VERBATIM)
     set(icon_args --icon-png ${icon_png})
@@ -43,7 +53,8 @@ function(nolu_add_generated_context)
     OUTPUT ${out}/${ARG_NAME}_generated_context.h ${out}/${ARG_NAME}_generated_context.cpp
     COMMAND nolu_context_generator --config ${ARG_CONFIG} --edition ${ARG_EDITION} --output-dir ${out}
             --name ${ARG_NAME} --namespace ${ARG_NAMESPACE} ${icon_args}
-    DEPENDS nolu_context_generator ${config_files} ${icon_png}
+            --permissions-from ${ARG_PERMISSIONS_FROM} --web-settings ${NOLU_WEB_SETTINGS}
+    DEPENDS nolu_context_generator ${config_files} ${icon_png} ${NOLU_WEB_SETTINGS_DEPENDS}
     COMMENT "Generating the ${ARG_NAME} context (${ARG_EDITION})"
     VERBATIM)
   target_sources(${ARG_TARGET} PRIVATE ${out}/${ARG_NAME}_generated_context.h ${out}/${ARG_NAME}_generated_context.cpp)

@@ -2,6 +2,9 @@
 # web source changes and the programs depend on it.
 set(NOLU_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 set(NOLU_WEB_DIST ${CMAKE_BINARY_DIR}/web-dist)
+# The build settings the native configuration may name (the service origins), written beside the build.
+set(NOLU_WEB_SETTINGS ${NOLU_WEB_DIST}.settings.json)
+set(NOLU_WEB_SETTINGS_DEPENDS)
 
 if(NOLU_BUILD_WEB)
   find_program(NPM_EXECUTABLE npm REQUIRED)
@@ -12,8 +15,9 @@ if(NOLU_BUILD_WEB)
   list(APPEND NOLU_WEB_SOURCES
     ${NOLU_WEB_DIR}/index.html ${NOLU_WEB_DIR}/vite.config.ts ${NOLU_WEB_DIR}/tsconfig.json
     ${NOLU_WEB_DIR}/env.d.ts ${NOLU_WEB_DIR}/buildSettings.ts ${NOLU_WEB_DIR}/package-lock.json)
+  set(NOLU_WEB_SETTINGS_DEPENDS ${NOLU_WEB_SETTINGS} nolu_web)
   add_custom_command(
-    OUTPUT ${NOLU_WEB_DIST}/index.html
+    OUTPUT ${NOLU_WEB_DIST}/index.html ${NOLU_WEB_SETTINGS}
     COMMAND ${CMAKE_COMMAND} -E env NOLU_EDITION=${NOLU_EDITION} NOLU_WEB_OUT_DIR=${NOLU_WEB_DIST}
             ${NPM_EXECUTABLE} run --silent build
     WORKING_DIRECTORY ${NOLU_WEB_DIR}

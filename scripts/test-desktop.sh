@@ -5,10 +5,18 @@
 # xcompmgr (transparency) and trayer (tray host with a 32 px bottom strut,
 # our stand-in for a taskbar). COMMAND sees DISPLAY and NOLU_TEST_DESKTOP=1;
 # its exit code is ours.
+# NOLU_TEST_DESKTOP_MONITORS=2 gives one 3200 x 1080 screen split into two
+# monitors: LEFT 1920 x 1080 at the origin (primary) and RIGHT 1280 x 1024 at
+# 1920,56, both ending at the screen's bottom; the tray sits on RIGHT.
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
 
-geometry=${NOLU_DESKTOP_GEOMETRY:-1920x1080x24}
+monitors=${NOLU_TEST_DESKTOP_MONITORS:-1}
+case "$monitors" in
+  1) geometry=${NOLU_DESKTOP_GEOMETRY:-1920x1080x24} ;;
+  2) geometry=3200x1080x24 ;;
+  *) echo "test-desktop: NOLU_TEST_DESKTOP_MONITORS must be 1 or 2" >&2; exit 2 ;;
+esac
 taskbar_height=32
 work=$(mktemp -d "${TMPDIR:-/tmp}/nolu-desktop.XXXXXX")
 pids=()
@@ -43,6 +51,15 @@ wait_for "Xvfb" '[ -s "$work/display" ]'
 export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
 wait_for "Xvfb" 'xdpyinfo'
 
+tray_monitor=()
+if [ "$monitors" = 2 ]; then
+  # Monitors before the window manager starts, so that it and Qt see both.
+  xrandr --setmonitor '*LEFT' 1920/508x1080/286+0+0 screen
+  xrandr --setmonitor RIGHT 1280/339x1024/271+1920+56 none
+  wait_for "monitors" 'xrandr --listactivemonitors | grep -q "RIGHT"'
+  tray_monitor=(--monitor 1)
+fi
+
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for "openbox" 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
@@ -51,7 +68,7 @@ xcompmgr >"$work/xcompmgr.log" 2>&1 &
 pids+=($!)
 wait_for "xcompmgr" 'xwininfo -root -children | grep -q "\"xcompmgr\""'
 
-trayer --edge bottom --align right --widthtype request --height "$taskbar_height" \
+trayer "${tray_monitor[@]}" --edge bottom --align right --widthtype request --height "$taskbar_height" \
   --SetDockType true --SetPartialStrut true --expand true --transparent false \
   --tint 0x283040 >"$work/trayer.log" 2>&1 &
 pids+=($!)
@@ -59,7 +76,7 @@ screen_height=${geometry#*x}; screen_height=${screen_height%%x*}
 wait_for "trayer" "xprop -root _NET_WORKAREA | grep -qE ', $((screen_height - taskbar_height))(,|\$)'"
 
 export NOLU_TEST_DESKTOP=1
-echo "test-desktop: DISPLAY=$DISPLAY ready ($geometry, taskbar $taskbar_height px)" >&2
+echo "test-desktop: DISPLAY=$DISPLAY ready ($geometry, $monitors monitor(s), taskbar $taskbar_height px)" >&2
 set +e
 "$@"
 status=$?

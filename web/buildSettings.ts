@@ -19,6 +19,8 @@ export interface ServiceEndpoints {
   isdkHost: string
   /** The external login page of the global edition's browser login. */
   overseasAuthPageUrl: string
+  /** Scheme and host of the maker's agreement service (terms of use, privacy policy). */
+  agreementHost: string
 }
 
 type Env = Record<string, string | undefined>
@@ -39,8 +41,10 @@ export function serviceEndpoints(env: Env = process.env): ServiceEndpoints {
     isdkHost: setting(env, 'NOLU_ISDK_HOST', '//isdk.fendral.example'),
     // The stand-in serves its login page beside its API.
     overseasAuthPageUrl: setting(env, 'NOLU_OVERSEAS_AUTH_PAGE', new URL('login/', apiHost).href),
+    // The stand-in serves the agreement pages too.
+    agreementHost: setting(env, 'NOLU_AGREEMENT_HOST', new URL(apiHost).origin),
   }
-  for (const name of ['apiHost', 'analyticsServerUrl', 'overseasAuthPageUrl'] as const) {
+  for (const name of ['apiHost', 'analyticsServerUrl', 'overseasAuthPageUrl', 'agreementHost'] as const) {
     const url = new URL(endpoints[name])
     if (url.protocol !== 'https:' && url.protocol !== 'http:') throw new Error(`${name}: not an http(s) URL`)
   }
@@ -78,6 +82,14 @@ function origin(url: string): string {
 function isLoopback(url: string): boolean {
   const host = new URL(url).hostname
   return host === '127.0.0.1' || host === 'localhost' || host === '[::1]'
+}
+
+/**
+ * The settings that native configuration may name (a program's own content
+ * security policy): written beside the web build as `<outDir>.settings.json`.
+ */
+export function nativeBuildSettings(env: Env = process.env): Record<string, string> {
+  return { analyticsCollector: origin(serviceEndpoints(env).analyticsServerUrl) }
 }
 
 /**

@@ -16,4 +16,5 @@ declare const __NOLU_SERVICE_ENDPOINTS__: {
   analyticsAppId: string
   isdkHost: string
   overseasAuthPageUrl: string
+  agreementHost: string
 }

@@ -1,9 +1,9 @@
-import { copyFileSync, mkdirSync } from 'node:fs'
+import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { build, defineConfig, type Plugin } from 'vite'
 import vue from '@vitejs/plugin-vue'
-import { appDefines, contentSecurityPolicy, vueI18nFullBuild } from './buildSettings.ts'
+import { appDefines, contentSecurityPolicy, nativeBuildSettings, vueI18nFullBuild } from './buildSettings.ts'
 
 const analyticsDir = fileURLToPath(new URL('./analytics/', import.meta.url))
 const libraryDir = join(analyticsDir, 'fendraldata')
@@ -23,6 +23,18 @@ function contentSecurityPolicyMeta(): Plugin {
         (charset) =>
           `${charset}\n    <meta http-equiv="Content-Security-Policy" content="${attribute(contentSecurityPolicy())}" />`,
       ),
+  }
+}
+
+// Settings of this build that the programs' native configuration names (the
+// installer's content security policy), beside the build rather than in it.
+function nativeBuildSettingsFile(): Plugin {
+  return {
+    name: 'nolu-native-build-settings',
+    apply: 'build',
+    closeBundle() {
+      writeFileSync(`${outDir}.settings.json`, `${JSON.stringify(nativeBuildSettings(), null, 2)}\n`)
+    },
   }
 }
 
@@ -53,7 +65,7 @@ function fendraldataBrowserModule(): Plugin {
 
 // The programs embed this build in Qt WebEngine 6.4 (Chromium 102).
 export default defineConfig({
-  plugins: [vue(), contentSecurityPolicyMeta(), fendraldataBrowserModule()],
+  plugins: [vue(), contentSecurityPolicyMeta(), nativeBuildSettingsFile(), fendraldataBrowserModule()],
   base: './',
   publicDir: 'shell/public',
   define: appDefines(),

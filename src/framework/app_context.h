@@ -22,6 +22,9 @@ struct WindowConfig {
   double height = 600;
   std::optional<double> x, y;
   std::optional<double> min_width, min_height, max_width, max_height;
+  /// The scale of the monitor the window is placed on, which turns the logical
+  /// geometry physical; none: the monitor whose logical rectangle holds x, y.
+  std::optional<double> placement_scale;
   bool create = true;  // the framework creates it at start (configuration windows only)
   bool visible = true;
   bool transparent = false;
@@ -29,7 +32,7 @@ struct WindowConfig {
   bool closable = true;
   bool decorations = true;
   bool shadow = true;
-  bool focus = true;       // focused when shown
+  bool focus = true;  // focused when shown
   bool focusable = true;
   bool resizable = true;
   bool maximizable = true;
@@ -57,6 +60,8 @@ struct AppContext {
   PermissionTable permissions;
   AssetTable assets;
   std::optional<RgbaImage> default_window_icon;
+  /// The content security policy every page document is served with; empty: none.
+  std::string content_security_policy;
 };
 
 }  // namespace nolu::framework

@@ -16,6 +16,7 @@
 
 #include "framework/application.h"
 #include "framework/event_listeners.h"
+#include "framework/resource_table.h"
 #include "framework/worker_pool.h"
 
 class QMenu;
@@ -43,6 +44,7 @@ struct AppCore {
   std::vector<std::string> args;
   ManagedRecords records;
   EventListeners listeners;
+  DocumentResources resources;
   std::unique_ptr<WorkerPool> pool;
   std::thread::id main_thread;
 
@@ -54,6 +56,7 @@ struct AppCore {
   WindowEventHandler window_event_handler;
   MenuEventListener menu_listener;
   std::function<void(const AppHandle&)> termination_handler;
+  std::function<bool(const AppHandle&)> exit_request_handler;
   std::map<std::string, PluginHandler> plugins;
 
   std::mutex native_listeners_mutex;
@@ -65,17 +68,21 @@ struct AppCore {
   std::map<std::string, WebWindow*> windows;
   std::map<std::string, TrayEntry> trays;
   QPointer<QMenu> active_popup;
-  std::optional<double> scale_override;
+  std::optional<ScaleOverride> scale_override;
+  WorkAreaReader work_area_reader;
   QString bridge_script;
   std::weak_ptr<AppCore> self;
 
   AppHandle handle() { return AppHandle(self.lock()); }
   WebWindow* find_window(const std::string& label) const;
-  std::vector<Monitor> monitors() const;
+  /// The screens as monitors; their work areas only when asked for (a reader may ask the X server).
+  std::vector<Monitor> monitors(bool with_work_areas = true) const;
   /// Delivers a window event to the program's handler; returns it after the handler ran.
   WindowEvent deliver_window_event(WindowEvent event);
   /// Hands an event a page emitted to the native listeners of its name (main thread).
   void deliver_to_native(const std::string& event, const nlohmann::json& payload);
+  /// Ends the event loop with code 0 unless the program's exit-request handler refuses.
+  void request_exit();
   /// Routes one page call: program commands to the dispatcher, plugin keys through the permission check.
   void route_invocation(const Invocation& invocation, const Responder& responder);
 };
@@ -85,6 +92,7 @@ void register_builtin_commands(Application& app);
 void handle_app_command(const PluginCall& call, const Responder& responder);
 void handle_window_command(const PluginCall& call, const Responder& responder);
 void handle_event_command(const PluginCall& call, const Responder& responder);
+void handle_resources_command(const PluginCall& call, const Responder& responder);
 
 /// Hooks that only tests switch on through the environment.
 void install_test_hooks(AppCore& core);

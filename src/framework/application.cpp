@@ -29,12 +29,15 @@
 #include "framework/web_window.h"
 #include "framework/window_options.h"
 #include "lib/core/app_paths.h"
+#include "updater/http_client.h"
 
 namespace nolu::framework {
 
 void prepare_process_environment() {
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   export_app_folder_variables();
+  // libcurl's global set-up must run before any thread does.
+  updater::http_global_init();
 }
 
 namespace {
@@ -79,6 +82,8 @@ void install_termination_signals(const std::shared_ptr<AppCore>& core) {
     auto core = weak.lock();
     if (core && core->termination_handler)
       core->termination_handler(core->handle());
+    else if (core)
+      core->request_exit();
     else
       QCoreApplication::exit(0);
   });
@@ -99,7 +104,7 @@ WebWindow* AppCore::find_window(const std::string& label) const {
   return found == windows.end() ? nullptr : found->second;
 }
 
-std::vector<Monitor> AppCore::monitors() const {
+std::vector<Monitor> AppCore::monitors(bool with_work_areas) const {
   std::vector<Monitor> result;
   QScreen* primary = QGuiApplication::primaryScreen();
   for (QScreen* screen : QGuiApplication::screens()) {
@@ -108,10 +113,12 @@ std::vector<Monitor> AppCore::monitors() const {
     monitor.name = screen->name().toStdString();
     monitor.rect = {r.x(), r.y(), r.width(), r.height()};
     monitor.work_area = {w.x(), w.y(), w.width(), w.height()};
-    monitor.scale = scale_override ? *scale_override : scale_from_dpi(screen->logicalDotsPerInch());
+    std::optional<double> forced = scale_override ? scale_override->scale_for(monitor.name) : std::nullopt;
+    monitor.scale = forced ? *forced : scale_from_dpi(screen->logicalDotsPerInch());
     monitor.primary = screen == primary;
     result.push_back(std::move(monitor));
   }
+  if (with_work_areas && work_area_reader) work_area_reader(result);
   return result;
 }
 
@@ -124,6 +131,17 @@ WindowEvent AppCore::deliver_window_event(WindowEvent event) {
     }
   }
   return event;
+}
+
+void AppCore::request_exit() {
+  if (exit_request_handler) {
+    try {
+      if (!exit_request_handler(handle())) return;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[exit-request] handler failed: %s\n", e.what());
+    }
+  }
+  QCoreApplication::exit(0);
 }
 
 void AppCore::route_invocation(const Invocation& invocation, const Responder& responder) {
@@ -246,6 +264,10 @@ Status AppHandle::send_channel_message(const ProgressChannel& channel, const nlo
     return ok_status();
   }
   return run_on_main(std::move(send));
+}
+
+std::shared_ptr<ResourceTable> AppHandle::resources(const std::string& label, std::uint64_t document) const {
+  return core_->resources.table(label, document);
 }
 
 std::optional<WindowHandle> AppHandle::window(const std::string& label) const {
@@ -377,11 +399,16 @@ void Application::set_dispatcher(CommandDispatcher dispatcher) { core_->dispatch
 void Application::set_window_event_handler(WindowEventHandler handler) {
   core_->window_event_handler = std::move(handler);
 }
+void Application::set_work_area_reader(WorkAreaReader reader) { core_->work_area_reader = std::move(reader); }
+
 void Application::set_menu_event_listener(MenuEventListener listener) {
   core_->menu_listener = std::move(listener);
 }
 void Application::set_termination_handler(std::function<void(const AppHandle&)> handler) {
   core_->termination_handler = std::move(handler);
+}
+void Application::set_exit_request_handler(std::function<bool(const AppHandle&)> handler) {
+  core_->exit_request_handler = std::move(handler);
 }
 void Application::register_plugin(const std::string& area, PluginHandler handler) {
   core_->plugins[area] = std::move(handler);

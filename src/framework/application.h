@@ -19,14 +19,16 @@
 #include "framework/menu_spec.h"
 #include "framework/monitor_model.h"
 #include "framework/permissions.h"
+#include "framework/resource_table.h"
 #include "framework/result.h"
 #include "framework/worker_pool.h"
 
 namespace nolu::framework {
 
 /// Process-wide settings that must be in place before the QApplication exists:
-/// Qt runs unscaled (we keep our own per-monitor scale) and the Windows-named
-/// folder variables are set from the XDG folders.
+/// Qt runs unscaled (we keep our own per-monitor scale), the Windows-named
+/// folder variables are set from the XDG folders, and the updater's HTTP
+/// client is prepared before any thread starts.
 void prepare_process_environment();
 
 struct AppCore;
@@ -70,7 +72,8 @@ class WindowHandle {
   Status set_title(const std::string& title) const;
   Status set_position(PhysicalPoint position) const;  // outer position
   Status set_logical_position(double x, double y) const;
-  Status set_size(PhysicalSize size) const;  // inner size
+  Status set_size(PhysicalSize size) const;      // inner size
+  Status set_min_size(PhysicalSize size) const;  // inner size, while resizable
   Status set_logical_size(double width, double height) const;
   Status set_always_on_top(bool on) const;
   Status set_decorations(bool on) const;
@@ -84,6 +87,10 @@ class WindowHandle {
   /// The web view's zoom: pages render at this scale (1.0 = 96 DPI).
   Status set_webview_scale(double scale) const;
   Status reload() const;
+  /// Restacks the window above its siblings (within its always-on-top band).
+  Status raise() const;
+  /// Paints the window's content again.
+  Status repaint() const;
 
   Result<bool> is_visible() const;
   Result<bool> is_minimized() const;
@@ -151,6 +158,9 @@ class AppHandle {
   /// Sends a message over a page's progress channel (see channel_argument); a
   /// channel whose document is gone takes nothing.
   Status send_channel_message(const ProgressChannel& channel, const nlohmann::json& message) const;
+  /// The resource table of the document that made a call (`Invocation::document`);
+  /// null once that document is no longer its window's current one.
+  std::shared_ptr<ResourceTable> resources(const std::string& label, std::uint64_t document) const;
 
   bool on_main_thread() const;
   /// Queues `work` on the main thread; fails only when the event loop has ended.
@@ -217,6 +227,8 @@ struct PluginCall {
 using PluginHandler = std::function<void(const PluginCall&, const Responder&)>;
 
 using WindowEventHandler = std::function<void(const AppHandle&, WindowEvent&)>;
+/// Replaces the monitors' work areas (main thread, each time monitors are read).
+using WorkAreaReader = std::function<void(std::vector<Monitor>&)>;
 using MenuEventListener = std::function<void(const AppHandle&, const std::string& item_id)>;
 
 /// The application: QApplication, the web profile and the app:// scheme, windows
@@ -234,11 +246,17 @@ class Application {
   /// Receives every command without the "plugin:" prefix.
   void set_dispatcher(CommandDispatcher dispatcher);
   void set_window_event_handler(WindowEventHandler handler);
+  /// Where the monitors' work areas come from; Qt's own guess without one.
+  void set_work_area_reader(WorkAreaReader reader);
   /// The one application-wide listener of menu choices (tray menus).
   void set_menu_event_listener(MenuEventListener listener);
   /// SIGTERM and SIGINT end the event loop with exit code 0 (pages' storage is
   /// written out on the way), unless this handler is set: then it decides.
   void set_termination_handler(std::function<void(const AppHandle&)> handler);
+  /// Asked before the event loop ends on its own (the last window has closed,
+  /// or SIGTERM/SIGINT without a termination handler): false keeps it running.
+  /// Without this handler every such end goes ahead.
+  void set_exit_request_handler(std::function<bool(const AppHandle&)> handler);
   /// Handles the "plugin:<area>|..." commands of one area (after the permission check).
   void register_plugin(const std::string& area, PluginHandler handler);
 

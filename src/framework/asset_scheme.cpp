@@ -8,6 +8,7 @@
 
 #include "framework/app_core.h"
 #include "framework/asset_table.h"
+#include "framework/content_policy.h"
 
 namespace nolu::framework {
 
@@ -39,6 +40,8 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   AppHandle app = core->handle();
   bool queued = app.spawn([app, pending, path, core] {
     auto asset = serve_asset_request(core->context.assets, path);
+    if (asset && asset->mime_type == "text/html")
+      asset->bytes = apply_content_security_policy(asset->bytes, core->context.content_security_policy);
     (void)app.run_on_main([pending, asset = std::move(asset)]() mutable {
       if (!pending) return;  // the page stopped the request meanwhile
       if (!asset) {

@@ -14,8 +14,12 @@ Bridge::Bridge(std::weak_ptr<AppCore> core, std::string label, QWebEnginePage* p
     : QObject(parent), core_(std::move(core)), label_(std::move(label)), page_(page) {}
 
 double Bridge::attach() {
-  if (auto core = core_.lock()) core->listeners.forget_window(label_);
-  return static_cast<double>(++document_);
+  ++document_;
+  if (auto core = core_.lock()) {
+    core->listeners.forget_window(label_);
+    core->resources.begin_document(label_, document_);
+  }
+  return static_cast<double>(document_);
 }
 
 void Bridge::invoke(double call_id, const QString& command, const QString& body) {
@@ -24,7 +28,7 @@ void Bridge::invoke(double call_id, const QString& command, const QString& body)
   QPointer<Bridge> self(this);
   AppHandle app = core->handle();
   const std::uint64_t document = document_;
-  Responder responder([self, app, document, call_id](bool ok, nlohmann::json value) {
+  Responder responder([self, app, document, call_id](bool ok, nlohmann::ordered_json value) {
     QString text = json_to_qstring(value);
     auto deliver = [self, document, call_id, ok, text] {
       // A newer document reuses call ids: the answer would resolve one of its calls.

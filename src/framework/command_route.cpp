@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "framework/strict_json.h"
+
 namespace nolu::framework {
 
 namespace {
@@ -50,8 +52,15 @@ Result<nlohmann::json> parse_call_arguments(std::string_view command, std::strin
   if (json_nesting_exceeds(body, kMaxArgumentDepth))
     return fail("the arguments of command " + std::string(command) + " are nested deeper than " +
                 std::to_string(kMaxArgumentDepth) + " levels");
-  nlohmann::json args = nlohmann::json::parse(body, nullptr, false);
-  if (args.is_discarded()) return fail("invalid JSON in the arguments of command " + std::string(command));
+  // The strict reader: a key given twice would otherwise be settled silently
+  // before any record reader could refuse it.
+  auto parsed = strict_json::parse(body);
+  if (!parsed) {
+    if (parsed.error().starts_with("duplicate field"))
+      return fail("the arguments of command " + std::string(command) + " hold a " + parsed.error());
+    return fail("invalid JSON in the arguments of command " + std::string(command));
+  }
+  nlohmann::json args = std::move(parsed).value();
   if (!args.is_object())
     return fail("the arguments of command " + std::string(command) + " must be a JSON object, not " +
                 args.type_name());
@@ -75,6 +84,19 @@ std::string command_not_allowed_error(std::string_view key, std::string_view lab
 
 std::string plugin_not_available_error(std::string_view area) {
   return "plugin " + std::string(area) + " not available";
+}
+
+std::string missing_key_error(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " missing required key " + std::string(key);
+}
+
+std::string invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(reason);
+}
+
+std::string not_available_error(std::string_view command) {
+  return "command " + std::string(command) + " is not available yet";
 }
 
 }  // namespace nolu::framework

@@ -8,7 +8,7 @@ struct Responder::Shared {
   Sink sink;
   std::atomic<bool> answered{false};
 
-  void answer(bool ok, nlohmann::json value) {
+  void answer(bool ok, nlohmann::ordered_json value) {
     if (answered.exchange(true)) return;
     sink(ok, std::move(value));
   }
@@ -29,7 +29,7 @@ Result<ProgressChannel> channel_argument(const Invocation& invocation, std::stri
 
 Responder::Responder(Sink sink) : shared_(std::make_shared<Shared>()) { shared_->sink = std::move(sink); }
 
-void Responder::resolve(nlohmann::json value) const { shared_->answer(true, std::move(value)); }
+void Responder::resolve(nlohmann::ordered_json value) const { shared_->answer(true, std::move(value)); }
 
 void Responder::reject(const std::string& error) const { shared_->answer(false, error); }
 

@@ -36,13 +36,14 @@ Result<ProgressChannel> channel_argument(const Invocation& invocation, std::stri
 
 /// Answers one invocation exactly once: the first resolve or reject wins,
 /// later ones are ignored; a responder dropped without an answer rejects with
-/// "command dropped without an answer". Safe to use from any thread.
+/// "command dropped without an answer". Safe to use from any thread. Answers
+/// keep the key order they were built in.
 class Responder {
  public:
-  using Sink = std::function<void(bool ok, nlohmann::json value)>;
+  using Sink = std::function<void(bool ok, nlohmann::ordered_json value)>;
   explicit Responder(Sink sink);
 
-  void resolve(nlohmann::json value) const;
+  void resolve(nlohmann::ordered_json value) const;
   void reject(const std::string& error) const;
   bool answered() const;
 

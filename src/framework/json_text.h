@@ -7,8 +7,9 @@
 namespace nolu::framework {
 
 /// Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
-inline QString json_to_qstring(const nlohmann::json& value) {
-  return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+template <class Json>
+QString json_to_qstring(const Json& value) {
+  return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 /// Parses JSON text from a page; a malformed text becomes null.

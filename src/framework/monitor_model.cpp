@@ -6,13 +6,47 @@
 
 namespace nolu::framework {
 
-std::optional<double> parse_scale_override(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return std::nullopt;
+namespace {
+
+std::optional<double> parse_scale(const std::string& text) {
+  if (text.empty()) return std::nullopt;
   char* end = nullptr;
-  double value = std::strtod(text->c_str(), &end);
-  if (end == text->c_str() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+  double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
   if (value < 0.25 || value > 8.0) return std::nullopt;
   return value;
+}
+
+}  // namespace
+
+std::optional<double> ScaleOverride::scale_for(const std::string& monitor_name) const {
+  for (const auto& [name, scale] : by_name)
+    if (name == monitor_name) return scale;
+  return every;
+}
+
+std::optional<ScaleOverride> parse_scale_override(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  if (text->find('=') == std::string::npos) {
+    auto every = parse_scale(*text);
+    if (!every) return std::nullopt;
+    return ScaleOverride{every, {}};
+  }
+  ScaleOverride result;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text->find(',', start);
+    const std::string item =
+        text->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::size_t equals = item.find('=');
+    if (equals == std::string::npos || equals == 0) return std::nullopt;
+    std::string name = item.substr(0, equals);
+    auto scale = parse_scale(item.substr(equals + 1));
+    if (!scale || result.scale_for(name)) return std::nullopt;
+    result.by_name.emplace_back(std::move(name), *scale);
+    if (comma == std::string::npos) return result;
+    start = comma + 1;
+  }
 }
 
 double scale_from_dpi(double logical_dpi) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -46,8 +47,19 @@ struct Monitor {
   bool primary = false;
 };
 
-/// A scale override for tests ("1.5"): a finite number from 0.25 to 8, else none.
-std::optional<double> parse_scale_override(const std::optional<std::string>& text);
+/// A scale that tests force on every monitor ("1.5") or on monitors by name
+/// ("LEFT=1,RIGHT=1.25"; a monitor left out keeps its own).
+struct ScaleOverride {
+  std::optional<double> every;
+  std::vector<std::pair<std::string, double>> by_name;
+
+  std::optional<double> scale_for(const std::string& monitor_name) const;
+  bool operator==(const ScaleOverride&) const = default;
+};
+
+/// Each scale a finite number from 0.25 to 8 and each name given once; none
+/// for anything else (the whole text is refused).
+std::optional<ScaleOverride> parse_scale_override(const std::optional<std::string>& text);
 
 /// The scale of a monitor from the X server's logical DPI (96 DPI = 1.0).
 double scale_from_dpi(double logical_dpi);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -76,16 +77,19 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
   page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
 
   view_->setWindowTitle(QString::fromStdString(config_.title));
-  if (core->context.default_window_icon) view_->setWindowIcon(icon_from_rgba(*core->context.default_window_icon));
+  if (core->context.default_window_icon)
+    view_->setWindowIcon(icon_from_rgba(*core->context.default_window_icon));
 
-  auto monitors = core->monitors();
+  auto monitors = core->monitors(false);
   const Monitor* monitor = primary_monitor(monitors);
   std::optional<PhysicalPoint> position;
   if (config_.x && config_.y) {
-    position = logical_point_to_physical(monitors, *config_.x, *config_.y);
+    position = config_.placement_scale ? PhysicalPoint{to_physical(*config_.x, *config_.placement_scale),
+                                                       to_physical(*config_.y, *config_.placement_scale)}
+                                       : logical_point_to_physical(monitors, *config_.x, *config_.y);
     if (auto* at = monitor_from_point(monitors, *position)) monitor = at;
   }
-  double scale = monitor ? monitor->scale : 1.0;
+  double scale = config_.placement_scale ? *config_.placement_scale : monitor ? monitor->scale : 1.0;
   last_scale_ = scale;
   PhysicalSize size{to_physical(config_.width, scale), to_physical(config_.height, scale)};
   if (!position && config_.center && monitor) {
@@ -135,6 +139,13 @@ void WebWindow::show() {
   view_->show();
   // Some window managers drop the hint on map; say it again once mapped.
   if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
+  // The window manager frames a window after it is mapped.
+  if (config_.ignore_cursor_events) {
+    QTimer::singleShot(300, view_, [view = view_] {
+      if (view->isVisible() && view->windowFlags().testFlag(Qt::WindowTransparentForInput))
+        set_x11_frame_click_through(view->windowHandle(), true);
+    });
+  }
 }
 
 void WebWindow::request_close() {
@@ -152,8 +163,9 @@ void WebWindow::destroy_now() {
   if (core) {
     core->windows.erase(label());
     core->listeners.forget_window(label());
+    core->resources.end_window(label());
     core->deliver_window_event({WindowEvent::Kind::Destroyed, label()});
-    if (core->windows.empty()) QCoreApplication::exit(0);
+    if (core->windows.empty()) core->request_exit();
   }
   deleteLater();
 }
@@ -163,10 +175,10 @@ double WebWindow::scale_factor() const {
   return last_scale_;
 }
 
-std::optional<Monitor> WebWindow::current_monitor() const {
+std::optional<Monitor> WebWindow::current_monitor(bool with_work_area) const {
   auto core = core_.lock();
   if (!core) return std::nullopt;
-  auto monitors = core->monitors();
+  auto monitors = core->monitors(with_work_area);
   if (auto* monitor = monitor_for_rect(monitors, outer_rect())) return *monitor;
   return std::nullopt;
 }
@@ -218,6 +230,7 @@ void WebWindow::set_skip_taskbar(bool on) {
 void WebWindow::set_ignore_cursor_events(bool on) {
   config_.ignore_cursor_events = on;
   apply_flags();
+  if (view_->isVisible()) set_x11_frame_click_through(view_->windowHandle(), on);
 }
 
 void WebWindow::set_resizable(bool on) {
@@ -242,6 +255,11 @@ void WebWindow::resize_inner(PhysicalSize size) {
   apply_size_constraints();
 }
 
+void WebWindow::set_min_inner_size(PhysicalSize size) {
+  min_physical_ = size;
+  apply_size_constraints();
+}
+
 void WebWindow::apply_size_constraints() {
   if (!config_.resizable) {
     view_->setFixedSize(view_->size());
@@ -251,7 +269,10 @@ void WebWindow::apply_size_constraints() {
   auto physical = [scale](const std::optional<double>& value, int fallback) {
     return value ? to_physical(*value, scale) : fallback;
   };
-  view_->setMinimumSize(physical(config_.min_width, 0), physical(config_.min_height, 0));
+  if (min_physical_)
+    view_->setMinimumSize(min_physical_->width, min_physical_->height);
+  else
+    view_->setMinimumSize(physical(config_.min_width, 0), physical(config_.min_height, 0));
   view_->setMaximumSize(physical(config_.max_width, QWIDGETSIZE_MAX),
                         physical(config_.max_height, QWIDGETSIZE_MAX));
 }

@@ -41,7 +41,8 @@ class WebWindow : public QObject {
   void destroy_now();
 
   double scale_factor() const;
-  std::optional<Monitor> current_monitor() const;
+  /// The monitor sharing most of the window's frame; work areas cost a read of the desktop.
+  std::optional<Monitor> current_monitor(bool with_work_area = false) const;
   PhysicalRect inner_rect() const;
   PhysicalRect outer_rect() const;
 
@@ -55,6 +56,8 @@ class WebWindow : public QObject {
   void set_maximizable(bool on);
   void set_shadow(bool on) { config_.shadow = on; }
   void resize_inner(PhysicalSize size);
+  /// A minimum inner size in physical pixels, in place of the configured logical one.
+  void set_min_inner_size(PhysicalSize size);
   void show();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +75,7 @@ class WebWindow : public QObject {
   QWebChannel* channel_ = nullptr;
   Bridge* bridge_ = nullptr;
   double last_scale_ = 1.0;
+  std::optional<PhysicalSize> min_physical_;
   bool closing_ = false;
 };
 

@@ -79,6 +79,9 @@ Status WindowHandle::set_logical_position(double x, double y) const {
 Status WindowHandle::set_size(PhysicalSize size) const {
   return do_on_window(core_, label_, [size](WebWindow& w) { w.resize_inner(size); });
 }
+Status WindowHandle::set_min_size(PhysicalSize size) const {
+  return do_on_window(core_, label_, [size](WebWindow& w) { w.set_min_inner_size(size); });
+}
 Status WindowHandle::set_logical_size(double width, double height) const {
   return do_on_window(core_, label_, [width, height](WebWindow& w) {
     double scale = w.scale_factor();
@@ -119,6 +122,12 @@ Status WindowHandle::set_webview_scale(double scale) const {
 Status WindowHandle::reload() const {
   return do_on_window(core_, label_, [](WebWindow& w) { w.view()->reload(); });
 }
+Status WindowHandle::raise() const {
+  return do_on_window(core_, label_, [](WebWindow& w) { w.view()->raise(); });
+}
+Status WindowHandle::repaint() const {
+  return do_on_window(core_, label_, [](WebWindow& w) { w.view()->update(); });
+}
 
 Result<bool> WindowHandle::is_visible() const {
   return on_window<bool>(core_, label_, [](WebWindow& w) -> Result<bool> { return w.view()->isVisible(); });
@@ -155,7 +164,7 @@ Result<PhysicalSize> WindowHandle::outer_size() const {
 }
 Result<std::optional<Monitor>> WindowHandle::current_monitor() const {
   return on_window<std::optional<Monitor>>(
-      core_, label_, [](WebWindow& w) -> Result<std::optional<Monitor>> { return w.current_monitor(); });
+      core_, label_, [](WebWindow& w) -> Result<std::optional<Monitor>> { return w.current_monitor(true); });
 }
 Result<unsigned long> WindowHandle::native_window_id() const {
   return on_window<unsigned long>(core_, label_, [](WebWindow& w) -> Result<unsigned long> {

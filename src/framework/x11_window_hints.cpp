@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWindow>
@@ -57,6 +58,26 @@ void set_x11_skip_taskbar(QWindow* window, bool on) {
     if (on) current.insert(current.end(), std::begin(atoms), std::end(atoms));
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(current.size()), current.data());
+  }
+  xcb_flush(connection);
+}
+
+void set_x11_frame_click_through(QWindow* window, bool on) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11 || !window) return;
+  xcb_connection_t* connection = x11->connection();
+  auto reply = xcb_query_tree_reply(
+      connection, xcb_query_tree(connection, static_cast<xcb_window_t>(window->winId())), nullptr);
+  if (!reply) return;
+  const xcb_window_t frame = reply->parent;
+  const bool framed = frame != XCB_WINDOW_NONE && frame != reply->root;
+  free(reply);
+  if (!framed) return;
+  if (on) {
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, frame,
+                         0, 0, 0, nullptr);
+  } else {
+    xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, frame, 0, 0, XCB_PIXMAP_NONE);
   }
   xcb_flush(connection);
 }

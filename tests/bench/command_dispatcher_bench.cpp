@@ -5,6 +5,7 @@
 
 #include "framework/strict_json.h"
 #include "lib/commands/command_dispatcher.h"
+#include "lib/windows/fake_desk.h"
 
 namespace nolu {
 namespace {
@@ -22,6 +23,12 @@ class BenchContext : public CommandContext {
     return MonitorAreas{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
   }
   void exit_app(int) override {}
+  AutostartServices autostart_services() const override { return {}; }
+  BootProbes boot_probes() const override { return {}; }
+  Desk& desk() override { return desk_; }
+
+ private:
+  testing_support::FakeDesk desk_ = testing_support::FakeDesk::with_pet_window();
 };
 
 // One whole call as the framework makes it: responder, name lookup, argument
@@ -31,7 +38,7 @@ void run_calls(benchmark::State& state, const char* command, const char* args_te
   const framework::Invocation invocation{"main", command, strict_json::parse(args_text).value()};
   bool last_ok = false;
   for (auto _ : state) {
-    framework::Responder responder([&last_ok](bool ok, nlohmann::json value) {
+    framework::Responder responder([&last_ok](bool ok, nlohmann::ordered_json value) {
       last_ok = ok;
       benchmark::DoNotOptimize(value);
     });

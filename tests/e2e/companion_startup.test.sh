@@ -14,7 +14,7 @@ grep -qE '^\[[0-9-]+\]\[[0-9:]+\]\[INFO\]\[native\] \[startup\] Nolu Moxle [0-9.
 grep -q '\[INFO\]\[native\] \[startup\] ready$' <<<"$log" || fail "no ready line in the program log: $log"
 echo "ok: start-up lines in the program log"
 
-# Hidden, with the titles and logical sizes they are built with (scale 1 here), centred on the
+# With the titles and logical sizes they are built with (scale 1 here), centred on the
 # pet window's 1920x1080 monitor; login and toast cover it.
 for spec in "功能面板:1100:760:410:160" "登录:1920:1080:0:0" "强制更新:580:600:670:240" "Toast:1920:1080:0:0" \
             "开源组件声明:880:720:520:180" "关于Nolu Moxle:880:720:520:180"; do
@@ -23,16 +23,18 @@ for spec in "功能面板:1100:760:410:160" "登录:1920:1080:0:0" "强制更新
   [ -n "$id" ] || fail "no window titled $title"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   [ "$WIDTH $HEIGHT $X $Y" = "$width $height $x $y" ] || fail "$title is ${WIDTH}x${HEIGHT}+$X+$Y, expected ${width}x${height}+$x+$y"
-  ! xdotool search --onlyvisible --name "^${title}\$" >/dev/null || fail "$title is visible"
+  # The toast layer is shown by its warm-up at start; the others stay hidden.
+  [ "$title" = Toast ] || ! xdotool search --onlyvisible --name "^${title}\$" >/dev/null || fail "$title is visible"
 done
-echo "ok: six hidden windows with their titles, sizes and places"
+echo "ok: six windows with their titles, sizes and places"
 # Set-up registered the records the commands take.
 expect "maintenance record" "$(js "$main" '__NOLU_IPC__.invoke("has_maintenance_notice")')" false
 expect "passthrough record" "$(js "$main" '__NOLU_IPC__.invoke("set_main_swallow_mouse", {enabled: false}).catch((e) => e)')" \
   '"command set_main_swallow_mouse is not available yet"'
-for label in panel login update toast oss-notice about; do
+for label in panel login update oss-notice about; do
   expect "$label hidden" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: '$label'})")" false
 done
+expect "toast shown by its warm-up" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: 'toast'})")" true
 
 # A monitor at scale 1.5: pages lay out in logical pixels, zoomed to the physical window.
 stop_programs

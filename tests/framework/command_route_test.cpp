@@ -69,6 +69,16 @@ TEST(CommandRoute, call_arguments_must_be_a_json_object) {
   EXPECT_FALSE(parse_call_arguments("cmd", "null").ok());
 }
 
+TEST(CommandRoute, a_key_given_twice_is_refused_at_any_depth) {
+  auto top = parse_call_arguments("cmd", R"({"a":1,"a":2})");
+  ASSERT_FALSE(top.ok());
+  EXPECT_EQ(top.error(), "the arguments of command cmd hold a duplicate field `a`");
+  auto inner = parse_call_arguments("cmd", R"({"payload":{"installPath":"/a","installPath":"/b"}})");
+  ASSERT_FALSE(inner.ok());
+  EXPECT_NE(inner.error().find("duplicate field `installPath`"), std::string::npos) << inner.error();
+  EXPECT_TRUE(parse_call_arguments("cmd", R"({"a":{"b":1},"c":{"b":2}})").ok());
+}
+
 // `levels` arrays inside one another, with a string of brackets at the bottom.
 std::string nested_arrays(std::size_t levels) {
   return std::string(levels, '[') + "\"[{\\\"}]\"" + std::string(levels, ']');

@@ -18,9 +18,11 @@ TEST(MonitorModel, logical_rect_divides_each_value_by_the_scale) {
 TEST(MonitorModel, scale_override_accepts_only_sane_numbers) {
   struct Case {
     std::optional<std::string> text;
-    std::optional<double> expected;
-  } cases[] = {{"1.5", 1.5},
-               {"2", 2.0},
+    std::optional<ScaleOverride> expected;
+  } cases[] = {{"1.5", ScaleOverride{1.5, {}}},
+               {"2", ScaleOverride{2.0, {}}},
+               {"LEFT=1,RIGHT=1.25", ScaleOverride{std::nullopt, {{"LEFT", 1.0}, {"RIGHT", 1.25}}}},
+               {"RIGHT=1.25", ScaleOverride{std::nullopt, {{"RIGHT", 1.25}}}},
                {std::nullopt, std::nullopt},
                {"", std::nullopt},
                {"abc", std::nullopt},
@@ -28,9 +30,22 @@ TEST(MonitorModel, scale_override_accepts_only_sane_numbers) {
                {"0", std::nullopt},
                {"-1", std::nullopt},
                {"nan", std::nullopt},
-               {"100", std::nullopt}};
+               {"100", std::nullopt},
+               {"LEFT=1,LEFT=2", std::nullopt},
+               {"LEFT=1,", std::nullopt},
+               {"=1.25", std::nullopt},
+               {"LEFT=9", std::nullopt},
+               {"LEFT=1,RIGHT", std::nullopt}};
   for (const auto& c : cases)
     EXPECT_EQ(parse_scale_override(c.text), c.expected) << c.text.value_or("<unset>");
+}
+
+TEST(MonitorModel, scale_override_by_name_leaves_other_monitors_alone) {
+  const ScaleOverride by_name = *parse_scale_override("LEFT=1,RIGHT=1.25");
+  EXPECT_EQ(by_name.scale_for("RIGHT"), 1.25);
+  EXPECT_EQ(by_name.scale_for("LEFT"), 1.0);
+  EXPECT_EQ(by_name.scale_for("HDMI-1"), std::nullopt);
+  EXPECT_EQ(parse_scale_override("1.5")->scale_for("HDMI-1"), 1.5);
 }
 
 TEST(MonitorModel, monitor_lookups) {

@@ -162,14 +162,72 @@ std::map<std::string, std::string> valid_config() {
 }
 
 ToolRun generate(const TempDir& dir, const std::map<std::string, std::string>& config,
-                 const std::string& edition) {
+                 const std::string& edition, const std::string& extra = "") {
   const fs::path folder = dir.path() / "config";
   fs::remove_all(folder);
   for (const auto& [name, content] : config) write(folder / name, content);
   return run_tool(std::string(NOLU_CONTEXT_GENERATOR) + " --config " + folder.string() + " --edition " +
                       edition + " --output-dir " + (dir.path() / "out").string() +
-                      " --name fixture --namespace nolu::test",
+                      " --name fixture --namespace nolu::test " + extra,
                   dir.path() / "log");
+}
+
+// app.json of the valid configuration with a security section.
+std::string app_with_policy(const std::string& csp) {
+  return R"({"productName": "Fixture", "version": "1.0.0", "identifier": "com.example.fixture",
+             "capabilities": ["one"], "security": {"csp": )" +
+         csp + "}}";
+}
+
+TEST(ContextGenerator, PolicyNamesWebBuildSettings) {
+  TempDir dir;
+  write(dir.path() / "web.settings.json", R"({"analyticsCollector": "http://127.0.0.1:47310"})");
+  auto config = valid_config();
+  config["app.json"] = app_with_policy(
+      R"({"script-src": ["'self'"], "default-src": ["'self'"], "connect-src": ["{analyticsCollector}"]})");
+  const ToolRun run =
+      generate(dir, config, "global", "--web-settings " + (dir.path() / "web.settings.json").string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string source = read(dir.path() / "out" / "fixture_generated_context.cpp");
+  EXPECT_NE(source.find("context.content_security_policy = \"default-src 'self'; connect-src "
+                        "http://127.0.0.1:47310; script-src 'self'\";"),
+            std::string::npos)
+      << source;
+}
+
+TEST(ContextGenerator, RefusesPoliciesThatCouldWidenThemselves) {
+  TempDir dir;
+  write(dir.path() / "web.settings.json", R"({"analyticsCollector": "http://a.example; script-src *"})");
+  const std::string settings = "--web-settings " + (dir.path() / "web.settings.json").string();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"connect-src": ["{analyticsCollector}"]})", "bad source"},
+      {R"({"connect-src": ["{unknownSetting}"]})", "\"unknownSetting\" is not known"},
+      {R"({"script-src": ["'self' https:"]})", "bad source"},
+      {R"({"script-src": []})", "needs at least one source"},
+      {R"({"Script Src": ["'self'"]})", "not a directive name"},
+  };
+  for (const auto& [csp, message] : cases) {
+    auto config = valid_config();
+    config["app.json"] = app_with_policy(csp);
+    const ToolRun run = generate(dir, config, "global", settings);
+    EXPECT_NE(run.status, 0) << csp;
+    EXPECT_NE(run.output.find(message), std::string::npos) << csp << ": " << run.output;
+  }
+}
+
+TEST(ContextGenerator, CapabilitiesMayUseAnotherProgramsPermissionSets) {
+  TempDir dir;
+  const auto shared = valid_config();
+  for (const char* name : {"scopes.json", "permissions/core.json"})
+    write(dir.path() / "shared" / name, shared.at(name));
+  auto config = valid_config();
+  config.erase("scopes.json");
+  config.erase("permissions/core.json");
+  const ToolRun run =
+      generate(dir, config, "global", "--permissions-from " + (dir.path() / "shared").string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("4 grants over 4 keys"), std::string::npos) << run.output;
+  EXPECT_NE(generate(dir, config, "global").status, 0);
 }
 
 TEST(ContextGenerator, ValidConfigurationGenerates) {

@@ -4,7 +4,8 @@
 // framework::AppContext from them without touching a file.
 //
 //   nolu_context_generator --config DIR --edition EDITION --output-dir DIR --name NAME
-//                          --namespace NS [--icon-png FILE]
+//                          --namespace NS [--icon-png FILE] [--permissions-from DIR]
+//                          [--web-settings FILE]
 //
 // Writes NAME_generated_context.h and NAME_generated_context.cpp; the header declares
 // `::nolu::framework::AppContext NS::generated_context(const ::nolu::framework::AssetTable&)`.
@@ -296,9 +297,9 @@ ScopeDef read_scope(const json& object, const std::string& where) {
   return {get_string_list(object, "allow", where), get_string_list(object, "deny", where)};
 }
 
-std::map<std::string, ScopeDef> read_scopes(const fs::path& config) {
+std::map<std::string, ScopeDef> read_scopes(const fs::path& permission_folder) {
   std::map<std::string, ScopeDef> scopes;
-  const fs::path path = config / "scopes.json";
+  const fs::path path = permission_folder / "scopes.json";
   if (!fs::exists(path)) return scopes;
   const json file = load_json(path);
   if (!file.is_object()) throw ToolError("scopes.json: expected an object");
@@ -306,10 +307,10 @@ std::map<std::string, ScopeDef> read_scopes(const fs::path& config) {
   return scopes;
 }
 
-std::map<std::string, PermissionSet> read_sets(const fs::path& config,
+std::map<std::string, PermissionSet> read_sets(const fs::path& permission_folder,
                                                const std::map<std::string, ScopeDef>& scopes) {
   std::map<std::string, PermissionSet> sets;
-  const fs::path folder = config / "permissions";
+  const fs::path folder = permission_folder / "permissions";
   if (!fs::is_directory(folder)) return sets;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -358,9 +359,11 @@ std::map<std::string, PermissionSet> read_sets(const fs::path& config,
   return sets;
 }
 
-Permissions resolve_permissions(const fs::path& config, const json& app) {
-  const std::map<std::string, ScopeDef> scopes = read_scopes(config);
-  const std::map<std::string, PermissionSet> sets = read_sets(config, scopes);
+// Permission sets and scopes come from `permission_folder`: the configuration's
+// own folder, or another program's when the two share one permission catalogue.
+Permissions resolve_permissions(const fs::path& config, const fs::path& permission_folder, const json& app) {
+  const std::map<std::string, ScopeDef> scopes = read_scopes(permission_folder);
+  const std::map<std::string, PermissionSet> sets = read_sets(permission_folder, scopes);
   const std::vector<std::string> names = get_string_list(app, "capabilities", "app.json");
 
   // A capability file that app.json does not list would be silently inert.
@@ -469,6 +472,51 @@ std::string emit_permission_rows(const std::string& name, const std::vector<Gran
   return out.str();
 }
 
+// ---- content security policy ------------------------------------------------
+
+// "security": {"csp": {"<directive>": ["<source>", ...]}}. A source may name a
+// web build setting as "{name}", taken from the --web-settings file (the
+// service endpoints are settings of the web build, not of this folder).
+std::string read_content_security_policy(const json& app, const std::optional<json>& web_settings) {
+  if (!app.contains("security")) return {};
+  const json& security = app["security"];
+  expect_keys(security, "app.json security", {"csp"});
+  if (!security.contains("csp")) return {};
+  const json& csp = security["csp"];
+  if (!csp.is_object() || csp.empty()) throw ToolError("app.json security.csp: expected directives");
+  static const std::regex kDirective(R"([a-z]+(-[a-z]+)*)");
+  static const std::regex kSetting(R"(\{([A-Za-z][A-Za-z0-9]*)\})");
+  // Whatever a setting holds, a source stays one token: no blank, ";" or ",".
+  static const std::regex kSource(R"([^\s;,]+)");
+  std::string policy;
+  // default-src first, the others as written (nlohmann keeps objects sorted, which is fine).
+  std::vector<std::string> names;
+  if (csp.contains("default-src")) names.push_back("default-src");
+  for (const auto& [name, sources] : csp.items()) {
+    if (name != "default-src") names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    const std::string where = "app.json security.csp \"" + name + "\"";
+    if (!std::regex_match(name, kDirective)) throw ToolError(where + ": not a directive name");
+    std::string line = name;
+    for (std::string source : get_string_list(csp, name, where)) {
+      std::smatch setting;
+      if (std::regex_match(source, setting, kSetting)) {
+        const std::string key = setting[1];
+        if (!web_settings || !web_settings->contains(key) || !(*web_settings)[key].is_string()) {
+          throw ToolError(where + ": the web build setting \"" + key + "\" is not known");
+        }
+        source = (*web_settings)[key].get<std::string>();
+      }
+      if (!std::regex_match(source, kSource)) throw ToolError(where + ": bad source \"" + source + "\"");
+      line += " " + source;
+    }
+    if (line == name) throw ToolError(where + ": a directive needs at least one source");
+    policy += (policy.empty() ? "" : "; ") + line;
+  }
+  return policy;
+}
+
 // ---- icon ------------------------------------------------------------------
 
 struct Icon {
@@ -516,7 +564,8 @@ std::string header_source(const std::string& ns) {
 
 std::string context_source(const std::string& name, const std::string& ns, const std::string& edition,
                            const Identity& identity, const std::string& windows, const json& plugins,
-                           const Permissions& permissions, const std::optional<Icon>& icon) {
+                           const Permissions& permissions, const std::optional<Icon>& icon,
+                           const std::string& content_security_policy) {
   std::ostringstream out;
   out << "// Generated by nolu_context_generator (edition " << edition << "). Do not edit.\n"
       << "#include \"" << name << "_generated_context.h\"\n\n"
@@ -560,6 +609,9 @@ std::string context_source(const std::string& name, const std::string& ns, const
         << string_list_literal(global.scope.deny) << "});\n";
   }
   out << "  context.assets = assets;\n";
+  if (!content_security_policy.empty()) {
+    out << "  context.content_security_policy = " << cpp_string_literal(content_security_policy) << ";\n";
+  }
   if (icon) {
     out << "  context.default_window_icon = ::nolu::framework::RgbaImage{" << icon->width << ", "
         << icon->height << ", std::vector<std::uint8_t>(std::begin(kIconRgba), std::end(kIconRgba))};\n";
@@ -571,9 +623,11 @@ std::string context_source(const std::string& name, const std::string& ns, const
 }
 
 int run(int argc, char** argv) {
-  const auto options = nolu::tools::parse_options(
-      argc, argv, {"config", "edition", "output-dir", "name", "namespace", "icon-png"});
+  const auto options = nolu::tools::parse_options(argc, argv,
+                                                  {"config", "edition", "output-dir", "name", "namespace",
+                                                   "icon-png", "permissions-from", "web-settings"});
   const fs::path config = fs::absolute(options.get("config"));
+  const fs::path permission_folder = fs::absolute(options.get_or("permissions-from", config.string()));
   const std::string edition = options.get("edition");
   const fs::path output_dir = fs::absolute(options.get("output-dir"));
   const std::string name = options.get("name");
@@ -582,13 +636,19 @@ int run(int argc, char** argv) {
   nolu::tools::check_namespace_name(ns);
 
   const json app = load_json(config / "app.json");
-  expect_keys(app, "app.json", {"productName", "version", "identifier", "capabilities", "windows", "plugins"},
+  expect_keys(app, "app.json",
+              {"productName", "version", "identifier", "capabilities", "windows", "plugins", "security"},
               {"productName", "version", "identifier"});
   const Identity identity = read_identity(app, edition);
   const std::string windows = emit_windows(app);
   const json plugins = app.value("plugins", json::object());
   if (!plugins.is_object()) throw ToolError("app.json: \"plugins\" must be an object");
-  const Permissions permissions = resolve_permissions(config, app);
+  const Permissions permissions = resolve_permissions(config, permission_folder, app);
+  std::optional<json> web_settings;
+  if (const std::string file = options.get_or("web-settings", ""); !file.empty() && fs::exists(file)) {
+    web_settings = load_json(file);
+  }
+  const std::string policy = read_content_security_policy(app, web_settings);
 
   std::optional<Icon> icon;
   if (const std::string png = options.get_or("icon-png", ""); !png.empty()) {
@@ -600,7 +660,7 @@ int run(int argc, char** argv) {
   nolu::tools::write_if_changed(output_dir / (name + "_generated_context.h"), header_source(ns));
   nolu::tools::write_if_changed(
       output_dir / (name + "_generated_context.cpp"),
-      context_source(name, ns, edition, identity, windows, plugins, permissions, icon));
+      context_source(name, ns, edition, identity, windows, plugins, permissions, icon, policy));
 
   std::set<std::string> keys;
   for (const Grant& grant : permissions.grants) keys.insert(grant.key);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "diagnostics/boot_probes_system.h"
+#include "lib/autostart/autostart_system.h"
 #include "lib/core/pending_features.h"
 
 namespace nolu {
@@ -25,7 +27,7 @@ double distance_squared(const framework::PhysicalRect& rect, double x, double y)
 
 }  // namespace
 
-AppCommandContext::AppCommandContext(framework::AppHandle app) : app_(std::move(app)) {}
+AppCommandContext::AppCommandContext(framework::AppHandle app) : app_(app), desk_(std::move(app)) {}
 
 void AppCommandContext::run_async(std::function<void()> task) {
   // A pool that no longer takes tasks drops the call's responder, which answers it.
@@ -67,6 +69,14 @@ std::optional<MonitorAreas> AppCommandContext::monitor_nearest_point(std::int32_
 }
 
 void AppCommandContext::exit_app(int code) { exit_companion(app_, code); }
+
+AutostartServices AppCommandContext::autostart_services() const {
+  return system_autostart_services(app_identifier());
+}
+
+BootProbes AppCommandContext::boot_probes() const { return system_boot_probes(); }
+
+Desk& AppCommandContext::desk() { return desk_; }
 
 void exit_companion(const framework::AppHandle& app, int code) {
   reset_cursor_override();

@@ -5,6 +5,7 @@
 
 #include "framework/application.h"
 #include "lib/commands/command_dispatcher.h"
+#include "lib/windows/app_desk.h"
 
 namespace nolu {
 
@@ -23,9 +24,13 @@ class AppCommandContext : public CommandContext {
   void write_log(LogLevel level, std::string_view target, std::string_view message) override;
   std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const override;
   void exit_app(int code) override;
+  AutostartServices autostart_services() const override;
+  BootProbes boot_probes() const override;
+  Desk& desk() override;
 
  private:
   framework::AppHandle app_;
+  AppDesk desk_;
 };
 
 /// Ends the program in order: the system cursors are given back, the log is

@@ -4,7 +4,10 @@
 #include <array>
 #include <string>
 
+#include "diagnostics/boot_record.h"
+#include "lib/autostart/elevated_autostart.h"
 #include "lib/commands/payload_records.h"
+#include "lib/commands/window_commands.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/shared_records.h"
 #include "lib/core/small_services.h"
@@ -12,6 +15,7 @@
 #include "lib/menus/dock_popup.h"
 #include "lib/menus/native_menu_sync.h"
 #include "lib/storage/statistics_files.h"
+#include "lib/update/check_app_update.h"
 #include "lib/windows/maintenance_notice.h"
 
 #ifndef NOLU_INTERNAL_TESTING_BUILD
@@ -37,10 +41,12 @@ bool is_devtools_hotkeys_build() { return NOLU_DEVTOOLS_HOTKEYS_BUILD != 0; }
 namespace {
 
 using args::App;
+using args::Caller;
 using args::Optional;
 using args::Required;
 using args::State;
 using args::UnreadRecord;
+namespace wc = window_commands;
 
 // ---- handlers whose whole work is done here ---------------------------------
 
@@ -76,23 +82,23 @@ void set_native_input_cursor(const std::string& kind) {
   native_input_cursor_kind.store(native_input_cursor_kind_for(kind));
 }
 
-nlohmann::json get_taskbar_insets_at_point(CommandContext& app, const ScreenPointPayload& point) {
-  double left = 0, top = 0, right = 0, bottom = 0;
-  if (auto areas = app.monitor_nearest_point(point.x, point.y)) {
-    auto inset = [](std::int64_t a, std::int64_t b) {
-      return static_cast<double>(std::max<std::int64_t>(0, a - b));
-    };
-    left = inset(areas->work.left, areas->monitor.left);
-    top = inset(areas->work.top, areas->monitor.top);
-    right = inset(areas->monitor.right, areas->work.right);
-    bottom = inset(areas->monitor.bottom, areas->work.bottom);
+// The collection runs on the worker the dispatcher gave the call; whatever
+// escapes a probe ends it with the one error the pages know.
+CommandReply get_boot_diagnostics(CommandContext& app) {
+  try {
+    // The record's keys are already in ascending order; answers keep it.
+    return nlohmann::ordered_json(collect_boot_diagnostics(app.boot_probes()));
+  } catch (...) {
+    return Error{"diagnostics_worker_failed"};
   }
-  nlohmann::json insets = nlohmann::json::object();
-  insets["left"] = left;
-  insets["top"] = top;
-  insets["right"] = right;
-  insets["bottom"] = bottom;
-  return insets;
+}
+
+Status set_elevated_autostart_command(CommandContext& app, bool enabled) {
+  return set_elevated_autostart(app.autostart_services(), enabled);
+}
+
+Result<bool> is_elevated_autostart_enabled(CommandContext& app) {
+  return query_elevated_autostart_task(app.autostart_services());
 }
 
 // ---- the table --------------------------------------------------------------
@@ -109,65 +115,69 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("exit_app", sync, exit_app, App{}));
   rows.push_back(command("write_app_log", sync, write_app_log, App{}, Required<AppLogLevel>{"level"},
                          Required<std::string>{"message"}));
-  rows.push_back(awaiting("check_app_update", async, Required<std::string>{"endpoint"}));
-  rows.push_back(command("sync_native_menu", sync, sync_native_menu, App{}, Required<NativeMenuLabels>{"labels"},
-                         Required<bool>{"petDockVisible"}, Optional<std::uint32_t>{"petScale"},
-                         Optional<std::uint32_t>{"windowOpacity"}, Optional<bool>{"windowPassthrough"},
-                         Optional<bool>{"gameMode"}));
+  rows.push_back(command("check_app_update", async, check_app_update,
+                         State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"}, Caller{},
+                         Required<std::string>{"endpoint"}));
+  rows.push_back(command("sync_native_menu", sync, sync_native_menu, App{},
+                         Required<NativeMenuLabels>{"labels"}, Required<bool>{"petDockVisible"},
+                         Optional<std::uint32_t>{"petScale"}, Optional<std::uint32_t>{"windowOpacity"},
+                         Optional<bool>{"windowPassthrough"}, Optional<bool>{"gameMode"}));
   rows.push_back(awaiting("get_app_shortcuts", sync));
   rows.push_back(awaiting("set_app_shortcuts", async, UnreadRecord{"config", "Shortcuts"}));
-  rows.push_back(awaiting("open_panel_window", async, App{}, passthrough_state,
-                          Required<OpenPanelWindowPayload>{"payload"}));
-  rows.push_back(awaiting("open_login_window", async, App{}, Optional<std::string>{"intent"},
-                          Optional<bool>{"compact"}));
-  rows.push_back(awaiting("open_about_window", sync, App{}));
+  rows.push_back(command("open_panel_window", async, wc::open_panel_window, App{}, passthrough_state,
+                         Required<OpenPanelWindowPayload>{"payload"}));
+  rows.push_back(command("open_login_window", async, wc::open_login_window, App{},
+                         Optional<std::string>{"intent"}, Optional<bool>{"compact"}));
+  rows.push_back(command("open_about_window", sync, wc::open_about_window, App{}));
   rows.push_back(command("get_track_os_info", sync, get_track_os_info));
   rows.push_back(command("save_app_ui_locale", sync, save_app_ui_locale_command, App{},
                          Required<std::string>{"locale"}));
-  rows.push_back(awaiting("close_panel_window", sync, App{}, passthrough_state));
-  rows.push_back(awaiting("close_login_window", sync, App{}));
+  rows.push_back(command("close_panel_window", sync, wc::close_panel_window, App{}, passthrough_state));
+  rows.push_back(command("close_login_window", sync, wc::close_login_window, App{}));
   rows.push_back(awaiting("open_update_window", async, App{}, Required<AppUpdateAvailableDetail>{"detail"}));
-  rows.push_back(awaiting("close_about_window", sync, App{}));
-  rows.push_back(awaiting("show_toast_overlay", async, App{}));
-  rows.push_back(awaiting("hide_toast_overlay", sync, App{}));
+  rows.push_back(command("close_about_window", sync, wc::close_about_window, App{}));
+  rows.push_back(command("show_toast_overlay", async, wc::show_toast_overlay, App{}));
+  rows.push_back(command("hide_toast_overlay", sync, wc::hide_toast_overlay, App{}));
   rows.push_back(awaiting("set_overlay_cursor", sync, Required<std::string>{"kind"}));
   rows.push_back(awaiting("close_update_window", sync, App{}));
   rows.push_back(awaiting("set_main_hit_region", sync, App{}, passthrough_state,
                           Required<SetMainHitRegionPayload>{"payload"}));
   rows.push_back(awaiting("set_shortcut_capture", async, Required<bool>{"active"}));
   rows.push_back(command("exit_maintenance_app", sync, exit_maintenance_app_command, App{}));
-  rows.push_back(awaiting("is_panel_window_open", sync, App{}));
+  rows.push_back(command("is_panel_window_open", sync, wc::is_panel_window_open, App{}));
   rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, App{},
                          Required<std::string>{"environment"}));
   rows.push_back(command("save_key_press_count", sync, save_key_press_count_command, App{},
                          Required<std::uint64_t>{"count"}, Required<std::string>{"environment"}));
-  rows.push_back(awaiting("get_boot_diagnostics", async));
-  rows.push_back(awaiting("set_main_skip_taskbar", sync, App{}, passthrough_state, Required<bool>{"skip"}));
+  rows.push_back(command("get_boot_diagnostics", async, get_boot_diagnostics, App{}));
+  rows.push_back(command("set_main_skip_taskbar", sync, wc::set_main_skip_taskbar, App{}, passthrough_state,
+                         Required<bool>{"skip"}));
   rows.push_back(
       awaiting("get_app_update_detail", sync, State<AppUpdateDetailState>{"state", "AppUpdateDetailState"}));
   rows.push_back(command("has_maintenance_notice", sync, has_maintenance_notice,
                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"}));
-  rows.push_back(awaiting("open_oss_notice_window", sync, App{}));
+  rows.push_back(command("open_oss_notice_window", sync, wc::open_oss_notice_window, App{}));
   rows.push_back(command("is_force_update_locked", sync, is_force_update_locked, App{}));
   rows.push_back(awaiting("set_main_swallow_mouse", sync, passthrough_state, Required<bool>{"enabled"}));
-  rows.push_back(awaiting("set_elevated_autostart", sync, App{}, Required<bool>{"enabled"}));
-  rows.push_back(awaiting("get_main_taskbar_insets", sync, App{}));
+  rows.push_back(command("set_elevated_autostart", sync, set_elevated_autostart_command, App{},
+                         Required<bool>{"enabled"}));
+  rows.push_back(command("get_main_taskbar_insets", sync, wc::get_main_taskbar_insets, App{}));
   rows.push_back(command("open_maintenance_notice", sync, open_maintenance_notice_command, App{},
                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
                          State<MaintenanceNoticeState>{"payloadState", "MaintenanceNoticeState"},
                          Optional<MaintenanceNoticePayload>{"payload"}));
-  rows.push_back(awaiting("close_oss_notice_window", sync, App{}));
+  rows.push_back(command("close_oss_notice_window", sync, wc::close_oss_notice_window, App{}));
   rows.push_back(
       command("set_native_input_cursor", sync, set_native_input_cursor, Required<std::string>{"kind"}));
   rows.push_back(command("is_internal_testing_build", sync, is_internal_testing_build));
   rows.push_back(command("is_devtools_hotkeys_build", sync, is_devtools_hotkeys_build));
-  rows.push_back(awaiting("apply_main_window_position", sync, App{}, passthrough_state,
-                          Required<ApplyPositionPayload>{"payload"}));
-  rows.push_back(awaiting("get_main_desktop_safe_area", sync, App{}));
-  rows.push_back(
-      awaiting("set_panel_window_collapsed", sync, App{}, Required<SetPanelCollapsedPayload>{"payload"}));
+  rows.push_back(command("apply_main_window_position", sync, wc::apply_main_window_position, App{},
+                         passthrough_state, Required<ApplyPositionPayload>{"payload"}));
+  rows.push_back(command("get_main_desktop_safe_area", sync, wc::get_main_desktop_safe_area, App{}));
+  rows.push_back(command("set_panel_window_collapsed", sync, wc::set_panel_window_collapsed, App{},
+                         Required<SetPanelCollapsedPayload>{"payload"}));
   rows.push_back(command("get_installer_launch_locale", sync, get_installer_launch_locale, App{}));
-  rows.push_back(command("get_taskbar_insets_at_point", sync, get_taskbar_insets_at_point, App{},
+  rows.push_back(command("get_taskbar_insets_at_point", sync, wc::get_taskbar_insets_at_point, App{},
                          Required<ScreenPointPayload>{"payload"}));
   rows.push_back(awaiting("download_and_open_installer", async, App{}, Required<std::string>{"url"}));
   rows.push_back(command("load_cumulative_click_count", sync, load_cumulative_click_count_command, App{},
@@ -183,19 +193,24 @@ std::vector<CommandRow> build_table() {
                          State<DockMenuState>{"menuState", "DockMenuState"},
                          State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
                          Required<double>{"y"}));
-  rows.push_back(awaiting("raise_panel_window_above_pets", sync, App{}));
-  rows.push_back(awaiting("is_elevated_autostart_enabled", sync, App{}));
-  rows.push_back(awaiting("set_main_window_monitor_bounds", sync, App{}, passthrough_state,
-                          Required<SetMainMonitorBoundsPayload>{"payload"}));
-  rows.push_back(awaiting("set_main_window_content_bounds", sync, App{}, passthrough_state,
-                          Required<SetMainContentBoundsPayload>{"payload"}));
+  rows.push_back(command("raise_panel_window_above_pets", sync, wc::raise_panel_window_above_pets, App{}));
+  rows.push_back(command("is_elevated_autostart_enabled", sync, is_elevated_autostart_enabled, App{}));
+  rows.push_back(command("set_main_window_monitor_bounds", sync, wc::set_main_window_monitor_bounds, App{},
+                         passthrough_state, Required<SetMainMonitorBoundsPayload>{"payload"}));
+  rows.push_back(command("set_main_window_content_bounds", sync, wc::set_main_window_content_bounds, App{},
+                         passthrough_state, Required<SetMainContentBoundsPayload>{"payload"}));
+  rows.push_back(command("resize_login_window_to_content", sync, wc::resize_login_window_to_content, App{},
+                         Required<ResizeLoginWindowPayload>{"payload"}));
   rows.push_back(
-      awaiting("resize_login_window_to_content", sync, App{}, Required<ResizeLoginWindowPayload>{"payload"}));
-  rows.push_back(command("get_maintenance_notice_payload", sync, get_maintenance_notice_payload_command, App{}));
-  rows.push_back(awaiting("set_main_window_fullscreen_shell", sync, App{}, passthrough_state));
-  rows.push_back(awaiting("sync_aux_windows_to_main_monitor", sync, App{}));
-  rows.push_back(awaiting("finish_main_window_monitor_switch", sync, App{}, passthrough_state));
-  rows.push_back(awaiting("sync_main_window_to_current_monitor", sync, App{}, passthrough_state));
+      command("get_maintenance_notice_payload", sync, get_maintenance_notice_payload_command, App{}));
+  rows.push_back(command("set_main_window_fullscreen_shell", sync, wc::set_main_window_fullscreen_shell,
+                         App{}, passthrough_state));
+  rows.push_back(
+      command("sync_aux_windows_to_main_monitor", sync, wc::sync_aux_windows_to_main_monitor, App{}));
+  rows.push_back(command("finish_main_window_monitor_switch", sync, wc::finish_main_window_monitor_switch,
+                         App{}, passthrough_state));
+  rows.push_back(command("sync_main_window_to_current_monitor", sync, wc::sync_main_window_to_current_monitor,
+                         App{}, passthrough_state));
   rows.push_back(command("hide_main_after_maintenance_notice_ready", sync,
                          hide_main_after_maintenance_notice_ready_command, App{}));
   return rows;

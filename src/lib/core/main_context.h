@@ -1,13 +1,11 @@
 #pragma once
 
-#include <cstddef>
-
 #include "framework/app_context.h"
+#include "framework/context_thread.h"
 
 namespace nolu {
 
-/// Stack of the thread that builds the context: the generated constants are large.
-inline constexpr std::size_t kContextThreadStackBytes = 8'388'608;
+using framework::kContextThreadStackBytes;
 
 /// The companion's context: identity, the pet window, plugin settings, the
 /// permission table and the embedded web interface, all compiled in. Throws

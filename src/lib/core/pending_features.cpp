@@ -4,13 +4,8 @@
 
 namespace nolu {
 
-void install_updater_plugin(framework::Application&) {}
-
 void reset_cursor_override() {}
-void set_non_rude_hwnd(const framework::AppHandle&, const std::string&) {}
-void install_taskbar_guard(const framework::AppHandle&) {}
 void prepare_native_input_overlay(const framework::AppHandle&) {}
-void warm_up_toast(const framework::AppHandle&) {}
 void start_custom_hotkeys(const framework::AppHandle&) {}
 void start_keyboard_hook(const framework::AppHandle&) {}
 void start_gamepad_observer(const framework::AppHandle&) {}
@@ -20,16 +15,13 @@ void run_hook_window_work(const framework::AppHandle& app, const WindowWork& wor
   if (work.kind == WindowWork::Kind::cancel_dock_menu_on_press) cancel_dock_menu_from_hook(app, work.force);
 }
 
-void suspend_native_input_overlay(const framework::AppHandle&, bool) {}
-
 Status show_update_window(const framework::AppHandle&, const AppUpdateAvailableDetail&) {
   return fail("the update window is not available yet");
 }
 
 void resume_hotkeys(const framework::AppHandle&) {}
-void clear_panel_always_on_top_if_open(const framework::AppHandle&) {}
-void close_panel_and_notify(const framework::AppHandle&) {}
-void main_focus_hand_back(const framework::AppHandle&) {}
-void finish_monitor_switch_if_pending(const framework::AppHandle&) {}
+
+void apply_main_passthrough(const framework::AppHandle&) {}
+void suspend_native_input_overlay(const framework::AppHandle&, bool) {}
 
 }  // namespace nolu

@@ -12,21 +12,11 @@
 // feature replaces the body, not the call.
 namespace nolu {
 
-// ---- start-up ----
-/// Registers the updater plugin area (update flow).
-void install_updater_plugin(framework::Application& app);
-
 // ---- set-up ----
 /// Gives the user back the system cursors and clears the override flags (cursor override).
 void reset_cursor_override();
-/// Marks a window for the taskbar activation guard (no X11 counterpart: stays a no-op).
-void set_non_rude_hwnd(const framework::AppHandle& app, const std::string& label);
-/// Installs the taskbar activation guard on the pet window (no X11 counterpart: stays a no-op).
-void install_taskbar_guard(const framework::AppHandle& app);
 /// Hands the application to the native input overlay and creates its state.
 void prepare_native_input_overlay(const framework::AppHandle& app);
-/// Shows the toast layer once at start (toast window).
-void warm_up_toast(const framework::AppHandle& app);
 void start_custom_hotkeys(const framework::AppHandle& app);
 void start_keyboard_hook(const framework::AppHandle& app);
 void start_gamepad_observer(const framework::AppHandle& app);
@@ -37,10 +27,6 @@ bool hotkeys_suspended();
 /// Carries out the hook's window work on the main thread (passthrough, cursor override, dock menu).
 void run_hook_window_work(const framework::AppHandle& app, const WindowWork& work);
 
-// ---- dock menu ----
-/// Hides (true) or shows again (false) the native input overlay (native input overlay).
-void suspend_native_input_overlay(const framework::AppHandle& app, bool suspend);
-
 // ---- update flow ----
 /// Shows an update notice in the `update` window (update window).
 Status show_update_window(const framework::AppHandle& app, const AppUpdateAvailableDetail& detail);
@@ -48,14 +34,12 @@ Status show_update_window(const framework::AppHandle& app, const AppUpdateAvaila
 // ---- window events ----
 /// Resumes suspended hotkeys; the answer is not needed (custom hotkeys).
 void resume_hotkeys(const framework::AppHandle& app);
-/// Turns the panel's always-on-top off while it is open (panel window).
-void clear_panel_always_on_top_if_open(const framework::AppHandle& app);
-/// Hides an open panel and announces it (panel window).
-void close_panel_and_notify(const framework::AppHandle& app);
-/// Gives the focus back to the window that had it, reports the result as
-/// "dock-context-menu-debug" and repaints the pet window (pet window placement).
-void main_focus_hand_back(const framework::AppHandle& app);
-/// Finishes a monitor switch the pet page can no longer finish (pet window placement).
-void finish_monitor_switch_if_pending(const framework::AppHandle& app);
+
+// ---- pet window placement, dock menu ----
+/// Re-applies the pet window's click-through; takes the passthrough record's lock itself (pointer
+/// passthrough).
+void apply_main_passthrough(const framework::AppHandle& app);
+/// Hides the native input overlay while suspended, shows it again after (native input overlay).
+void suspend_native_input_overlay(const framework::AppHandle& app, bool suspend);
 
 }  // namespace nolu

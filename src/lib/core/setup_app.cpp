@@ -16,7 +16,9 @@
 #include "lib/input/input_hook_host.h"
 #include "lib/input/passthrough_state.h"
 #include "lib/menus/tray_menus.h"
+#include "lib/windows/app_desk.h"
 #include "lib/windows/aux_windows.h"
+#include "lib/windows/login_toast_windows.h"
 #include "lib/windows/main_window_tracker_qt.h"
 #include "lib/windows/maintenance_notice_qt.h"
 #include "lib/windows/webview_scale.h"
@@ -40,7 +42,6 @@ void prepare_main_window(const framework::AppHandle& app) {
   if (!main) return;
   (void)main->set_focusable(false);
   (void)main->set_skip_taskbar(false);
-  install_taskbar_guard(app);
   if (Status scaled = init_webview_scale(*main); !scaled)
     report_native_problem("[webview-scale] main: initialize failed: " + scaled.error());
   (void)main->set_minimizable(false);
@@ -57,7 +58,6 @@ void disable_minimize_all_windows(const framework::AppHandle& app) {
 Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
   if (auto main = app.window(std::string(kMainWindow))) {
     if (auto id = main->native_window_id(); !id) return fail(id.error());
-    set_non_rude_hwnd(app, std::string(kMainWindow));
   }
 
   start_network_status_watch(app);
@@ -84,7 +84,8 @@ Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
 
   prepare_main_window(app);
 
-  if (precreate_hidden_windows(app)) warm_up_toast(app);
+  auto desk = std::make_shared<AppDesk>(app);
+  if (precreate_hidden_windows(*desk)) warm_up_toast(desk);
   disable_minimize_all_windows(app);
 
   if (Status tray = install_startup_tray(app); !tray) return tray;

@@ -4,6 +4,8 @@
 #include "lib/input/input_hook.h"
 #include "lib/menus/dock_popup.h"
 #include "lib/menus/tray_menus.h"
+#include "lib/windows/app_desk.h"
+#include "lib/windows/panel_window.h"
 #include "lib/windows/window_labels.h"
 
 // After the hook's header, whose host has a member named like Qt's `emit` keyword.
@@ -28,7 +30,10 @@ class AppDockMenuHost : public DockMenuHost {
   void suspend_native_input_overlay(bool suspend) override {
     nolu::suspend_native_input_overlay(app_, suspend);
   }
-  void clear_panel_always_on_top() override { clear_panel_always_on_top_if_open(app_); }
+  void clear_panel_always_on_top() override {
+    AppDesk desk(app_);
+    if (is_panel_window_open(desk)) nolu::clear_panel_always_on_top(desk);
+  }
   void emit_debug(const std::string& text) override { (void)app_.emit_event(kDockMenuDebugEvent, text); }
 
   std::optional<DockSnapshotFacts> snapshot_facts() override {

@@ -25,6 +25,13 @@ inline constexpr framework::LogicalRect kToastFallbackRect{0, 0, 800, 600};
 inline constexpr double kPanelWidth = 1100;
 inline constexpr double kPanelHeight = 760;
 
+// The dialog windows' titles and sizes at creation.
+inline constexpr char kUpdateTitle[] = "强制更新";
+inline constexpr char kOssNoticeTitle[] = "开源组件声明";
+inline constexpr char kAboutTitle[] = "关于Nolu Moxle";
+inline constexpr double kUpdateWidth = 580, kUpdateHeight = 600;
+inline constexpr double kNoticeWidth = 880, kNoticeHeight = 720;
+
 /// "index.html#/" followed by the label.
 std::string aux_window_url(std::string_view label);
 

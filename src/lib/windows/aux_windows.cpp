@@ -3,133 +3,194 @@
 #include <functional>
 #include <utility>
 
-#include "lib/core/native_report.h"
-#include "lib/core/pending_features.h"
-#include "lib/windows/webview_scale.h"
+#include "lib/windows/login_toast_windows.h"
+#include "lib/windows/panel_window.h"
+#include "lib/windows/window_errors.h"
 #include "lib/windows/window_labels.h"
 
 namespace nolu {
 
 namespace {
 
-constexpr char kNoMonitor[] = "无法获取显示器";
+const std::string kMain(kMainWindow);
 
-using WindowResult = Result<framework::WindowHandle>;
-
-// The pet window's current monitor, else the primary one as it reports it; none when neither is known.
-Result<std::optional<framework::Monitor>> main_window_monitor(const framework::AppHandle& app,
-                                                              const framework::WindowHandle& main) {
-  auto current = main.current_monitor();
+// The pet window's current monitor, else the primary one; none when neither is known.
+Result<std::optional<framework::Monitor>> pet_window_monitor(Desk& desk) {
+  auto current = current_monitor(desk, kMain);
   if (!current) return Error{current.error()};
-  std::optional<framework::Monitor> primary = app.primary_monitor();
   if (current.value()) return current.value();
-  return primary;
+  const std::vector<framework::Monitor> monitors = desk.monitors();
+  if (const framework::Monitor* primary = framework::primary_monitor(monitors))
+    return std::optional(*primary);
+  return std::optional<framework::Monitor>{};
 }
 
-void init_scale_or_report(const framework::WindowHandle& window) {
-  if (Status scaled = init_webview_scale(window); !scaled)
-    report_native_problem("[webview-scale] " + window.label() + ": initialize failed: " + scaled.error());
+// A dialog keeps its size when it is shown again; its inner size (logical) is
+// read back through the scale of the monitor it is on.
+LogicalSize logical_inner_size(Desk& desk, const std::string& label, LogicalSize fallback) {
+  auto inner = desk.inner_size(label);
+  if (!inner) return fallback;
+  auto monitor = current_monitor(desk, label);
+  const double scale = (monitor && monitor.value()) ? monitor.value()->scale : 1.0;
+  return {inner.value().width / scale, inner.value().height / scale};
 }
 
-WindowResult create(const framework::AppHandle& app, const framework::WindowConfig& config) {
-  auto window = app.create_window(config);
-  if (!window) return Error{window.error()};
-  return window;
+void centre_shown_window(Desk& desk, const std::string& label, LogicalSize size) {
+  if (auto centred = center_window_on_main_monitor(desk, size.width, size.height))
+    (void)move_window(desk, label, centred.value().monitor, centred.value().position);
+}
+
+void stretch_over_main_monitor(Desk& desk, const std::string& label) {
+  auto area = main_monitor_logical_rect(desk);
+  if (!area) return;
+  const MonitorArea& a = area.value();
+  (void)move_window(desk, label, a.monitor, {a.rect.x, a.rect.y});
+  (void)size_window(desk, label, a.monitor, {a.rect.width, a.rect.height});
 }
 
 }  // namespace
 
-Result<framework::LogicalRect> main_monitor_logical_rect(const framework::AppHandle& app) {
+Result<std::optional<framework::Monitor>> current_monitor(Desk& desk, const std::string& label) {
+  auto frame = desk.outer_rect(label);
+  if (!frame) return Error{frame.error()};
+  return monitor_of_window(desk.monitors(), frame.value());
+}
+
+framework::Monitor monitor_for_window(Desk& desk, const std::string& label) {
+  if (auto current = current_monitor(desk, label); current && current.value()) return *current.value();
+  const std::vector<framework::Monitor> monitors = desk.monitors();
+  if (const framework::Monitor* primary = framework::primary_monitor(monitors)) return *primary;
+  return framework::Monitor{};
+}
+
+Result<MonitorArea> main_monitor_logical_rect(Desk& desk) {
   std::optional<framework::Monitor> monitor;
-  if (auto main = app.window(std::string(kMainWindow))) {
-    auto found = main_window_monitor(app, *main);
+  if (desk.has_window(kMain)) {
+    auto found = pet_window_monitor(desk);
     if (!found) return Error{found.error()};
     monitor = found.value();
   }
-  if (!monitor) monitor = app.primary_monitor();
+  if (!monitor) {
+    const std::vector<framework::Monitor> monitors = desk.monitors();
+    if (const framework::Monitor* primary = framework::primary_monitor(monitors)) monitor = *primary;
+  }
   if (!monitor) return fail(kNoMonitor);
-  return monitor_logical_rect(*monitor);
+  return MonitorArea{*monitor, monitor_logical_rect(*monitor)};
 }
 
-Result<LogicalPoint> center_window_on_main_monitor(const framework::AppHandle& app, double width,
-                                                   double height) {
-  auto main = app.window(std::string(kMainWindow));
-  if (!main) return fail(kNoMonitor);
-  auto monitor = main_window_monitor(app, *main);
+Result<MonitorPlacement> center_window_on_main_monitor(Desk& desk, double width, double height) {
+  if (!desk.has_window(kMain)) return fail(kNoMonitor);
+  auto monitor = pet_window_monitor(desk);
   if (!monitor) return Error{monitor.error()};
   if (!monitor.value()) return fail(kNoMonitor);
-  return centered_on_monitor(*monitor.value(), width, height);
+  return MonitorPlacement{*monitor.value(), centered_on_monitor(*monitor.value(), width, height)};
 }
 
-WindowResult build_aux_window(const framework::AppHandle& app, const std::string& label,
-                              const std::string& title, double width, double height) {
-  if (auto existing = app.window(label)) return *existing;
-  auto centred = center_window_on_main_monitor(app, width, height);
-  auto window = create(
-      app, aux_window_config(label, title, width, height, centred ? centred.value() : kAuxFallbackPosition));
-  if (!window) return window;
-  init_scale_or_report(window.value());
-  return window;
+Status move_window(Desk& desk, const std::string& label, const framework::Monitor& monitor,
+                   LogicalPoint position) {
+  return desk.set_position(label, physical_point(monitor, position));
 }
 
-WindowResult create_panel_window(const framework::AppHandle& app) {
-  if (auto existing = app.window(std::string(kPanelWindow))) return *existing;
-  auto centred = center_window_on_main_monitor(app, kPanelWidth, kPanelHeight);
-  auto window = create(app, panel_window_config(centred ? centred.value() : kAuxFallbackPosition));
-  if (!window) return window;
-  if (auto id = window.value().native_window_id(); !id) return Error{id.error()};
-  set_non_rude_hwnd(app, std::string(kPanelWindow));
-  init_scale_or_report(window.value());
-  return window;
+Status size_window(Desk& desk, const std::string& label, const framework::Monitor& monitor,
+                   LogicalSize size) {
+  return desk.set_size(label, physical_size(monitor, size));
 }
 
-WindowResult create_login_window(const framework::AppHandle& app) {
-  if (auto existing = app.window(std::string(kLoginWindow))) return *existing;
-  auto rect = main_monitor_logical_rect(app);
-  auto window = create(app, login_window_config(rect ? rect.value() : kLoginFallbackRect));
-  if (!window) return window;
-  init_scale_or_report(window.value());
-  return window;
+void init_scale_or_report(Desk& desk, const std::string& label) {
+  if (Status scaled = desk.init_webview_scale(label); !scaled)
+    desk.report_problem("[webview-scale] " + label + ": initialize failed: " + scaled.error());
 }
 
-WindowResult create_toast_window(const framework::AppHandle& app) {
-  if (auto existing = app.window(std::string(kToastWindow))) return *existing;
-  auto rect = main_monitor_logical_rect(app);
-  auto window = create(app, toast_window_config(rect ? rect.value() : kToastFallbackRect));
-  if (!window) return window;
-  if (auto id = window.value().native_window_id(); !id) return Error{id.error()};
-  set_non_rude_hwnd(app, std::string(kToastWindow));
-  init_scale_or_report(window.value());
-  return window;
+Status build_aux_window(Desk& desk, const std::string& label, const std::string& title, double width,
+                        double height) {
+  if (desk.has_window(label)) return ok_status();
+  auto centred = center_window_on_main_monitor(desk, width, height);
+  framework::WindowConfig config = aux_window_config(
+      label, title, width, height, centred ? centred.value().position : kAuxFallbackPosition);
+  if (centred) config.placement_scale = centred.value().monitor.scale;
+  if (Status created = desk.create_window(config); !created) return created;
+  init_scale_or_report(desk, label);
+  return ok_status();
 }
 
-Status close_aux_window(const framework::AppHandle& app, const std::string& label) {
-  auto window = app.window(label);
-  if (!window) return ok_status();
-  (void)window->set_always_on_top(false);
-  return window->hide();
+Status show_and_focus_window(Desk& desk, const std::string& label, double width, double height,
+                             const std::string& event) {
+  if (desk.maintenance_active()) return ok_status();
+  auto centred = center_window_on_main_monitor(desk, width, height);
+  const framework::Monitor monitor = centred ? centred.value().monitor : monitor_for_window(desk, label);
+  if (centred) (void)move_window(desk, label, monitor, centred.value().position);
+  (void)size_window(desk, label, monitor, {width, height});
+  (void)desk.set_shadow(label, false);
+  (void)desk.set_always_on_top(label, false);
+  (void)desk.unminimize(label);
+  if (Status shown = desk.show(label); !shown) return shown;
+  (void)desk.set_focus(label);
+  (void)desk.emit_event(event, nullptr);
+  return ok_status();
 }
 
-bool precreate_hidden_windows(const framework::AppHandle& app) {
-  const std::pair<std::string_view, std::function<WindowResult()>> builders[] = {
-      {kPanelWindow, [&] { return create_panel_window(app); }},
-      {kLoginWindow, [&] { return create_login_window(app); }},
+Status close_aux_window(Desk& desk, const std::string& label) {
+  if (!desk.has_window(label)) return ok_status();
+  (void)desk.set_always_on_top(label, false);
+  return desk.hide(label);
+}
+
+Status open_about_window(Desk& desk) {
+  const std::string label(kAboutWindow);
+  if (Status built = build_aux_window(desk, label, kAboutTitle, kNoticeWidth, kNoticeHeight); !built)
+    return built;
+  return show_and_focus_window(desk, label, kNoticeWidth, kNoticeHeight, "about-open");
+}
+
+Status open_oss_notice_window(Desk& desk) {
+  const std::string label(kOssNoticeWindow);
+  if (Status built = build_aux_window(desk, label, kOssNoticeTitle, kNoticeWidth, kNoticeHeight); !built)
+    return built;
+  return show_and_focus_window(desk, label, kNoticeWidth, kNoticeHeight, "oss-notice-open");
+}
+
+void sync_aux_windows_to_main_monitor(Desk& desk) {
+  for (std::string_view label :
+       {kPanelWindow, kLoginWindow, kUpdateWindow, kToastWindow, kOssNoticeWindow, kAboutWindow}) {
+    const std::string name(label);
+    if (!desk.has_window(name)) continue;
+    auto visible = desk.is_visible(name);
+    if (!visible || !visible.value()) continue;
+    if (label == kPanelWindow) {
+      centre_shown_window(desk, name, logical_inner_size(desk, name, kPanelFallbackSize));
+    } else if (label == kUpdateWindow) {
+      centre_shown_window(desk, name, {kUpdateWidth, kUpdateHeight});
+    } else if (label == kLoginWindow || label == kToastWindow) {
+      stretch_over_main_monitor(desk, name);
+    } else {
+      centre_shown_window(desk, name, logical_inner_size(desk, name, {kNoticeWidth, kNoticeHeight}));
+    }
+  }
+}
+
+bool precreate_hidden_windows(Desk& desk) {
+  const std::pair<std::string_view, std::function<Status()>> builders[] = {
+      {kPanelWindow, [&] { return create_panel_window(desk); }},
+      {kLoginWindow, [&] { return create_login_window(desk); }},
       {kUpdateWindow,
-       [&] { return build_aux_window(app, std::string(kUpdateWindow), "强制更新", 580, 600); }},
-      {kToastWindow, [&] { return create_toast_window(app); }},
+       [&] {
+         return build_aux_window(desk, std::string(kUpdateWindow), kUpdateTitle, kUpdateWidth, kUpdateHeight);
+       }},
+      {kToastWindow, [&] { return create_toast_window(desk); }},
       {kOssNoticeWindow,
-       [&] { return build_aux_window(app, std::string(kOssNoticeWindow), "开源组件声明", 880, 720); }},
+       [&] {
+         return build_aux_window(desk, std::string(kOssNoticeWindow), kOssNoticeTitle, kNoticeWidth,
+                                 kNoticeHeight);
+       }},
       {kAboutWindow,
        [&] {
-         return build_aux_window(app, std::string(kAboutWindow), "关于" + app.context().product_name, 880,
-                                 720);
+         return build_aux_window(desk, std::string(kAboutWindow), kAboutTitle, kNoticeWidth, kNoticeHeight);
        }},
   };
   bool toast_built = false;
   for (const auto& [label, build] : builders) {
-    WindowResult built = build();
-    if (!built) {
-      report_native_problem("[" + std::string(label) + "] preload failed: " + built.error());
+    if (Status built = build(); !built) {
+      desk.report_problem("[" + std::string(label) + "] preload failed: " + built.error());
       continue;
     }
     if (label == kToastWindow) toast_built = true;

@@ -12,6 +12,7 @@
 
 #include "lib/core/app_log.h"
 #include "lib/core/pending_features.h"
+#include "lib/windows/app_desk.h"
 #include "lib/windows/aux_windows.h"
 #include "lib/windows/maintenance_notice.h"
 #include "lib/windows/window_labels.h"
@@ -61,7 +62,10 @@ class AppMaintenanceHost : public MaintenanceHost {
   Status hide_window(const std::string& label) override {
     return with_window(label, [](const framework::WindowHandle& w) { return w.hide(); });
   }
-  Status close_aux_window(const std::string& label) override { return nolu::close_aux_window(app_, label); }
+  Status close_aux_window(const std::string& label) override {
+    AppDesk desk(app_);
+    return nolu::close_aux_window(desk, label);
+  }
   Status emit_all(const std::string& event, const nlohmann::json& payload) override {
     return app_.emit_event(event, payload);
   }

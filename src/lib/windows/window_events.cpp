@@ -2,11 +2,16 @@
 
 #include <optional>
 
-#include "lib/windows/aux_windows.h"
-#include "lib/windows/maintenance_notice_qt.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
 #include "lib/core/pending_features.h"
+#include "lib/input/passthrough_state.h"
+#include "lib/windows/app_desk.h"
+#include "lib/windows/aux_windows.h"
+#include "lib/windows/login_toast_windows.h"
+#include "lib/windows/maintenance_notice_qt.h"
+#include "lib/windows/panel_window.h"
+#include "lib/windows/pet_window_placement.h"
 #include "lib/windows/webview_scale.h"
 #include "lib/windows/window_event_routing.h"
 #include "lib/windows/window_labels.h"
@@ -40,20 +45,23 @@ bool maintenance_active(const framework::AppHandle& app) {
   return state && state->active.load();
 }
 
+// The pet window's focus: the focus goes back where it was, the result is
+// reported to the pages, and the pet window is painted again.
+void hand_focus_back(const framework::AppHandle& app, Desk& desk) {
+  if (!desk.has_window(std::string(kMainWindow))) return;
+  (void)app.emit_event("dock-context-menu-debug", restore_foreground_window(desk));
+  repaint_main_window(desk);
+}
+
 void carry_out(const framework::AppHandle& app, framework::WindowEvent& event, WindowAction action) {
   const std::string& label = event.label;
+  AppDesk desk(app);
   switch (action) {
     case WindowAction::resume_hotkeys:
       resume_hotkeys(app);
       break;
     case WindowAction::unminimize_if_minimized:
-      if (auto window = app.window(label)) {
-        auto minimized = window->is_minimized();
-        if (minimized && minimized.value()) {
-          (void)window->unminimize();
-          (void)window->show();
-        }
-      }
+      unminimize_and_show(desk, label);
       break;
     case WindowAction::apply_webview_scale:
       if (auto window = app.window(label)) {
@@ -69,22 +77,22 @@ void carry_out(const framework::AppHandle& app, framework::WindowEvent& event, W
       (void)app.emit_event("tray-quit", nullptr);
       break;
     case WindowAction::clear_panel_always_on_top_if_open:
-      clear_panel_always_on_top_if_open(app);
+      if (is_panel_window_open(desk)) clear_panel_always_on_top(desk);
       break;
     case WindowAction::main_focus_hand_back:
-      main_focus_hand_back(app);
+      hand_focus_back(app, desk);
       break;
     case WindowAction::close_panel_and_notify:
-      close_panel_and_notify(app);
+      if (auto passthrough = app.state<MainPassthroughState>()) close_panel_and_notify(desk, *passthrough);
       break;
     case WindowAction::hide_aux_window:
-      (void)close_aux_window(app, label);
+      (void)close_aux_window(desk, label);
       break;
     case WindowAction::emit_login_modal_closed:
       (void)app.emit_event("login-modal-closed", nullptr);
       break;
     case WindowAction::hide_toast_overlay:
-      if (auto toast = app.window(std::string(kToastWindow))) (void)toast->set_always_on_top(false);
+      hide_toast_overlay(desk);
       break;
     case WindowAction::exit_maintenance_app:
       exit_maintenance_app(app);
@@ -96,7 +104,8 @@ void carry_out(const framework::AppHandle& app, framework::WindowEvent& event, W
       }
       break;
     case WindowAction::finish_monitor_switch_if_pending:
-      finish_monitor_switch_if_pending(app);
+      if (auto passthrough = app.state<MainPassthroughState>())
+        finish_monitor_switch_if_pending(desk, *passthrough);
       break;
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/commands/command_dispatcher.h"
+#include "lib/windows/fake_desk.h"
 
 namespace nolu::testing_support {
 
@@ -44,6 +45,9 @@ class FakeCommandContext : public CommandContext {
     return monitor;
   }
   void exit_app(int code) override { exit_codes.push_back(code); }
+  AutostartServices autostart_services() const override { return autostart; }
+  BootProbes boot_probes() const override { return probes; }
+  Desk& desk() override { return fake_desk; }
 
   template <class T>
   std::shared_ptr<T> manage() {
@@ -74,17 +78,20 @@ class FakeCommandContext : public CommandContext {
   std::optional<MonitorAreas> monitor;
   mutable std::vector<std::pair<std::int32_t, std::int32_t>> asked_points;
   std::vector<int> exit_codes;
+  AutostartServices autostart;
+  BootProbes probes;
+  FakeDesk fake_desk = FakeDesk::with_pet_window();
 };
 
 /// What a call was answered with; `answers` counts every answer the sink saw.
 struct Answer {
   int answers = 0;
   bool ok = false;
-  nlohmann::json value;
+  nlohmann::ordered_json value;
 };
 
 inline framework::Responder recording_responder(const std::shared_ptr<Answer>& answer) {
-  return framework::Responder([answer](bool ok, nlohmann::json value) {
+  return framework::Responder([answer](bool ok, nlohmann::ordered_json value) {
     ++answer->answers;
     answer->ok = ok;
     answer->value = std::move(value);

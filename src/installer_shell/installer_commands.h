@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/invocation.h"
+#include "lib/commands/command_dispatcher.h"
+
+namespace nolu::installer_shell {
+
+/// What the installer's own commands take from the system, injected so that
+/// the table can be tested on a temporary store.
+struct InstallerCommandServices {
+  /// The registry's "Languages" multi-string of the user's international profile, or nothing.
+  std::function<std::optional<std::u16string>()> user_profile_languages;
+  /// The user's preferred interface languages as the system reports them.
+  std::function<std::vector<std::string>()> system_ui_languages;
+  /// Appends a line to the installer's debug log.
+  std::function<void(std::string_view)> debug_log;
+};
+
+inline constexpr std::size_t kInstallerCommandCount = 7;
+
+/// The installer's seven commands, all answered on the calling thread.
+/// inspect_install_directory, start_silent_nsis_install and
+/// launch_installed_app read their arguments and then answer "not available yet".
+std::vector<CommandRow> installer_command_table(InstallerCommandServices services);
+
+/// The installer's command entry: false for a name that is not in the table
+/// (compared exactly; the call is left unanswered); otherwise the call is
+/// answered exactly once.
+bool installer_invoke_handler(const std::vector<CommandRow>& table, const framework::Invocation& invocation,
+                              const framework::Responder& responder, CommandContext& context);
+
+/// The dispatcher the framework calls: the table, and the unknown-command error for other names.
+framework::CommandDispatcher make_installer_dispatcher(std::vector<CommandRow> table,
+                                                       std::shared_ptr<CommandContext> context);
+
+}  // namespace nolu::installer_shell

@@ -1,0 +1,96 @@
+# test-desktop: 2 monitors
+# The pet window and its auxiliary windows on two monitors: LEFT (primary,
+# scale 1) and RIGHT (scale 1.25, the tray's 32 px strip at its bottom). The
+# panel, the compact login and the toast on LEFT; the monitor switch, the
+# insets and a dialog on RIGHT; the probe of a full-screen program on LEFT.
+source "$(dirname "$0")/lib.sh"
+export NOLU_TEST_SCALE="LEFT=1,RIGHT=1.25"
+source "$(dirname "$0")/companion_lib.sh"
+
+invoke() { js "$main" "__NOLU_IPC__.invoke($1).then((r) => r === undefined ? null : r, (e) => 'rejected: ' + e)"; }
+# geometry WINDOW: "X,Y WIDTHxHEIGHT" of a window as the X server has it.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x "," y " " w "x" h}'
+}
+window_named() { xdotool search --onlyvisible --name "^$1\$" | head -n1; }
+
+start_companion
+wait_for_ipc '#/panel'
+main_window=$(wait_for_window "Nolu Moxle" 10)
+
+expect "insets on LEFT" "$(invoke '"get_taskbar_insets_at_point", {payload: {x: 100, y: 100}}')" \
+  '{"left":0,"top":0,"right":0,"bottom":0}'
+expect "insets on RIGHT" "$(invoke '"get_taskbar_insets_at_point", {payload: {x: 2500, y: 500}}')" \
+  '{"left":0,"top":0,"right":0,"bottom":32}'
+
+# ---- on LEFT: the panel collapsed, the compact login, the pet's taskbar button
+expect "panel opens" "$(invoke '"open_panel_window", {payload: {tab: "bag"}}')" null
+expect "panel collapses" "$(invoke '"set_panel_window_collapsed", {payload: {collapsed: true}}')" null
+sleep 0.5
+expect "collapsed panel" "$(geometry "$(window_named 功能面板)")" "410,160 958x760"
+expect "panel closes" "$(invoke '"close_panel_window"')" null
+
+expect "compact login" "$(invoke '"open_login_window", {intent: "show", compact: true}')" null
+sleep 0.5
+expect "compact login window" "$(geometry "$(window_named 登录)")" "710,330 500x420"
+screenshot "$NOLU_E2E_OUT/login-compact.png"
+expect "login closes" "$(invoke '"close_login_window"')" null
+
+expect "skip taskbar" "$(invoke '"set_main_skip_taskbar", {skip: true}')" null
+sleep 0.3
+xprop -id "$main_window" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+  fail "no _NET_WM_STATE_SKIP_TASKBAR: $(xprop -id "$main_window" _NET_WM_STATE)"
+echo "ok: skip taskbar in _NET_WM_STATE"
+
+# ---- the switch to RIGHT
+expect "switch starts" "$(invoke '"set_main_window_monitor_bounds", {payload: {x: 1920, y: 56, width: 1280, height: 1024}}')" null
+expect "second switch refused" "$(invoke '"set_main_window_monitor_bounds", {payload: {x: 0, y: 0, width: 1920, height: 1080}}')" \
+  '"rejected: monitor switch already in progress"'
+expect "switch ends" "$(invoke '"finish_main_window_monitor_switch"')" null
+sleep 0.5
+expect "main on RIGHT" "$(geometry "$main_window")" "1920,56 1280x1024"
+expect "main insets on RIGHT" "$(invoke '"get_main_taskbar_insets"')" '{"left":0,"top":0,"right":0,"bottom":25.6}'
+
+expect "about opens" "$(invoke '"open_about_window"')" null
+sleep 0.5
+expect "about on RIGHT" "$(geometry "$(window_named '关于Nolu Moxle')")" "2010,118 1100x900"
+screenshot "$NOLU_E2E_OUT/about-right.png"
+expect "about closes" "$(invoke '"close_about_window"')" null
+
+# ---- a full-screen program on LEFT
+# Another program's window; it notes each click it gets.
+python3 -u -c '
+import tkinter
+root = tkinter.Tk(className="probeapp"); root.title("fullscreen-probe"); root.geometry("400x300+300+300")
+root.bind("<ButtonPress>", lambda e: print("ButtonPress", flush=True))
+root.mainloop()' >"$NOLU_E2E_OUT/clicks.log" 2>&1 &
+program=$!
+program_window=$(wait_for_window "fullscreen-probe" 30) || fail "the program did not show"
+wmctrl -i -r "$program_window" -b add,fullscreen
+wmctrl -i -a "$program_window"
+sleep 1
+area=$(invoke '"get_main_desktop_safe_area"')
+probe_lines() { program_log | grep -c 'event=fullscreen_probe fullscreen=Some(true) reason=application_covers_monitor'; }
+expect "safe area" "$area" \
+  '{"insets":{"left":0,"top":0,"right":0,"bottom":25.6},"autoHideEdge":null,"foregroundFullscreen":false,"foregroundApplicationFullscreen":true}'
+invoke '"get_main_desktop_safe_area"' >/dev/null
+sleep 0.5
+expect "one probe line for two calls" "$(probe_lines)" 1
+program_log | grep 'event=fullscreen_probe' | tail -n1
+screenshot "$NOLU_E2E_OUT/fullscreen-left.png"
+
+# The toast layer covers LEFT, shown, on top and click-through: a click on it
+# reaches the program's window below.
+toast_window=$(wait_for_window Toast 10)
+expect "toast over LEFT" "$(geometry "$toast_window")" "0,0 1920x1080"
+wmctrl -i -r "$program_window" -b remove,fullscreen
+sleep 0.5
+xdotool mousemove 500 450
+sleep 0.3
+xdotool click 1
+sleep 1
+grep -q ButtonPress "$NOLU_E2E_OUT/clicks.log" || fail "the click did not reach the window under the toast"
+echo "ok: a click on the toast reached the window under it"
+screenshot "$NOLU_E2E_OUT/windowed-left.png"
+kill "$program"

@@ -1,0 +1,88 @@
+import { agreementUrl } from '../agreementLinks'
+import type { InstallerLocaleTables } from '../installerTextKeys'
+
+export const fr: InstallerLocaleTables = {
+  texts: {
+    agreementBefore: "J'ai lu attentivement et j'accepte les ",
+    agreementBetween: ' et ',
+    agreementAfter: '.',
+    agreementNoticeBefore: 'Veuillez lire attentivement et accepter les ',
+    agreementNoticeBetween: ' et ',
+    agreementNoticeAfter: " avant l'installation.",
+    terms: "« Conditions d'utilisation »",
+    termsUrl: agreementUrl('fr', 'terms_of_service'),
+    privacy: '« Politique de confidentialité »',
+    privacyUrl: agreementUrl('fr', 'privacy_policy'),
+    customInstall: 'Installation personnalisée',
+    install: 'Installer',
+    browse: 'Parcourir',
+    directoryPickerTitle: "Sélectionner le dossier d'installation",
+    installationFailed: "Échec de l'installation : {message}",
+    previewLaunchNotice: "Démo terminée : dans la version finale, l'application installée se lancera ici.",
+    launchFailed: 'Échec du lancement : {message}',
+    notice: 'Attention',
+    existingDirectory:
+      "Nolu Moxle est déjà installé dans le dossier sélectionné. Poursuivre l'installation écrasera le dossier d'origine.",
+    continueInstall: 'Continuer',
+    changeDirectory: 'Changer',
+    later: 'Plus tard',
+    agreeAndContinue: 'Accepter et continuer',
+    exitConfirm: "Voulez-vous arrêter l'installation ?",
+    cancel: 'Annuler',
+    confirm: 'Confirmer',
+    installing: 'Installation en cours (X %)',
+    retryInstallation: 'Réessayer',
+    installCompleted: 'Installation terminée',
+    launch: 'Démarrer',
+    greetingTitle: 'Bonjour, Voyageur !',
+    uninstallConfirm: 'Voulez-vous vraiment désinstaller Nolu Moxle ?',
+    eraseData: 'Supprimer les données',
+    uninstall: 'Désinstaller',
+    uninstalling: 'Désinstallation...',
+    farewell: "On dirait que c'est un au revoir, pour l'instant...",
+    uninstallCompleted: 'Désinstallation terminée',
+    hopeToMeetAgain: 'En espérant nous revoir...',
+    complete: 'Terminer',
+    uninstallFailed: "La désinstallation n'a pas pu aboutir. Veuillez réessayer.",
+    uninstallStatusFailed: 'Impossible de lire la progression de la désinstallation. Veuillez réessayer.',
+    uninstallStartFailed: 'Impossible de lancer le programme de désinstallation. Veuillez réessayer.',
+    runningAppPrompt: "Veuillez quitter l'application avant de la désinstaller.",
+    exitApp: 'Fermer',
+    exitingApp: "Fermeture de l'application, veuillez patienter…",
+    exitAppFailed: "Impossible de quitter l'application. Veuillez la quitter manuellement, puis réessayer.",
+    minimizeWindow: 'Réduire',
+    closeWindow: 'Fermer',
+    uninstallProgress: 'Progression de la désinstallation',
+  },
+  errors: {
+    INSTALL_PATH_INVALID: "Le dossier d'installation doit être un chemin absolu valide.",
+    INSTALL_PATH_UNSUPPORTED_CHARACTERS: "Le chemin d'installation contient des caractères non pris en charge.",
+    INSTALL_PATH_NOT_ABSOLUTE: "Le chemin d'installation doit être absolu.",
+    INSTALL_PATH_PARENT_REFERENCE:
+      "Le chemin d'installation ne peut pas contenir de référence au dossier parent (..).",
+    INSTALL_PATH_ROOT:
+      "Impossible d'installer directement à la racine d'un disque ou d'un partage réseau. Veuillez choisir un sous-dossier.",
+    INSTALL_STATUS_UNAVAILABLE: "Impossible de lire l'état de l'installation. Veuillez réessayer.",
+    INSTALL_ALREADY_RUNNING: "Une installation est déjà en cours. Veuillez attendre qu'elle se termine.",
+    INSTALL_PAYLOAD_MISSING: "Le programme d'installation est incomplet. Veuillez le télécharger à nouveau.",
+    INSTALL_TEMP_DIR_FAILED:
+      "Impossible de créer le dossier d'installation temporaire. Vérifiez l'espace disque et les droits d'accès au dossier, puis réessayez.",
+    INSTALL_PAYLOAD_EXTRACT_FAILED:
+      "Impossible d'extraire les fichiers d'installation. Vérifiez l'espace disque et les droits d'accès au dossier, puis réessayez.",
+    INSTALL_PROGRESS_CHANNEL_FAILED:
+      "Impossible de créer le fichier de progression de l'installation. Vérifiez les droits d'accès au dossier temporaire, puis réessayez.",
+    INSTALL_MAIN_BINARY_MISSING: "L'application est introuvable dans le dossier d'installation. Veuillez la réinstaller.",
+    INSTALL_FILE_REPLACE_FAILED:
+      "Impossible de remplacer le fichier de l'application. Il est peut-être encore utilisé par un autre programme.\n" +
+      "Veuillez fermer Nolu Moxle et cliquer sur « Réessayer ». Si l'application est déjà fermée ou si la nouvelle tentative échoue encore, redémarrez votre ordinateur et réessayez.",
+    INSTALL_OTA_SOURCE_INVALID:
+      "Impossible de déterminer la destination de la mise à jour. Téléchargez à nouveau le programme d'installation et installez-le.",
+    INSTALL_PROCESS_FAILED: "Le programme d'installation ne s'est pas terminé correctement. Veuillez réessayer.",
+    INSTALL_PROCESS_START_FAILED: "Impossible de lancer ou de poursuivre le programme d'installation. Veuillez réessayer.",
+    INSTALL_RESULT_UNAVAILABLE: "Impossible de lire le résultat de l'installation. Veuillez réessayer.",
+    INSTALL_NOT_COMPLETED: "L'installation n'est pas terminée. Terminez l'installation avant de lancer l'application.",
+    INSTALLED_APP_MISSING: "L'application installée est introuvable. Veuillez la réinstaller, puis réessayer.",
+    APP_LAUNCH_FAILED: "Le système n'a pas pu lancer l'application. Veuillez réessayer.",
+    UNKNOWN_ERROR: "Une erreur inattendue s'est produite. Veuillez réessayer.",
+  },
+}
