@@ -1,13 +1,36 @@
 #include "lib/core/pending_features.h"
 
+#include <memory>
+
+#include "lib/core/native_report.h"
+#include "lib/input/cursor_override.h"
+#include "lib/input/pointer_passthrough_qt.h"
+#include "platform/x11/x11_system_cursors.h"
+
 namespace nolu {
 
 void install_updater_plugin(framework::Application&) {}
 
-void reset_cursor_override() {}
+void reset_cursor_override() {
+  static const bool installed = [] {
+    auto cursors = platform::open_x11_system_cursors();
+    if (!cursors) {
+      report_native_problem("[overlay-cursor] system cursors unavailable: " + cursors.error());
+      return false;
+    }
+    install_system_cursors(std::move(cursors).value());
+    return true;
+  }();
+  (void)installed;
+  reset_cursor_override(system_cursor_override());
+}
 void set_non_rude_hwnd(const framework::AppHandle&, const std::string&) {}
 void install_taskbar_guard(const framework::AppHandle&) {}
-void prepare_native_input_overlay(const framework::AppHandle&) {}
+void prepare_native_input_overlay(const framework::AppHandle& app) {
+  auto windows = std::make_shared<WindowSnapshotCell>();
+  if (!app.manage(windows)) windows = app.state<WindowSnapshotCell>();
+  install_pointer_passthrough(app, windows);
+}
 void register_native_menu_record(const framework::AppHandle&) {}
 void warm_up_toast(const framework::AppHandle&) {}
 void install_dock_menu(const framework::AppHandle&) {}
@@ -16,7 +39,9 @@ void start_keyboard_hook(const framework::AppHandle&) {}
 void start_gamepad_observer(const framework::AppHandle&) {}
 
 bool hotkeys_suspended() { return false; }
-void run_hook_window_work(const framework::AppHandle&, const WindowWork&) {}
+void run_hook_window_work(const framework::AppHandle& app, const WindowWork& work) {
+  run_passthrough_window_work(app, work);
+}
 
 void resume_hotkeys(const framework::AppHandle&) {}
 void clear_panel_always_on_top_if_open(const framework::AppHandle&) {}
@@ -24,5 +49,6 @@ void close_panel_and_notify(const framework::AppHandle&) {}
 void main_focus_hand_back(const framework::AppHandle&) {}
 void exit_maintenance_app(const framework::AppHandle&) {}
 void finish_monitor_switch_if_pending(const framework::AppHandle&) {}
+void restore_foreground_window(const framework::AppHandle&) {}
 
 }  // namespace nolu

@@ -15,13 +15,14 @@ namespace nolu {
 void install_updater_plugin(framework::Application& app);
 
 // ---- set-up ----
-/// Gives the user back the system cursors and clears the override flags (cursor override).
+/// Gives the user back the system cursors and clears the override flags.
 void reset_cursor_override();
 /// Marks a window for the taskbar activation guard (no X11 counterpart: stays a no-op).
 void set_non_rude_hwnd(const framework::AppHandle& app, const std::string& label);
 /// Installs the taskbar activation guard on the pet window (no X11 counterpart: stays a no-op).
 void install_taskbar_guard(const framework::AppHandle& app);
-/// Hands the application to the native input overlay and creates its state.
+/// Sets up pointer passthrough and the native input overlay; the window facts
+/// the input hook reads are published in the managed `WindowSnapshotCell`.
 void prepare_native_input_overlay(const framework::AppHandle& app);
 /// NativeMenuState with the default labels (menu sync).
 void register_native_menu_record(const framework::AppHandle& app);
@@ -53,5 +54,7 @@ void main_focus_hand_back(const framework::AppHandle& app);
 void exit_maintenance_app(const framework::AppHandle& app);
 /// Finishes a monitor switch the pet page can no longer finish (pet window placement).
 void finish_monitor_switch_if_pending(const framework::AppHandle& app);
+/// Gives the focus back to the window that had it before the pet window (pet window placement).
+void restore_foreground_window(const framework::AppHandle& app);
 
 }  // namespace nolu

@@ -2,10 +2,11 @@
 
 #include <optional>
 
-#include "lib/windows/aux_windows.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
 #include "lib/core/pending_features.h"
+#include "lib/input/pointer_passthrough_qt.h"
+#include "lib/windows/aux_windows.h"
 #include "lib/windows/webview_scale.h"
 #include "lib/windows/window_event_routing.h"
 #include "lib/windows/window_labels.h"
@@ -96,6 +97,9 @@ void carry_out(const framework::AppHandle& app, framework::WindowEvent& event, W
       break;
     case WindowAction::finish_monitor_switch_if_pending:
       finish_monitor_switch_if_pending(app);
+      break;
+    case WindowAction::release_main_pointer:
+      release_main_pointer_after_page_death(app);
       break;
   }
 }
