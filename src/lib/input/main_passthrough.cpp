@@ -71,11 +71,15 @@ void reset_window_region_signature(MainPassthroughDriver& driver) {
 
 void apply_main_window_region(MainPassthroughDriver& driver, const std::vector<MainHitRegion>& rects,
                               bool shaped) {
-  std::string signature = window_region_signature(rects, shaped);
   {
     std::lock_guard lock(driver.region.mutex);
-    if (driver.region.signature == signature) return;
-    driver.region.signature = std::move(signature);
+    WindowRegionMemory& memory = driver.region;
+    if (!memory.signature.empty() && memory.shaped == shaped && (!shaped || memory.rects == rects)) return;
+    std::string signature = window_region_signature(rects, shaped);
+    memory.rects = rects;
+    memory.shaped = shaped;
+    if (memory.signature == signature) return;
+    memory.signature = std::move(signature);
   }
   std::optional<std::vector<ScreenRect>> shape;
   Status applied = ok_status();

@@ -69,6 +69,10 @@ class PassthroughHost {
 struct WindowRegionMemory {
   std::mutex mutex;
   std::string signature;
+  /// The rects the signature was made of: the same rects again need no new
+  /// signature (writing one costs a formatted number per edge on every move).
+  std::vector<MainHitRegion> rects;
+  bool shaped = false;
 };
 
 /// Passthrough on the running program: its host and what it remembers
