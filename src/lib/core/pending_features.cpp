@@ -9,8 +9,6 @@
 
 namespace nolu {
 
-void install_updater_plugin(framework::Application&) {}
-
 void reset_cursor_override() {
   static const bool installed = [] {
     auto cursors = platform::open_x11_system_cursors();

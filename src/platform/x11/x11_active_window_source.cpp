@@ -6,7 +6,7 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/x11/xcb_reply.h"
+#include "platform/x11/xcb_freed.h"
 
 namespace nolu::platform {
 
@@ -17,6 +17,13 @@ xcb_screen_t* screen_of(xcb_connection_t* connection, int number) {
   for (int i = 0; it.rem > 0; xcb_screen_next(&it), ++i)
     if (i == number) return it.data;
   return nullptr;
+}
+
+xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
+  Freed reply(xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+      nullptr));
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // WM_CLASS holds the instance and the class, each ending with a zero byte.
@@ -87,7 +94,7 @@ Result<std::unique_ptr<ActiveWindowSource>> open_x11_active_window_source(std::s
     return fail("MissingDisplay(\"" + std::string(shown ? shown : "") + "\")");
   }
   xcb_screen_t* screen = screen_of(connection, screen_number);
-  const xcb_atom_t active_atom = intern_atom(connection, "_NET_ACTIVE_WINDOW");
+  const xcb_atom_t active_atom = intern(connection, "_NET_ACTIVE_WINDOW");
   if (!screen || active_atom == XCB_ATOM_NONE) {
     xcb_disconnect(connection);
     return fail("SetupFailed(\"no screen or no _NET_ACTIVE_WINDOW atom\")");
