@@ -11,9 +11,10 @@
 namespace nolu {
 
 // ---- set-up ----
-/// Gives the user back the system cursors and clears the override flags (cursor override).
+/// Gives the user back the system cursors and clears the override flags.
 void reset_cursor_override();
-/// Hands the application to the native input overlay and creates its state.
+/// Sets up pointer passthrough and the native input overlay; the window facts
+/// the input hook reads are published in the managed `WindowSnapshotCell`.
 void prepare_native_input_overlay(const framework::AppHandle& app);
 /// NativeMenuState with the default labels (menu sync).
 void register_native_menu_record(const framework::AppHandle& app);
@@ -41,5 +42,8 @@ void exit_maintenance_app(const framework::AppHandle& app);
 void apply_main_passthrough(const framework::AppHandle& app);
 /// Hides the native input overlay while suspended, shows it again after (native input overlay).
 void suspend_native_input_overlay(const framework::AppHandle& app, bool suspend);
+/// Gives the focus back to the window that had it before the pet window lost
+/// its title bar (pet window placement).
+void restore_foreground_window(const framework::AppHandle& app);
 
 }  // namespace nolu

@@ -94,7 +94,8 @@ Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
   start_gamepad_observer(app);
 
   // The hook reads the pet window's geometry from a snapshot kept here, never from the window itself.
-  auto windows = std::make_shared<WindowSnapshotCell>();
+  auto windows = app.state<WindowSnapshotCell>();
+  if (!windows) windows = std::make_shared<WindowSnapshotCell>();
   if (Status tracked = track_main_window(app, windows); !tracked)
     report_native_problem("[input] pet window not tracked: " + tracked.error());
   if (runtime.active_windows)

@@ -294,15 +294,13 @@ TEST_F(Dispatcher, greet_inserts_the_name) {
 }
 
 TEST_F(Dispatcher, commands_awaiting_their_feature_say_so_after_reading_arguments) {
-  EXPECT_EQ(error_of("set_overlay_cursor", R"({"kind": "grab"})"),
-            "command set_overlay_cursor is not available yet");
   EXPECT_EQ(error_of("download_and_open_installer", R"({"url": "https://x"})"),
             "command download_and_open_installer is not available yet");
   EXPECT_EQ(error_of("download_and_open_installer"),
             "command download_and_open_installer missing required key url");
   auto awaiting = commands_awaiting_handlers();
   EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "write_app_log"), 0);
-  EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "set_overlay_cursor"), 1);
+  EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "download_and_open_installer"), 1);
 }
 
 TEST_F(Dispatcher, managed_states_are_refused_until_registered) {
