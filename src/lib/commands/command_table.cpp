@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "custom_hotkeys/shortcut_commands.h"
 #include "lib/commands/payload_records.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/shared_records.h"
@@ -111,8 +112,8 @@ std::vector<CommandRow> build_table() {
                           Required<bool>{"petDockVisible"}, Optional<std::uint32_t>{"petScale"},
                           Optional<std::uint32_t>{"windowOpacity"}, Optional<bool>{"windowPassthrough"},
                           Optional<bool>{"gameMode"}));
-  rows.push_back(awaiting("get_app_shortcuts", sync));
-  rows.push_back(awaiting("set_app_shortcuts", async, UnreadRecord{"config", "Shortcuts"}));
+  rows.push_back(command("get_app_shortcuts", sync, get_app_shortcuts));
+  rows.push_back(command("set_app_shortcuts", async, set_app_shortcuts, Required<Shortcuts>{"config"}));
   rows.push_back(awaiting("open_panel_window", async, App{}, passthrough_state,
                           Required<OpenPanelWindowPayload>{"payload"}));
   rows.push_back(awaiting("open_login_window", async, App{}, Optional<std::string>{"intent"},
@@ -131,7 +132,7 @@ std::vector<CommandRow> build_table() {
   rows.push_back(awaiting("close_update_window", sync, App{}));
   rows.push_back(awaiting("set_main_hit_region", sync, App{}, passthrough_state,
                           Required<SetMainHitRegionPayload>{"payload"}));
-  rows.push_back(awaiting("set_shortcut_capture", async, Required<bool>{"active"}));
+  rows.push_back(command("set_shortcut_capture", async, set_shortcut_capture, Required<bool>{"active"}));
   rows.push_back(awaiting("exit_maintenance_app", sync, App{}));
   rows.push_back(awaiting("is_panel_window_open", sync, App{}));
   rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, App{},

@@ -11,14 +11,10 @@ void prepare_native_input_overlay(const framework::AppHandle&) {}
 void register_native_menu_record(const framework::AppHandle&) {}
 void warm_up_toast(const framework::AppHandle&) {}
 void install_dock_menu(const framework::AppHandle&) {}
-void start_custom_hotkeys(const framework::AppHandle&) {}
-void start_keyboard_hook(const framework::AppHandle&) {}
 void start_gamepad_observer(const framework::AppHandle&) {}
 
-bool hotkeys_suspended() { return false; }
 void run_hook_window_work(const framework::AppHandle&, const WindowWork&) {}
 
-void resume_hotkeys(const framework::AppHandle&) {}
 void clear_panel_always_on_top_if_open(const framework::AppHandle&) {}
 void close_panel_and_notify(const framework::AppHandle&) {}
 void main_focus_hand_back(const framework::AppHandle&) {}

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "custom_hotkeys/custom_hotkeys.h"
+#include "custom_hotkeys/keyboard_hook.h"
 #include "framework/plugins/plugins.h"
 #include "lib/core/app_log.h"
 #include "lib/core/managed_flags.h"
@@ -88,7 +90,7 @@ Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
   if (Status tray = install_startup_tray(app); !tray) return tray;
   install_dock_menu(app);
 
-  start_custom_hotkeys(app);
+  if (Status hotkeys = start_custom_hotkeys(app); !hotkeys) fatal_stop(hotkeys.error());
   start_keyboard_hook(app);
   start_gamepad_observer(app);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "custom_hotkeys/custom_hotkeys.h"
 #include "framework/application.h"
 #include "framework/plugins/plugins.h"
 #include "lib/commands/app_command_context.h"
@@ -34,7 +35,7 @@ namespace fw = framework;
 constexpr int kBuildFailedExitCode = 101;
 constexpr int kSecondInstanceExitCode = 1;
 
-// How long the orderly end waits for the input hook and for running tasks.
+// How long the orderly end waits for each input thread and for running tasks.
 constexpr std::chrono::milliseconds kInputHookStopBound{1000};
 constexpr std::chrono::milliseconds kWorkerStopBound{2000};
 
@@ -65,6 +66,11 @@ bool stop_background_work(fw::Application& app, CompanionRuntime& runtime) {
   bool ended = true;
   if (!stop_input_hook_thread(runtime.input_hook, kInputHookStopBound)) {
     report_native_problem("[shutdown] the input hook did not end within " +
+                          std::to_string(kInputHookStopBound.count()) + " ms");
+    ended = false;
+  }
+  if (!stop_custom_hotkeys(kInputHookStopBound)) {
+    report_native_problem("[shutdown] the hotkey thread did not end within " +
                           std::to_string(kInputHookStopBound.count()) + " ms");
     ended = false;
   }
