@@ -11,7 +11,6 @@ void prepare_native_input_overlay(const framework::AppHandle&) {}
 void register_native_menu_record(const framework::AppHandle&) {}
 void warm_up_toast(const framework::AppHandle&) {}
 void install_dock_menu(const framework::AppHandle&) {}
-void start_gamepad_observer(const framework::AppHandle&) {}
 
 void run_hook_window_work(const framework::AppHandle&, const WindowWork&) {}
 

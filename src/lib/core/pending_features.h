@@ -29,7 +29,6 @@ void register_native_menu_record(const framework::AppHandle& app);
 void warm_up_toast(const framework::AppHandle& app);
 /// Builds the dock menu, registers DockMenuState and attaches its handler to `main`.
 void install_dock_menu(const framework::AppHandle& app);
-void start_gamepad_observer(const framework::AppHandle& app);
 
 // ---- input hook ----
 /// Carries out the hook's window work on the main thread (passthrough, cursor override, dock menu).

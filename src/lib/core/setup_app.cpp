@@ -7,6 +7,7 @@
 #include "custom_hotkeys/custom_hotkeys.h"
 #include "custom_hotkeys/keyboard_hook.h"
 #include "framework/plugins/plugins.h"
+#include "gamepad_input/gamepad_observer.h"
 #include "lib/core/app_log.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"

@@ -11,6 +11,7 @@
 #include "custom_hotkeys/custom_hotkeys.h"
 #include "framework/application.h"
 #include "framework/plugins/plugins.h"
+#include "gamepad_input/gamepad_observer.h"
 #include "lib/commands/app_command_context.h"
 #include "lib/core/app_log.h"
 #include "lib/core/main_context.h"
@@ -71,6 +72,11 @@ bool stop_background_work(fw::Application& app, CompanionRuntime& runtime) {
   }
   if (!stop_custom_hotkeys(kInputHookStopBound)) {
     report_native_problem("[shutdown] the hotkey thread did not end within " +
+                          std::to_string(kInputHookStopBound.count()) + " ms");
+    ended = false;
+  }
+  if (!stop_gamepad_observer(kInputHookStopBound)) {
+    report_native_problem("[shutdown] the gamepad thread did not end within " +
                           std::to_string(kInputHookStopBound.count()) + " ms");
     ended = false;
   }
