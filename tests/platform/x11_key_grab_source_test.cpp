@@ -107,8 +107,6 @@ class X11Grabs : public testing::Test {
     key(keysym, true);
     key(keysym, false);
     for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) key(*m, false);
-    // A release and a press of one key in the same millisecond read as an auto-repeat.
-    std::this_thread::sleep_for(5ms);
   }
   // The keys seen once `count` have arrived (or after a short wait when fewer come).
   std::vector<GrabbedKey> keys_after(std::size_t count, std::chrono::milliseconds wait = 2s) {

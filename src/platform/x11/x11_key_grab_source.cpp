@@ -173,6 +173,7 @@ class X11KeyGrabSource : public KeyGrabSource {
   xcb_connection_t* connection_ = nullptr;
   Window root_ = 0;
   int xkb_event_base_ = -1;
+  bool detectable_repeat_ = false;  // the server reports a held key as presses alone
   unsigned num_lock_mask_ = 0;
   std::map<int, Grab> grabs_;
   // A held key and the grab its press activated; its release is reported even once that grab is gone.
@@ -186,6 +187,8 @@ class X11KeyGrabSource : public KeyGrabSource {
 // Where the server does not report a held key as presses alone, a repeat is
 // a release followed at once by a press of the same key at the same time.
 bool X11KeyGrabSource::is_auto_repeat_release(const XKeyEvent& release) {
+  // Elsewhere the guess would take a quick release and press for a repeat.
+  if (detectable_repeat_) return false;
   if (XEventsQueued(display_, QueuedAfterReading) == 0) return false;
   XEvent next;
   XPeekEvent(display_, &next);
@@ -240,7 +243,7 @@ Status X11KeyGrabSource::run(const KeyGrabHandlers& handlers) {
   int xkb_opcode, xkb_error, major = XkbMajorVersion, minor = XkbMinorVersion;
   if (XkbQueryExtension(display_, &xkb_opcode, &xkb_event_base_, &xkb_error, &major, &minor)) {
     Bool supported = False;
-    XkbSetDetectableAutoRepeat(display_, True, &supported);
+    detectable_repeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
     const unsigned long changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
     XkbSelectEvents(display_, XkbUseCoreKbd, changes, changes);
   } else {
