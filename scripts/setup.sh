@@ -10,9 +10,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   qt6-webchannel-dev libqt6webenginecore6-bin qt6-l10n-tools
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libsodium-dev libidn2-dev libzip-dev
-  libbrotli-dev brotli libsdl2-dev libpng-dev librsvg2-bin minisign
+  libbrotli-dev brotli libsdl2-dev libpng-dev librsvg2-bin minisign openssl
   libx11-dev libxi-dev libxfixes-dev libxext-dev libxtst-dev libx11-xcb-dev
   libxcb1-dev libxcb-xinput-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-ewmh-dev
+  libxcb-randr0-dev pci.ids
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xcompmgr trayer xdotool wmctrl x11-utils x11-xserver-utils imagemagick
   chromium fonts-dejavu-core fonts-noto-cjk

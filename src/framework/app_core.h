@@ -16,6 +16,7 @@
 
 #include "framework/application.h"
 #include "framework/event_listeners.h"
+#include "framework/resource_table.h"
 #include "framework/worker_pool.h"
 
 class QMenu;
@@ -36,6 +37,7 @@ struct AppCore {
   std::vector<std::string> args;
   ManagedRecords records;
   EventListeners listeners;
+  DocumentResources resources;
   std::unique_ptr<WorkerPool> pool;
   std::thread::id main_thread;
 
@@ -72,6 +74,7 @@ void register_builtin_commands(Application& app);
 void handle_app_command(const PluginCall& call, const Responder& responder);
 void handle_window_command(const PluginCall& call, const Responder& responder);
 void handle_event_command(const PluginCall& call, const Responder& responder);
+void handle_resources_command(const PluginCall& call, const Responder& responder);
 
 /// Hooks that only tests switch on through the environment.
 void install_test_hooks(AppCore& core);

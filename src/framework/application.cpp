@@ -29,12 +29,15 @@
 #include "framework/web_window.h"
 #include "framework/window_options.h"
 #include "lib/core/app_paths.h"
+#include "updater/http_client.h"
 
 namespace nolu::framework {
 
 void prepare_process_environment() {
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   export_app_folder_variables();
+  // libcurl's global set-up must run before any thread does.
+  updater::http_global_init();
 }
 
 namespace {
@@ -218,6 +221,10 @@ Status AppHandle::send_channel_message(const ProgressChannel& channel, const nlo
     return ok_status();
   }
   return run_on_main(std::move(send));
+}
+
+std::shared_ptr<ResourceTable> AppHandle::resources(const std::string& label, std::uint64_t document) const {
+  return core_->resources.table(label, document);
 }
 
 std::optional<WindowHandle> AppHandle::window(const std::string& label) const {

@@ -19,14 +19,16 @@
 #include "framework/menu_spec.h"
 #include "framework/monitor_model.h"
 #include "framework/permissions.h"
+#include "framework/resource_table.h"
 #include "framework/result.h"
 #include "framework/worker_pool.h"
 
 namespace nolu::framework {
 
 /// Process-wide settings that must be in place before the QApplication exists:
-/// Qt runs unscaled (we keep our own per-monitor scale) and the Windows-named
-/// folder variables are set from the XDG folders.
+/// Qt runs unscaled (we keep our own per-monitor scale), the Windows-named
+/// folder variables are set from the XDG folders, and the updater's HTTP
+/// client is prepared before any thread starts.
 void prepare_process_environment();
 
 struct AppCore;
@@ -137,6 +139,9 @@ class AppHandle {
   /// Sends a message over a page's progress channel (see channel_argument); a
   /// channel whose document is gone takes nothing.
   Status send_channel_message(const ProgressChannel& channel, const nlohmann::json& message) const;
+  /// The resource table of the document that made a call (`Invocation::document`);
+  /// null once that document is no longer its window's current one.
+  std::shared_ptr<ResourceTable> resources(const std::string& label, std::uint64_t document) const;
 
   bool on_main_thread() const;
   /// Queues `work` on the main thread; fails only when the event loop has ended.

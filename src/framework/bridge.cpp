@@ -14,8 +14,12 @@ Bridge::Bridge(std::weak_ptr<AppCore> core, std::string label, QWebEnginePage* p
     : QObject(parent), core_(std::move(core)), label_(std::move(label)), page_(page) {}
 
 double Bridge::attach() {
-  if (auto core = core_.lock()) core->listeners.forget_window(label_);
-  return static_cast<double>(++document_);
+  ++document_;
+  if (auto core = core_.lock()) {
+    core->listeners.forget_window(label_);
+    core->resources.begin_document(label_, document_);
+  }
+  return static_cast<double>(document_);
 }
 
 void Bridge::invoke(double call_id, const QString& command, const QString& body) {

@@ -27,8 +27,9 @@ class Bridge : public QObject {
   Bridge(std::weak_ptr<AppCore> core, std::string label, QWebEnginePage* page, QObject* parent);
   QString label() const { return QString::fromStdString(label_); }
 
-  /// A new document of the page is up: the listeners of the previous one are
-  /// gone and its pending answers will be dropped. Returns the new document's generation.
+  /// A new document of the page is up: the listeners and resources of the
+  /// previous one are gone and its pending answers will be dropped. Returns
+  /// the new document's generation.
   Q_INVOKABLE double attach();
   /// One call; answered exactly once by `answered` with the same id, unless
   /// the calling document is gone by then.

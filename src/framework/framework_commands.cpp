@@ -3,6 +3,7 @@
 #include <QWindow>
 
 #include "framework/app_core.h"
+#include "framework/strict_json.h"
 #include "framework/web_window.h"
 #include "framework/window_options.h"
 
@@ -62,6 +63,8 @@ void handle_app_command(const PluginCall& call, const Responder& responder) {
   if (command == "version") return responder.resolve(context.version);
   if (command == "name") return responder.resolve(context.product_name);
   if (command == "identifier") return responder.resolve(context.identifier);
+  // The framework stands on Qt: its version is the running Qt's.
+  if (command == "framework_version") return responder.resolve(std::string(qVersion()));
   responder.reject(command_not_found_error(call.invocation.command));
 }
 
@@ -244,9 +247,22 @@ void handle_window_command(const PluginCall& call, const Responder& responder) {
   responder.reject(command_not_found_error(call.invocation.command));
 }
 
+void handle_resources_command(const PluginCall& call, const Responder& responder) {
+  if (call.key.command != "close") return responder.reject(command_not_found_error(call.invocation.command));
+  const auto& command = call.key.command;
+  auto found = call.invocation.args.find("rid");
+  if (found == call.invocation.args.end()) return responder.reject(missing_key_error(command, "rid"));
+  auto rid = strict_json::read_u32(*found);
+  if (!rid) return responder.reject(invalid_argument_error(command, "rid", rid.error()));
+  auto table = call.app.resources(call.invocation.window_label, call.invocation.document);
+  if (!table) return responder.reject(invalid_resource_error(rid.value()));
+  answer_status(responder, table->close(rid.value()));
+}
+
 void register_builtin_commands(Application& app) {
   app.register_plugin("app", handle_app_command);
   app.register_plugin("event", handle_event_command);
+  app.register_plugin("resources", handle_resources_command);
   app.register_plugin("window", handle_window_command);
 }
 

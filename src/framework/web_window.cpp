@@ -152,6 +152,7 @@ void WebWindow::destroy_now() {
   if (core) {
     core->windows.erase(label());
     core->listeners.forget_window(label());
+    core->resources.end_window(label());
     core->deliver_window_event({WindowEvent::Kind::Destroyed, label()});
     if (core->windows.empty()) QCoreApplication::exit(0);
   }

@@ -22,6 +22,8 @@ class BenchContext : public CommandContext {
     return MonitorAreas{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
   }
   void exit_app(int) override {}
+  AutostartServices autostart_services() const override { return {}; }
+  BootProbes boot_probes() const override { return {}; }
 };
 
 // One whole call as the framework makes it: responder, name lookup, argument

@@ -1,6 +1,7 @@
 # Ways out of the companion: a close request of the pet window only asks the
-# pages to quit ("tray-quit"); exit_app ends it with code 0; SIGTERM asks the
-# pages first and ends with code 0 when they quit, or after the grace period.
+# pages to quit ("tray-quit"), and the pet page quits; exit_app ends it with
+# code 0; SIGTERM asks the pages first and ends with code 0 when they quit, or
+# after the grace period.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -27,18 +28,18 @@ record_tray_quit() {
   done
 }
 
-# A close request from the window manager (as Alt+F4 or the taskbar would send).
+# A close request from the window manager (as Alt+F4 or the taskbar would send):
+# the native side only tells the pages; the pet page saves and quits.
 start_companion
 record_tray_quit
 wmctrl -c "Nolu Moxle" || fail "wmctrl could not ask the pet window to close"
-sleep 1
-grep -q 'e2e tray-quit at main' <<<"$(program_log)" || fail "main did not get tray-quit"
+wait_exit "$last_pid" 10
+[ "$status" = 0 ] || fail "the quit after a close request ended the program with $status"
 grep -q 'e2e tray-quit at about' <<<"$(program_log)" || fail "about did not get tray-quit"
-kill -0 "$last_pid" || fail "the program ended on a close request"
-[ "$(xdotool search --onlyvisible --name '^Nolu Moxle$' | wc -l)" -ge 1 ] || fail "the pet window was closed"
-echo "ok: a close request of main becomes tray-quit; the window stays"
+echo "ok: a close request of main becomes tray-quit, on which the pet page quits"
 
 # exit_app: the reply may never come, the program ends with code 0.
+start_companion
 # The evaluation itself may be cut off by the exit.
 js "$main" '__NOLU_IPC__.invoke("exit_app"); true' >/dev/null || true
 wait_exit "$last_pid" 10
@@ -59,8 +60,12 @@ grep -q 'termination signal: asking the pages to quit' <<<"$log" || fail "the si
 # line may be cut off by that very exit, so it is not counted here.
 echo "ok: SIGTERM asks the pages, which quit (${took} s)"
 
-# SIGTERM while no page quits: the program ends by itself after its grace period, pages told first.
+# SIGTERM while no page quits (the pet window shows a page without the pet): the program ends by itself
+# after its grace period, pages told first.
 start_companion
+js "$main" 'location.hash = "#/installer"; true' >/dev/null
+main==app://localhost/index.html#/installer
+wait_for_ipc "$main"
 record_tray_quit
 heard_before=$(grep -c 'e2e tray-quit at main' <<<"$(program_log)" || true)
 kill -TERM "$last_pid"
@@ -75,6 +80,7 @@ tail -n 1 <<<"$log" | grep -q '\[shutdown\] exit code 0$' || fail "the log does 
 echo "ok: SIGTERM without a quitting page exits 0 after ${took} s"
 
 # A second signal does not wait for the grace period.
+main==app://localhost/index.html
 start_companion
 kill -TERM "$last_pid"
 sleep 0.5

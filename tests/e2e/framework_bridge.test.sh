@@ -63,8 +63,8 @@ expect "unknown key" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plu
   '"command plugin:window|nope not found"'
 expect "non-object args" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:app|name", [1]).catch((e) => e)')" \
   '"the arguments of command plugin:app|name must be a JSON object, not array"'
-expect "unregistered plugin" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:updater|check").catch((e) => e)')" \
-  '"plugin updater not available"'
+expect "unregistered plugin" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:image|size").catch((e) => e)')" \
+  '"plugin image not available"'
 
 # An event emitted by one page goes out natively to every listening window, sender included.
 js =app://localhost/index.html 'window.got = []; __NOLU_IPC__.listen("ping", (e) => got.push(e.payload)).then(() => true)' >/dev/null

@@ -47,14 +47,19 @@ function abandonRequest(req, res, error) {
 
 /**
  * Starts the stand-in. Options: port (0 for a free one), host (loopback only),
- * modules (default: every module of modules/index.mjs).
- * Resolves to { port, origin, server, state, close() }.
+ * modules (default: every module of modules/index.mjs), keysDir (the build's
+ * test keys: the update module's HTTPS listener and signatures) and tlsPort
+ * (that listener's port, 0 for a free one).
+ * Resolves to { port, origin, ports (listeners of modules, e.g. tls), server, state, close() }.
  */
-export async function startStandin({ port = 0, host = '127.0.0.1', modules = defaultModules } = {}) {
+export async function startStandin({ port = 0, host = '127.0.0.1', modules = defaultModules, keysDir, tlsPort = 0 } = {}) {
   const server = http.createServer()
   const sockets = new Set()
   const routes = new Map()
   const resets = []
+  const starts = []
+  const closes = []
+  const ports = {}
   let state = freshState()
   let boundPort = 0
 
@@ -64,6 +69,8 @@ export async function startStandin({ port = 0, host = '127.0.0.1', modules = def
     },
     clock: { now: () => Date.now() + state.clockOffsetMs },
     server,
+    options: { keysDir, tlsPort },
+    ports,
     port: () => boundPort,
     origin: () => `http://${host}:${boundPort}`,
     envelope,
@@ -79,6 +86,14 @@ export async function startStandin({ port = 0, host = '127.0.0.1', modules = def
     },
     onReset(fn) {
       resets.push(fn)
+    },
+    /** Runs once the server listens, before the stand-in counts as started (async allowed). */
+    onStart(fn) {
+      starts.push(fn)
+    },
+    /** Runs when the stand-in closes (async allowed). */
+    onClose(fn) {
+      closes.push(fn)
     },
     reset() {
       state = freshState()
@@ -173,19 +188,24 @@ export async function startStandin({ port = 0, host = '127.0.0.1', modules = def
     })
   })
   boundPort = server.address().port
+  for (const start of starts) await start()
 
   return {
     port: boundPort,
     origin: ctx.origin(),
+    ports,
     server,
     get state() {
       return state
     },
-    close() {
-      return new Promise((resolve) => {
-        server.close(() => resolve())
-        for (const socket of sockets) socket.destroy()
-      })
+    async close() {
+      await Promise.all([
+        new Promise((resolve) => {
+          server.close(() => resolve())
+          for (const socket of sockets) socket.destroy()
+        }),
+        ...closes.map((fn) => fn()),
+      ])
     },
   }
 }

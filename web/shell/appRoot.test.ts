@@ -161,6 +161,8 @@ describe('App on the bridge', () => {
     setBridge(createBridge(bus.window(label)))
     const i18n = createAppI18n('en')
     const router = createAppRouter(createMemoryHistory())
+    // Each window shows its own route, as in the program.
+    await router.push({ panel: '/panel', about: '/about', 'uninstaller-shell': '/uninstaller' }[label] ?? '/')
     const host = document.createElement('div')
     document.body.append(host)
     const app = createApp(App)

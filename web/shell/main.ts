@@ -1,5 +1,6 @@
 // The entry script of every window. Order matters: the translation instance
-// (created on import), the store container and the router, then analytics and
+// (created on import), the store container (whose click store the login
+// service writes) and the router, then analytics and
 // failure reporting, and only then the start sequence.
 
 import { createPinia } from 'pinia'
@@ -9,8 +10,10 @@ import { bootstrap } from './bootstrap'
 import { i18n } from './i18n'
 import { initPageAnalytics } from './pendingServices'
 import { createAppRouter } from './router'
+import { installGlobalClickStore } from '../pet/installClickStore'
 
 const pinia = createPinia()
+installGlobalClickStore(pinia)
 const router = createAppRouter()
 initPageAnalytics()
 initFrontendAlertReporting()

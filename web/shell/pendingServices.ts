@@ -1,5 +1,5 @@
 // Operations the shell calls whose own modules are not written yet: the
-// force-update lock and the update installer. Each does the least
+// update installer. Each does the least
 // the shell needs so that every window starts; the owning modules replace
 // these one by one. The others are re-exported from their modules.
 
@@ -9,11 +9,7 @@ export { installCrossWindowToast } from './toast'
 export { applyPetScale, applyWindowOpacity, clampPetScale, loadDesktopPlimSettings } from './desktopSettings'
 export { openMaintenanceNotice } from './maintenanceNotice'
 export { initPageAnalytics } from './pageAnalytics'
-
-/** Follows the force-update lock into the page; resolves to the unlisten function. */
-export async function bindForceUpdateLock(): Promise<() => void> {
-  return () => {}
-}
+export { bindForceUpdateLock } from './forceUpdateLock'
 
 /** In the window `main`, runs update installs requested by other windows; returns the unbind function. */
 export function bindMainWindowAppUpdateInstaller(): () => void {

@@ -4,7 +4,7 @@
 import { createRouter, createWebHashHistory, type RouteRecordRaw, type RouterHistory } from 'vue-router'
 
 export const routes: RouteRecordRaw[] = [
-  { path: '/', name: 'main', component: () => import('../pages/MainPetPage.vue') },
+  { path: '/', name: 'main', component: () => import('../pet/MainPetPage.vue') },
   { path: '/panel', name: 'panel', component: () => import('../pages/PanelPage.vue') },
   { path: '/login', name: 'login', component: () => import('../pages/LoginPage.vue') },
   { path: '/update', name: 'update', component: () => import('../pages/UpdatePage.vue') },

@@ -2,13 +2,15 @@
 
 // The plugin modules of the framework. Each registers one "plugin:<area>|..."
 // area; an area a program does not install answers "plugin <area> not available"
-// (the dialog and updater areas stay so until their modules exist).
+// (the dialog area stays so until its module exists).
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/application.h"
+#include "updater/updater_builder.h"
+#include "updater/updater_log.h"
 
 namespace nolu::framework {
 
@@ -46,6 +48,13 @@ Status restart_process(const AppHandle& app);
 // ---- opener ----
 /// Registers "opener": http/https/mailto addresses and folders, within the grant scopes.
 void install_opener(Application& app);
+
+// ---- updater ----
+/// Reads the configuration's entry "updater" (an entry that cannot be read
+/// fails with "plugins.updater: " and the reason), manages UpdaterState and
+/// UpdaterRuntime, and registers "updater": `check` runs as a task; download,
+/// install and download_and_install answer "not available yet".
+Status install_updater(Application& app, updater::UpdaterOptions options, updater::LogSink log);
 
 // ---- log ----
 using LogSink = std::function<void(const std::string& level, const std::string& message)>;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "diagnostics/boot_probes_system.h"
+#include "lib/autostart/autostart_system.h"
 #include "lib/core/pending_features.h"
 
 namespace nolu {
@@ -67,6 +69,12 @@ std::optional<MonitorAreas> AppCommandContext::monitor_nearest_point(std::int32_
 }
 
 void AppCommandContext::exit_app(int code) { exit_companion(app_, code); }
+
+AutostartServices AppCommandContext::autostart_services() const {
+  return system_autostart_services(app_identifier());
+}
+
+BootProbes AppCommandContext::boot_probes() const { return system_boot_probes(); }
 
 void exit_companion(const framework::AppHandle& app, int code) {
   reset_cursor_override();

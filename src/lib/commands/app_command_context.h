@@ -23,6 +23,8 @@ class AppCommandContext : public CommandContext {
   void write_log(LogLevel level, std::string_view target, std::string_view message) override;
   std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const override;
   void exit_app(int code) override;
+  AutostartServices autostart_services() const override;
+  BootProbes boot_probes() const override;
 
  private:
   framework::AppHandle app_;

@@ -23,14 +23,6 @@ std::string command_not_found_error(std::string_view command) {
   return "command " + std::string(command) + " not found";
 }
 
-std::string missing_key_error(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " missing required key " + std::string(key);
-}
-
-std::string invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason) {
-  return "invalid args " + quoted(key) + " for command " + quoted(command) + ": " + std::string(reason);
-}
-
 std::string arguments_not_object_error(std::string_view command, std::string_view key) {
   return invalid_argument_error(command, key,
                                 "the arguments are not a JSON object, so the key has no JSON value");
@@ -40,10 +32,6 @@ std::string state_not_managed_error(std::string_view command, std::string_view a
                                     std::string_view type) {
   return "state " + quoted(type) + " is not managed for argument " + quoted(argument) + " of command " +
          quoted(command);
-}
-
-std::string not_available_error(std::string_view command) {
-  return "command " + std::string(command) + " is not available yet";
 }
 
 std::string handler_failed_error(std::string_view command, std::string_view what) {
@@ -78,9 +66,10 @@ Result<nlohmann::json> UnreadRecord::read(const CommandCall& call) const {
 
 }  // namespace args
 
-CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context) {
+CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
+                         const framework::CallingDocument& caller) {
   try {
-    return row.runner(CommandCall{row.name, args, context});
+    return row.runner(CommandCall{row.name, args, context, caller});
   } catch (const std::exception& fault) {
     return Error{handler_failed_error(row.name, fault.what())};
   } catch (...) {
@@ -92,12 +81,13 @@ bool invoke_handler(const framework::Invocation& invocation, const framework::Re
                     const std::shared_ptr<CommandContext>& context) {
   const CommandRow* row = find_command(invocation.command);
   if (row == nullptr) return false;
+  framework::CallingDocument caller{invocation.window_label, invocation.document};
   if (row->run == RunMode::sync) {
-    answer(run_command(*row, invocation.args, *context), responder);
+    answer(run_command(*row, invocation.args, *context, caller), responder);
     return true;
   }
-  context->run_async([row, args = invocation.args, responder, context] {
-    answer(run_command(*row, args, *context), responder);
+  context->run_async([row, args = invocation.args, responder, context, caller = std::move(caller)] {
+    answer(run_command(*row, args, *context, caller), responder);
   });
   return true;
 }

@@ -15,9 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/command_route.h"
+#include "diagnostics/boot_record.h"
 #include "framework/invocation.h"
+#include "framework/resource_table.h"
 #include "framework/result.h"
 #include "framework/strict_json.h"
+#include "lib/autostart/elevated_autostart.h"
 #include "lib/core/app_log.h"
 
 namespace nolu {
@@ -59,6 +63,10 @@ class CommandContext {
   virtual std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const = 0;
   /// Gives the user back the system cursors and ends the event loop with `code`.
   virtual void exit_app(int code) = 0;
+  /// What the elevated autostart runs and writes on this system.
+  virtual AutostartServices autostart_services() const = 0;
+  /// The probes the boot diagnostics collect with; called on a worker thread.
+  virtual BootProbes boot_probes() const = 0;
 };
 
 template <class T>
@@ -76,16 +84,17 @@ struct CommandCall {
   std::string_view command;
   const nlohmann::json& args;
   CommandContext& context;
+  const framework::CallingDocument& caller;
 };
 
 // The framework's error texts; each names the command and, where there is one, the key.
 std::string command_not_found_error(std::string_view command);
-std::string missing_key_error(std::string_view command, std::string_view key);
-std::string invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason);
+using framework::invalid_argument_error;
+using framework::missing_key_error;
+using framework::not_available_error;
 std::string arguments_not_object_error(std::string_view command, std::string_view key);
 std::string state_not_managed_error(std::string_view command, std::string_view argument,
                                     std::string_view type);
-std::string not_available_error(std::string_view command);
 std::string handler_failed_error(std::string_view command, std::string_view what);
 
 namespace detail {
@@ -102,6 +111,13 @@ struct App {
   using Stored = CommandContext*;
   Result<Stored> read(const CommandCall& call) const { return &call.context; }
   static CommandContext& pass(Stored& stored) { return *stored; }
+};
+
+/// The document that made the call: its window and generation; cannot fail.
+struct Caller {
+  using Stored = framework::CallingDocument;
+  Result<Stored> read(const CommandCall& call) const { return call.caller; }
+  static const Stored& pass(Stored& stored) { return stored; }
 };
 
 /// A managed record, looked up by type; refused while it is not registered.
@@ -253,7 +269,8 @@ CommandRow awaiting(std::string_view name, RunMode run, Specs... specs) {
 
 /// Reads the arguments of one call of `row` and runs its handler; a fault that
 /// escapes the handler becomes an error answer.
-CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context);
+CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
+                         const framework::CallingDocument& caller = framework::CallingDocument{});
 
 /// The program's command entry: false for a name that is not in the table
 /// (the call is left unanswered); otherwise the call is answered exactly once,

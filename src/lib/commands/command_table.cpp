@@ -5,12 +5,15 @@
 #include <string>
 
 #include "custom_hotkeys/shortcut_commands.h"
+#include "diagnostics/boot_record.h"
+#include "lib/autostart/elevated_autostart.h"
 #include "lib/commands/payload_records.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/shared_records.h"
 #include "lib/core/small_services.h"
 #include "lib/input/passthrough_state.h"
 #include "lib/storage/statistics_files.h"
+#include "lib/update/check_app_update.h"
 
 #ifndef NOLU_INTERNAL_TESTING_BUILD
 #define NOLU_INTERNAL_TESTING_BUILD 0
@@ -35,6 +38,7 @@ bool is_devtools_hotkeys_build() { return NOLU_DEVTOOLS_HOTKEYS_BUILD != 0; }
 namespace {
 
 using args::App;
+using args::Caller;
 using args::Optional;
 using args::Required;
 using args::State;
@@ -93,6 +97,24 @@ nlohmann::json get_taskbar_insets_at_point(CommandContext& app, const ScreenPoin
   return insets;
 }
 
+// The collection runs on the worker the dispatcher gave the call; whatever
+// escapes a probe ends it with the one error the pages know.
+CommandReply get_boot_diagnostics(CommandContext& app) {
+  try {
+    return collect_boot_diagnostics(app.boot_probes());
+  } catch (...) {
+    return Error{"diagnostics_worker_failed"};
+  }
+}
+
+Status set_elevated_autostart_command(CommandContext& app, bool enabled) {
+  return set_elevated_autostart(app.autostart_services(), enabled);
+}
+
+Result<bool> is_elevated_autostart_enabled(CommandContext& app) {
+  return query_elevated_autostart_task(app.autostart_services());
+}
+
 // ---- the table --------------------------------------------------------------
 
 constexpr std::string_view kPassthrough = "MainPassthroughState";
@@ -107,7 +129,9 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("exit_app", sync, exit_app, App{}));
   rows.push_back(command("write_app_log", sync, write_app_log, App{}, Required<AppLogLevel>{"level"},
                          Required<std::string>{"message"}));
-  rows.push_back(awaiting("check_app_update", async, Required<std::string>{"endpoint"}));
+  rows.push_back(command("check_app_update", async, check_app_update,
+                         State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"}, Caller{},
+                         Required<std::string>{"endpoint"}));
   rows.push_back(awaiting("sync_native_menu", sync, App{}, UnreadRecord{"labels", "NativeMenuLabels"},
                           Required<bool>{"petDockVisible"}, Optional<std::uint32_t>{"petScale"},
                           Optional<std::uint32_t>{"windowOpacity"}, Optional<bool>{"windowPassthrough"},
@@ -139,7 +163,7 @@ std::vector<CommandRow> build_table() {
                          Required<std::string>{"environment"}));
   rows.push_back(command("save_key_press_count", sync, save_key_press_count_command, App{},
                          Required<std::uint64_t>{"count"}, Required<std::string>{"environment"}));
-  rows.push_back(awaiting("get_boot_diagnostics", async));
+  rows.push_back(command("get_boot_diagnostics", async, get_boot_diagnostics, App{}));
   rows.push_back(awaiting("set_main_skip_taskbar", sync, App{}, passthrough_state, Required<bool>{"skip"}));
   rows.push_back(
       awaiting("get_app_update_detail", sync, State<AppUpdateDetailState>{"state", "AppUpdateDetailState"}));
@@ -148,7 +172,8 @@ std::vector<CommandRow> build_table() {
   rows.push_back(awaiting("open_oss_notice_window", sync, App{}));
   rows.push_back(command("is_force_update_locked", sync, is_force_update_locked, App{}));
   rows.push_back(awaiting("set_main_swallow_mouse", sync, passthrough_state, Required<bool>{"enabled"}));
-  rows.push_back(awaiting("set_elevated_autostart", sync, App{}, Required<bool>{"enabled"}));
+  rows.push_back(command("set_elevated_autostart", sync, set_elevated_autostart_command, App{},
+                         Required<bool>{"enabled"}));
   rows.push_back(awaiting("get_main_taskbar_insets", sync, App{}));
   rows.push_back(awaiting("open_maintenance_notice", sync, App{},
                           State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
@@ -181,7 +206,7 @@ std::vector<CommandRow> build_table() {
                           State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
                           Required<double>{"y"}));
   rows.push_back(awaiting("raise_panel_window_above_pets", sync, App{}));
-  rows.push_back(awaiting("is_elevated_autostart_enabled", sync, App{}));
+  rows.push_back(command("is_elevated_autostart_enabled", sync, is_elevated_autostart_enabled, App{}));
   rows.push_back(awaiting("set_main_window_monitor_bounds", sync, App{}, passthrough_state,
                           Required<SetMainMonitorBoundsPayload>{"payload"}));
   rows.push_back(awaiting("set_main_window_content_bounds", sync, App{}, passthrough_state,

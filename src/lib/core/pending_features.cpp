@@ -2,8 +2,6 @@
 
 namespace nolu {
 
-void install_updater_plugin(framework::Application&) {}
-
 void reset_cursor_override() {}
 void set_non_rude_hwnd(const framework::AppHandle&, const std::string&) {}
 void install_taskbar_guard(const framework::AppHandle&) {}

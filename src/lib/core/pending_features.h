@@ -10,10 +10,6 @@
 // feature replaces the body, not the call.
 namespace nolu {
 
-// ---- start-up ----
-/// Registers the updater plugin area (update flow).
-void install_updater_plugin(framework::Application& app);
-
 // ---- set-up ----
 /// Gives the user back the system cursors and clears the override flags (cursor override).
 void reset_cursor_override();

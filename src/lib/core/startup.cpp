@@ -12,6 +12,7 @@
 #include "framework/application.h"
 #include "framework/plugins/plugins.h"
 #include "gamepad_input/gamepad_observer.h"
+#include "lib/autostart/autostart_system.h"
 #include "lib/commands/app_command_context.h"
 #include "lib/core/app_log.h"
 #include "lib/core/main_context.h"
@@ -23,6 +24,7 @@
 #include "lib/input/foreground_tracking.h"
 #include "lib/input/passthrough_state.h"
 #include "lib/menus/startup_tray.h"
+#include "lib/update/updater_plugin.h"
 #include "lib/windows/window_events.h"
 #include "platform/x11/x11_active_window_source.h"
 
@@ -119,7 +121,7 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
 
   fw::install_deep_link(app);
   fw::install_autostart(app);
-  install_updater_plugin(app);
+  if (Status updater = install_updater_plugin(app); !updater) return {build_failed(updater.error()), false};
   fw::install_process(app);
   fw::install_opener(app);
 
@@ -142,6 +144,8 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
 // The whole run with the application alive; `clean` tells whether every
 // thread and task ended before the application goes.
 int run_companion(int argc, char** argv, bool& clean) {
+  // Before anything can replace the program's file (an update): later reads would end in " (deleted)".
+  record_executable_at_start();
   fw::prepare_process_environment();
   CompanionRuntime runtime;
   open_active_window_source(runtime);

@@ -6,21 +6,11 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/x11/xcb_freed.h"
+
 namespace nolu::platform {
 
 namespace {
-
-// Replies and events are malloc'ed by xcb.
-template <class T>
-struct Freed {
-  T* value;
-  explicit Freed(T* v) : value(v) {}
-  ~Freed() { std::free(value); }
-  Freed(const Freed&) = delete;
-  Freed& operator=(const Freed&) = delete;
-  T* operator->() const { return value; }
-  explicit operator bool() const { return value != nullptr; }
-};
 
 xcb_screen_t* screen_of(xcb_connection_t* connection, int number) {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));

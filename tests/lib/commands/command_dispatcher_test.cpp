@@ -297,9 +297,10 @@ TEST_F(Dispatcher, greet_inserts_the_name) {
 
 TEST_F(Dispatcher, commands_awaiting_their_feature_say_so_after_reading_arguments) {
   EXPECT_EQ(error_of("open_about_window"), "command open_about_window is not available yet");
-  EXPECT_EQ(error_of("check_app_update", R"({"endpoint": "https://x"})"),
-            "command check_app_update is not available yet");
-  EXPECT_EQ(error_of("check_app_update"), "command check_app_update missing required key endpoint");
+  EXPECT_EQ(error_of("download_and_open_installer", R"({"url": "https://x"})"),
+            "command download_and_open_installer is not available yet");
+  EXPECT_EQ(error_of("download_and_open_installer"),
+            "command download_and_open_installer missing required key url");
   auto awaiting = commands_awaiting_handlers();
   EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "write_app_log"), 0);
   EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "open_about_window"), 1);

@@ -44,6 +44,8 @@ class FakeCommandContext : public CommandContext {
     return monitor;
   }
   void exit_app(int code) override { exit_codes.push_back(code); }
+  AutostartServices autostart_services() const override { return autostart; }
+  BootProbes boot_probes() const override { return probes; }
 
   template <class T>
   std::shared_ptr<T> manage() {
@@ -74,6 +76,8 @@ class FakeCommandContext : public CommandContext {
   std::optional<MonitorAreas> monitor;
   mutable std::vector<std::pair<std::int32_t, std::int32_t>> asked_points;
   std::vector<int> exit_codes;
+  AutostartServices autostart;
+  BootProbes probes;
 };
 
 /// What a call was answered with; `answers` counts every answer the sink saw.

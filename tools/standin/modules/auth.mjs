@@ -165,10 +165,19 @@ export default {
           emote: [],
           left_treasure_chest: 0,
           right_treasure_chest: 0,
+          bag: [],
         }
         users.set(key, user)
       }
       return user
+    }
+
+    // What the other modules (chests, bag) need of the logins.
+    ctx.auth = {
+      sessionOf,
+      userRecord,
+      /** The user records of one account (one per character that logged in). */
+      usersOf: (cuid) => [...users.values()].filter((user) => user.cuid === cuid),
     }
 
     ctx.route('GET', '/login/', ({ query }) => {
@@ -220,7 +229,9 @@ export default {
       '/api/frontend/user/me',
       underMaintenance((request) => {
         const { session, refusal } = sessionOf(request)
-        return refusal ?? reply(userRecord(session))
+        if (refusal) return refusal
+        const { bag: _bag, ...user } = userRecord(session)
+        return reply(user)
       }),
     )
 

@@ -11,7 +11,7 @@ export default {
         server_time: ctx.clock.now(),
         // The asset host is the stand-in itself: its files live under their own paths.
         assets_host: ctx.origin(),
-        assets_json_ts: ASSETS_JSON_TS,
+        assets_json_ts: ctx.assetsJsonTs?.() ?? ASSETS_JSON_TS,
       }),
     )
   },

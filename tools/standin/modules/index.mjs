@@ -2,9 +2,12 @@
 // { name, install(ctx) }; see server.mjs for what the context offers.
 
 import alertReport from './alertReport.mjs'
+import appearance from './appearance.mjs'
 import assetHost from './assetHost.mjs'
 import auth from './auth.mjs'
+import chests from './chests.mjs'
 import collector from './collector.mjs'
 import common from './common.mjs'
+import update from './update.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, collector]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update]

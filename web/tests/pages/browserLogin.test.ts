@@ -51,6 +51,11 @@ async function startProgram(): Promise<Program> {
   host.bus.handle('plugin:window|get_all_windows', () => ['main', 'login', 'panel'])
   host.bus.handle('plugin:window|set_title', () => null)
   host.bus.handle('plugin:deep-link|get_current', () => null)
+  // The pet page's start-up commands: refusals would be counted as failures.
+  for (const command of ['set_elevated_autostart', 'set_main_skip_taskbar', 'set_main_force_cursor_ignore', 'open_about_window']) {
+    host.bus.handle(command, () => null)
+  }
+  host.bus.handle('plugin:autostart|is_enabled', () => false)
   host.bus.handle('plugin:opener|open_url', (args) => void opened.push(String(args.url)))
   host.bus.handle('open_login_window', (args) => {
     loginWindowRequests.push(args)
@@ -190,9 +195,10 @@ describe('browser login', () => {
     expect(token).toMatch(/^[0-9a-f]{32}$/)
     expect(await main.evaluate(() => document.cookie)).toContain(`fendral_infoToken=${token}`)
 
+    // The login's own read, and the pet window's refresh after the login, both with the new token.
     const me = await requestsTo('/api/frontend/user/me')
-    expect(me).toHaveLength(1)
-    expect(me[0]!.headers.authorization).toBe(`Bearer ${token}`)
+    expect(me.length === 1 || me.length === 2).toBe(true)
+    expect(me.map((r) => r.headers.authorization)).toEqual(me.map(() => `Bearer ${token}`))
     expect(me[0]!.headers['x-zrt-frid']).toMatch(/^[0-9a-f]{12}4[0-9a-f]{19}$/)
     const user = await login.evaluate("import('/services/authSession.ts').then((m) => ({ ...m.loginStore().userInfo }))")
     expect(user).toMatchObject({ cuid: 'cuid-ann', player_id: '1002', server_id: SERVER_EUROPE })

@@ -42,6 +42,11 @@ async function openMainWindow() {
     togglePet: { modifiers: 0, key: 120 },
   }))
   host.bus.handle('sync_native_menu', () => null)
+  // The pet page's start-up commands; refusals would be counted too.
+  for (const command of ['set_elevated_autostart', 'set_main_skip_taskbar', 'set_main_force_cursor_ignore', 'open_about_window']) {
+    host.bus.handle(command, () => null)
+  }
+  host.bus.handle('plugin:autostart|is_enabled', () => false)
   await context.clock.install({ time: Date.UTC(2025, 5, 1) })
   await context.clock.pauseAt(Date.UTC(2025, 5, 1, 0, 0, 1))
   const page = await host.openWindow('main', '#/')
@@ -70,7 +75,8 @@ describe('bad service replies', () => {
   })
 
   it('a health request that never answers times out into offline', async () => {
-    await standinControl(inject('standinOrigin'), 'faults', { path: HEALTH, hang: true, times: 1 })
+    // Every request of that path hangs: the pet page's activity request may come before the health request.
+    await standinControl(inject('standinOrigin'), 'faults', { path: HEALTH, hang: true })
     const { page, errors } = await openMainWindow()
     await page.clock.runFor(1)
     await page.waitForTimeout(200)

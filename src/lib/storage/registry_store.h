@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "framework/result.h"
+#include "lib/core/app_paths.h"
+#include "lib/storage/registry_document.h"
+
+// The registry of the three programs and their tools: one file per hive in a
+// per-user folder, shared by every program of the user. Readers take a shared
+// lock, writers an exclusive one for the whole read, change and rename, so
+// that two programs changing one hive never lose each other's change. A file
+// that cannot be read as a hive answers an error and is never overwritten.
+namespace nolu {
+
+/// $XDG_CONFIG_HOME/nolu-registry (the roaming application-data folder).
+std::filesystem::path registry_folder(const EnvLookup& env);
+
+/// The value, or none when the key or the value is not there.
+Result<std::optional<RegistryValue>> read_registry_value(const std::filesystem::path& folder,
+                                                         const RegistryKeyPath& key, std::string_view name);
+/// Creates the key (and the folder) when needed; replaces a value of that name.
+Status write_registry_value(const std::filesystem::path& folder, const RegistryKeyPath& key,
+                            std::string_view name, const RegistryValue& value);
+/// False when the key or the value was not there.
+Result<bool> delete_registry_value(const std::filesystem::path& folder, const RegistryKeyPath& key,
+                                   std::string_view name);
+/// Deletes the key with its subkeys; false when it was not there. A hive's root is never deleted.
+Result<bool> delete_registry_key(const std::filesystem::path& folder, const RegistryKeyPath& key);
+
+}  // namespace nolu

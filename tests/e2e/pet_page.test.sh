@@ -1,0 +1,128 @@
+# The pet page on the test desktop: the pet is drawn and blinks; keys and
+# clicks anywhere are counted, shown and saved (on SIGTERM, and every 5 s so
+# that a kill loses nothing); a restart adds on; a chest opened over the
+# debugging port with a token-cookie login opens at the stand-in.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/companion_lib.sh"
+
+start_standin
+
+count() { js "$main" 'document.querySelector(".pet-info__count")?.textContent ?? "none"'; }
+# wait_count N: the count shown on the pet becomes N within 10 s.
+wait_count() {
+  local i shown
+  for ((i = 0; i < 50; i++)); do
+    shown=$(count)
+    [ "$shown" = "\"$1\"" ] && return 0
+    sleep 0.2
+  done
+  fail "the pet shows $shown, expected $1"
+}
+key_file() { echo "$HOME"/.config/com.fendral.nolumoxle.global/key_press_count_global-global-prod.dat; }
+# The count stored in the key-press file (scrambled JSON {"t": count}).
+stored_count() {
+  node -e '
+    const key = "*9S}=:=31|0V35iVmCyNM*{}K"
+    const bytes = require("fs").readFileSync(process.argv[1])
+    const text = Buffer.from(bytes.map((b, i) => b ^ key.charCodeAt(i % key.length))).toString()
+    console.log(JSON.parse(text).t)' "$(key_file)"
+}
+wait_pet_ready() {
+  wait_count "${1:-0}"
+  for ((i = 0; i < 50; i++)); do
+    [ "$(js "$main" 'document.querySelector(".pet-dock")?.style.display !== "none" && !!document.querySelector(".plim-stack__face")')" = true ] && return 0
+    sleep 0.2
+  done
+  fail "the pet was not drawn"
+}
+
+start_companion
+wait_pet_ready 0
+sleep 2
+screenshot "$NOLU_E2E_OUT/pet.png"
+box=$(js "$main" '(() => { const r = document.querySelector(".pet-column").getBoundingClientRect(); return [Math.round(r.width), Math.round(r.height)].join("x") })()')
+colours=$(distinct_colours "$NOLU_E2E_OUT/pet.png")
+[ "$colours" -gt 50 ] || fail "the screen looks empty ($colours colours)"
+echo "ok: the pet is drawn (pet column $box, $colours colours on screen)"
+
+# The head's blink frame becomes the shown one within one blink period.
+blinked=$(js "$main" 'new Promise((resolve) => {
+  const deadline = Date.now() + 7000
+  const poll = () => document.querySelector(".plim-stack__face")?.src.includes("_head_2") ? resolve(true)
+    : Date.now() > deadline ? resolve(false) : setTimeout(poll, 20)
+  poll()
+})')
+expect "the pet blinks" "$blinked" true
+sleep 0.05
+screenshot "$NOLU_E2E_OUT/pet-after-blink.png"
+
+# 50 keys and 10 clicks on the desktop, away from the pet.
+xdotool mousemove 40 40
+for ((i = 0; i < 50; i++)); do xdotool key --delay 0 x; done
+for ((i = 0; i < 10; i++)); do xdotool click 1; done
+wait_count 60
+screenshot "$NOLU_E2E_OUT/pet-60.png"
+echo "ok: 50 keys and 10 clicks show 60"
+
+kill -TERM "$last_pid"
+for ((i = 0; i < 100; i++)); do kill -0 "$last_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$last_pid" 2>/dev/null && fail "the program still runs 10 s after SIGTERM"
+expect "key-press file after SIGTERM" "$(stored_count)" 60
+
+# A restart reads the file and adds on; a kill 7 s after the last key loses nothing.
+start_companion
+wait_pet_ready 60
+for ((i = 0; i < 5; i++)); do xdotool key --delay 0 y; done
+wait_count 65
+sleep 7
+kill -9 "$last_pid"
+wait "$last_pid" 2>/dev/null || true
+expect "key-press file after kill -9" "$(stored_count)" 65
+
+start_companion
+wait_pet_ready 65
+echo "ok: restarts hydrate and add on; kill -9 after 7 s lost nothing"
+
+# A chest opened over the debugging port, logged in through the token cookie.
+bob_token=$(node -e '
+  const origin = process.argv[1]
+  ;(async () => {
+    const accounts = await (await fetch(origin + "/__standin/auth-accounts")).json()
+    const bob = accounts.find((a) => a.cuid === "cuid-bob")
+    const post = (path, body, headers = {}) => fetch(origin + path, { method: "POST", headers: { "Content-Type": "application/json", ...headers }, body: JSON.stringify(body) }).then((r) => r.json())
+    const login = await post("/api/auth/login", { cuid: bob.cuid, accessToken: bob.accessToken, playerId: 0, serverId: "0" })
+    await fetch(origin + "/api/frontend/user/me", { headers: { Authorization: "Bearer " + login.data.token } })
+    await post("/__standin/user", { cuid: "cuid-bob", total_click_count: 1500 })
+    console.log(login.data.token)
+  })()' "$standin")
+[ -n "$bob_token" ] || fail "no login at the stand-in"
+expiry=$(($(date +%s) + 6 * 86400))
+js "$main" "document.cookie = 'fendral_infoToken=$bob_token; path=/'; document.cookie = 'fendral_lastLoginTime=$expiry; path=/'; location.reload(); true" >/dev/null || true
+sleep 1
+wait_for_ipc "$main"
+# Server 1500 plus the 65 counted here.
+wait_count 1565
+# Clicks the left chest once it may open, then waits for the reward (shown for 3 s) in the same evaluation.
+opened=$(js "$main" 'new Promise((resolve) => {
+  const deadline = Date.now() + 15000
+  const reward = () => document.querySelector(".chest-reward-popup img.cdm-prize")
+    ? resolve("reward shown") : Date.now() > deadline ? resolve("no reward") : setTimeout(reward, 50)
+  const poll = () => {
+    const button = document.querySelector(".reward-anchor--left .reward-btn:not([disabled])")
+    if (button) { button.click(); return reward() }
+    if (Date.now() > deadline) return resolve("no chest button")
+    setTimeout(poll, 200)
+  }
+  poll()
+})')
+expect "the chest opening" "$opened" '"reward shown"'
+screenshot "$NOLU_E2E_OUT/pet-chest.png"
+wait_count 565
+node -e '
+  fetch(process.argv[1] + "/__standin/requests").then((r) => r.json()).then((log) => {
+    const opens = log.filter((r) => r.path === "/api/frontend/chests/open" && r.headers.origin === "app://localhost")
+    if (opens.length !== 1 || opens[0].body.place !== "left" || opens[0].body.click_num !== 1565) {
+      console.error("chest openings at the stand-in: " + JSON.stringify(opens.map((r) => r.body))); process.exit(1)
+    }
+  })' "$standin" || fail "the chest did not open at the stand-in"
+echo "ok: a chest opened at the stand-in"

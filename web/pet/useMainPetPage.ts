@@ -1,0 +1,411 @@
+// The pet page's start and end: what it sets up before mounting, the mount
+// steps in their order (listeners, timers, the deferred start-up services)
+// and the unmount that takes every timer and listener away again.
+
+import { computed, nextTick, onBeforeUnmount, onMounted, ref, watch } from 'vue'
+import { activityInfo, openChest } from '../services/apiEndpoints'
+import { unwrapApiData } from '../services/apiClient'
+import { reportAlert } from '../services/alertReport'
+import { getUserAccessoryAssetId, getUserCharacterAssetId, getUserEmoteAssets, resolveChestRewardImageUrl } from '../services/appearanceAssets'
+import { ensureAppearanceAssetCatalog } from '../services/appearanceCatalog'
+import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
+import { codeError, parseApiErrorCode, showApiErrorToast } from '../services/errcode'
+import { loginService } from '../services/loginService'
+import { networkSnapshot } from '../services/networkMonitor'
+import { TOKEN_COOKIE } from '../services/tokenRenewal'
+import { getAppShortcuts, type Shortcuts } from '../shell/appShortcuts'
+import { getBridge, type UnlistenFn } from '../shell/bridge'
+import { getCookie } from '../shell/cookie'
+import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from '../shell/desktopSettings'
+import { listenDisconnectSocketBeforeExit, listenFlushClicksBeforeLogout, listenPersistClicksBeforeExit } from '../shell/handshakes'
+import { i18n } from '../shell/i18n'
+import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, listenAuthLoginSuccess, listenAuthLogout } from '../shell/modalBridge'
+import { openAboutWindow } from '../shell/modalWindows'
+import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale, syncTaskbarIcon } from '../shell/nativeMenu'
+import { quitApp } from '../shell/quitApp'
+import { loadRemoteDictionary, setDictionaryAssetsHost } from '../shell/remoteDictionary'
+import { showToast } from '../shell/toast'
+import { formatDisplayClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN, normalizeClickAccountCuid } from './clickCounts'
+import { hydrateLocalClickCountFromDisk, persistCumulativeClickCount, persistKeyPressClickCount } from './cumulativeClickStorage'
+import { useGlobalStore } from './globalStore'
+import { syncLaunchAtLogin } from './launchAtLogin'
+import * as pending from './pendingPetServices'
+import { syncServerClock, serverNow } from './serverClock'
+import { useChests } from './useChests'
+import { useClickCounting } from './useClickCounting'
+import { useOwnPet } from './useOwnPet'
+import { usePetSession, type ActivityReply } from './usePetSession'
+
+export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
+export const APP_SHORTCUT_THROTTLE_MS = 280
+export const DISCONNECT_SETTLE_MS = 200
+export const OBSOLETE_DOCK_STORAGE_KEY = 'nolumoxle-main-dock'
+export const ABOUT_STARTUP_SKIP_KEY = 'about_startup_skip'
+
+function idText(id: number): string {
+  return id > 0 ? String(id) : '0'
+}
+
+export function useMainPetPage() {
+  const store = useGlobalStore()
+  const bridge = getBridge()
+  const settings = loadDesktopPlimSettings()
+  const t = (key: string) => i18n.global.t(key)
+
+  // ---- set-up, before mount ----
+  applyWindowOpacity(settings.windowOpacity)
+  applyPetScale(settings.petScale)
+  // Already logged and counted by the command's caller; the start goes on.
+  syncLaunchAtLogin(settings.launchAtLogin).catch(() => {})
+  const room = pending.useRoomSocket()
+  const alwaysShowChest = ref(settings.alwaysShowChest)
+  const petVisible = ref(true)
+  const layoutReady = ref(false)
+  const startupPending = ref(true)
+  const dockPosition = ref({ left: 0, top: 0 })
+  const petDock = ref<HTMLElement | null>(null)
+  let devtoolsHotkeys = false
+  let f5BoundAsShortcut = false
+  let unmounted = false
+
+  const ownPet = useOwnPet(store)
+  const counting = useClickCounting({
+    store,
+    locked: pending.isForceUpdateLocked,
+    devtoolsHotkeys: () => devtoolsHotkeys,
+    f5BoundAsShortcut: () => f5BoundAsShortcut,
+    syncAction: (side) => room.syncAction(side),
+    saveAndReload: () => void persistKeyPressClickCount().then(() => window.location.reload()),
+  })
+
+  // The session and the chests need each other's state; the chests read the session's flags lazily.
+  let session: ReturnType<typeof usePetSession> | null = null
+  const chests = useChests({
+    store,
+    locked: pending.isForceUpdateLocked,
+    startupPending: () => startupPending.value,
+    loginRefresh: () => session?.loginRefresh.value ?? false,
+    serverTimeConfirmed: () => session?.serverTimeConfirmed.value ?? false,
+    alwaysShowChest: () => alwaysShowChest.value,
+    pointerOverPet: () => pending.pointerOverPet.value,
+    serverNow: () => serverNow(),
+    assetsHost: () => ownPet.assetsHost.value,
+    bagList: () => ownPet.bagList.value,
+    loadBagList: () => ownPet.loadBagList(),
+    reloadBagAfterReward: () => ownPet.loadBagList(),
+    openChest: (args) => openChest(args),
+    resolveRewardImage: resolveChestRewardImageUrl,
+    persistForced: () => persistKeyPressClickCount(undefined, { force: true }),
+    openLoginFlow: pending.openLoginFlow,
+    showToast: (text) => showToast(text),
+    codeError: (code, options) => codeError(code, options),
+    t,
+    showApiErrorToast: (error) => void showApiErrorToast(error),
+    apiErrorCode: parseApiErrorCode,
+    reportAlert,
+    tracking: pending.petTracking,
+    onNewAssetMarked: pending.pushPanelState,
+    syncHitRegionsAfterPaint: () => void nextTick(pending.syncHitRegions),
+  })
+
+  const applyActivityAssets = async (reply: ActivityReply) => {
+    const host = typeof reply.assets_host === 'string' ? reply.assets_host.trim() : ''
+    if (host === '') return
+    setDictionaryAssetsHost(host)
+    pending.setUpdaterAssetsHost(host)
+    const ts = typeof reply.assets_json_ts === 'number' && Number.isFinite(reply.assets_json_ts) ? reply.assets_json_ts : 0
+    const available = await ensureAppearanceAssetCatalog({ assetsHost: host, assetsJsonTs: ts })
+    // Without a catalog a remote host could only be guessed at: the pet keeps its pictures.
+    if (available) ownPet.refreshOwnAppearance(host)
+    pending.pushPanelState()
+    if (available && room.roomMode.value !== 'idle') room.refreshRoomDesktop()
+  }
+
+  session = usePetSession({
+    store,
+    networkStatus: () => networkSnapshot.status,
+    fetchActivity: async () => unwrapApiData<ActivityReply>(await activityInfo()),
+    syncServerClock: (value) => syncServerClock(value),
+    applyActivityAssets,
+    afterActivityPass: () => ownPet.ensureSpritesAfterActivity(),
+    refreshChestCountdowns: () => chests.refreshChestCountdowns(),
+    dropLocalCooldowns: () => chests.dropLocalCooldowns(),
+    hydrateAuthStoreFromCookies: () => loginService.hydrateAuthStoreFromCookies(),
+    bootstrapAuthIfInfoToken: (options) => loginService.bootstrapAuthIfInfoToken(options),
+    hasInfoTokenCookie: () => getCookie(TOKEN_COOKIE) !== null,
+    refreshOwnAppearance: () => ownPet.refreshOwnAppearance(),
+    resetAppearanceToGuest: () => ownPet.resetToGuest(),
+    reloadPanelTabData: pending.reloadPanelTabData,
+    pushPanelState: pending.pushPanelState,
+    reloadDictionary: () => {
+      void loadRemoteDictionary(undefined, { force: true }).then(() => syncNativeMenuLocale())
+    },
+    resumeRoomAfterOnline: () => room.resumeAfterNetworkOnline(),
+    refreshRoomDesktop: () => room.refreshRoomDesktop(),
+    heartbeatFields: () => {
+      const emotes = store.isLoggedIn ? getUserEmoteAssets(store.userInfo).map((e) => Number(e.id)).filter((id) => id > 0) : []
+      return {
+        characterItemId: idText(getUserCharacterAssetId(store.userInfo)),
+        accessoryItemId: idText(getUserAccessoryAssetId(store.userInfo)),
+        stickerItemIds: emotes.length > 0 ? emotes.join(',') : '0',
+        roomId: room.currentRoomId.value || '0',
+        roomMemberCount: room.roomMode.value === 'idle' ? 0 : room.participants.value.length,
+      }
+    },
+    reportHeartbeat: (fields) => pending.petTracking.reportHeartbeat(fields),
+    reportAlert,
+    logDiagnostic: (area, event, fields, level) => logDiagnostic(area, event, fields, level),
+    diagnosticErrorCode,
+  })
+  const petSession = session
+
+  const displayClickCount = computed(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
+
+  // ---- registrations, undone at unmount ----
+  const busListeners: UnlistenFn[] = []
+  const domListeners: Array<() => void> = []
+  const timers: Array<() => void> = []
+  const keep = (registration: Promise<UnlistenFn>, what: string) => {
+    registration.then(
+      (release) => (unmounted ? release() : busListeners.push(release)),
+      (error: unknown) => console.warn(`[main] ${what} listener failed`, error),
+    )
+  }
+  const listen = <T>(event: string, handler: (payload: T) => void) =>
+    keep(bridge.listen<T>(event, (e) => handler(e.payload)), event)
+  const onDom = (target: EventTarget, type: string, handler: (event: Event) => void) => {
+    target.addEventListener(type, handler)
+    domListeners.push(() => target.removeEventListener(type, handler))
+  }
+  const every = (ms: number, work: () => void) => {
+    const timer = setInterval(work, ms)
+    timers.push(() => clearInterval(timer))
+  }
+  const attempt = async (what: string, work: () => unknown) => {
+    try {
+      await work()
+    } catch (error) {
+      console.warn(`[main] ${what} failed`, error)
+    }
+  }
+
+  const throttles = new Map<string, number>()
+  const throttled = (name: string) => {
+    const now = performance.now()
+    if (now - (throttles.get(name) ?? -Infinity) < APP_SHORTCUT_THROTTLE_MS) return false
+    throttles.set(name, now)
+    return true
+  }
+  function setPetVisible(visible: boolean): void {
+    petVisible.value = visible
+    setPetDockVisibleForNativeMenu(visible)
+    void syncNativeMenuLocale()
+    if (visible) void nextTick(() => requestAnimationFrame(() => pending.syncHitRegions()))
+    else pending.syncHitRegions()
+  }
+  function handleAppShortcut(action: unknown): void {
+    if (pending.isForceUpdateLocked()) return
+    if (action === 'togglePet' && throttled('togglePet')) setPetVisible(!petVisible.value)
+    else if (action === 'gameMode' && throttled('gameMode')) pending.setGameModeFromShortcut()
+    else if (action === 'switchScreen' && throttled('switchScreen')) pending.switchDisplayMonitor()
+  }
+  const readF5Binding = (shortcuts: Shortcuts | null | undefined) => {
+    f5BoundAsShortcut = Boolean(shortcuts && Object.values(shortcuts).some((binding) => binding?.key === 116))
+  }
+
+  const isTextInput = (target: EventTarget | null) =>
+    target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement
+  const onKey = (down: boolean) => (event: Event) => {
+    const key = (event as KeyboardEvent).key
+    if (down && isTextInput(event.target)) return
+    if (key !== 'F5' && key !== 'f5') return
+    event.preventDefault()
+    if (!devtoolsHotkeys) return
+    if (down) counting.countKeyPress(key)
+    else counting.countKeyRelease(key)
+  }
+
+  async function persistClicksBeforeExit(): Promise<void> {
+    await persistKeyPressClickCount()
+    if (store.isLoggedIn) await persistCumulativeClickCount(store.cumulativeClickCount, normalizeClickAccountCuid(store.userInfo?.cuid))
+  }
+
+  async function quitFromTray(): Promise<void> {
+    await Promise.allSettled([pending.petTracking.reportAppExit()])
+    await quitApp()
+  }
+
+  function startDeferredServices(): void {
+    void (async () => {
+      pending.petTracking.trackAppOpen()
+      const activity = petSession.refreshActivityConfig()
+      try {
+        await hydrateLocalClickCountFromDisk()
+        await loginService.bootstrapAuthIfInfoToken()
+      } catch (error) {
+        console.warn('[main] auth bootstrap during open failed', error)
+      }
+      await activity.catch((error: unknown) => console.warn('[main] auth bootstrap during open failed', error))
+      if (unmounted) return
+      petSession.startHeartbeat()
+      startupPending.value = false
+      const booted = await pending.collectBootDiagnostics().catch(() => false)
+      if (!booted) {
+        pending.petTracking.trackAppOpenOutcome('boot_snapshot_failed')
+        reportAlert('boot:boot_snapshot_failed')
+      }
+    })()
+  }
+
+  async function layOutWindow(): Promise<void> {
+    try {
+      dockPosition.value = pending.applyMainWindowPlacement(window.innerWidth, window.innerHeight, settings.petScale)
+      pending.syncHitRegions()
+      layoutReady.value = true
+    } catch (error) {
+      console.warn('[main] window layout during open failed', error)
+      pending.petTracking.trackAppOpenOutcome('window_layout_failed')
+      reportAlert('boot:window_layout_failed')
+      void logDiagnostic('APP', 'boot_failed', { stage: 'window_layout', reason_code: diagnosticErrorCode(error) }, 'error')
+    }
+  }
+
+  async function mount(): Promise<void> {
+    onDom(window, 'pet-toast-geometry-changed', () => void nextTick(pending.syncHitRegions))
+    ownPet.showGuestSprites()
+    startDeferredServices()
+    await attempt('taskbar button', () => syncTaskbarIcon(settings.showTaskbarIcon))
+    setPetDockVisibleForNativeMenu(petVisible.value)
+    void syncNativeMenuLocale()
+    await attempt('window focusable', () => bridge.getCurrentWindow().setFocusable(false))
+    await attempt('webview passthrough', () => bridge.invoke('set_main_force_cursor_ignore', { enabled: true }))
+    let internalTesting = false
+    await attempt('internal testing flag', async () => {
+      internalTesting = (await bridge.invoke<unknown>('is_internal_testing_build')) === true
+    })
+    try {
+      devtoolsHotkeys = (await bridge.invoke<unknown>('is_devtools_hotkeys_build')) === true
+    } catch (error) {
+      console.warn('[main] devtools hotkeys flag failed', error)
+      devtoolsHotkeys = internalTesting
+    }
+    try {
+      localStorage.removeItem(OBSOLETE_DOCK_STORAGE_KEY)
+    } catch {
+      // Nothing to clean then.
+    }
+    if (unmounted) return
+    await layOutWindow()
+    let skipAbout = false
+    try {
+      skipAbout = localStorage.getItem(ABOUT_STARTUP_SKIP_KEY) === '1'
+    } catch {
+      // Shown then.
+    }
+    if (!skipAbout) openAboutWindow().catch((error: unknown) => console.warn('[about] startup open failed', error))
+    pending.syncHitRegions()
+    if (layoutReady.value) pending.petTracking.trackAppOpenOutcome(null)
+
+    listen('mouse-move', (payload) => pending.routeNativePointerMove(payload))
+    listen<{ button?: unknown; action?: unknown }>('mouse-button', (payload) => {
+      if (counting.countMouseButton(payload ?? {})) pending.routeNativePointerPress(payload)
+      else if (payload?.action === 'release' && payload.button === 'left') pending.routeNativePointerRelease(payload)
+    })
+    listen('global-clap-mouse', () => counting.countGlobalClap())
+    listen('gamepad-button-press', () => counting.countGamepadPress())
+    listen('dock-context-menu-debug', (stage) => console.debug('[dock-menu]', stage))
+
+    chests.refreshChestCountdowns()
+    void petSession.refreshActivityConfig()
+    pending.scheduleSilentAppUpdateCheck(5000)
+
+    for (const registration of pending.listenPetSettingsAndDisplay()) keep(registration, 'settings')
+    keep(listenFlushClicksBeforeLogout(() => room.flushClicksNow()), 'flush-before-logout')
+    keep(listenPersistClicksBeforeExit(persistClicksBeforeExit), 'persist-before-exit')
+    keep(
+      listenDisconnectSocketBeforeExit(async () => {
+        room.dispose()
+        await new Promise((resolve) => setTimeout(resolve, DISCONNECT_SETTLE_MS))
+      }),
+      'disconnect-before-exit',
+    )
+
+    onDom(window, 'keydown', onKey(true))
+    onDom(window, 'keyup', onKey(false))
+    listen('app-shortcut', handleAppShortcut)
+    listen<Shortcuts>('app-shortcuts-changed', (shortcuts) => {
+      readF5Binding(shortcuts)
+      void syncNativeMenuLocale()
+    })
+    getAppShortcuts().then(readF5Binding, (error: unknown) => console.warn('[shortcuts] load failed', error))
+
+    listen<string>('key-press', (key) => counting.countKeyPress(String(key)))
+    listen<string>('key-release', (key) => counting.countKeyRelease(String(key)))
+
+    onDom(window, 'plim-click-report-success', () => void persistKeyPressClickCount(undefined, { force: true }))
+    onDom(window, AUTH_LOGIN_SUCCESS_EVENT, () => void petSession.refreshAfterLogin())
+    onDom(window, AUTH_LOGOUT_EVENT, () => petSession.resetAfterLogout())
+    keep(listenAuthLoginSuccess(() => void petSession.refreshAfterLogin()), 'login success')
+    keep(listenAuthLogout(() => petSession.resetAfterLogout()), 'logout')
+
+    await nextTick()
+    pending.syncHitRegions()
+
+    chests.startCountdown()
+    every(KEY_PRESS_SAVE_INTERVAL_MS, () => void persistKeyPressClickCount())
+    // A pet nobody can see does not blink: nothing is drawn while it is hidden.
+    const followVisibility = () => {
+      if (petVisible.value && document.visibilityState !== 'hidden') counting.startBlink()
+      else counting.stopBlink()
+    }
+    followVisibility()
+    onDom(document, 'visibilitychange', followVisibility)
+    domListeners.push(watch(petVisible, followVisibility))
+
+    listen('tray-quit', () => void quitFromTray())
+  }
+
+  const stopNetworkWatch = watch(
+    () => networkSnapshot.status,
+    (status, before) => {
+      if (status === 'online' && (before === 'offline' || before === 'degraded')) void petSession.resumeSessionAfterOnline()
+    },
+  )
+
+  onMounted(() => {
+    mount().catch((error: unknown) => {
+      console.error('[main] mount open failed', error)
+      pending.petTracking.trackAppOpenOutcome('main_mount_failed')
+      reportAlert('boot:main_mount_failed')
+      void logDiagnostic('APP', 'boot_failed', { stage: 'main_mount', reason_code: diagnosticErrorCode(error) }, 'error')
+    })
+  })
+
+  onBeforeUnmount(() => {
+    unmounted = true
+    stopNetworkWatch()
+    petSession.stopHeartbeat()
+    pending.stopSilentAppUpdateCheck()
+    void persistKeyPressClickCount()
+    chests.dispose()
+    for (const stop of timers.splice(0)) stop()
+    for (const release of busListeners.splice(0)) release()
+    for (const remove of domListeners.splice(0)) remove()
+    counting.dispose()
+    petSession.dispose()
+    room.dispose()
+  })
+
+  return {
+    store,
+    ownPet,
+    counting,
+    chests,
+    session: petSession,
+    petVisible,
+    layoutReady,
+    dockPosition,
+    petDock,
+    displayClickCount,
+  }
+}

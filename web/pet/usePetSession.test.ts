@@ -1,0 +1,87 @@
+import { beforeEach, describe, expect, it } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { nextTick } from 'vue'
+import { useGlobalStore, type GlobalStore } from './globalStore'
+import { usePetSession, type ActivityReply } from './usePetSession'
+
+let store: GlobalStore
+let pendingActivity: Array<(reply: ActivityReply) => void>
+let clockAccepts: boolean
+
+function session() {
+  const noop = () => {}
+  return usePetSession({
+    store,
+    networkStatus: () => 'online',
+    fetchActivity: () => new Promise<ActivityReply>((resolve) => pendingActivity.push(resolve)),
+    syncServerClock: () => clockAccepts,
+    applyActivityAssets: async () => {},
+    afterActivityPass: noop,
+    refreshChestCountdowns: noop,
+    dropLocalCooldowns: noop,
+    hydrateAuthStoreFromCookies: async () => {},
+    bootstrapAuthIfInfoToken: async () => false,
+    hasInfoTokenCookie: () => false,
+    refreshOwnAppearance: noop,
+    resetAppearanceToGuest: noop,
+    reloadPanelTabData: noop,
+    pushPanelState: noop,
+    reloadDictionary: noop,
+    resumeRoomAfterOnline: noop,
+    refreshRoomDesktop: noop,
+    heartbeatFields: () => ({ characterItemId: '', accessoryItemId: '', stickerItemIds: '', roomId: '', roomMemberCount: 0 }),
+    reportHeartbeat: noop,
+    reportAlert: noop,
+    logDiagnostic: noop,
+    diagnosticErrorCode: () => 'x',
+  })
+}
+
+/** Answers every activity request made so far, and those its answers start, until none waits. */
+async function answerActivity(reply: ActivityReply = { server_time: 1_800_000_000_000 }): Promise<void> {
+  for (let round = 0; round < 10; round++) {
+    await new Promise((resolve) => setTimeout(resolve, 0))
+    const waiting = pendingActivity.splice(0)
+    if (waiting.length === 0) return
+    waiting.forEach((resolve) => resolve(reply))
+  }
+}
+
+const login = (): void => store.updateUserInfo({ user_id: 'u1', total_click_count: 0, total_click_consume: 0 } as never)
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  store = useGlobalStore()
+  pendingActivity = []
+  clockAccepts = true
+})
+
+describe('the chests server time', () => {
+  it.each([
+    ['a login', [login], true],
+    ['a login whose server time is refused', [(): void => void (clockAccepts = false), login], false],
+    ['a login, then a logout while the time is asked', [login, 'logout'], false],
+    ['a login, a logout and a new login while the time is asked', [login, 'logout', login], true],
+  ] as const)('%s', async (_name, steps, confirmed) => {
+    const pet = session()
+    for (const step of steps) {
+      if (step === 'logout') pet.resetAfterLogout()
+      else step()
+      await nextTick()
+    }
+    await answerActivity()
+    expect(pet.serverTimeConfirmed.value).toBe(confirmed)
+    pet.dispose()
+  })
+
+  it('a login refresh that joins a running refresh confirms the time', async () => {
+    const pet = session()
+    login()
+    const refresh = pet.refreshAfterLogin(false)
+    await answerActivity()
+    await refresh
+    expect(pet.serverTimeConfirmed.value).toBe(true)
+    expect(pet.loginRefresh.value).toBe(false)
+    pet.dispose()
+  })
+})

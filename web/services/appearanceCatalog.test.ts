@@ -1,0 +1,243 @@
+import { IDBFactory } from 'fake-indexeddb'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import {
+  appearanceAssetCatalog,
+  buildCatalogMaps,
+  ensureAppearanceAssetCatalog,
+  fileKeyFromAssetUrl,
+  getAppearanceAssetById,
+  getLoadedAppearanceAssetJsonTs,
+  getLoadedAppearanceAssetsHost,
+  resetAppearanceCatalogForTests,
+  resolveAppearanceAssetFileKey,
+  resolveAppearanceMeta,
+  resolvePetAssetIdFromAppearanceId,
+  waitForAppearanceAssetCatalog,
+  withAppearanceAssetHostCacheBust,
+} from './appearanceCatalog'
+import { idbGetAppearanceAssetCache, idbPutAppearanceAssetCache, LEGACY_CATALOG_STORAGE_KEY } from './appearanceCatalogCache'
+
+vi.mock('./diagnosticLog', async (original) => ({
+  ...(await original<typeof import('./diagnosticLog')>()),
+  logDiagnostic: vi.fn(async () => {}),
+}))
+vi.mock('./alertReport', () => ({ reportAlert: vi.fn() }))
+
+import { logDiagnostic } from './diagnosticLog'
+import { reportAlert } from './alertReport'
+
+const HOST = 'https://assets.example'
+const CATALOG_URL = 'https://cdn.example/catalog/appearance_asset.json'
+
+const ROOT = {
+  character_skin: {
+    '11': {
+      url: 'character/role_1503_1001.png',
+      offset_x: '4',
+      offset_y: 'x',
+      body1: { url: 'b1.png' },
+      head1: { url: ' h1.png ' },
+      body2: { url: '  ' },
+    },
+    '0': { url: 'zero.png' },
+  },
+  accessory: { '21': { url: 'accessory/accessory_1001.png' }, '22': { url: '' } },
+  emote: [null, { url: 'emote/emote_happy.png' }],
+  character_skin_atlas: { '101': { url: 'character_atlas/role_1503_1001.png', height_light_id: 11 }, '102': { url: 'x.png', height_light_id: 0 } },
+  accessory_atlas: { '201': { url: 'accessory_atlas/other.png', height_light_id: 11 } },
+}
+
+/** fetch answering the pointer and catalog files from a table of replies. */
+function serve(replies: { pointer?: unknown; catalog?: unknown; pointerStatus?: number; hang?: boolean }) {
+  const calls: string[] = []
+  const fetchMock = vi.fn(async (url: string, init?: RequestInit) => {
+    calls.push(url)
+    if (replies.hang) {
+      return new Promise<Response>((_resolve, reject) =>
+        init?.signal?.addEventListener('abort', () => reject(init.signal!.reason)),
+      )
+    }
+    if (url.includes('appearance_asset_host.json')) {
+      return new Response(JSON.stringify(replies.pointer ?? { url: CATALOG_URL }), { status: replies.pointerStatus ?? 200 })
+    }
+    return new Response(JSON.stringify(replies.catalog ?? ROOT), { status: 200 })
+  })
+  vi.stubGlobal('fetch', fetchMock)
+  return calls
+}
+
+beforeEach(() => {
+  resetAppearanceCatalogForTests()
+  vi.stubGlobal('indexedDB', new IDBFactory())
+  localStorage.clear()
+  vi.mocked(logDiagnostic).mockClear()
+  vi.mocked(reportAlert).mockClear()
+  vi.spyOn(console, 'warn').mockImplementation(() => {})
+})
+
+afterEach(() => {
+  vi.useRealTimers()
+  vi.unstubAllGlobals()
+})
+
+const failureLines = () => vi.mocked(logDiagnostic).mock.calls.map(([area, event, fields]) => [area, event, fields])
+
+describe('building the maps', () => {
+  it('keeps valid entries, reads numbers and attaches atlas pictures of the right type only', () => {
+    const { assets, atlases } = buildCatalogMaps(ROOT)
+    expect([...assets.keys()]).toEqual([11, 21, 1])
+    const skin = assets.get(11)!
+    expect(skin).toMatchObject({ offset_x: 4, offset_y: 0, body1: { url: 'b1.png' }, head1: { url: 'h1.png' } })
+    expect(skin.body2).toBeUndefined()
+    expect(skin.atlas?.url).toBe('character_atlas/role_1503_1001.png')
+    expect([...atlases.keys()]).toEqual([101, 201])
+    expect(assets.get(21)!.atlas).toBeUndefined()
+  })
+})
+
+describe('loading', () => {
+  it('downloads once, stores the record and answers later calls from memory', async () => {
+    const calls = serve({})
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: `${HOST}//`, assetsJsonTs: 7 })).toBe(true)
+    expect(calls).toHaveLength(2)
+    expect(calls[0]).toMatch(/^https:\/\/assets\.example\/app\/json-host\/appearance_asset_host\.json\?v=\d+$/)
+    expect(calls[1]).toBe(CATALOG_URL)
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: `${HOST}//`, assetsJsonTs: '7' })).toBe(true)
+    expect(calls).toHaveLength(2)
+    expect(await idbGetAppearanceAssetCache()).toMatchObject({ assets_json_ts: 7, assets_host: `${HOST}//` })
+  })
+
+  it('a record of the asked timestamp is used without download, whatever its host', async () => {
+    await idbPutAppearanceAssetCache({ key: 'appearance_asset_catalog_v1', assets_json_ts: 9, assets_host: 'https://other', payload: ROOT })
+    const calls = serve({})
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 9 })).toBe(true)
+    expect(calls).toEqual([])
+    expect(getLoadedAppearanceAssetsHost()).toBe(HOST)
+  })
+
+  it('without a timestamp every call downloads and stamps the download time', async () => {
+    const calls = serve({})
+    await ensureAppearanceAssetCatalog({ assetsHost: HOST })
+    await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 0 })
+    expect(calls).toHaveLength(4)
+    expect(getLoadedAppearanceAssetJsonTs()).toBeGreaterThan(1_600_000_000_000)
+  })
+
+  it('a blank host reads nothing', async () => {
+    const calls = serve({})
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: '   ', assetsJsonTs: 3 })).toBe(false)
+    expect(calls).toEqual([])
+  })
+
+  it('two calls at once share one load for the first host', async () => {
+    const calls = serve({})
+    const both = await Promise.all([
+      ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 1 }),
+      ensureAppearanceAssetCatalog({ assetsHost: 'https://second', assetsJsonTs: 2 }),
+    ])
+    expect(both).toEqual([true, true])
+    expect(calls).toHaveLength(2)
+    expect(getLoadedAppearanceAssetsHost()).toBe(HOST)
+  })
+
+  it.each([
+    ['an HTTP error of the pointer', { pointerStatus: 500 }, 'unknown'],
+    ['a pointer without url', { pointer: { url: ' ' } }, 'unknown'],
+    ['a pointer that is a list', { pointer: [1] }, 'invalid_data'],
+    ['a root without groups', { catalog: { character_skin: 'no' } }, 'invalid_data'],
+  ])('%s is a failed download with fallback "none"', async (_name, replies, reason) => {
+    serve(replies)
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 5 })).toBe(false)
+    expect(failureLines()).toEqual([['ASSET', 'catalog_load_failed', { asset: 'appearance_catalog', reason_code: reason, fallback: 'none' }]])
+    expect(vi.mocked(reportAlert).mock.calls).toEqual([['config:appearance_catalog_load_failed']])
+  })
+
+  it('a failed download falls back to the stored record with its own timestamp', async () => {
+    await idbPutAppearanceAssetCache({ key: 'appearance_asset_catalog_v1', assets_json_ts: 4, assets_host: HOST, payload: ROOT })
+    serve({ pointerStatus: 500 })
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 5 })).toBe(true)
+    expect(getLoadedAppearanceAssetJsonTs()).toBe(4)
+    expect(failureLines()[0]?.[2]).toMatchObject({ fallback: 'cache' })
+  })
+
+  it('a failed download with a catalog in memory answers true with fallback "memory"', async () => {
+    serve({})
+    await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 1 })
+    vi.stubGlobal('indexedDB', new IDBFactory())
+    serve({ pointerStatus: 503 })
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 2 })).toBe(true)
+    expect(failureLines()[0]?.[2]).toMatchObject({ fallback: 'memory' })
+  })
+
+  it('a hung host is given up after the time limit', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    const calls = serve({ hang: true })
+    const result = ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 5 })
+    // The database read comes first; the download starts after it.
+    while (calls.length === 0) await new Promise((resolve) => setImmediate(resolve))
+    await vi.advanceTimersByTimeAsync(9_999)
+    expect(failureLines()).toEqual([])
+    await vi.advanceTimersByTimeAsync(1)
+    expect(await result).toBe(false)
+    expect(failureLines()[0]?.[2]).toMatchObject({ reason_code: 'timeout' })
+  })
+
+  it('without IndexedDB reads and writes are logged and the download still works', async () => {
+    vi.stubGlobal('indexedDB', undefined)
+    serve({})
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 5 })).toBe(true)
+    expect(failureLines().map(([, event]) => event)).toEqual(['cache_read_failed', 'cache_write_failed'])
+    expect(getAppearanceAssetById(11)).not.toBeNull()
+  })
+
+  it('moves a counted legacy record into the database and removes the key', async () => {
+    localStorage.setItem(LEGACY_CATALOG_STORAGE_KEY, JSON.stringify({ assets_json_ts: 3, assets_host: HOST, payload: ROOT }))
+    const calls = serve({})
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 3 })).toBe(true)
+    expect(calls).toEqual([])
+    expect(localStorage.getItem(LEGACY_CATALOG_STORAGE_KEY)).toBeNull()
+    expect(await idbGetAppearanceAssetCache()).toMatchObject({ assets_json_ts: 3 })
+  })
+})
+
+describe('waiting', () => {
+  it('an empty but valid root is applied and releases nobody', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    serve({ catalog: { emote: {} } })
+    const waiting = waitForAppearanceAssetCatalog(1000)
+    expect(await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 5 })).toBe(true)
+    expect(appearanceAssetCatalog.value.size).toBe(0)
+    await vi.advanceTimersByTimeAsync(1000)
+    expect(await waiting).toBe(false)
+  })
+
+  it('an apply with entries releases the waiters', async () => {
+    serve({})
+    const waiting = waitForAppearanceAssetCatalog(60_000)
+    await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 5 })
+    expect(await waiting).toBe(true)
+  })
+})
+
+describe('lookups', () => {
+  beforeEach(async () => {
+    serve({})
+    await ensureAppearanceAssetCatalog({ assetsHost: HOST, assetsJsonTs: 1 })
+  })
+
+  it('maps atlas ids to their assets and finds assets by file key', () => {
+    expect(resolvePetAssetIdFromAppearanceId(101)).toBe(11)
+    expect(resolvePetAssetIdFromAppearanceId(-1)).toBe(0)
+    expect(resolveAppearanceMeta({ assetId: 101, assetType: 'character_skin' })?.asset_id).toBe(11)
+    expect(resolveAppearanceMeta({ fileKey: 'ROLE_1503_1001.png' })).toBeNull()
+    expect(resolveAppearanceMeta({ fileKey: 'role_1503_1001.PNG', assetType: 'character_skin' })?.asset_id).toBe(11)
+    expect(resolveAppearanceMeta({ assetId: '11' })).toBeNull()
+    expect(resolveAppearanceAssetFileKey(101)).toBe('role_1503_1001')
+    expect(fileKeyFromAssetUrl('https://x/y/Emote_A.PNG?x=1/2')).toBe('Emote_A')
+  })
+
+  it('replaces an existing v when cache-busting', () => {
+    expect(withAppearanceAssetHostCacheBust('https://h/p.json?v=1&a=2', 9)).toBe('https://h/p.json?v=9&a=2')
+    expect(withAppearanceAssetHostCacheBust('relative/p.json?a=2', 9)).toBe('relative/p.json?a=2&v=9')
+  })
+})

@@ -1,0 +1,377 @@
+// The page's copy of the service's appearance catalog: every wearable asset
+// with its picture, offsets and, for character skins, the body and head
+// layers the pet is drawn from; and the atlas pictures of the bag and atlas
+// lists. Found through a pointer file on the asset host, stored in IndexedDB
+// for every window, held in memory per page. Each download has its own time
+// limit, so a hung host ends as a failed load instead of holding every later
+// caller.
+
+import { shallowRef, type ShallowRef } from 'vue'
+import { reportAlert } from './alertReport'
+import { CATALOG_RECORD_KEY, isValidCatalogRoot, readCacheFile, toFiniteNumber, writeCacheFile, type CatalogCacheRecord } from './appearanceCatalogCache'
+import { diagnosticErrorCode, logDiagnostic } from './diagnosticLog'
+
+export { toFiniteNumber } from './appearanceCatalogCache'
+
+export const APPEARANCE_HOST_FILE_TIMEOUT_MS = 10_000
+export const APPEARANCE_CATALOG_FILE_TIMEOUT_MS = 30_000
+export const CATALOG_WAIT_DEFAULT_MS = 5000
+
+export type AppearanceAssetType = 'character_skin' | 'accessory' | 'emote'
+export type AppearanceAtlasType = 'character_skin_atlas' | 'accessory_atlas' | 'emote_atlas'
+
+export interface AppearanceLayer {
+  url: string
+  offset_x: number
+  offset_y: number
+  my_offset_x: number
+  my_offset_y: number
+}
+
+export interface AppearanceAssetMeta extends AppearanceLayer {
+  asset_id: number
+  asset_type: AppearanceAssetType
+  game_role_id: number
+  body1?: AppearanceLayer
+  head1?: AppearanceLayer
+  body2?: AppearanceLayer
+  head2?: AppearanceLayer
+  body3?: AppearanceLayer
+  atlas?: AppearanceLayer
+}
+
+export interface AppearanceAtlasMeta extends AppearanceLayer {
+  asset_id: number
+  asset_type: AppearanceAtlasType
+  height_light_id: number
+  game_role_id: number
+}
+
+const ASSET_GROUPS: readonly AppearanceAssetType[] = ['character_skin', 'accessory', 'emote']
+const ATLAS_GROUPS: readonly AppearanceAtlasType[] = ['character_skin_atlas', 'accessory_atlas', 'emote_atlas']
+const SKIN_LAYERS = ['body1', 'head1', 'body2', 'head2', 'body3'] as const
+
+export function atlasTypeToAssetType(type: unknown): AppearanceAssetType {
+  if (type === 'character_skin_atlas') return 'character_skin'
+  if (type === 'accessory_atlas') return 'accessory'
+  return 'emote'
+}
+
+export function assetTypeToAtlasType(type: unknown): AppearanceAtlasType {
+  if (type === 'character_skin') return 'character_skin_atlas'
+  if (type === 'accessory') return 'accessory_atlas'
+  return 'emote_atlas'
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null
+}
+
+function trimmedUrl(value: unknown): string {
+  return typeof value === 'string' ? value.trim() : ''
+}
+
+function offsets(raw: Record<string, unknown>): Omit<AppearanceLayer, 'url'> {
+  return {
+    offset_x: toFiniteNumber(raw.offset_x),
+    offset_y: toFiniteNumber(raw.offset_y),
+    my_offset_x: toFiniteNumber(raw.my_offset_x),
+    my_offset_y: toFiniteNumber(raw.my_offset_y),
+  }
+}
+
+function normalizeLayer(raw: unknown): AppearanceLayer | undefined {
+  if (!isObject(raw)) return undefined
+  const url = trimmedUrl(raw.url)
+  return url === '' ? undefined : { url, ...offsets(raw) }
+}
+
+/** Group entries in ascending id order, ids converted. */
+function groupEntries(root: Record<string, unknown>, group: string): Array<[number, unknown]> {
+  const value = root[group]
+  if (!isObject(value)) return []
+  return Object.entries(value)
+    .map(([key, entry]): [number, unknown] => [toFiniteNumber(key), entry])
+    .sort((a, b) => a[0] - b[0])
+}
+
+function normalizeAssetEntry(id: number, raw: unknown, type: AppearanceAssetType): AppearanceAssetMeta | null {
+  if (!isObject(raw) || !(id > 0)) return null
+  const url = trimmedUrl(raw.url)
+  if (url === '') return null
+  const entry: AppearanceAssetMeta = { asset_id: id, asset_type: type, game_role_id: toFiniteNumber(raw.game_role_id), url, ...offsets(raw) }
+  if (type === 'character_skin') {
+    for (const layer of SKIN_LAYERS) {
+      const value = normalizeLayer(raw[layer])
+      if (value) entry[layer] = value
+    }
+  }
+  const atlas = normalizeLayer(raw.atlas)
+  if (atlas) entry.atlas = atlas
+  return entry
+}
+
+function normalizeAtlasEntry(id: number, raw: unknown, type: AppearanceAtlasType): AppearanceAtlasMeta | null {
+  if (!isObject(raw) || !(id > 0)) return null
+  const url = trimmedUrl(raw.url)
+  const highlight = toFiniteNumber(raw.height_light_id)
+  if (url === '' || !(highlight > 0)) return null
+  return { asset_id: id, asset_type: type, height_light_id: highlight, game_role_id: toFiniteNumber(raw.game_role_id), url, ...offsets(raw) }
+}
+
+export function buildCatalogMaps(root: Record<string, unknown>): {
+  assets: Map<number, AppearanceAssetMeta>
+  atlases: Map<number, AppearanceAtlasMeta>
+} {
+  const assets = new Map<number, AppearanceAssetMeta>()
+  for (const group of ASSET_GROUPS) {
+    for (const [id, raw] of groupEntries(root, group)) {
+      const entry = normalizeAssetEntry(id, raw, group)
+      if (entry) assets.set(id, entry)
+    }
+  }
+  const atlases = new Map<number, AppearanceAtlasMeta>()
+  for (const group of ATLAS_GROUPS) {
+    for (const [id, raw] of groupEntries(root, group)) {
+      const entry = normalizeAtlasEntry(id, raw, group)
+      if (!entry) continue
+      atlases.set(id, entry)
+      const asset = assets.get(entry.height_light_id)
+      if (asset && asset.asset_type === atlasTypeToAssetType(group) && !asset.atlas) {
+        const { url, offset_x, offset_y, my_offset_x, my_offset_y } = entry
+        asset.atlas = { url, offset_x, offset_y, my_offset_x, my_offset_y }
+      }
+    }
+  }
+  return { assets, atlases }
+}
+
+// ---- module state ----
+
+const assetMap: ShallowRef<ReadonlyMap<number, AppearanceAssetMeta>> = shallowRef(new Map())
+const atlasMap: ShallowRef<ReadonlyMap<number, AppearanceAtlasMeta>> = shallowRef(new Map())
+let loadedAssetsHost = ''
+let loadedAssetsJsonTs = 0
+let loadInflight: Promise<boolean> | null = null
+const catalogReadyWaiters = new Set<{ resolve: (value: boolean) => void; timer: ReturnType<typeof setTimeout> }>()
+
+/** The observable asset map (replaced whole by every apply). */
+export const appearanceAssetCatalog: Readonly<ShallowRef<ReadonlyMap<number, AppearanceAssetMeta>>> = assetMap
+export const appearanceAtlasCatalog: Readonly<ShallowRef<ReadonlyMap<number, AppearanceAtlasMeta>>> = atlasMap
+
+export function getLoadedAppearanceAssetJsonTs(): number {
+  return loadedAssetsJsonTs
+}
+
+export function getLoadedAppearanceAssetsHost(): string {
+  return loadedAssetsHost
+}
+
+function notifyAppearanceCatalogReady(): void {
+  if (assetMap.value.size === 0) return
+  for (const waiter of [...catalogReadyWaiters]) {
+    catalogReadyWaiters.delete(waiter)
+    clearTimeout(waiter.timer)
+    waiter.resolve(true)
+  }
+}
+
+function applyCatalog(root: Record<string, unknown>, host: string, ts: number): void {
+  const { assets, atlases } = buildCatalogMaps(root)
+  assetMap.value = assets
+  atlasMap.value = atlases
+  loadedAssetsHost = host
+  loadedAssetsJsonTs = ts
+  notifyAppearanceCatalogReady()
+}
+
+/** Back to an empty catalog (tests). */
+export function resetAppearanceCatalogForTests(): void {
+  assetMap.value = new Map()
+  atlasMap.value = new Map()
+  loadedAssetsHost = ''
+  loadedAssetsJsonTs = 0
+  loadInflight = null
+  for (const waiter of catalogReadyWaiters) clearTimeout(waiter.timer)
+  catalogReadyWaiters.clear()
+}
+
+// ---- download ----
+
+export function buildAppearanceAssetHostJsonUrl(host: string): string {
+  return `${host.replace(/\/+$/, '')}/app/json-host/appearance_asset_host.json`
+}
+
+export function withAppearanceAssetHostCacheBust(address: string, now: number = Date.now()): string {
+  try {
+    const url = new URL(address)
+    url.searchParams.set('v', String(now))
+    return url.href
+  } catch {
+    return `${address}${address.includes('?') ? '&' : '?'}v=${now}`
+  }
+}
+
+async function fetchJson(url: string, what: string, timeoutMs: number): Promise<unknown> {
+  const controller = new AbortController()
+  const timer = setTimeout(() => controller.abort(new Error(`${what} timeout after ${timeoutMs} ms`)), timeoutMs)
+  try {
+    const response = await fetch(url, { cache: 'no-store', signal: controller.signal })
+    if (response.status < 200 || response.status > 299) throw new Error(`${what} HTTP ${response.status}`)
+    return await response.json()
+  } catch (error) {
+    // An abort carries the reason given above; keep "timeout" in its text.
+    if (controller.signal.aborted) throw controller.signal.reason instanceof Error ? controller.signal.reason : new Error(`${what} timeout`)
+    throw error
+  } finally {
+    clearTimeout(timer)
+  }
+}
+
+export async function fetchAppearanceAssetJson(host: string): Promise<Record<string, unknown>> {
+  const pointerUrl = withAppearanceAssetHostCacheBust(buildAppearanceAssetHostJsonUrl(host))
+  const pointer = await fetchJson(pointerUrl, 'appearance_asset_host', APPEARANCE_HOST_FILE_TIMEOUT_MS)
+  if (!isObject(pointer) || Array.isArray(pointer)) throw new Error('invalid appearance_asset_host.json')
+  const url = trimmedUrl(pointer.url)
+  if (url === '') throw new Error('appearance_asset_host.json missing url')
+  const root = await fetchJson(url, 'appearance_asset.json', APPEARANCE_CATALOG_FILE_TIMEOUT_MS)
+  if (!isValidCatalogRoot(root)) throw new Error('invalid appearance_asset.json shape')
+  return root
+}
+
+// ---- loading ----
+
+async function loadCatalog(host: string, ts: number): Promise<boolean> {
+  const record: CatalogCacheRecord | null = await readCacheFile()
+  if (record && ts > 0 && record.assets_json_ts === ts) {
+    applyCatalog(record.payload, host, ts)
+    return true
+  }
+  try {
+    const root = await fetchAppearanceAssetJson(host)
+    const stamp = ts > 0 ? ts : Date.now()
+    await writeCacheFile({ key: CATALOG_RECORD_KEY, assets_json_ts: stamp, assets_host: host, payload: root })
+    applyCatalog(root, host, stamp)
+    return true
+  } catch (error) {
+    const fallback = record ? 'cache' : assetMap.value.size > 0 ? 'memory' : 'none'
+    console.warn('[ROOM-SIO] appearance_asset 拉取失败', error)
+    reportAlert('config:appearance_catalog_load_failed')
+    void logDiagnostic('ASSET', 'catalog_load_failed', { asset: 'appearance_catalog', reason_code: diagnosticErrorCode(error), fallback }, 'warn')
+    if (record) {
+      applyCatalog(record.payload, host, record.assets_json_ts)
+      return true
+    }
+    return assetMap.value.size > 0
+  }
+}
+
+/** Makes the catalog of that host and timestamp current; true when a catalog is available afterwards. */
+export function ensureAppearanceAssetCatalog(options: { assetsHost: unknown; assetsJsonTs?: unknown }): Promise<boolean> {
+  const host = typeof options.assetsHost === 'string' ? options.assetsHost.trim() : ''
+  const ts = toFiniteNumber(options.assetsJsonTs)
+  if (host === '') return Promise.resolve(assetMap.value.size > 0)
+  if (assetMap.value.size > 0 && loadedAssetsHost === host && ts > 0 && ts === loadedAssetsJsonTs) return Promise.resolve(true)
+  if (loadInflight) return loadInflight
+  const load = loadCatalog(host, ts).finally(() => {
+    if (loadInflight === load) loadInflight = null
+  })
+  loadInflight = load
+  return load
+}
+
+export function waitForAppearanceAssetCatalog(timeoutMs: number = CATALOG_WAIT_DEFAULT_MS): Promise<boolean> {
+  if (assetMap.value.size > 0) return Promise.resolve(true)
+  return new Promise((resolve) => {
+    const waiter = {
+      resolve,
+      timer: setTimeout(() => {
+        catalogReadyWaiters.delete(waiter)
+        resolve(assetMap.value.size > 0)
+      }, Math.max(0, timeoutMs)),
+    }
+    catalogReadyWaiters.add(waiter)
+    notifyAppearanceCatalogReady()
+  })
+}
+
+// ---- lookups ----
+
+const isPositive = (id: unknown): id is number => typeof id === 'number' && Number.isFinite(id) && id > 0
+
+export function getAppearanceAssetById(id: unknown): AppearanceAssetMeta | null {
+  return isPositive(id) ? (assetMap.value.get(id) ?? null) : null
+}
+
+export function getAppearanceAtlasById(id: unknown): AppearanceAtlasMeta | null {
+  return isPositive(id) ? (atlasMap.value.get(id) ?? null) : null
+}
+
+export function resolvePetAssetIdFromAppearanceId(id: unknown): number {
+  if (!isPositive(id)) return 0
+  const atlas = atlasMap.value.get(id)
+  return atlas && atlas.height_light_id > 0 ? atlas.height_light_id : id
+}
+
+export function findAppearanceAtlasByHeightLightId(id: unknown, type?: AppearanceAtlasType): AppearanceAtlasMeta | null {
+  if (!isPositive(id)) return null
+  for (const entry of atlasMap.value.values()) {
+    if (entry.height_light_id === id && (type === undefined || entry.asset_type === type)) return entry
+  }
+  return null
+}
+
+function stripPng(text: string): string {
+  return text.trim().replace(/\.png$/i, '').trim()
+}
+
+export function fileKeyFromAssetUrl(address: string): string {
+  const path = address.split('?')[0] ?? ''
+  const segments = path.split('/')
+  return stripPng(segments[segments.length - 1] ?? '')
+}
+
+export function findAppearanceAssetByFileKey(key: unknown, type?: AppearanceAssetType): AppearanceAssetMeta | null {
+  const wanted = typeof key === 'string' ? stripPng(key) : ''
+  if (wanted === '') return null
+  for (const entry of assetMap.value.values()) {
+    if ((type === undefined || entry.asset_type === type) && fileKeyFromAssetUrl(entry.url) === wanted) return entry
+  }
+  return null
+}
+
+export interface AppearanceHints {
+  assetId?: unknown
+  fileKey?: unknown
+  assetType?: AppearanceAssetType
+}
+
+export function resolveAppearanceMeta(hints: AppearanceHints): AppearanceAssetMeta | null {
+  const fits = (entry: AppearanceAssetMeta | undefined) => entry && (hints.assetType === undefined || entry.asset_type === hints.assetType)
+  if (isPositive(hints.assetId)) {
+    const direct = assetMap.value.get(hints.assetId)
+    if (fits(direct)) return direct!
+    const pet = resolvePetAssetIdFromAppearanceId(hints.assetId)
+    if (pet !== hints.assetId) {
+      const mapped = assetMap.value.get(pet)
+      if (fits(mapped)) return mapped!
+    }
+  }
+  if (typeof hints.fileKey === 'string' && hints.fileKey.trim() !== '') return findAppearanceAssetByFileKey(hints.fileKey, hints.assetType)
+  return null
+}
+
+function fileNameOfUrl(url: string): string {
+  const path = url.split('?')[0] ?? ''
+  const segments = path.split('/')
+  return (segments[segments.length - 1] ?? '').trim()
+}
+
+export function resolveAppearanceAssetFileName(id: unknown): string {
+  const entry = getAppearanceAssetById(id) ?? getAppearanceAssetById(resolvePetAssetIdFromAppearanceId(id))
+  return entry ? fileNameOfUrl(entry.url) : ''
+}
+
+export function resolveAppearanceAssetFileKey(id: unknown): string {
+  return stripPng(resolveAppearanceAssetFileName(id))
+}

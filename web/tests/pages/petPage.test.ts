@@ -1,0 +1,377 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import type { Browser, BrowserContext, Page } from 'playwright-core'
+import type { ViteDevServer } from 'vite'
+import { launchChromium } from './browser'
+import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { startPageServer } from './serve'
+import { spawnStandin, standinControl, type StandinProcess } from './standin'
+
+// The pet page in Chromium with the fake bridge (the statistics commands on
+// an in-memory disk) against its own stand-in, whose state the tests change.
+let browser: Browser
+let standin: StandinProcess
+let vite: { server: ViteDevServer; baseUrl: string }
+const open: BrowserContext[] = []
+/** Every pet window of a test: none may have an uncaught error. */
+const pets: PetWindow[] = []
+
+beforeAll(async () => {
+  browser = await launchChromium()
+  standin = await spawnStandin()
+  vite = await startPageServer(`${standin.origin}/`)
+})
+
+afterAll(async () => {
+  await browser?.close()
+  await vite?.server.close()
+  await standin?.stop()
+})
+
+afterEach(async () => {
+  const errors = pets.splice(0).flatMap((pet) => pet.errors)
+  for (const context of open.splice(0)) await context.close()
+  expect(errors).toEqual([])
+  await standinControl(standin.origin, 'reset', {})
+})
+
+const START = Date.UTC(2025, 5, 1, 8)
+
+// Records the page's timers and listeners created from the pet page's own modules, by the creating stack.
+function trackPetRegistrations(): void {
+  const mine = () => /\/pet\//.test(new Error().stack ?? '')
+  const live = { intervals: new Set<unknown>(), timeouts: new Set<unknown>(), dom: 0, bus: 0 }
+  ;(window as unknown as { __petLive: typeof live }).__petLive = live
+  const { setInterval: si, clearInterval: ci, setTimeout: st, clearTimeout: ct } = window
+  window.setInterval = ((handler: TimerHandler, ms?: number, ...rest: unknown[]) => {
+    const id = si(handler, ms, ...rest)
+    if (mine()) live.intervals.add(id)
+    return id
+  }) as typeof window.setInterval
+  window.clearInterval = ((id?: number) => {
+    live.intervals.delete(id)
+    ci(id)
+  }) as typeof window.clearInterval
+  window.setTimeout = ((handler: TimerHandler, ms?: number, ...rest: unknown[]) => {
+    let id: unknown
+    const run = typeof handler === 'function' ? (...args: unknown[]) => (live.timeouts.delete(id), (handler as (...a: unknown[]) => void)(...args)) : handler
+    id = st(run as TimerHandler, ms, ...rest)
+    if (mine()) live.timeouts.add(id)
+    return id as number
+  }) as typeof window.setTimeout
+  window.clearTimeout = ((id?: number) => {
+    live.timeouts.delete(id)
+    ct(id)
+  }) as typeof window.clearTimeout
+  const add = window.addEventListener.bind(window)
+  const remove = window.removeEventListener.bind(window)
+  const counted = new WeakSet<object>()
+  window.addEventListener = ((type: string, listener: EventListener, options?: unknown) => {
+    if (mine() && listener && !counted.has(listener)) {
+      counted.add(listener)
+      live.dom += 1
+    }
+    add(type, listener, options as AddEventListenerOptions)
+  }) as typeof window.addEventListener
+  window.removeEventListener = ((type: string, listener: EventListener, options?: unknown) => {
+    if (listener && counted.has(listener)) {
+      counted.delete(listener)
+      live.dom -= 1
+    }
+    remove(type, listener, options as EventListenerOptions)
+  }) as typeof window.removeEventListener
+  const ipc = (window as unknown as { __NOLU_IPC__: { listen: (e: string, h: unknown) => Promise<() => void> } }).__NOLU_IPC__
+  const listen = ipc.listen.bind(ipc)
+  ipc.listen = async (event, handler) => {
+    const tracked = mine()
+    const stop = await listen(event, handler)
+    if (!tracked) return stop
+    live.bus += 1
+    let stopped = false
+    return () => {
+      if (!stopped) live.bus -= 1
+      stopped = true
+      stop()
+    }
+  }
+}
+
+interface PetWindow {
+  context: BrowserContext
+  host: FakeIpcHost
+  page: Page
+  disk: { keyPress: number; cumulative: unknown }
+  saves: () => number[]
+  lines: string[]
+  toasts: () => string[]
+  errors: string[]
+}
+
+async function openPet(options: { token?: { value: string; expire: number }; settings?: Record<string, unknown>; failing?: string[] } = {}): Promise<PetWindow> {
+  const context = await browser.newContext()
+  open.push(context)
+  const host = await createFakeIpcHost(context, vite.baseUrl)
+  const disk = { keyPress: 0, cumulative: null as unknown }
+  const lines: string[] = []
+  const failing = new Set(options.failing ?? [])
+  const nulls = [
+    'get_installer_launch_locale',
+    'save_app_ui_locale',
+    'plugin:window|set_title',
+    'set_main_skip_taskbar',
+    'sync_native_menu',
+    'set_main_force_cursor_ignore',
+    'open_about_window',
+    'set_elevated_autostart',
+    'plugin:window|set_focusable',
+    'show_toast_overlay',
+  ]
+  for (const command of nulls) {
+    host.bus.handle(command, () => {
+      if (failing.has(command)) throw `${command} failed`
+      return null
+    })
+  }
+  host.bus.handle('write_app_log', (args) => void lines.push(String(args.message)))
+  host.bus.handle('plugin:window|get_all_windows', () => ['main'])
+  host.bus.handle('plugin:autostart|is_enabled', () => false)
+  host.bus.handle('is_internal_testing_build', () => false)
+  host.bus.handle('is_devtools_hotkeys_build', () => false)
+  host.bus.handle('is_force_update_locked', () => false)
+  host.bus.handle('get_app_shortcuts', () => ({
+    gameMode: { modifiers: 0, key: 118 },
+    switchScreen: { modifiers: 0, key: 119 },
+    togglePet: { modifiers: 0, key: 120 },
+  }))
+  host.bus.handle('load_key_press_count', () => {
+    if (failing.has('load_key_press_count')) throw '键入统计文件无效'
+    return disk.keyPress
+  })
+  host.bus.handle('save_key_press_count', (args) => {
+    if (failing.has('save_key_press_count')) throw '键入统计文件无效'
+    disk.keyPress = args.count as number
+    return null
+  })
+  host.bus.handle('load_cumulative_click_count', () => disk.cumulative ?? { count: 0, cuid: '', environment: '' })
+  host.bus.handle('save_cumulative_click_count', (args) => {
+    disk.cumulative = args
+    return null
+  })
+  await context.clock.install({ time: START })
+  if (options.token) {
+    await context.addCookies([
+      { name: 'fendral_infoToken', value: options.token.value, url: vite.baseUrl },
+      { name: 'fendral_lastLoginTime', value: String(options.token.expire), url: vite.baseUrl },
+    ])
+  }
+  await context.addInitScript(
+    ({ settings }) => {
+      localStorage.setItem('about_startup_skip', '1')
+      if (settings) localStorage.setItem('nolumoxle-settings', JSON.stringify(settings))
+    },
+    { settings: options.settings ?? null },
+  )
+  const page = await context.newPage()
+  await host.install(page, 'main')
+  await page.addInitScript(trackPetRegistrations)
+  const errors: string[] = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  if (process.env.PET_DEBUG) page.on('console', (m) => console.log('[page]', m.type(), m.text()))
+  await page.goto(new URL('#/', vite.baseUrl).href)
+  await page.locator('.pet-info__count').waitFor()
+  const saves = () => host.bus.calls.filter((c) => c.command === 'save_key_press_count').map((c) => (c.args as { count: number }).count)
+  const toasts = () =>
+    host.bus.calls
+      .filter((c) => c.command === 'plugin:event|emit' && ['plim-toast', 'plim-toast-overlay'].includes(String((c.args as { event: string }).event)))
+      .map((c) => String(((c.args as { payload: { message: string } }).payload).message))
+  const pet = { context, host, page, disk, saves, lines, toasts, errors }
+  pets.push(pet)
+  return pet
+}
+
+/** Waits up to 10 s: the page's own start-up runs on real time beside the installed clock. */
+const poll = <T>(probe: () => T | Promise<T>) => expect.poll(probe, { timeout: 10_000 })
+
+const count = (pet: PetWindow) => pet.page.locator('.pet-info__count').textContent()
+
+async function settle(pet: PetWindow, ms = 50): Promise<void> {
+  await pet.page.clock.runFor(ms)
+  await pet.host.bus.idle()
+}
+
+async function loggedInAccount(clicks: number, extra: Record<string, number> = {}) {
+  const accounts = (await standinControl(standin.origin, 'auth-accounts')) as Array<{ cuid: string; accessToken: string }>
+  const bob = accounts.find((a) => a.cuid === 'cuid-bob')!
+  const login = await (
+    await fetch(`${standin.origin}/api/auth/login`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ cuid: bob.cuid, accessToken: bob.accessToken, playerId: 0, serverId: '0' }),
+    })
+  ).json()
+  const token = login.data.token as string
+  await fetch(`${standin.origin}/api/frontend/user/me`, { headers: { Authorization: `Bearer ${token}` } })
+  await standinControl(standin.origin, 'user', { cuid: 'cuid-bob', total_click_count: clicks, ...extra })
+  return { value: token, expire: Math.floor((Date.now() + 6 * 86_400_000) / 1000) }
+}
+
+describe('counting', () => {
+  it.each([
+    ['a held key counts once, at its release', [['key-press', 'KeyA'], ['key-press', 'KeyA'], ['key-press', 'KeyA'], ['key-release', 'KeyA']], 1],
+    ['repeated presses of two keys count per release', [['key-press', 'KeyA'], ['key-release', 'KeyA'], ['key-press', 'KeyB'], ['key-release', 'KeyB'], ['key-press', 'KeyA'], ['key-release', 'KeyA']], 3],
+    ['a release without a press counts nothing', [['key-release', 'KeyZ']], 0],
+    ['a mouse press counts, its release does not', [['mouse-button', { button: 'right', action: 'press' }], ['mouse-button', { button: 'right', action: 'release' }]], 1],
+    ['claps and gamepad presses count', [['global-clap-mouse', { button: 'left', action: 'press' }], ['gamepad-button-press', { deviceId: 0, button: 4096 }]], 2],
+    ['under the force-update lock nothing counts, a key held into it counts after', [['key-press', 'KeyA'], ['plim-force-update-lock', true], ['key-release', 'KeyA'], ['mouse-button', { button: 'left', action: 'press' }]], 0],
+  ])('%s', async (_name, events, expected) => {
+    const pet = await openPet()
+    await settle(pet, 100)
+    for (const [event, payload] of events as Array<[string, unknown]>) await pet.host.emitFromNative(event, payload, 'main')
+    await settle(pet)
+    expect(await count(pet)).toBe(String(expected))
+    expect(pet.errors).toEqual([])
+  })
+
+  it('saves every 5 s in the call log, and nothing while the count is 0', async () => {
+    const pet = await openPet()
+    await settle(pet, 5000)
+    expect(pet.saves()).toEqual([])
+    for (const key of ['KeyA', 'KeyB', 'KeyC']) {
+      await pet.host.emitFromNative('key-press', key, 'main')
+      await pet.host.emitFromNative('key-release', key, 'main')
+    }
+    await settle(pet, 5000)
+    await poll(() => pet.saves()).toEqual([3])
+    expect(pet.disk.keyPress).toBe(3)
+  })
+
+  it('hydrates from disk and adds on; a failing disk is logged and loses no click', async () => {
+    const pet = await openPet({ failing: ['save_key_press_count'] })
+    await pet.host.emitFromNative('key-press', 'KeyA', 'main')
+    await pet.host.emitFromNative('key-release', 'KeyA', 'main')
+    await settle(pet, 5000)
+    expect(await count(pet)).toBe('1')
+    await poll(() => pet.lines.some((l) => l.startsWith('[STORAGE] event=save_failed'))).toBe(true)
+    expect(pet.lines.filter((l) => l.startsWith('[STORAGE] event=save_failed store="key_press"'))).toHaveLength(1)
+    expect(pet.errors).toEqual([])
+
+    const again = await openPet()
+    again.disk.keyPress = 41
+    await again.page.reload()
+    await again.page.locator('.pet-info__count').waitFor()
+    await again.host.emitFromNative('key-press', 'KeyA', 'main')
+    await again.host.emitFromNative('key-release', 'KeyA', 'main')
+    await settle(again, 100)
+    await poll(() => count(again)).toBe('42')
+  })
+})
+
+describe('start-up', () => {
+  it('a failing autostart command is caught, logged and counted; the page starts', async () => {
+    const pet = await openPet({ failing: ['set_elevated_autostart'] })
+    await settle(pet, 200)
+    expect(await count(pet)).toBe('0')
+    expect(pet.host.bus.calls.filter((c) => c.command === 'set_elevated_autostart').map((c) => c.outcome)).toEqual(['rejected'])
+  })
+})
+
+describe('chests', () => {
+  it('logged out, both chests show and a click opens the login flow', async () => {
+    const pet = await openPet()
+    await settle(pet, 500)
+    await poll(() => pet.page.locator('.reward-btn').count()).toBe(2)
+    await pet.page.locator('.reward-anchor--left .reward-btn').click()
+    await settle(pet)
+    expect(pet.host.bus.calls.some((c) => c.command === 'open_login_window')).toBe(true)
+  })
+
+  it('logged in with 1500 clicks one chest shows, the left one', async () => {
+    const pet = await openPet({ token: await loggedInAccount(1500) })
+    await poll(() => pet.page.locator('.pet-info__count').textContent()).toBe('1500')
+    await settle(pet, 200)
+    await poll(() => pet.page.locator('.reward-anchor').count()).toBe(1)
+    expect(await pet.page.locator('.reward-anchor--left .reward-btn').count()).toBe(1)
+    expect(pet.errors).toEqual([])
+  })
+
+  it('an opening shows the reward picture, lowers the count by 1000, shows 30:00 and saves 0 forced', async () => {
+    const pet = await openPet({ token: await loggedInAccount(3000), settings: { alwaysShowChest: true } })
+    await poll(() => count(pet)).toBe('3000')
+    await settle(pet, 200)
+    await pet.page.locator('.reward-anchor--left .reward-btn:not([disabled])').click()
+    await settle(pet, 600)
+    await poll(() => pet.page.locator('.chest-reward-popup img.cdm-prize').getAttribute('src')).toContain('character_atlas/role_1503_1001.png')
+    expect(await count(pet)).toBe('2000')
+    await poll(() => pet.page.locator('.reward-anchor--left .reward-countdown-bubble').textContent()).toBe('30:00')
+    await poll(() => pet.saves()).toContain(0)
+    const bag = (await (await fetch(`${standin.origin}/__standin/requests`)).json()) as Array<{ path: string; body: unknown }>
+    expect(bag.filter((r) => r.path === '/api/frontend/chests/open').map((r) => r.body)).toEqual([{ place: 'left', click_num: 3000 }])
+    await settle(pet, 3100)
+    expect(await pet.page.locator('.chest-reward-popup').count()).toBe(0)
+    expect(pet.errors).toEqual([])
+  })
+
+  it.each([
+    ['70005', { fault: { code: 70005 } }, 'No remaining clicks available.', '3000', false],
+    ['70006', { fault: { code: 70006 } }, '[70006', '3000', false],
+    ['click_consume 0', { reward: { click_consume: 0 } }, 'click_consume error', '3000', true],
+    ['a blank name', { reward: { asset_name: '  ' } }, 'Claimed successfully, but reward information is missing', '2000', true],
+  ])('%s ends as the table says', async (_name, setup, toast, after, cooling) => {
+    const pet = await openPet({ token: await loggedInAccount(3000), settings: { alwaysShowChest: true } })
+    await poll(() => count(pet)).toBe('3000')
+    await settle(pet, 200)
+    if ('fault' in setup) await standinControl(standin.origin, 'faults', { path: '/api/frontend/chests/open', times: 1, ...setup.fault })
+    else await standinControl(standin.origin, 'chest-reward', setup.reward)
+    await pet.page.locator('.reward-anchor--left .reward-btn:not([disabled])').click()
+    await settle(pet, 700)
+    await poll(() => pet.toasts().join('|')).toContain(toast)
+    await poll(() => count(pet)).toBe(after)
+    expect(await pet.page.locator('.chest-reward-popup').count()).toBe(0)
+    expect(await pet.page.locator('.reward-anchor--left .reward-countdown-bubble').count()).toBe(cooling ? 1 : 0)
+    expect(pet.errors).toEqual([])
+  })
+})
+
+describe('appearance catalogue', () => {
+  it('draws the built-in guest first, then the asset host; a reload reads the catalogue from IndexedDB', async () => {
+    const pet = await openPet()
+    const body = pet.page.locator('.plim-stack__base')
+    await poll(() => body.getAttribute('src')).toContain(`${standin.origin}/character/role_1501_1001_body_1.png`)
+    expect(((await standinControl(standin.origin, 'appearance')) as { downloads: number }).downloads).toBe(1)
+    await pet.page.reload()
+    await poll(() => pet.page.locator('.plim-stack__base').getAttribute('src')).toContain(standin.origin)
+    await settle(pet, 200)
+    expect(((await standinControl(standin.origin, 'appearance')) as { downloads: number }).downloads).toBe(1)
+    expect(pet.errors).toEqual([])
+  })
+
+  it.each([['bad-shape'], ['no-url'], ['http-500']])('a catalogue answering %s keeps the built-in pet and is logged', async (mode) => {
+    await standinControl(standin.origin, 'appearance', { mode })
+    const pet = await openPet()
+    await poll(() => pet.lines.some((l) => l.startsWith('[ASSET] event=catalog_load_failed'))).toBe(true)
+    expect(await pet.page.locator('.plim-stack__base').getAttribute('src')).not.toContain(standin.origin)
+    expect(pet.errors).toEqual([])
+  })
+})
+
+describe('unmount', () => {
+  it('leaves no timer or listener of the pet page', async () => {
+    const pet = await openPet({ token: await loggedInAccount(1500) })
+    await poll(() => count(pet)).toBe('1500')
+    await settle(pet, 6000)
+    const before = await pet.page.evaluate(() => {
+      const live = (window as unknown as { __petLive: { intervals: Set<unknown>; dom: number; bus: number } }).__petLive
+      return { intervals: live.intervals.size, dom: live.dom, bus: live.bus }
+    })
+    expect(before.intervals).toBeGreaterThanOrEqual(3)
+    expect(before.bus).toBeGreaterThan(5)
+    await pet.page.evaluate(() => (location.hash = '#/about'))
+    await pet.page.locator('.pet-info').waitFor({ state: 'detached' })
+    await settle(pet, 4000)
+    const after = await pet.page.evaluate(() => {
+      const live = (window as unknown as { __petLive: { intervals: Set<unknown>; timeouts: Set<unknown>; dom: number; bus: number } }).__petLive
+      return { intervals: live.intervals.size, timeouts: live.timeouts.size, dom: live.dom, bus: live.bus }
+    })
+    expect(after).toEqual({ intervals: 0, timeouts: 0, dom: 0, bus: 0 })
+    expect(pet.errors).toEqual([])
+  })
+})
