@@ -108,8 +108,9 @@ class X11Grabs : public testing::Test {
     key(keysym, false);
     for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) key(*m, false);
   }
-  // The keys seen once `count` have arrived (or after a short wait when fewer come).
-  std::vector<GrabbedKey> keys_after(std::size_t count, std::chrono::milliseconds wait = 2s) {
+  // The keys seen once `count` have arrived (or after the wait when fewer come). A busy test
+  // desktop can take seconds over the first injected key, when it compiles the keymap.
+  std::vector<GrabbedKey> keys_after(std::size_t count, std::chrono::milliseconds wait = 10s) {
     std::unique_lock lock(mutex);
     changed.wait_for(lock, wait, [&] { return keys.size() >= count; });
     std::vector<GrabbedKey> out(keys.begin(), keys.end());
