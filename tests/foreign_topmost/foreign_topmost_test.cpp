@@ -55,7 +55,7 @@ TEST_P(ForeignTopmost, below_the_pet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part, ForeignTopmost,
+    Cases, ForeignTopmost,
     testing::Values(
         Row{"small_topmost_window", topmost(1), true}, Row{"largest_size", topmost(1, 720, 560), true},
         Row{"smallest_size", topmost(1, 33, 33), true},

@@ -234,7 +234,7 @@ TEST_P(OverlayEvents, become_page_events_for_main) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part, OverlayEvents,
+    Cases, OverlayEvents,
     testing::Values(
         EventRow{
             "move_on_a_member", {Kind::move, 0, 110, 50}, {R"(mouse-move:{"x":110,"y":50,"memberId":12})"}},

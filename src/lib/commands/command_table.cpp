@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "custom_hotkeys/shortcut_commands.h"
 #include "diagnostics/boot_record.h"
 #include "lib/autostart/elevated_autostart.h"
 #include "lib/commands/payload_records.h"
@@ -138,8 +139,8 @@ std::vector<CommandRow> build_table() {
                           Required<bool>{"petDockVisible"}, Optional<std::uint32_t>{"petScale"},
                           Optional<std::uint32_t>{"windowOpacity"}, Optional<bool>{"windowPassthrough"},
                           Optional<bool>{"gameMode"}));
-  rows.push_back(awaiting("get_app_shortcuts", sync));
-  rows.push_back(awaiting("set_app_shortcuts", async, UnreadRecord{"config", "Shortcuts"}));
+  rows.push_back(command("get_app_shortcuts", sync, get_app_shortcuts));
+  rows.push_back(command("set_app_shortcuts", async, set_app_shortcuts, Required<Shortcuts>{"config"}));
   rows.push_back(command("open_panel_window", async, wc::open_panel_window, App{}, passthrough_state,
                          Required<OpenPanelWindowPayload>{"payload"}));
   rows.push_back(command("open_login_window", async, wc::open_login_window, App{},
@@ -159,7 +160,7 @@ std::vector<CommandRow> build_table() {
   rows.push_back(awaiting("close_update_window", sync, App{}));
   rows.push_back(command("set_main_hit_region", sync, set_main_hit_region_command, App{}, passthrough_state,
                          Required<SetMainHitRegionPayload>{"payload"}));
-  rows.push_back(awaiting("set_shortcut_capture", async, Required<bool>{"active"}));
+  rows.push_back(command("set_shortcut_capture", async, set_shortcut_capture, Required<bool>{"active"}));
   rows.push_back(awaiting("exit_maintenance_app", sync, App{}));
   rows.push_back(command("is_panel_window_open", sync, wc::is_panel_window_open, App{}));
   rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, App{},

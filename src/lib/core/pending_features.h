@@ -20,19 +20,12 @@ void prepare_native_input_overlay(const framework::AppHandle& app);
 void register_native_menu_record(const framework::AppHandle& app);
 /// Builds the dock menu, registers DockMenuState and attaches its handler to `main`.
 void install_dock_menu(const framework::AppHandle& app);
-void start_custom_hotkeys(const framework::AppHandle& app);
-void start_keyboard_hook(const framework::AppHandle& app);
-void start_gamepad_observer(const framework::AppHandle& app);
 
 // ---- input hook ----
-/// True while a page captures a new shortcut (custom hotkeys).
-bool hotkeys_suspended();
 /// Carries out the hook's window work on the main thread (passthrough, cursor override, dock menu).
 void run_hook_window_work(const framework::AppHandle& app, const WindowWork& work);
 
 // ---- window events ----
-/// Resumes suspended hotkeys; the answer is not needed (custom hotkeys).
-void resume_hotkeys(const framework::AppHandle& app);
 /// Ends the program from the maintenance notice (maintenance notice).
 void exit_maintenance_app(const framework::AppHandle& app);
 

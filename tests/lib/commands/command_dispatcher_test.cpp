@@ -141,8 +141,10 @@ TEST_P(ArgumentTypes, accept_and_refuse_by_the_type_rules) {
   ASSERT_EQ(answer->answers, 1);
   std::string text = answer->value.is_string() ? answer->value.get<std::string>() : answer->value.dump();
   if (c.error == nullptr) {
-    // Reading succeeded: the call reached its handler, which may be one still awaited.
-    EXPECT_TRUE(answer->ok || text == not_available_error(c.command)) << c.args << ": " << text;
+    // Reading succeeded: the call reached its handler, which may be one still awaited, or
+    // one whose thread the test does not run (the hotkeys answer "unavailable").
+    EXPECT_TRUE(answer->ok || text == not_available_error(c.command) || text == "unavailable")
+        << c.args << ": " << text;
   } else {
     EXPECT_FALSE(answer->ok) << c.args;
     EXPECT_NE(text.find(c.error), std::string::npos) << c.args << ": " << text;

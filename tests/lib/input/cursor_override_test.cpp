@@ -57,7 +57,7 @@ TEST_P(CursorOverrideSequence, shows_what_the_callers_asked_for) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part, CursorOverrideSequence,
+    Cases, CursorOverrideSequence,
     testing::Values(
         Row{"pointer_shows_the_hand_at_once", {command("pointer")}, CursorLook::hand, {"replace hand"}},
         Row{"the_same_mode_again_only_reasserts",

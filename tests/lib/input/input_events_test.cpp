@@ -589,7 +589,7 @@ TEST_P(PetTakesPointer, decides_whether_the_pet_yields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part, PetTakesPointer,
+    Cases, PetTakesPointer,
     testing::Values(PetInputRow{"whole_window", false, std::nullopt, false, true},
                     PetInputRow{"ignoring_everything", true, std::nullopt, false, false},
                     PetInputRow{"cut_to_a_region_there", false,

@@ -139,7 +139,7 @@ TEST_P(ApplyDecision, shapes_and_decides) {
 }
 
 // The region (page) 100,100 120x80 is physical 125,125 .. 275,225 in the window.
-INSTANTIATE_TEST_SUITE_P(Part, ApplyDecision,
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyDecision,
                          testing::Values(ApplyRow{"no_regions_ignores_with_the_whole_window",
                                                   false,
                                                   {},
