@@ -22,10 +22,10 @@ struct XdgDirs {
   std::vector<std::string> desktops;  // XDG_CURRENT_DESKTOP, lower case, in order
 };
 
-/// The XDG base folders with their defaults; relative entries are ignored as the specification says.
+/// The XDG base folders with their defaults; relative entries are ignored as the XDG base directory rules say.
 XdgDirs xdg_dirs(const EnvLookup& env);
 
-/// The mimeapps.list files in the order of the specification: per folder, the
+/// The mimeapps.list files in the order the XDG MIME-applications rules give: per folder, the
 /// desktop-specific lists first; config home, config dirs, then (deprecated)
 /// the applications folders of data home and data dirs.
 std::vector<std::filesystem::path> mimeapps_list_paths(const XdgDirs& dirs);

@@ -192,7 +192,7 @@ class MimeApps : public testing::Test {
   std::string desktop = "ubuntu:GNOME";
 };
 
-TEST_F(MimeApps, the_search_order_is_the_specifications) {
+TEST_F(MimeApps, the_search_order_is_the_xdg_one) {
   const XdgDirs d = dirs();
   const fs::path home = temp / "home";
   const std::vector<fs::path> expected = {

@@ -29,8 +29,9 @@ done
 echo "ok: six windows with their titles, sizes and places"
 # Set-up registered the records the commands take.
 expect "maintenance record" "$(js "$main" '__NOLU_IPC__.invoke("has_maintenance_notice")')" false
+# Without its record the command would answer with an error instead.
 expect "passthrough record" "$(js "$main" '__NOLU_IPC__.invoke("set_main_swallow_mouse", {enabled: false}).catch((e) => e)')" \
-  '"command set_main_swallow_mouse is not available yet"'
+  null
 for label in panel login update oss-notice about; do
   expect "$label hidden" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: '$label'})")" false
 done

@@ -241,7 +241,7 @@ describe('key-press save chain', () => {
   })
 })
 
-describe('forced save failure (D-13)', () => {
+describe('forced save failure', () => {
   it('after a failed forced save of 0, no read brings the handed-over clicks back', async () => {
     const s = storage()
     native.files.keyPress = 1200
@@ -276,7 +276,7 @@ describe('forced save failure (D-13)', () => {
   })
 })
 
-describe('hydration (D-12)', () => {
+describe('hydration', () => {
   it('the first hydration adds the clicks counted while it waited; later ones only raise', async () => {
     const s = storage()
     native.files.keyPress = 100
@@ -317,7 +317,7 @@ describe('hydration (D-12)', () => {
   })
 })
 
-describe('click reports (D-11)', () => {
+describe('click reports', () => {
   it('reports server total plus the best of local and stored, and names the local part', async () => {
     store.updateUserInfo({ cuid: 'u', total_click_count: 1000 })
     store.setLocalClickCount(20)

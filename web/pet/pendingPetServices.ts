@@ -118,7 +118,7 @@ export function stopSilentAppUpdateCheck(): void {}
 
 export function setUpdaterAssetsHost(_host: string): void {}
 
-// ---- shortcuts of Part 4.115 and the display switch ----
+// ---- the tray's shortcuts and the display switch ----
 
 /** Game mode from the shortcut; the settings reactions own it. */
 export function setGameModeFromShortcut(): void {}

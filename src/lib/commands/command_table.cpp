@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "custom_hotkeys/shortcut_commands.h"
 #include "diagnostics/boot_record.h"
 #include "lib/autostart/elevated_autostart.h"
 #include "lib/commands/payload_records.h"
@@ -11,6 +12,8 @@
 #include "lib/core/managed_flags.h"
 #include "lib/core/shared_records.h"
 #include "lib/core/small_services.h"
+#include "lib/input/cursor_override.h"
+#include "lib/input/main_passthrough.h"
 #include "lib/input/passthrough_state.h"
 #include "lib/menus/dock_popup.h"
 #include "lib/menus/native_menu_sync.h"
@@ -78,8 +81,25 @@ bool is_force_update_locked(CommandContext& app) {
   return lock && lock->locked.load();
 }
 
-void set_native_input_cursor(const std::string& kind) {
-  native_input_cursor_kind.store(native_input_cursor_kind_for(kind));
+void set_native_input_cursor(CommandContext& app, const std::string& kind) {
+  const std::uint8_t value = native_input_cursor_kind_for(kind);
+  native_input_cursor_kind.store(value);
+  if (auto driver = managed_state<MainPassthroughDriver>(app)) driver->host->show_native_input_cursor(value);
+}
+
+Status set_main_hit_region_command(CommandContext& app, MainPassthroughState& state,
+                                   const SetMainHitRegionPayload& payload) {
+  return set_main_hit_region(managed_state<MainPassthroughDriver>(app).get(), state, payload);
+}
+
+Status set_main_force_cursor_ignore_command(CommandContext& app, MainPassthroughState& state, bool enabled,
+                                            const std::optional<bool>&) {
+  return set_main_force_cursor_ignore(managed_state<MainPassthroughDriver>(app).get(),
+                                      system_cursor_override(), state, enabled);
+}
+
+void set_overlay_cursor_command(const std::string& kind) {
+  set_overlay_cursor(system_cursor_override(), kind);
 }
 
 // The collection runs on the worker the dispatcher gave the call; whatever
@@ -122,8 +142,8 @@ std::vector<CommandRow> build_table() {
                          Required<NativeMenuLabels>{"labels"}, Required<bool>{"petDockVisible"},
                          Optional<std::uint32_t>{"petScale"}, Optional<std::uint32_t>{"windowOpacity"},
                          Optional<bool>{"windowPassthrough"}, Optional<bool>{"gameMode"}));
-  rows.push_back(awaiting("get_app_shortcuts", sync));
-  rows.push_back(awaiting("set_app_shortcuts", async, UnreadRecord{"config", "Shortcuts"}));
+  rows.push_back(command("get_app_shortcuts", sync, get_app_shortcuts));
+  rows.push_back(command("set_app_shortcuts", async, set_app_shortcuts, Required<Shortcuts>{"config"}));
   rows.push_back(command("open_panel_window", async, wc::open_panel_window, App{}, passthrough_state,
                          Required<OpenPanelWindowPayload>{"payload"}));
   rows.push_back(command("open_login_window", async, wc::open_login_window, App{},
@@ -138,11 +158,12 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("close_about_window", sync, wc::close_about_window, App{}));
   rows.push_back(command("show_toast_overlay", async, wc::show_toast_overlay, App{}));
   rows.push_back(command("hide_toast_overlay", sync, wc::hide_toast_overlay, App{}));
-  rows.push_back(awaiting("set_overlay_cursor", sync, Required<std::string>{"kind"}));
+  rows.push_back(
+      command("set_overlay_cursor", sync, set_overlay_cursor_command, Required<std::string>{"kind"}));
   rows.push_back(awaiting("close_update_window", sync, App{}));
-  rows.push_back(awaiting("set_main_hit_region", sync, App{}, passthrough_state,
-                          Required<SetMainHitRegionPayload>{"payload"}));
-  rows.push_back(awaiting("set_shortcut_capture", async, Required<bool>{"active"}));
+  rows.push_back(command("set_main_hit_region", sync, set_main_hit_region_command, App{}, passthrough_state,
+                         Required<SetMainHitRegionPayload>{"payload"}));
+  rows.push_back(command("set_shortcut_capture", async, set_shortcut_capture, Required<bool>{"active"}));
   rows.push_back(command("exit_maintenance_app", sync, exit_maintenance_app_command, App{}));
   rows.push_back(command("is_panel_window_open", sync, wc::is_panel_window_open, App{}));
   rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, App{},
@@ -158,7 +179,8 @@ std::vector<CommandRow> build_table() {
                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"}));
   rows.push_back(command("open_oss_notice_window", sync, wc::open_oss_notice_window, App{}));
   rows.push_back(command("is_force_update_locked", sync, is_force_update_locked, App{}));
-  rows.push_back(awaiting("set_main_swallow_mouse", sync, passthrough_state, Required<bool>{"enabled"}));
+  rows.push_back(command("set_main_swallow_mouse", sync, set_main_swallow_mouse, passthrough_state,
+                         Required<bool>{"enabled"}));
   rows.push_back(command("set_elevated_autostart", sync, set_elevated_autostart_command, App{},
                          Required<bool>{"enabled"}));
   rows.push_back(command("get_main_taskbar_insets", sync, wc::get_main_taskbar_insets, App{}));
@@ -167,8 +189,8 @@ std::vector<CommandRow> build_table() {
                          State<MaintenanceNoticeState>{"payloadState", "MaintenanceNoticeState"},
                          Optional<MaintenanceNoticePayload>{"payload"}));
   rows.push_back(command("close_oss_notice_window", sync, wc::close_oss_notice_window, App{}));
-  rows.push_back(
-      command("set_native_input_cursor", sync, set_native_input_cursor, Required<std::string>{"kind"}));
+  rows.push_back(command("set_native_input_cursor", sync, set_native_input_cursor, App{},
+                         Required<std::string>{"kind"}));
   rows.push_back(command("is_internal_testing_build", sync, is_internal_testing_build));
   rows.push_back(command("is_devtools_hotkeys_build", sync, is_devtools_hotkeys_build));
   rows.push_back(command("apply_main_window_position", sync, wc::apply_main_window_position, App{},
@@ -186,8 +208,8 @@ std::vector<CommandRow> build_table() {
                          Required<std::uint64_t>{"count"}, Required<std::string>{"cuid"},
                          Required<std::string>{"environment"}));
   // The hint is read so that a wrong type is still refused; it has no effect.
-  rows.push_back(awaiting("set_main_force_cursor_ignore", sync, App{}, passthrough_state,
-                          Required<bool>{"enabled"}, Optional<bool>{"stableRgnHit"}));
+  rows.push_back(command("set_main_force_cursor_ignore", sync, set_main_force_cursor_ignore_command, App{},
+                         passthrough_state, Required<bool>{"enabled"}, Optional<bool>{"stableRgnHit"}));
   // Off the main thread: the popup is then shown from the event loop, not inside the call's delivery.
   rows.push_back(command("popup_main_dock_context_menu", async, popup_main_dock_context_menu_command, App{},
                          State<DockMenuState>{"menuState", "DockMenuState"},

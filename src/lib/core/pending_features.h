@@ -13,17 +13,13 @@
 namespace nolu {
 
 // ---- set-up ----
-/// Gives the user back the system cursors and clears the override flags (cursor override).
+/// Gives the user back the system cursors and clears the override flags.
 void reset_cursor_override();
-/// Hands the application to the native input overlay and creates its state.
+/// Sets up pointer passthrough and the native input overlay; the window facts
+/// the input hook reads are published in the managed `WindowSnapshotCell`.
 void prepare_native_input_overlay(const framework::AppHandle& app);
-void start_custom_hotkeys(const framework::AppHandle& app);
-void start_keyboard_hook(const framework::AppHandle& app);
-void start_gamepad_observer(const framework::AppHandle& app);
 
 // ---- input hook ----
-/// True while a page captures a new shortcut (custom hotkeys).
-bool hotkeys_suspended();
 /// Carries out the hook's window work on the main thread (passthrough, cursor override, dock menu).
 void run_hook_window_work(const framework::AppHandle& app, const WindowWork& work);
 
@@ -31,15 +27,14 @@ void run_hook_window_work(const framework::AppHandle& app, const WindowWork& wor
 /// Shows an update notice in the `update` window (update window).
 Status show_update_window(const framework::AppHandle& app, const AppUpdateAvailableDetail& detail);
 
-// ---- window events ----
-/// Resumes suspended hotkeys; the answer is not needed (custom hotkeys).
-void resume_hotkeys(const framework::AppHandle& app);
-
 // ---- pet window placement, dock menu ----
 /// Re-applies the pet window's click-through; takes the passthrough record's lock itself (pointer
 /// passthrough).
 void apply_main_passthrough(const framework::AppHandle& app);
 /// Hides the native input overlay while suspended, shows it again after (native input overlay).
 void suspend_native_input_overlay(const framework::AppHandle& app, bool suspend);
+/// Gives the focus back to the window that had it before the pet window lost
+/// its title bar (pet window placement).
+void restore_foreground_window(const framework::AppHandle& app);
 
 }  // namespace nolu

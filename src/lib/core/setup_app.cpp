@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "custom_hotkeys/custom_hotkeys.h"
+#include "custom_hotkeys/keyboard_hook.h"
 #include "framework/plugins/plugins.h"
+#include "gamepad_input/gamepad_observer.h"
 #include "lib/core/app_log.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
@@ -91,13 +94,16 @@ Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
   if (Status tray = install_startup_tray(app); !tray) return tray;
   install_dock_menu(app);
 
-  start_custom_hotkeys(app);
+  if (Status hotkeys = start_custom_hotkeys(app); !hotkeys) fatal_stop(hotkeys.error());
   start_keyboard_hook(app);
   start_gamepad_observer(app);
 
   // The hook reads the pet window's geometry from a snapshot kept here, never from the window itself.
-  auto windows = std::make_shared<WindowSnapshotCell>();
-  app.manage(windows);
+  auto windows = app.state<WindowSnapshotCell>();
+  if (!windows) {
+    windows = std::make_shared<WindowSnapshotCell>();
+    app.manage(windows);
+  }
   if (Status tracked = track_main_window(app, windows); !tracked)
     report_native_problem("[input] pet window not tracked: " + tracked.error());
   if (runtime.active_windows)

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "custom_hotkeys/custom_hotkeys.h"
 #include "framework/application.h"
 #include "framework/plugins/plugins.h"
+#include "gamepad_input/gamepad_observer.h"
 #include "lib/autostart/autostart_system.h"
 #include "lib/commands/app_command_context.h"
 #include "lib/core/app_log.h"
@@ -38,7 +40,7 @@ namespace fw = framework;
 constexpr int kBuildFailedExitCode = 101;
 constexpr int kSecondInstanceExitCode = 1;
 
-// How long the orderly end waits for the input hook and for running tasks.
+// How long the orderly end waits for each input thread and for running tasks.
 constexpr std::chrono::milliseconds kInputHookStopBound{1000};
 constexpr std::chrono::milliseconds kWorkerStopBound{2000};
 
@@ -69,6 +71,16 @@ bool stop_background_work(fw::Application& app, CompanionRuntime& runtime) {
   bool ended = true;
   if (!stop_input_hook_thread(runtime.input_hook, kInputHookStopBound)) {
     report_native_problem("[shutdown] the input hook did not end within " +
+                          std::to_string(kInputHookStopBound.count()) + " ms");
+    ended = false;
+  }
+  if (!stop_custom_hotkeys(kInputHookStopBound)) {
+    report_native_problem("[shutdown] the hotkey thread did not end within " +
+                          std::to_string(kInputHookStopBound.count()) + " ms");
+    ended = false;
+  }
+  if (!stop_gamepad_observer(kInputHookStopBound)) {
+    report_native_problem("[shutdown] the gamepad thread did not end within " +
                           std::to_string(kInputHookStopBound.count()) + " ms");
     ended = false;
   }

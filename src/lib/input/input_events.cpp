@@ -110,6 +110,8 @@ HookDecision move_overlay_disabled(const HookEvent& e, const WindowSnapshot& win
   const bool foreign = foreign_topmost_under_cursor(windows, e.x, e.y);
   WindowWork refresh;
   refresh.kind = WindowWork::Kind::apply_main_passthrough;
+  refresh.cursor_x = e.x;
+  refresh.cursor_y = e.y;
   out.work(refresh);
   std::vector<MainHitRegion> regions;
   bool force_cursor_ignore, swallow_mouse, window_passthrough;
@@ -265,9 +267,17 @@ bool cursor_in_panel_window(const WindowSnapshot& windows, double x, double y) {
   return windows.panel->contains(x, y) && !cursor_over_popup_menu(windows, x, y);
 }
 
+bool pet_takes_pointer_at(const WindowSnapshot& windows, double x, double y) {
+  if (!windows.main) return false;
+  if (cursor_on_overlay_rect(windows, x, y)) return true;
+  const auto& pet = *windows.main;
+  if (windows.pet_ignores_pointer || !pet.outer.contains(x, y)) return false;
+  if (!windows.pet_shape) return true;
+  return any_contains(*windows.pet_shape, x - pet.inner_x, y - pet.inner_y);
+}
+
 bool foreign_topmost_under_cursor(const WindowSnapshot& windows, double x, double y) {
-  if (!windows.main || !windows.main->outer.contains(x, y)) return false;
-  return any_contains(windows.foreign_topmost, x, y);
+  return pet_takes_pointer_at(windows, x, y) && any_contains(windows.foreign_topmost, x, y);
 }
 
 bool cursor_at_dock_menu_anchor(const std::optional<DockMenuAnchor>& anchor, double x, double y) {

@@ -75,6 +75,11 @@ struct WindowSnapshot {
   /// The function panel's outer rectangle while it is shown; none while it is
   /// hidden, missing or its geometry cannot be read.
   std::optional<ScreenRect> panel;
+  /// Whether the pet window ignores the pointer altogether, and its shape:
+  /// rectangles relative to the page's origin (physical pixels), none for the
+  /// whole window. Where it does not ignore it, the pet takes the pointer.
+  bool pet_ignores_pointer = false;
+  std::optional<std::vector<ScreenRect>> pet_shape;
   /// The native input overlay is enabled.
   bool overlay_enabled = false;
   /// The overlay's interactive rectangles while it is shown (live); empty while hidden.
@@ -96,7 +101,10 @@ struct WindowSnapshot {
 bool cursor_on_overlay_rect(const WindowSnapshot& windows, double x, double y);
 bool cursor_over_popup_menu(const WindowSnapshot& windows, double x, double y);
 bool cursor_in_panel_window(const WindowSnapshot& windows, double x, double y);
-/// Over the pet window and over a foreign topmost window below it.
+/// Where the pet takes the pointer: its window where it is not cut away and
+/// does not ignore the pointer, and the overlay's rectangles.
+bool pet_takes_pointer_at(const WindowSnapshot& windows, double x, double y);
+/// The pet takes the pointer there, and a foreign topmost window lies below it.
 bool foreign_topmost_under_cursor(const WindowSnapshot& windows, double x, double y);
 /// Within 3 pixels of the anchor on both axes (a 7 by 7 square).
 bool cursor_at_dock_menu_anchor(const std::optional<DockMenuAnchor>& anchor, double x, double y);
@@ -139,6 +147,10 @@ struct WindowWork {
   Kind kind = Kind::apply_main_passthrough;
   bool force = false;
   OverlayCursorRequest cursor;
+  /// apply_main_passthrough: the cursor of the event (physical pixels), so
+  /// that the main thread need not ask the display for it.
+  double cursor_x = 0;
+  double cursor_y = 0;
 
   bool operator==(const WindowWork&) const = default;
 };

@@ -57,6 +57,10 @@ void WindowWorkQueue::post(const WindowWork& work) {
     if (slots_->pending[index]) {
       if (work.kind == WindowWork::Kind::cancel_dock_menu_on_press) slot.force = slot.force || work.force;
       if (work.kind == WindowWork::Kind::set_overlay_cursor_active) slot.cursor = work.cursor;
+      if (work.kind == WindowWork::Kind::apply_main_passthrough) {
+        slot.cursor_x = work.cursor_x;
+        slot.cursor_y = work.cursor_y;
+      }
       return;
     }
     slot = work;

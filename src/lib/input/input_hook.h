@@ -64,8 +64,8 @@ class InputHookHost {
 
 /// Hands window work to the main thread with at most one task pending of
 /// each kind: work that arrives while its kind is pending is merged into it
-/// (latest cursor request wins, a forced cancel stays forced), so a fast mouse
-/// cannot pile up tasks behind a busy main thread.
+/// (latest cursor request and cursor position win, a forced cancel stays
+/// forced), so a fast mouse cannot pile up tasks behind a busy main thread.
 class WindowWorkQueue {
  public:
   explicit WindowWorkQueue(std::shared_ptr<InputHookHost> host);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "custom_hotkeys/hotkey_state.h"
 #include "lib/core/app_log.h"
 #include "lib/input/foreground_window.h"
 #include "lib/core/native_report.h"

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "custom_hotkeys/custom_hotkeys.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
 #include "lib/core/pending_features.h"

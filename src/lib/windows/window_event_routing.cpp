@@ -27,7 +27,7 @@ std::vector<WindowAction> route_window_event(std::string_view label, WindowEvent
         break;
       case WindowEventKind::page_load_started:
       case WindowEventKind::render_process_ended:
-        steps.push_back(finish_monitor_switch_if_pending);
+        steps.insert(steps.end(), {finish_monitor_switch_if_pending, release_main_pointer});
         break;
       default:
         break;

@@ -32,6 +32,7 @@ enum class WindowAction {
   exit_maintenance_app,               //
   show_and_focus_update,              //
   finish_monitor_switch_if_pending,   // a page that went away cannot finish its switch
+  release_main_pointer,               // nor keep taking the pointer: regions, overlay, cursor override
 };
 
 /// The steps for one event of the window `label`. A close request of a label

@@ -2,10 +2,12 @@
 
 #include <optional>
 
+#include "custom_hotkeys/custom_hotkeys.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
 #include "lib/core/pending_features.h"
 #include "lib/input/passthrough_state.h"
+#include "lib/input/pointer_passthrough_qt.h"
 #include "lib/windows/app_desk.h"
 #include "lib/windows/aux_windows.h"
 #include "lib/windows/login_toast_windows.h"
@@ -106,6 +108,9 @@ void carry_out(const framework::AppHandle& app, framework::WindowEvent& event, W
     case WindowAction::finish_monitor_switch_if_pending:
       if (auto passthrough = app.state<MainPassthroughState>())
         finish_monitor_switch_if_pending(desk, *passthrough);
+      break;
+    case WindowAction::release_main_pointer:
+      release_main_pointer_after_page_death(app);
       break;
   }
 }

@@ -13,6 +13,7 @@ struct Freed {
   Freed(const Freed&) = delete;
   Freed& operator=(const Freed&) = delete;
   T* operator->() const { return value; }
+  T* get() const { return value; }
   explicit operator bool() const { return value != nullptr; }
 };
 

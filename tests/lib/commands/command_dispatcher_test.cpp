@@ -147,8 +147,10 @@ TEST_P(ArgumentTypes, accept_and_refuse_by_the_type_rules) {
   ASSERT_EQ(answer->answers, 1);
   std::string text = answer->value.is_string() ? answer->value.get<std::string>() : answer->value.dump();
   if (c.error == nullptr) {
-    // Reading succeeded: the call reached its handler, which may be one still awaited.
-    EXPECT_TRUE(answer->ok || text == not_available_error(c.command)) << c.args << ": " << text;
+    // Reading succeeded: the call reached its handler, which may be one still awaited, or
+    // one whose thread the test does not run (the hotkeys answer "unavailable").
+    EXPECT_TRUE(answer->ok || text == not_available_error(c.command) || text == "unavailable")
+        << c.args << ": " << text;
   } else {
     EXPECT_FALSE(answer->ok) << c.args;
     EXPECT_NE(text.find(c.error), std::string::npos) << c.args << ": " << text;
@@ -305,15 +307,13 @@ TEST_F(Dispatcher, greet_inserts_the_name) {
 }
 
 TEST_F(Dispatcher, commands_awaiting_their_feature_say_so_after_reading_arguments) {
-  EXPECT_EQ(error_of("set_overlay_cursor", R"({"kind": "grab"})"),
-            "command set_overlay_cursor is not available yet");
   EXPECT_EQ(error_of("download_and_open_installer", R"({"url": "https://x"})"),
             "command download_and_open_installer is not available yet");
   EXPECT_EQ(error_of("download_and_open_installer"),
             "command download_and_open_installer missing required key url");
   auto awaiting = commands_awaiting_handlers();
   EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "write_app_log"), 0);
-  EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "set_overlay_cursor"), 1);
+  EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "download_and_open_installer"), 1);
 }
 
 TEST_F(Dispatcher, managed_states_are_refused_until_registered) {

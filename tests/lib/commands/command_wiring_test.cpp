@@ -79,10 +79,41 @@ TEST_F(CommandWiring, commands_taking_the_passthrough_record_need_it_registered)
   EXPECT_EQ(dock->answers, 1);
   EXPECT_FALSE(dock->ok);
 
-  context->manage<MainPassthroughState>();
-  // Registered, the call gets past its arguments to the handler (still awaited here).
-  EXPECT_EQ(call("set_main_swallow_mouse", {{"enabled", true}})->value,
-            "command set_main_swallow_mouse is not available yet");
+  auto state = context->manage<MainPassthroughState>();
+  auto swallowed = call("set_main_swallow_mouse", {{"enabled", true}});
+  EXPECT_TRUE(swallowed->ok) << swallowed->value;
+  EXPECT_TRUE(state->swallow_mouse);
+}
+
+TEST_F(CommandWiring, hit_regions_are_stored_and_limited_without_a_pet_window) {
+  using nlohmann::json;
+  auto state = context->manage<MainPassthroughState>();
+  json region = {{"left", 1}, {"top", 2}, {"width", 3}, {"height", 4}};
+  auto stored = call("set_main_hit_region", {{"payload", {{"regions", json::array({region})}}}});
+  EXPECT_TRUE(stored->ok) << stored->value;
+  ASSERT_EQ(state->regions.size(), 1u);
+  EXPECT_EQ(state->regions[0].height, 4);
+
+  auto refused =
+      call("set_main_hit_region", {{"payload", {{"regions", json(std::vector<json>(513, region))}}}});
+  EXPECT_FALSE(refused->ok);
+  EXPECT_EQ(refused->value, "视觉区域候选最多 512 块");
+  EXPECT_EQ(state->regions.size(), 1u);
+
+  auto wrong = call("set_main_hit_region", {{"payload", {{"regions", json::array()}, {"nativeInput", 1}}}});
+  EXPECT_FALSE(wrong->ok);
+
+  EXPECT_TRUE(call("set_native_input_cursor", {{"kind", "pointer"}})->ok);
+  EXPECT_EQ(native_input_cursor_kind.load(), 1);
+  EXPECT_TRUE(call("set_native_input_cursor", {{"kind", "grab"}})->ok);
+  EXPECT_EQ(native_input_cursor_kind.load(), 2);
+  native_input_cursor_kind.store(0);
+
+  const auto awaiting = commands_awaiting_handlers();
+  for (const char* name : {"set_main_hit_region", "set_main_force_cursor_ignore", "set_main_swallow_mouse",
+                           "set_overlay_cursor", "set_native_input_cursor"}) {
+    EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
+  }
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ std::vector<std::string> emitted(const HookDecision& d) {
 WindowWork cancel(bool force) {
   return {.kind = WindowWork::Kind::cancel_dock_menu_on_press, .force = force};
 }
-WindowWork apply() { return {.kind = WindowWork::Kind::apply_main_passthrough}; }
+WindowWork apply(Point at) {
+  return {.kind = WindowWork::Kind::apply_main_passthrough, .cursor_x = at.x, .cursor_y = at.y};
+}
 WindowWork cursor(bool hold, bool over) {
   return {.kind = WindowWork::Kind::set_overlay_cursor_active, .cursor = {true, hold, over}};
 }
@@ -318,21 +320,24 @@ TEST_P(MoveOverlayDisabled, reports_and_refreshes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MoveOverlayDisabled,
     testing::Values(
-        MoveRow{"cursor_override_untouched_without_force_ignore", kRegion, {}, {apply()}},
-        MoveRow{"over_region", kRegion, {.force_cursor_ignore = true}, {apply(), cursor(false, true)}},
-        MoveRow{"outside_regions", kOutside, {.force_cursor_ignore = true}, {apply(), cursor(false, false)}},
+        MoveRow{"cursor_override_untouched_without_force_ignore", kRegion, {}, {apply(kRegion)}},
+        MoveRow{"over_region", kRegion, {.force_cursor_ignore = true}, {apply(kRegion), cursor(false, true)}},
+        MoveRow{"outside_regions",
+                kOutside,
+                {.force_cursor_ignore = true},
+                {apply(kOutside), cursor(false, false)}},
         MoveRow{"holding_while_dragging",
                 kOutside,
                 {.force_cursor_ignore = true, .swallow_mouse = true},
-                {apply(), cursor(true, false)}},
+                {apply(kOutside), cursor(true, false)}},
         MoveRow{"no_hold_over_panel",
                 kPanel,
                 {.force_cursor_ignore = true, .swallow_mouse = true},
-                {apply(), cursor(false, false)}},
+                {apply(kPanel), cursor(false, false)}},
         MoveRow{"window_passthrough_shows_nothing",
                 kRegion,
                 {.force_cursor_ignore = true, .swallow_mouse = true, .window_passthrough = true},
-                {apply(), cursor(false, false)}}),
+                {apply(kRegion), cursor(false, false)}}),
     [](const testing::TestParamInfo<MoveRow>& info) { return std::string(info.param.name); });
 
 TEST(MoveOverlayDisabled, region_under_foreign_window_is_not_over_regions) {
@@ -340,7 +345,7 @@ TEST(MoveOverlayDisabled, region_under_foreign_window_is_not_over_regions) {
   set_state(state, {.force_cursor_ignore = true});
   state.regions.push_back(MainHitRegion{.left = 1400, .top = 760, .width = 100, .height = 100});
   HookDecision d = on_global_input_event(move(kForeign), desktop(), state, false);
-  EXPECT_EQ(work(d), (std::vector<WindowWork>{apply(), cursor(false, false)}));
+  EXPECT_EQ(work(d), (std::vector<WindowWork>{apply(kForeign), cursor(false, false)}));
 }
 
 TEST(OverlayEnabled, press_on_overlay_rect_is_left_to_the_overlay) {
@@ -557,6 +562,43 @@ TEST(Probes, overlay_rect_wins_over_panel) {
   s.panel.reset();
   EXPECT_FALSE(cursor_in_panel_window(s, 1300, 250));
 }
+
+// The pet takes the pointer where its window is neither cut away nor ignoring
+// it, and on the overlay's rectangles; only there does it yield to a foreign
+// topmost window below it.
+struct PetInputRow {
+  const char* name;
+  bool ignoring;
+  std::optional<std::vector<ScreenRect>> shape;
+  bool overlay;
+  bool at_foreign;
+};
+
+class PetTakesPointer : public testing::TestWithParam<PetInputRow> {};
+
+TEST_P(PetTakesPointer, decides_whether_the_pet_yields) {
+  const PetInputRow& row = GetParam();
+  WindowSnapshot s = desktop(row.overlay);
+  s.main->inner_x = 100;  // the page's origin inside the window
+  s.pet_ignores_pointer = row.ignoring;
+  s.pet_shape = row.shape;
+  if (row.overlay) s.overlay_rects = {{1750, 950, 1800, 1000}};
+  EXPECT_EQ(pet_takes_pointer_at(s, 1760, 960), row.at_foreign);
+  EXPECT_EQ(foreign_topmost_under_cursor(s, 1760, 960), row.at_foreign);
+  EXPECT_FALSE(foreign_topmost_under_cursor(s, 5000, 960)) << "off the pet window";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PetTakesPointer,
+    testing::Values(PetInputRow{"whole_window", false, std::nullopt, false, true},
+                    PetInputRow{"ignoring_everything", true, std::nullopt, false, false},
+                    PetInputRow{"cut_to_a_region_there", false,
+                                std::vector<ScreenRect>{{1650, 950, 1700, 1000}}, false, true},
+                    PetInputRow{"cut_to_a_region_elsewhere", false, std::vector<ScreenRect>{{0, 0, 100, 100}},
+                                false, false},
+                    PetInputRow{"cut_to_nothing", false, std::vector<ScreenRect>{}, false, false},
+                    PetInputRow{"ignoring_but_overlay_there", true, std::vector<ScreenRect>{}, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nolu

@@ -111,10 +111,10 @@ TEST(InputHookThread, grab_fails_on_this_platform_so_it_listens_and_reports_even
                                  R"(mouse-move:{"x":30.0,"y":40.0})",
                              }));
   EXPECT_TRUE(f.host->errors.empty());
-  // One refresh of the click-through, run on the main thread.
+  // One refresh of the click-through, run on the main thread, with the cursor of the move.
   f.host->run_main_tasks();
-  EXPECT_EQ(f.host->ran,
-            std::vector<WindowWork>{WindowWork{.kind = WindowWork::Kind::apply_main_passthrough}});
+  const WindowWork refresh{.kind = WindowWork::Kind::apply_main_passthrough, .cursor_x = 30, .cursor_y = 40};
+  EXPECT_EQ(f.host->ran, std::vector<WindowWork>{refresh});
 }
 
 TEST(InputHookThread, grab_mode_passes_the_swallow_decision_back) {

@@ -39,8 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"main", Kind::scale_factor_changed, false, {apply_webview_scale}},
         RouteCase{"main", Kind::destroyed, false, {}},
         // A page that went away cannot finish a monitor switch it started.
-        RouteCase{"main", Kind::page_load_started, false, {finish_monitor_switch_if_pending}},
-        RouteCase{"main", Kind::render_process_ended, false, {finish_monitor_switch_if_pending}},
+        RouteCase{
+            "main", Kind::page_load_started, false, {finish_monitor_switch_if_pending, release_main_pointer}},
+        RouteCase{"main",
+                  Kind::render_process_ended,
+                  false,
+                  {finish_monitor_switch_if_pending, release_main_pointer}},
         // The panel resumes the hotkeys whenever it goes away, also when it only loses the focus.
         RouteCase{
             "panel", Kind::close_requested, false, {resume_hotkeys, prevent_close, close_panel_and_notify}},

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "framework/result.h"
+#include "platform/input_overlay_window.h"
+
+struct xcb_connection_t;
+
+namespace nolu::platform {
+
+/// Cuts the window's bounding shape (what it draws and where it can take the
+/// pointer) to the rects, relative to the window; none gives the whole window
+/// back, an empty list leaves nothing. Coordinates beyond X's 16 bits are
+/// clamped. Fails when the server refuses (the window is gone).
+Status set_x11_bounding_shape(xcb_connection_t* connection, std::uint32_t window,
+                              const std::optional<std::vector<ShapeRect>>& rects);
+
+/// The same for the input shape alone.
+Status set_x11_input_shape(xcb_connection_t* connection, std::uint32_t window,
+                           const std::vector<ShapeRect>& rects);
+
+}  // namespace nolu::platform

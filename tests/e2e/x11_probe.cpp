@@ -1,0 +1,109 @@
+// Small X11 helpers for the whole-program tests.
+//   nolu_x11_probe window NAME X Y WIDTH HEIGHT [above] [cursor=NAME]
+//       maps a window and prints "press BUTTON X Y" (root coordinates) for
+//       every button press on it, until it is killed; "ready" once mapped.
+//   nolu_x11_probe cursor          prints the shown cursor: "WIDTHxHEIGHT HASH"
+//   nolu_x11_probe theme NAME      prints the theme's cursor NAME the same way
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace {
+
+std::uint64_t fnv(std::uint64_t hash, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xff)) * 1099511628211ull;
+  return hash;
+}
+
+int run_window(Display* display, int argc, char** argv) {
+  if (argc < 7) return 2;
+  const char* name = argv[2];
+  const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+  const unsigned width = std::atoi(argv[5]), height = std::atoi(argv[6]);
+  bool above = false;
+  const char* cursor = nullptr;
+  for (int i = 7; i < argc; ++i) {
+    if (std::strcmp(argv[i], "above") == 0) above = true;
+    if (std::strncmp(argv[i], "cursor=", 7) == 0) cursor = argv[i] + 7;
+  }
+  const Window root = DefaultRootWindow(display);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = 0x3366cc;
+  attributes.event_mask = ButtonPressMask | StructureNotifyMask;
+  const Window window = XCreateWindow(display, root, x, y, width, height, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  XStoreName(display, window, name);
+  XClassHint hint{const_cast<char*>(name), const_cast<char*>("NoluProbe")};
+  XSetClassHint(display, window, &hint);
+  XSizeHints size{};
+  size.flags = USPosition | PPosition;
+  size.x = x;
+  size.y = y;
+  XSetWMNormalHints(display, window, &size);
+  if (above) {
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom value = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+  }
+  const long pid = getpid();
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  if (cursor) XDefineCursor(display, window, XcursorLibraryLoadCursor(display, cursor));
+  XMapWindow(display, window);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify) {
+      std::printf("ready %lu\n", window);
+    } else if (event.type == ButtonPress) {
+      std::printf("press %u %d %d\n", event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
+    }
+    std::fflush(stdout);
+  }
+}
+
+int print_cursor(Display* display) {
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (!image) return 1;
+  std::uint64_t hash = 1469598103934665603ull;
+  for (int i = 0; i < image->width * image->height; ++i)
+    hash = fnv(hash, static_cast<std::uint32_t>(image->pixels[i]));
+  std::printf("%dx%d %016llx\n", image->width, image->height, static_cast<unsigned long long>(hash));
+  XFree(image);
+  return 0;
+}
+
+int print_theme(Display* display, const char* name) {
+  XcursorImage* image =
+      XcursorLibraryLoadImage(name, XcursorGetTheme(display), XcursorGetDefaultSize(display));
+  if (!image) return 1;
+  std::uint64_t hash = 1469598103934665603ull;
+  for (std::uint32_t i = 0; i < image->width * image->height; ++i) hash = fnv(hash, image->pixels[i]);
+  std::printf("%ux%u %016llx\n", image->width, image->height, static_cast<unsigned long long>(hash));
+  XcursorImageDestroy(image);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  const std::string command = argv[1];
+  if (command == "window") return run_window(display, argc, argv);
+  if (command == "cursor") return print_cursor(display);
+  if (command == "theme" && argc > 2) return print_theme(display, argv[2]);
+  return 2;
+}
