@@ -23,16 +23,23 @@ for spec in "功能面板:1100:760:410:160" "登录:1920:1080:0:0" "强制更新
   [ -n "$id" ] || fail "no window titled $title"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   [ "$WIDTH $HEIGHT $X $Y" = "$width $height $x $y" ] || fail "$title is ${WIDTH}x${HEIGHT}+$X+$Y, expected ${width}x${height}+$x+$y"
-  # The toast layer is shown by its warm-up at start; the others stay hidden.
-  [ "$title" = Toast ] || ! xdotool search --onlyvisible --name "^${title}\$" >/dev/null || fail "$title is visible"
+  # The toast layer is shown by its warm-up and the about window by the pet page at
+  # start; the others stay hidden.
+  [ "$title" = Toast ] || [ "$title" = "关于Nolu Moxle" ] || ! xdotool search --onlyvisible --name "^${title}\$" >/dev/null || fail "$title is visible"
 done
 echo "ok: six windows with their titles, sizes and places"
+# The pet page opens the about window once it has laid itself out.
+for _ in $(seq 1 40); do
+  xdotool search --onlyvisible --name "^关于Nolu Moxle\$" >/dev/null && break
+  sleep 0.5
+done
+xdotool search --onlyvisible --name "^关于Nolu Moxle\$" >/dev/null || fail "the about window was not opened at start"
 # Set-up registered the records the commands take.
 expect "maintenance record" "$(js "$main" '__NOLU_IPC__.invoke("has_maintenance_notice")')" false
 # Without its record the command would answer with an error instead.
 expect "passthrough record" "$(js "$main" '__NOLU_IPC__.invoke("set_main_swallow_mouse", {enabled: false}).catch((e) => e)')" \
   null
-for label in panel login update oss-notice about; do
+for label in panel login update oss-notice; do
   expect "$label hidden" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: '$label'})")" false
 done
 expect "toast shown by its warm-up" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: 'toast'})")" true

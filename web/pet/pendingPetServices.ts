@@ -2,8 +2,8 @@
 // owning Part's name and doing the least the page needs: the room channel
 // (never in a room), the panel model push, hit regions, placement (the dock
 // laid out in the window as it is), pointer routing, the settings, tray and
-// display reactions other than quitting, boot diagnostics, tracking, and the
-// update check. Their owners replace them here.
+// display reactions other than quitting, boot diagnostics, and the update
+// check. Their owners replace them here.
 
 import { computed, ref, type Ref } from 'vue'
 import { openLoginWindow } from '../shell/modalWindows'
@@ -90,22 +90,6 @@ export function listenPetSettingsAndDisplay(): Array<Promise<() => void>> {
 /** Writes the boot block of the program log once per start. */
 export async function collectBootDiagnostics(): Promise<boolean> {
   return true
-}
-
-// ---- tracking ----
-
-/** The tracking calls of the pet page; the analytics module fills them in. */
-export const petTracking = {
-  trackAppOpen(): void {},
-  trackAppOpenOutcome(_errorCode: string | null): void {},
-  reportHeartbeat(_fields: Record<string, string | number>): void {},
-  reportAppExit(): Promise<void> {
-    return Promise.resolve()
-  },
-  reportRewardClaim(): void {},
-  reportRewardClaimSucc(_fields: { itemId: unknown; itemRarity: unknown; itemType: unknown }): void {},
-  reportRewardClaimFail(_code: string): void {},
-  reportNewSkuInventory(_counts: unknown): void {},
 }
 
 // ---- update check and force-update lock ----

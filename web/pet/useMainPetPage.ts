@@ -30,6 +30,7 @@ import { hydrateLocalClickCountFromDisk, persistCumulativeClickCount, persistKey
 import { useGlobalStore } from './globalStore'
 import { syncLaunchAtLogin } from './launchAtLogin'
 import * as pending from './pendingPetServices'
+import { petTracking } from './petTracking'
 import { syncServerClock, serverNow } from './serverClock'
 import { useChests } from './useChests'
 import { useClickCounting } from './useClickCounting'
@@ -41,10 +42,6 @@ export const APP_SHORTCUT_THROTTLE_MS = 280
 export const DISCONNECT_SETTLE_MS = 200
 export const OBSOLETE_DOCK_STORAGE_KEY = 'nolumoxle-main-dock'
 export const ABOUT_STARTUP_SKIP_KEY = 'about_startup_skip'
-
-function idText(id: number): string {
-  return id > 0 ? String(id) : '0'
-}
 
 export function useMainPetPage() {
   const store = useGlobalStore()
@@ -103,7 +100,7 @@ export function useMainPetPage() {
     showApiErrorToast: (error) => void showApiErrorToast(error),
     apiErrorCode: parseApiErrorCode,
     reportAlert,
-    tracking: pending.petTracking,
+    tracking: petTracking,
     onNewAssetMarked: pending.pushPanelState,
     syncHitRegionsAfterPaint: () => void nextTick(pending.syncHitRegions),
   })
@@ -142,17 +139,15 @@ export function useMainPetPage() {
     },
     resumeRoomAfterOnline: () => room.resumeAfterNetworkOnline(),
     refreshRoomDesktop: () => room.refreshRoomDesktop(),
-    heartbeatFields: () => {
-      const emotes = store.isLoggedIn ? getUserEmoteAssets(store.userInfo).map((e) => Number(e.id)).filter((id) => id > 0) : []
-      return {
-        characterItemId: idText(getUserCharacterAssetId(store.userInfo)),
-        accessoryItemId: idText(getUserAccessoryAssetId(store.userInfo)),
-        stickerItemIds: emotes.length > 0 ? emotes.join(',') : '0',
-        roomId: room.currentRoomId.value || '0',
-        roomMemberCount: room.roomMode.value === 'idle' ? 0 : room.participants.value.length,
-      }
-    },
-    reportHeartbeat: (fields) => pending.petTracking.reportHeartbeat(fields),
+    startHeartbeatRun: petTracking.startHeartbeatRun,
+    stopHeartbeatRun: petTracking.stopHeartbeatRun,
+    heartbeatFields: () => ({
+      characterItemId: getUserCharacterAssetId(store.userInfo),
+      accessoryItemId: getUserAccessoryAssetId(store.userInfo),
+      stickerItemIds: store.isLoggedIn ? getUserEmoteAssets(store.userInfo).map((e) => Number(e.id)) : [],
+      roomId: room.currentRoomId.value || '0',
+      roomMemberCount: room.roomMode.value === 'idle' ? 0 : room.participants.value.length,
+    }),
     reportAlert,
     logDiagnostic: (area, event, fields, level) => logDiagnostic(area, event, fields, level),
     diagnosticErrorCode,
@@ -230,14 +225,12 @@ export function useMainPetPage() {
     if (store.isLoggedIn) await persistCumulativeClickCount(store.cumulativeClickCount, normalizeClickAccountCuid(store.userInfo?.cuid))
   }
 
-  async function quitFromTray(): Promise<void> {
-    await Promise.allSettled([pending.petTracking.reportAppExit()])
-    await quitApp()
-  }
+  // app_exit leaves alongside the exit handshakes, its wait bounded.
+  const quitFromTray = () => quitApp([petTracking.reportAppExit()])
 
   function startDeferredServices(): void {
     void (async () => {
-      pending.petTracking.trackAppOpen()
+      petTracking.trackAppOpen()
       const activity = petSession.refreshActivityConfig()
       try {
         await hydrateLocalClickCountFromDisk()
@@ -251,7 +244,7 @@ export function useMainPetPage() {
       startupPending.value = false
       const booted = await pending.collectBootDiagnostics().catch(() => false)
       if (!booted) {
-        pending.petTracking.trackAppOpenOutcome('boot_snapshot_failed')
+        petTracking.trackAppOpenOutcome('boot_snapshot_failed')
         reportAlert('boot:boot_snapshot_failed')
       }
     })()
@@ -264,7 +257,7 @@ export function useMainPetPage() {
       layoutReady.value = true
     } catch (error) {
       console.warn('[main] window layout during open failed', error)
-      pending.petTracking.trackAppOpenOutcome('window_layout_failed')
+      petTracking.trackAppOpenOutcome('window_layout_failed')
       reportAlert('boot:window_layout_failed')
       void logDiagnostic('APP', 'boot_failed', { stage: 'window_layout', reason_code: diagnosticErrorCode(error) }, 'error')
     }
@@ -304,7 +297,7 @@ export function useMainPetPage() {
     }
     if (!skipAbout) openAboutWindow().catch((error: unknown) => console.warn('[about] startup open failed', error))
     pending.syncHitRegions()
-    if (layoutReady.value) pending.petTracking.trackAppOpenOutcome(null)
+    if (layoutReady.value) petTracking.trackAppOpenOutcome(null)
 
     listen('mouse-move', (payload) => pending.routeNativePointerMove(payload))
     listen<{ button?: unknown; action?: unknown }>('mouse-button', (payload) => {
@@ -375,7 +368,7 @@ export function useMainPetPage() {
   onMounted(() => {
     mount().catch((error: unknown) => {
       console.error('[main] mount open failed', error)
-      pending.petTracking.trackAppOpenOutcome('main_mount_failed')
+      petTracking.trackAppOpenOutcome('main_mount_failed')
       reportAlert('boot:main_mount_failed')
       void logDiagnostic('APP', 'boot_failed', { stage: 'main_mount', reason_code: diagnosticErrorCode(error) }, 'error')
     })

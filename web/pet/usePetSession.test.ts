@@ -7,6 +7,7 @@ import { usePetSession, type ActivityReply } from './usePetSession'
 let store: GlobalStore
 let pendingActivity: Array<(reply: ActivityReply) => void>
 let clockAccepts: boolean
+let heartbeatReads: Array<() => Record<string, unknown>>
 
 function session() {
   const noop = () => {}
@@ -29,8 +30,9 @@ function session() {
     reloadDictionary: noop,
     resumeRoomAfterOnline: noop,
     refreshRoomDesktop: noop,
-    heartbeatFields: () => ({ characterItemId: '', accessoryItemId: '', stickerItemIds: '', roomId: '', roomMemberCount: 0 }),
-    reportHeartbeat: noop,
+    startHeartbeatRun: (read) => void heartbeatReads.push(read),
+    stopHeartbeatRun: () => void heartbeatReads.splice(0),
+    heartbeatFields: () => ({ characterItemId: 1501, roomId: '0' }),
     reportAlert: noop,
     logDiagnostic: noop,
     diagnosticErrorCode: () => 'x',
@@ -54,6 +56,7 @@ beforeEach(() => {
   store = useGlobalStore()
   pendingActivity = []
   clockAccepts = true
+  heartbeatReads = []
 })
 
 describe('the chests server time', () => {
@@ -83,5 +86,22 @@ describe('the chests server time', () => {
     expect(pet.serverTimeConfirmed.value).toBe(true)
     expect(pet.loginRefresh.value).toBe(false)
     pet.dispose()
+  })
+})
+
+describe('the heartbeat', () => {
+  it('a login refresh starts a run that reads the cumulative count at each beat; unmount stops it', async () => {
+    const pet = session()
+    store.updateUserInfo({ total_click_count: 1500, total_click_consume: 1000 })
+    store.setLocalClickCount(7)
+    const refresh = pet.refreshAfterLogin(false)
+    await answerActivity()
+    await refresh
+    expect(heartbeatReads).toHaveLength(1)
+    expect(heartbeatReads[0]!()).toEqual({ characterItemId: 1501, roomId: '0', totalClicks: 1507 })
+    store.incrementLocalClickCount()
+    expect(heartbeatReads[0]!().totalClicks).toBe(1508)
+    pet.dispose()
+    expect(heartbeatReads).toEqual([])
   })
 })

@@ -3,9 +3,8 @@
 // logout, the catch-up when the network returns, and the heartbeat.
 
 import { ref, watch } from 'vue'
+import type { HeartbeatSnapshot } from '../analytics/trackHeartbeat'
 import type { GlobalStore } from './globalStore'
-
-export const HEARTBEAT_INTERVAL_MS = 300_000
 
 export interface ActivityReply {
   server_time?: unknown
@@ -34,8 +33,11 @@ export interface PetSessionOptions {
   reloadDictionary: () => void
   resumeRoomAfterOnline: () => void
   refreshRoomDesktop: () => void
-  heartbeatFields: () => { characterItemId: string; accessoryItemId: string; stickerItemIds: string; roomId: string; roomMemberCount: number }
-  reportHeartbeat: (fields: Record<string, string | number>) => void
+  /** Ends a running heartbeat run, beats at once and then every 300000 ms, each beat reading `read`. */
+  startHeartbeatRun: (read: () => HeartbeatSnapshot) => void
+  stopHeartbeatRun: () => void
+  /** The pet's look and room for a heartbeat; the click total is the session's. */
+  heartbeatFields: () => Omit<HeartbeatSnapshot, 'totalClicks'>
   reportAlert: (key: string) => void
   logDiagnostic: (area: string, event: string, fields: Record<string, string>, level: 'warn') => unknown
   diagnosticErrorCode: (error: unknown) => string
@@ -57,8 +59,6 @@ export function usePetSession(options: PetSessionOptions) {
   let logoutGeneration = 0
   let resumeRun: Promise<void> | null = null
   let resumeAgain = false
-  let heartbeatTimer: ReturnType<typeof setInterval> | null = null
-  let lastHeartbeatCount: number | null = null
 
   async function activityPass(): Promise<void> {
     lastPassAcceptedTime = false
@@ -218,27 +218,12 @@ export function usePetSession(options: PetSessionOptions) {
     return resumeRun
   }
 
-  function sendHeartbeat(): void {
-    const fields = options.heartbeatFields()
-    const total = store.cumulativeClickCount
-    options.reportHeartbeat({
-      ...fields,
-      totalClicks: total,
-      isActive: lastHeartbeatCount !== null && lastHeartbeatCount === total ? '1' : '0',
-    })
-    lastHeartbeatCount = total
-  }
-
   function startHeartbeat(): void {
-    stopHeartbeat()
-    sendHeartbeat()
-    heartbeatTimer = setInterval(sendHeartbeat, HEARTBEAT_INTERVAL_MS)
+    options.startHeartbeatRun(() => ({ ...options.heartbeatFields(), totalClicks: store.cumulativeClickCount }))
   }
 
   function stopHeartbeat(): void {
-    if (heartbeatTimer !== null) clearInterval(heartbeatTimer)
-    heartbeatTimer = null
-    lastHeartbeatCount = null
+    options.stopHeartbeatRun()
   }
 
   function dispose(): void {
@@ -256,7 +241,6 @@ export function usePetSession(options: PetSessionOptions) {
     resumeSessionAfterOnline,
     startHeartbeat,
     stopHeartbeat,
-    sendHeartbeat,
     dispose,
   }
 }

@@ -93,7 +93,9 @@ describe('device id', () => {
     await context.addInitScript(trackAtPublication)
     await startTogether(context, WINDOWS.length)
     const pages = await Promise.all(WINDOWS.map(([label, route]) => host.openWindow(label, route)))
-    await expect.poll(async () => (await collector()).accepted.length, { timeout: 15_000 }).toBe(7)
+    // The pet page also reports its own start; every event counts for the device id.
+    const starts = async () => (await collector()).accepted.filter((a) => a.item['#event_name'] === 'page_start').length
+    await expect.poll(starts, { timeout: 15_000 }).toBe(7)
     const state = await collector()
     expect(state.rejected).toBe(0)
     const ids = new Set(state.accepted.flatMap(({ item }) => [item['#distinct_id'], item.properties['#device_id']]))
@@ -233,7 +235,10 @@ describe('privacy', () => {
     for (const { item } of state.accepted) {
       for (const value of Object.values(item.properties).slice(13)) expect(typeof value).toBe('string')
     }
-    const heartbeat = state.accepted.find((a) => a.item['#event_name'] === 'heartbeat')!
-    expect(heartbeat.item.properties).toMatchObject({ total_clicks: '30', is_active: '0', os: 'Linux', os_version: '6.1.0', app_version: '0.1.0' })
+    // The pet page's own heartbeat run sends one too.
+    const heartbeats = state.accepted.filter((a) => a.item['#event_name'] === 'heartbeat').map((a) => a.item.properties)
+    expect(heartbeats).toContainEqual(
+      expect.objectContaining({ total_clicks: '30', is_active: '0', os: 'Linux', os_version: '6.1.0', app_version: '0.1.0' }),
+    )
   })
 })
