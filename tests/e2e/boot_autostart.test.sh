@@ -38,6 +38,18 @@ expect "display names" "$(field .display_names)" '[]'
 monitors=$(js "$main" '__NOLU_IPC__.invoke("plugin:window|available_monitors").then((l) => l.map((m) => m.name))')
 expect "monitors" "$(jq -c 'sort' <<<"$monitors")" '["nolu-left","nolu-right"]'
 
+# ---- the boot block the pet page writes into the program log ----
+for _ in $(seq 1 60); do
+  program_log | grep -q '\[AUTH\] event=boot' && break
+  sleep 0.5
+done
+log=$(program_log)
+grep -q '\[AUTH\] event=boot' <<<"$log" || fail "no boot block in the program log: $log"
+grep -E '\[SYSTEM\] event=boot .*os="Linux"' <<<"$log" >/dev/null || fail "no SYSTEM boot line for Linux: $log"
+grep -q '\[DISPLAY\] event=boot count=2 ' <<<"$log" || fail "no DISPLAY summary of two monitors: $log"
+expect "a DISPLAY line per monitor" "$(grep -c '\[DISPLAY\] event=boot index=' <<<"$log")" 2
+echo "ok: the boot block is in the program log"
+
 # ---- launch at login ----
 autostart="$HOME/.config/autostart"
 expect "off at first" "$(js "$main" '__NOLU_IPC__.invoke("is_elevated_autostart_enabled")')" false

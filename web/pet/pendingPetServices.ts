@@ -2,8 +2,8 @@
 // owning Part's name and doing the least the page needs: the room channel
 // (never in a room), the panel model push, hit regions, placement (the dock
 // laid out in the window as it is), pointer routing, the settings, tray and
-// display reactions other than quitting, boot diagnostics, and the update
-// check. Their owners replace them here.
+// display reactions other than quitting, and the update check. Their owners
+// replace them here.
 
 import { computed, ref, type Ref } from 'vue'
 import { openLoginWindow } from '../shell/modalWindows'
@@ -85,13 +85,6 @@ export function listenPetSettingsAndDisplay(): Array<Promise<() => void>> {
   return []
 }
 
-// ---- boot diagnostics ----
-
-/** Writes the boot block of the program log once per start. */
-export async function collectBootDiagnostics(): Promise<boolean> {
-  return true
-}
-
 // ---- update check and force-update lock ----
 
 export { isForceUpdateLocked } from '../shell/forceUpdateLock'
@@ -101,6 +94,11 @@ export function scheduleSilentAppUpdateCheck(_delayMs = 5000): void {}
 export function stopSilentAppUpdateCheck(): void {}
 
 export function setUpdaterAssetsHost(_host: string): void {}
+
+/** Whether this build runs the update check: none does while the check above does nothing. */
+export function isAppUpdaterEnabled(): boolean {
+  return false
+}
 
 // ---- the tray's shortcuts and the display switch ----
 

@@ -25,12 +25,14 @@ import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale, syncTaskbarIcon }
 import { quitApp } from '../shell/quitApp'
 import { loadRemoteDictionary, setDictionaryAssetsHost } from '../shell/remoteDictionary'
 import { showToast } from '../shell/toast'
+import { collectBootDiagnostics } from './bootDiagnostics'
 import { formatDisplayClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN, normalizeClickAccountCuid } from './clickCounts'
 import { hydrateLocalClickCountFromDisk, persistCumulativeClickCount, persistKeyPressClickCount } from './cumulativeClickStorage'
 import { useGlobalStore } from './globalStore'
-import { syncLaunchAtLogin } from './launchAtLogin'
+import { queryLaunchAtLogin, syncLaunchAtLogin } from './launchAtLogin'
 import * as pending from './pendingPetServices'
 import { petTracking } from './petTracking'
+import { usePointerDiagnosticsRecorder, type PointerDiagnosticsRecorder } from './pointerDiagnosticsRecorder'
 import { syncServerClock, serverNow } from './serverClock'
 import { useChests } from './useChests'
 import { useClickCounting } from './useClickCounting'
@@ -64,6 +66,7 @@ export function useMainPetPage() {
   let devtoolsHotkeys = false
   let f5BoundAsShortcut = false
   let unmounted = false
+  let pointerRecorder: PointerDiagnosticsRecorder | null = null
 
   const ownPet = useOwnPet(store)
   const counting = useClickCounting({
@@ -242,7 +245,15 @@ export function useMainPetPage() {
       if (unmounted) return
       petSession.startHeartbeat()
       startupPending.value = false
-      const booted = await pending.collectBootDiagnostics().catch(() => false)
+      const booted = await collectBootDiagnostics({
+        isLoggedIn: () => store.isLoggedIn,
+        nickname: () => store.userInfo?.nickname,
+        cuid: () => store.userInfo?.cuid,
+        hydrateLocalClickCountFromDisk,
+        bootstrapAuthIfInfoToken: () => loginService.bootstrapAuthIfInfoToken(),
+        queryLaunchAtLogin,
+        isAppUpdaterEnabled: pending.isAppUpdaterEnabled,
+      }).catch(() => false)
       if (!booted) {
         petTracking.trackAppOpenOutcome('boot_snapshot_failed')
         reportAlert('boot:boot_snapshot_failed')
@@ -282,6 +293,7 @@ export function useMainPetPage() {
       console.warn('[main] devtools hotkeys flag failed', error)
       devtoolsHotkeys = internalTesting
     }
+    if (internalTesting && !unmounted) pointerRecorder = usePointerDiagnosticsRecorder()
     try {
       localStorage.removeItem(OBSOLETE_DOCK_STORAGE_KEY)
     } catch {
@@ -378,6 +390,8 @@ export function useMainPetPage() {
     unmounted = true
     stopNetworkWatch()
     petSession.stopHeartbeat()
+    pointerRecorder?.dispose()
+    pointerRecorder = null
     pending.stopSilentAppUpdateCheck()
     void persistKeyPressClickCount()
     chests.dispose()

@@ -92,6 +92,15 @@
     }
   }
 
+  function isStaleResponse(data, channel) {
+    try {
+      const message = typeof data === 'string' ? JSON.parse(data) : data
+      return message.type === 10 && !(message.id in channel.execCallbacks)
+    } catch {
+      return false
+    }
+  }
+
   function connect(attempt) {
     const transport = window.qt && window.qt.webChannelTransport
     if (!transport) {
@@ -100,7 +109,19 @@
       else console.error('__NOLU_IPC__: no channel to the program')
       return
     }
-    new QWebChannel(transport, (webChannel) => {
+    // A reload or navigation can bring answers to the previous document's channel
+    // calls; the channel library would throw on their unknown ids, so they are dropped.
+    let channel = null
+    const guarded = {
+      send: (data) => transport.send(data),
+      set onmessage(handler) {
+        transport.onmessage = (message) => {
+          if (channel && isStaleResponse(message.data, channel)) return
+          handler(message)
+        }
+      },
+    }
+    channel = new QWebChannel(guarded, (webChannel) => {
       const object = webChannel.objects.nolu
       object.answered.connect(onAnswer)
       object.eventDelivered.connect(onEvent)

@@ -236,7 +236,9 @@ describe('browser login', () => {
 
     // An account without characters logs in at once.
     await host.emitFromNative(DEEP_LINK_EVENT, [second])
-    await expect.poll(async () => (await requestsTo('/api/frontend/user/me')).length).toBe(1)
+    // The login's own read, and maybe already the pet window's refresh after the login.
+    await expect.poll(async () => (await requestsTo('/api/frontend/user/me')).length).toBeGreaterThanOrEqual(1)
+    expect((await requestsTo('/api/frontend/user/me')).length).toBeLessThanOrEqual(2)
     const [loginRequest] = await requestsTo('/api/auth/login')
     expect(loginRequest!.body).toMatchObject({ cuid: 'cuid-bob', playerId: 0, serverId: '0', source: 'sdk', is_domestic: 0 })
     await expect.poll(() => program.main.evaluate(() => document.cookie)).toContain('fendral_infoToken=')

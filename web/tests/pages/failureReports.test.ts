@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { NetworkSnapshot } from '../../services/networkMonitor'
 import { launchChromium } from './browser'
@@ -20,6 +20,11 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await browser?.close()
+})
+
+// Pages of earlier files send their last counts as their contexts close: start clean.
+beforeEach(async () => {
+  await standinControl(inject('standinOrigin'), 'reset', {})
 })
 
 afterEach(async () => {

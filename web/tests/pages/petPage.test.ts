@@ -39,7 +39,7 @@ const START = Date.UTC(2025, 5, 1, 8)
 // Records the page's timers and listeners created from the pet page's own modules, by the creating stack.
 function trackPetRegistrations(): void {
   const mine = () => /\/pet\//.test(new Error().stack ?? '')
-  const live = { intervals: new Set<unknown>(), timeouts: new Set<unknown>(), dom: 0, bus: 0 }
+  const live = { intervals: new Set<unknown>(), timeouts: new Set<unknown>(), dom: 0, bus: 0, domTypes: {} as Record<string, number> }
   ;(window as unknown as { __petLive: typeof live }).__petLive = live
   const { setInterval: si, clearInterval: ci, setTimeout: st, clearTimeout: ct } = window
   window.setInterval = ((handler: TimerHandler, ms?: number, ...rest: unknown[]) => {
@@ -69,6 +69,7 @@ function trackPetRegistrations(): void {
     if (mine() && listener && !counted.has(listener)) {
       counted.add(listener)
       live.dom += 1
+      live.domTypes[type] = (live.domTypes[type] ?? 0) + 1
     }
     add(type, listener, options as AddEventListenerOptions)
   }) as typeof window.addEventListener
@@ -76,6 +77,7 @@ function trackPetRegistrations(): void {
     if (listener && counted.has(listener)) {
       counted.delete(listener)
       live.dom -= 1
+      live.domTypes[type] = (live.domTypes[type] ?? 0) - 1
     }
     remove(type, listener, options as EventListenerOptions)
   }) as typeof window.removeEventListener
@@ -106,7 +108,9 @@ interface PetWindow {
   errors: string[]
 }
 
-async function openPet(options: { token?: { value: string; expire: number }; settings?: Record<string, unknown>; failing?: string[] } = {}): Promise<PetWindow> {
+async function openPet(
+  options: { token?: { value: string; expire: number }; settings?: Record<string, unknown>; failing?: string[]; internalTesting?: boolean } = {},
+): Promise<PetWindow> {
   const context = await browser.newContext()
   open.push(context)
   const host = await createFakeIpcHost(context, vite.baseUrl)
@@ -134,7 +138,7 @@ async function openPet(options: { token?: { value: string; expire: number }; set
   host.bus.handle('write_app_log', (args) => void lines.push(String(args.message)))
   host.bus.handle('plugin:window|get_all_windows', () => ['main'])
   host.bus.handle('plugin:autostart|is_enabled', () => false)
-  host.bus.handle('is_internal_testing_build', () => false)
+  host.bus.handle('is_internal_testing_build', () => options.internalTesting === true)
   host.bus.handle('is_devtools_hotkeys_build', () => false)
   host.bus.handle('is_force_update_locked', () => false)
   host.bus.handle('get_app_shortcuts', () => ({
@@ -354,16 +358,22 @@ describe('appearance catalogue', () => {
 })
 
 describe('unmount', () => {
-  it('leaves no timer or listener of the pet page', async () => {
-    const pet = await openPet({ token: await loggedInAccount(1500) })
+  it.each([false, true])('leaves no timer or listener of the pet page (internal testing build: %s)', async (internalTesting) => {
+    const pet = await openPet({ token: await loggedInAccount(1500), internalTesting })
     await poll(() => count(pet)).toBe('1500')
     await settle(pet, 6000)
     const before = await pet.page.evaluate(() => {
-      const live = (window as unknown as { __petLive: { intervals: Set<unknown>; dom: number; bus: number } }).__petLive
-      return { intervals: live.intervals.size, dom: live.dom, bus: live.bus }
+      const live = (window as unknown as { __petLive: { intervals: Set<unknown>; dom: number; bus: number; domTypes: Record<string, number> } }).__petLive
+      return { intervals: live.intervals.size, dom: live.dom, bus: live.bus, errorListeners: live.domTypes.error ?? 0 }
     })
     expect(before.intervals).toBeGreaterThanOrEqual(3)
     expect(before.bus).toBeGreaterThan(5)
+    // Only an internal-testing build records pointer diagnostics (it counts page errors).
+    expect(before.errorListeners).toBe(internalTesting ? 1 : 0)
+    // The boot block was written once, with the login the token cookie restored.
+    await poll(() => pet.lines.filter((line) => line.startsWith('[AUTH] event=boot'))).toEqual([
+      expect.stringMatching(/^\[AUTH\] event=boot logged_in=true nickname="[^"]+" cuid="cuid-bob"$/),
+    ])
     await pet.page.evaluate(() => (location.hash = '#/about'))
     await pet.page.locator('.pet-info').waitFor({ state: 'detached' })
     await settle(pet, 4000)
