@@ -3,6 +3,7 @@
 // series from file names, the atlas merged with the bag, emotes and presets,
 // and two small sets in local storage (new-item marks, a skipped question).
 
+import { toCatalogAssetType } from '../services/appearanceAssets'
 import { compareBagRarityOrder, normalizeBagList, type BagAsset } from '../services/apiShaping'
 
 export const MAX_EQUIPPED_EMOTES = 5
@@ -68,20 +69,9 @@ export function resolveAssetRoleId(item: { role_id?: unknown; asset_name?: unkno
   return role !== '' ? role : '0'
 }
 
+/** The catalogue's type of an item, its atlas types folded in; null for any other. */
 export function normalizeAppearanceType(type: unknown): AppearanceType | null {
-  switch (textOf(type).trim()) {
-    case 'character_skin':
-    case 'character_skin_atlas':
-      return 'character_skin'
-    case 'accessory':
-    case 'accessory_atlas':
-      return 'accessory'
-    case 'emote':
-    case 'emote_atlas':
-      return 'emote'
-    default:
-      return null
-  }
+  return toCatalogAssetType(type)
 }
 
 export function isPlaceholderAssetId(id: unknown): boolean {

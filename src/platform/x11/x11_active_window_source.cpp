@@ -7,24 +7,11 @@
 #include <xcb/xcb.h>
 
 #include "platform/x11/xcb_freed.h"
+#include "platform/x11/xcb_reply.h"
 
 namespace nolu::platform {
 
 namespace {
-
-xcb_screen_t* screen_of(xcb_connection_t* connection, int number) {
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; it.rem > 0; xcb_screen_next(&it), ++i)
-    if (i == number) return it.data;
-  return nullptr;
-}
-
-xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
-  Freed reply(xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-      nullptr));
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 // WM_CLASS holds the instance and the class, each ending with a zero byte.
 std::string class_part(const char* data, int length) {
@@ -90,11 +77,10 @@ Result<std::unique_ptr<ActiveWindowSource>> open_x11_active_window_source(std::s
       xcb_connect(display_name.empty() ? nullptr : display_name.c_str(), &screen_number);
   if (xcb_connection_has_error(connection)) {
     xcb_disconnect(connection);
-    const char* shown = display_name.empty() ? std::getenv("DISPLAY") : display_name.c_str();
-    return fail("MissingDisplay(\"" + std::string(shown ? shown : "") + "\")");
+    return fail(missing_display_error(display_name));
   }
   xcb_screen_t* screen = screen_of(connection, screen_number);
-  const xcb_atom_t active_atom = intern(connection, "_NET_ACTIVE_WINDOW");
+  const xcb_atom_t active_atom = intern_atom(connection, "_NET_ACTIVE_WINDOW");
   if (!screen || active_atom == XCB_ATOM_NONE) {
     xcb_disconnect(connection);
     return fail("SetupFailed(\"no screen or no _NET_ACTIVE_WINDOW atom\")");

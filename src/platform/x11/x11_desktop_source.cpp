@@ -11,26 +11,11 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include "platform/x11/xcb_reply.h"
+
 namespace nolu::platform {
 
 namespace {
-
-// Replies and errors are malloc'ed by xcb.
-template <class T>
-struct Freed {
-  T* value = nullptr;
-  Freed() = default;
-  explicit Freed(T* v) : value(v) {}
-  ~Freed() { std::free(value); }
-  Freed(Freed&& other) noexcept : value(std::exchange(other.value, nullptr)) {}
-  Freed& operator=(Freed&& other) noexcept {
-    std::swap(value, other.value);
-    return *this;
-  }
-  T* operator->() const { return value; }
-  T* get() const { return value; }
-  explicit operator bool() const { return value != nullptr; }
-};
 
 // Takes a reply with its error, if any, so that no error lands in the event
 // queue that nobody reads on this connection.
@@ -310,13 +295,6 @@ class X11DesktopSource : public DesktopSource {
   std::atomic<std::uint64_t> round_trips_{0};
 };
 
-xcb_screen_t* screen_of(xcb_connection_t* connection, int number) {
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; it.rem > 0; xcb_screen_next(&it), ++i)
-    if (i == number) return it.data;
-  return nullptr;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<DesktopSource>> open_x11_desktop_source(std::string display_name) {
@@ -325,8 +303,7 @@ Result<std::unique_ptr<DesktopSource>> open_x11_desktop_source(std::string displ
       xcb_connect(display_name.empty() ? nullptr : display_name.c_str(), &screen_number);
   if (xcb_connection_has_error(connection)) {
     xcb_disconnect(connection);
-    const char* shown = display_name.empty() ? std::getenv("DISPLAY") : display_name.c_str();
-    return fail("MissingDisplay(\"" + std::string(shown ? shown : "") + "\")");
+    return fail(missing_display_error(display_name));
   }
   xcb_screen_t* screen = screen_of(connection, screen_number);
   if (!screen) {
