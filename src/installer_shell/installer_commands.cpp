@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "installer_shell/command_records.h"
+#include "installer_shell/install_path_checks.h"
 #include "installer_shell/installer_status.h"
 #include "installer_shell/launch_mode.h"
 #include "installer_shell/system_languages.h"
@@ -45,8 +46,14 @@ std::vector<CommandRow> installer_command_table(InstallerCommandServices service
       },
       kLaunchModeAsState));
 
-  rows.push_back(
-      awaiting("inspect_install_directory", sync, Required<InspectInstallDirectoryPayload>{"payload"}));
+  rows.push_back(command(
+      "inspect_install_directory", sync,
+      [](const InspectInstallDirectoryPayload& payload) -> Result<nlohmann::ordered_json> {
+        auto found = inspect_install_directory(payload.install_path);
+        if (!found) return fail(found.error());
+        return nlohmann::ordered_json{{"hasExistingInstallation", found.value()}};
+      },
+      Required<InspectInstallDirectoryPayload>{"payload"}));
 
   rows.push_back(awaiting("start_silent_nsis_install", sync, App{}, kRunState, kLaunchMode,
                           Required<StartSilentNsisPayload>{"payload"}));
