@@ -55,15 +55,26 @@ std::vector<CommandRow> installer_command_table(InstallerCommandServices service
       },
       Required<InspectInstallDirectoryPayload>{"payload"}));
 
-  rows.push_back(awaiting("start_silent_nsis_install", sync, App{}, kRunState, kLaunchMode,
-                          Required<StartSilentNsisPayload>{"payload"}));
+  rows.push_back(command(
+      "start_silent_nsis_install", sync,
+      [services](CommandContext&, InstallerRunState& state, InstallerLaunchMode& mode,
+                 const StartSilentNsisPayload& payload) -> Status {
+        if (!services.start_install) return fail(not_available_error("start_silent_nsis_install"));
+        return services.start_install(state, mode, payload);
+      },
+      App{}, kRunState, kLaunchMode, Required<StartSilentNsisPayload>{"payload"}));
 
   rows.push_back(command(
       "get_silent_nsis_status", sync,
       [](InstallerRunState& state) { return current_installer_status(state); }, kRunState));
 
-  rows.push_back(
-      awaiting("launch_installed_app", sync, kRunState, kLaunchMode, Required<std::string>{"locale"}));
+  rows.push_back(command(
+      "launch_installed_app", sync,
+      [services](InstallerRunState& state, InstallerLaunchMode& mode, const std::string& locale) -> Status {
+        if (!services.launch_app) return fail(not_available_error("launch_installed_app"));
+        return services.launch_app(state, mode, locale);
+      },
+      kRunState, kLaunchMode, Required<std::string>{"locale"}));
   return rows;
 }
 

@@ -34,4 +34,17 @@ Result<std::string> read_payload_metadata(std::string_view metadata_text) {
   return digest;
 }
 
+Result<std::string> read_package_digest(std::string_view metadata_text) {
+  auto value = strict_json::parse(metadata_text);
+  if (!value || !value.value().is_object()) return fail("INSTALL_PAYLOAD_EXTRACT_FAILED");
+  const auto found = value.value().find("sha256");
+  if (found == value.value().end() || !found->is_string()) return fail("INSTALL_PAYLOAD_EXTRACT_FAILED");
+  std::string digest = found->get<std::string>();
+  if (digest.size() != 64) return fail("INSTALL_PAYLOAD_EXTRACT_FAILED");
+  for (const char c : digest) {
+    if (!is_hex_digit(c)) return fail("INSTALL_PAYLOAD_EXTRACT_FAILED");
+  }
+  return digest;
+}
+
 }  // namespace nolu::installer_shell

@@ -21,4 +21,9 @@ Result<PayloadVerification> parse_payload_verification(std::string_view text);
 /// "INSTALL_PAYLOAD_MISSING".
 Result<std::string> read_payload_metadata(std::string_view metadata_text);
 
+/// The digest of the carried package (`sha256`), 64 hexadecimal digits;
+/// anything else is "INSTALL_PAYLOAD_EXTRACT_FAILED": the package is not
+/// started without it.
+Result<std::string> read_package_digest(std::string_view metadata_text);
+
 }  // namespace nolu::installer_shell
