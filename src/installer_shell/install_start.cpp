@@ -159,7 +159,7 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
   if (Status created = write_private_file(temp_folder.value(), progress_name, {}, 0600); !created)
     return give_up("INSTALL_PROGRESS_CHANNEL_FAILED", created.error());
 
-  emit_installer_status(state, services.emit, "preparing", 5, "正在准备安装");
+  emit_installer_status(state, services.emit_status, "preparing", 5, "正在准备安装");
   SilentInstallJob job;
   job.install_dir = folder;
   job.ota_update = payload.ota_update;

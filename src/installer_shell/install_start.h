@@ -27,7 +27,7 @@ struct InstallStartServices {
   /// Starts the worker on a thread of its own with the prepared job.
   std::function<void(SilentInstallJob job, int lock_fd)> start_worker;
   std::function<void(std::string_view)> debug_log;
-  StatusEventSink emit;
+  StatusEventSink emit_status;
 };
 
 /// The folder of an update: the folder of `/OTAEXE=` (its file named

@@ -89,7 +89,7 @@ std::vector<std::string> package_argv(const SilentInstallJob& job) {
 void run_silent_install_worker(InstallerRunState& state, SilentInstallJob job,
                                const InstallWorkerServices& services) {
   const auto emit = [&](std::string_view phase, std::uint8_t percent, std::string_view message) {
-    emit_installer_status(state, services.emit, phase, percent, message);
+    emit_installer_status(state, services.emit_status, phase, percent, message);
   };
   const auto run = [&]() -> Status {
     emit("preparing", 10, "正在检查目标程序");

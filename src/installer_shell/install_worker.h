@@ -31,7 +31,7 @@ struct SilentInstallJob {
 
 /// What the worker asks of the system; tests script them.
 struct InstallWorkerServices {
-  StatusEventSink emit;
+  StatusEventSink emit_status;
   std::function<void(std::string_view)> debug_log;
   std::function<Status(const std::filesystem::path&)> request_app_exit;
   std::function<Status(std::string_view identifier, std::string_view locale)> save_locale;

@@ -55,7 +55,7 @@ class InstallStart : public ::testing::Test {
       locks.push_back(lock);
     };
     services.debug_log = [](std::string_view) {};
-    services.emit = [this](const std::string&, const std::string&, const nlohmann::json& status) {
+    services.emit_status = [this](const std::string&, const std::string&, const nlohmann::json& status) {
       phases.push_back(status["phase"].get<std::string>() + "/" +
                        std::to_string(status["percent"].get<int>()));
     };

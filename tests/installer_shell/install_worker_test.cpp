@@ -72,7 +72,7 @@ class InstallWorker : public ::testing::Test {
 
   InstallWorkerServices services() {
     InstallWorkerServices s;
-    s.emit = [this](const std::string&, const std::string&, const nlohmann::json& payload) {
+    s.emit_status = [this](const std::string&, const std::string&, const nlohmann::json& payload) {
       emitted.push_back({payload["phase"], payload["percent"], payload["message"], state.running.load()});
     };
     s.debug_log = [this](std::string_view line) { log.emplace_back(line); };
