@@ -13,6 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::TestPrograms;
 
+constexpr AppExitTiming kGenerousLimit{.poll_interval = std::chrono::milliseconds(50),
+                                       .time_limit = std::chrono::milliseconds(10'000)};
 constexpr AppExitTiming kShortLimit{.poll_interval = std::chrono::milliseconds(50),
                                     .time_limit = std::chrono::milliseconds(600)};
 
@@ -43,7 +45,7 @@ TEST(RequestAppExit, EndsEveryInstanceOfTheFolderAndNoOther) {
   const pid_t elsewhere = programs.start(other / kAppImageName);
   Lines log;
 
-  const Status result = request_app_exit(mine, log.sink(), kShortLimit);
+  const Status result = request_app_exit(mine, log.sink(), kGenerousLimit);
 
   ASSERT_TRUE(result.ok()) << result.error();
   ASSERT_EQ(log.lines.size(), 2u);

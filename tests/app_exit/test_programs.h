@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -63,11 +65,13 @@ struct TestPrograms {
     }
     children.push_back(pid);
     const fs::path exe = "/proc/" + std::to_string(pid) + "/exe";
-    for (int i = 0; i < 500; ++i) {
+    // A loaded machine may take a while to run the exec.
+    for (int i = 0; i < 2000; ++i) {
       std::error_code error;
-      if (fs::read_symlink(exe, error) == fs::canonical(program)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (fs::read_symlink(exe, error) == fs::canonical(program)) return pid;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ADD_FAILURE() << program << " did not start";
     return pid;
   }
 

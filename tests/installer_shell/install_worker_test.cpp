@@ -183,7 +183,7 @@ TEST_F(InstallWorker, GivesUpWhileTheProgramFileIsInUse) {
     ::execl((job.install_dir / "NoluMoxle.exe").c_str(), "NoluMoxle.exe", "30", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  for (int i = 0; i < 200 && fs::read_symlink("/proc/" + std::to_string(pid) + "/exe") !=
+  for (int i = 0; i < 2000 && fs::read_symlink("/proc/" + std::to_string(pid) + "/exe") !=
                                  job.install_dir / "NoluMoxle.exe";
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
