@@ -15,6 +15,7 @@ packages=(
   libxcb1-dev libxcb-xinput-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-ewmh-dev
   libxcb-randr0-dev pci.ids
   libxcb-res0-dev
+  nsis
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xcompmgr trayer xdotool wmctrl x11-utils x11-xserver-utils imagemagick
   chromium fonts-dejavu-core fonts-noto-cjk

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "installer_shell/command_records.h"
+#include "installer_shell/install_path_checks.h"
 #include "installer_shell/installer_status.h"
 #include "installer_shell/launch_mode.h"
 #include "installer_shell/system_languages.h"
@@ -45,18 +46,35 @@ std::vector<CommandRow> installer_command_table(InstallerCommandServices service
       },
       kLaunchModeAsState));
 
-  rows.push_back(
-      awaiting("inspect_install_directory", sync, Required<InspectInstallDirectoryPayload>{"payload"}));
+  rows.push_back(command(
+      "inspect_install_directory", sync,
+      [](const InspectInstallDirectoryPayload& payload) -> Result<nlohmann::ordered_json> {
+        auto found = inspect_install_directory(payload.install_path);
+        if (!found) return fail(found.error());
+        return nlohmann::ordered_json{{"hasExistingInstallation", found.value()}};
+      },
+      Required<InspectInstallDirectoryPayload>{"payload"}));
 
-  rows.push_back(awaiting("start_silent_nsis_install", sync, App{}, kRunState, kLaunchMode,
-                          Required<StartSilentNsisPayload>{"payload"}));
+  rows.push_back(command(
+      "start_silent_nsis_install", sync,
+      [services](CommandContext&, InstallerRunState& state, InstallerLaunchMode& mode,
+                 const StartSilentNsisPayload& payload) -> Status {
+        if (!services.start_install) return fail(not_available_error("start_silent_nsis_install"));
+        return services.start_install(state, mode, payload);
+      },
+      App{}, kRunState, kLaunchMode, Required<StartSilentNsisPayload>{"payload"}));
 
   rows.push_back(command(
       "get_silent_nsis_status", sync,
       [](InstallerRunState& state) { return current_installer_status(state); }, kRunState));
 
-  rows.push_back(
-      awaiting("launch_installed_app", sync, kRunState, kLaunchMode, Required<std::string>{"locale"}));
+  rows.push_back(command(
+      "launch_installed_app", sync,
+      [services](InstallerRunState& state, InstallerLaunchMode& mode, const std::string& locale) -> Status {
+        if (!services.launch_app) return fail(not_available_error("launch_installed_app"));
+        return services.launch_app(state, mode, locale);
+      },
+      kRunState, kLaunchMode, Required<std::string>{"locale"}));
   return rows;
 }
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "framework/invocation.h"
+#include "installer_shell/command_records.h"
+#include "installer_shell/installer_status.h"
+#include "installer_shell/launch_mode.h"
 #include "lib/commands/command_dispatcher.h"
 
 namespace nolu::installer_shell {
@@ -21,13 +24,16 @@ struct InstallerCommandServices {
   std::function<std::vector<std::string>()> system_ui_languages;
   /// Appends a line to the installer's debug log.
   std::function<void(std::string_view)> debug_log;
+  /// start_silent_nsis_install and launch_installed_app on the built shell's
+  /// payload; a table without them answers "not available yet".
+  std::function<Status(InstallerRunState&, const InstallerLaunchMode&, const StartSilentNsisPayload&)>
+      start_install;
+  std::function<Status(InstallerRunState&, const InstallerLaunchMode&, std::string_view locale)> launch_app;
 };
 
 inline constexpr std::size_t kInstallerCommandCount = 7;
 
 /// The installer's seven commands, all answered on the calling thread.
-/// inspect_install_directory, start_silent_nsis_install and
-/// launch_installed_app read their arguments and then answer "not available yet".
 std::vector<CommandRow> installer_command_table(InstallerCommandServices services);
 
 /// The installer's command entry: false for a name that is not in the table

@@ -6,22 +6,31 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <QLocale>
 #include <QStringList>
 
+#include "app_exit/app_exit_request.h"
 #include "framework/application.h"
 #include "framework/context_thread.h"
 #include "framework/plugins/plugins.h"
 #include "installer_shell/close_requests.h"
 #include "installer_shell/debug_log.h"
+#include "installer_shell/install_launch.h"
+#include "installer_shell/install_start.h"
+#include "installer_shell/install_worker.h"
 #include "installer_shell/installer_command_context.h"
 #include "installer_shell/installer_commands.h"
 #include "installer_shell/installer_context.h"
 #include "installer_shell/installer_status.h"
 #include "installer_shell/launch_mode.h"
 #include "installer_shell/registry_languages.h"
+#include "lib/core/small_services.h"
+#include "lib/storage/registry_store.h"
 #include "lib/windows/webview_scale.h"
 
 namespace nolu::installer_shell {
@@ -40,7 +49,30 @@ int fatal_stop(const std::string& message) {
   return kFatalExitCode;
 }
 
-InstallerCommandServices system_services() {
+// The worker runs detached on its own thread; the lock is released when it is done.
+void start_worker_thread(const fw::AppHandle& app, SilentInstallJob job, int lock) {
+  auto state = app.state<InstallerRunState>();
+  InstallWorkerServices services;
+  services.emit_status = [app](const std::string& label, const std::string& event,
+                               const nlohmann::json& payload) { (void)app.emit_to(label, event, payload); };
+  services.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
+  services.request_app_exit = [](const std::filesystem::path& folder) {
+    return app_exit::request_app_exit(folder);
+  };
+  services.save_locale = [](std::string_view identifier, std::string_view locale) {
+    return save_app_ui_locale(identifier, locale, process_environment());
+  };
+  services.release = [lock] { ::close(lock); };
+  std::thread([state, job = std::move(job), services = std::move(services)]() mutable {
+    try {
+      run_silent_install_worker(*state, std::move(job), services);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "install worker stopped: %s\n", e.what());
+    }
+  }).detach();
+}
+
+InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayload payload) {
   InstallerCommandServices services;
   services.user_profile_languages = []() -> std::optional<std::u16string> {
     auto file = current_user_registry_file(process_environment());
@@ -53,6 +85,30 @@ InstallerCommandServices system_services() {
     return languages;
   };
   services.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
+  services.start_install = [app, payload](InstallerRunState& state, const InstallerLaunchMode& mode,
+                                          const StartSilentNsisPayload& request) {
+    // Referenced once so the whole frame stays in the shipped program.
+    volatile char keep = payload.frame_head.empty() ? 0 : payload.frame_head.front();
+    (void)keep;
+    InstallStartServices start;
+    start.package = payload.package;
+    start.metadata = payload.metadata;
+    start.env = process_environment();
+    start.uid = ::getuid();
+    start.registry_folder = registry_folder(start.env);
+    start.start_worker = [app](SilentInstallJob job, int lock) {
+      start_worker_thread(app, std::move(job), lock);
+    };
+    start.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
+    start.emit_status = [app](const std::string& label, const std::string& event,
+                              const nlohmann::json& status) { (void)app.emit_to(label, event, status); };
+    return start_silent_nsis_install(state, mode, request, start);
+  };
+  services.launch_app = [payload](InstallerRunState& state, const InstallerLaunchMode& mode,
+                                  std::string_view locale) {
+    return launch_installed_app(state, mode, locale, payload.metadata,
+                                [](std::string_view line) { write_installer_debug_log(line); });
+  };
   return services;
 }
 
@@ -86,7 +142,7 @@ void installer_setup(const fw::AppHandle& app) {
   }
 }
 
-int run_installer_shell(int argc, char** argv, fw::AppContext context) {
+int run_installer_shell(int argc, char** argv, fw::AppContext context, CarriedPayload payload) {
   write_installer_debug_log("installer shell process started");
   const InstallerLaunchMode mode = parse_installer_arguments(std::vector<std::string>(argv, argv + argc));
   write_installer_debug_log(startup_log_line(mode));
@@ -103,7 +159,7 @@ int run_installer_shell(int argc, char** argv, fw::AppContext context) {
   fw::install_path(*app);
   handle.manage(std::make_shared<InstallerRunState>());
   handle.manage(std::make_shared<InstallerLaunchMode>(mode));
-  app->set_dispatcher(make_installer_dispatcher(installer_command_table(system_services()),
+  app->set_dispatcher(make_installer_dispatcher(installer_command_table(system_services(handle, payload)),
                                                 std::make_shared<InstallerCommandContext>(handle)));
   app->set_window_event_handler(on_installer_window_event);
   app->set_exit_request_handler(on_installer_exit_request);
@@ -119,10 +175,10 @@ int run_installer_shell(int argc, char** argv, fw::AppContext context) {
 
 }  // namespace
 
-int installer_shell_main(int argc, char** argv) {
+int installer_shell_main(int argc, char** argv, CarriedPayload payload) {
   fw::prepare_process_environment();
   fw::AppContext context = fw::create_context_on_large_stack(build_installer_context);
-  return run_installer_shell(argc, argv, std::move(context));
+  return run_installer_shell(argc, argv, std::move(context), payload);
 }
 
 }  // namespace nolu::installer_shell

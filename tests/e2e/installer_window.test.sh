@@ -12,73 +12,7 @@ port=$(free_port)
 export NOLU_REMOTE_DEBUGGING_PORT=$port
 start_standin >/dev/null
 
-page='#/installer'
-js() { node --experimental-websocket "$e2e_dir/cdp.mjs" "$port" "$page" "$1"; }
-expect() { # expect WHAT ACTUAL EXPECTED
-  [ "$2" = "$3" ] || fail "$1: got $2, expected $3"
-  echo "ok: $1"
-}
-# wait_js EXPRESSION EXPECTED: polls the page until the expression gives EXPECTED (JSON).
-wait_js() {
-  local i got=
-  for ((i = 0; i < 100; i++)); do
-    got=$(js "$1" 2>/dev/null) && [ "$got" = "$2" ] && return 0
-    sleep 0.2
-  done
-  fail "$1: got $got, expected $2"
-}
-# The page's test helpers, installed by start_installer: a click that lands
-# after the evaluation's reply (a click that closes the window would otherwise
-# leave it unanswered) and a wait inside the page (one round trip per step).
-helpers='window.t = {
-  q: (s) => document.querySelector(s),
-  click(s) { const el = document.querySelector(s); if (!el) return false; setTimeout(() => el.click(), 100); return true },
-  action(name) { return t.click(`[data-action="${name}"]`) },
-  dialog: () => document.querySelector("[data-dialog]")?.dataset.dialog ?? null,
-  page: () => document.querySelector("[data-page=installer]")?.dataset.installerPage ?? null,
-  async until(check) {
-    for (const end = Date.now() + 20000; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
-      try { if (check()) return true } catch {}
-    }
-    return false
-  },
-}, true'
-# step WHAT SCRIPT: runs SCRIPT (statements with `t`, awaiting allowed) in the page; it must give true.
-step() {
-  local got
-  got=$(js "(async () => { $2 })()") || fail "$1: $got"
-  [ "$got" = true ] || fail "$1: got $got"
-}
-# press SELECTOR / click ACTION: clicks an element of the page.
-press() { step "click $1" "return t.click('$1')"; }
-click() { press "[data-action=\"$1\"]"; }
-# choose_language LOCALE: picks a language from the list.
-choose_language() {
-  local option="[role=option][data-locale=$1]"
-  step "choose $1" "t.click('.installer-language-trigger'); await t.until(() => t.q('$option'));
-    return t.click('$option') && await t.until(() => t.q('$option') === null)"
-}
-shot() { sleep 0.3; screenshot "$NOLU_E2E_OUT/installer-$1.png"; }
-geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
-log_count() { grep -c -- "$1" "$debug_log" 2>/dev/null || true; }
-
-# start_installer [ARGS...]: starts the installer and waits for its painted page.
-start_installer() {
-  start_program NoluMoxleSetup "$@"
-  installer_pid=$last_pid
-  window=$(wait_for_window "Nolu Moxle" 60) || fail "no visible 'Nolu Moxle' window within 60 s"
-  wait_js 'document.querySelector("[data-page=installer]") !== null && document.fonts.status === "loaded"' true
-  js "$helpers" >/dev/null || fail "could not install the page helpers"
-}
-
-# ends_with_code CODE: the installer's process has ended with that code.
-ends_with_code() {
-  local i status=0
-  for ((i = 0; i < 100; i++)); do kill -0 "$installer_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$installer_pid" 2>/dev/null && fail "the installer still runs"
-  wait "$installer_pid" || status=$?
-  expect "exit code" "$status" "$1"
-}
+source "$e2e_dir/installer_lib.sh"
 
 # ---- first start: the system's languages (Japanese) --------------------------
 LANGUAGE=ja start_installer
@@ -101,7 +35,11 @@ grep -q '^SystemTime { intervals: [0-9]* } installer shell ota_update=false rest
 echo "ok: Japanese from the system, $(grep -o 'system preferred languages=.*' "$debug_log")"
 shot install-jp
 
-# The dialogs and the custom options, in Japanese, Thai and English.
+# The dialogs and the custom options, in Japanese, Thai and English. The
+# default folder is a link to "/", so the folder check refuses the install
+# with a notice and nothing is installed.
+mkdir -p "$HOME/.local/share"
+ln -s / "$HOME/.local/share/NoluMoxleGlobal"
 for locale in jp th en; do
   [ "$locale" = jp ] || choose_language "$locale"
   step "agreement ($locale)" 't.action("install"); return await t.until(() => t.dialog() === "agreement")'
@@ -112,7 +50,6 @@ for locale in jp th en; do
   step "custom options ($locale)" 't.action("cancel"); await t.until(() => !t.dialog()); t.action("custom")
     return await t.until(() => window.innerHeight === 576)'
   shot "custom-options-$locale"
-  # Without the next issue's folder check the shell answers "not available yet": an unknown error.
   step "notice ($locale)" 't.action("custom"); await t.until(() => window.innerHeight === 456); t.action("agree")
     await t.until(() => t.q("[data-action=agree]").checked); t.action("install")
     return await t.until(() => t.dialog() === "notice")'
@@ -120,6 +57,7 @@ for locale in jp th en; do
   step "back to the install page ($locale)" 't.action("cancel"); t.action("agree")
     return await t.until(() => !t.dialog() && !t.q("[data-action=agree]").checked)'
 done
+rm "$HOME/.local/share/NoluMoxleGlobal"
 geometry
 expect "window size after the custom options" "${WIDTH}x${HEIGHT}" 720x456
 
@@ -171,7 +109,7 @@ start_installer /P /R /UPDATE "/OTAEXE=$HOME/NoluMoxleGlobal/NoluMoxle" /ARGS a 
 grep -q 'installer shell ota_update=true restart_requested=true app_argument_count=2$' "$debug_log" ||
   fail "no over-the-air start-up line: $(cat "$debug_log")"
 echo "ok: over-the-air start-up line"
-# The run starts at mount without a dialog; until the next issue the shell refuses it, so it ends as failed.
+# The run starts at mount without a dialog; the folder named by /OTAEXE= holds no program, so it ends as failed.
 step "failed page" 'return await t.until(() => t.page() === "failed")'
 step "no dialog and no install page" 'return t.dialog() === null && t.q("[data-action=agree]") === null' 
 shot failed-th

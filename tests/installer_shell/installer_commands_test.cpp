@@ -160,14 +160,23 @@ TEST_F(InstallerCommands, InstallCommandsAreNotAvailableYet) {
                         {"createStartMenuShortcut", true},
                         {"domestic", false},
                         {"locale", "en"}};
-  for (const auto& [command, args] : std::vector<std::pair<std::string, json>>{
-           {"inspect_install_directory", {{"payload", {{"installPath", "/home/u"}}}}},
-           {"start_silent_nsis_install", {{"payload", payload}}},
-           {"launch_installed_app", {{"locale", "en"}}}}) {
+  for (const auto& [command, args] :
+       std::vector<std::pair<std::string, json>>{{"start_silent_nsis_install", {{"payload", payload}}},
+                                                 {"launch_installed_app", {{"locale", "en"}}}}) {
     const Answer answer = call(command, args);
     EXPECT_FALSE(answer.ok) << command;
     EXPECT_EQ(answer.value, "command " + command + " is not available yet");
   }
+}
+
+TEST_F(InstallerCommands, InspectInstallDirectoryAnswersTheFolderCheck) {
+  const Answer missing =
+      call("inspect_install_directory", {{"payload", {{"installPath", "/nolu-no-such/x"}}}});
+  EXPECT_TRUE(missing.ok);
+  EXPECT_EQ(missing.value, json({{"hasExistingInstallation", false}}));
+  const Answer root = call("inspect_install_directory", {{"payload", {{"installPath", "/"}}}});
+  EXPECT_FALSE(root.ok);
+  EXPECT_EQ(root.value, "INSTALL_PATH_ROOT");
 }
 
 }  // namespace

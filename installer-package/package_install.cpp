@@ -1,0 +1,189 @@
+#include "package_install.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "desktop_entry.h"
+#include "lib/storage/registry_store.h"
+#include "package_files.h"
+
+namespace nolu::package {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMainProgram = "NoluMoxle.exe";
+constexpr std::string_view kUninstaller = "uninstall.exe";
+
+RegistryKeyPath user_key(std::string key) { return {RegistryHive::current_user, std::move(key)}; }
+
+std::string quoted(const fs::path& path) { return '"' + path.string() + '"'; }
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// A name inside the folder, never a path that could reach out of it.
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+struct Run {
+  const PackageOptions& options;
+  const PackageSystem& system;
+  fs::path folder;
+  std::string previous_main_name;
+
+  void progress(std::string_view line) const { write_progress_line(options.progress_file, line); }
+  void set(const std::string& key, std::string_view name, const RegistryValue& value) const {
+    (void)write_registry_value(system.registry_folder, user_key(key), name, value);
+  }
+  std::string uninstall_key() const {
+    return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + system.product_key;
+  }
+  std::string folder_key() const { return "Software\\fendral\\" + system.product_key; }
+  fs::path main_path() const { return folder / kMainProgram; }
+};
+
+std::optional<std::string> read_string_value(const Run& run, const std::string& key, std::string_view name) {
+  auto value = read_registry_value(run.system.registry_folder, user_key(key), name);
+  if (!value || !value.value() || value.value()->type != RegistryValueType::string) return std::nullopt;
+  return value.value()->text;
+}
+
+fs::path default_folder(const Run& run) {
+  if (auto stored = read_string_value(run, run.folder_key(), ""); stored && !stored->empty()) return *stored;
+  return run.system.local_app_data / run.system.product_key;
+}
+
+void register_scheme(const Run& run) {
+  const std::string scheme = "Software\\Classes\\nolu-buddy";
+  run.set(scheme, "URL Protocol", registry_string(""));
+  run.set(scheme, "", registry_string("URL:" + run.system.identifier + " protocol"));
+  run.set(scheme + "\\DefaultIcon", "", registry_string(quoted(run.main_path()) + ",0"));
+  run.set(scheme + "\\shell\\open\\command", "", registry_string(quoted(run.main_path()) + " \"%1\""));
+}
+
+void register_uninstall_entry(const Run& run, std::size_t uninstaller_size) {
+  const std::string key = run.uninstall_key();
+  run.set(key, "MainBinaryName", registry_string(std::string(kMainProgram)));
+  run.set(key, "DisplayName", registry_string("Nolu Moxle"));
+  run.set(key, "DisplayIcon", registry_string(quoted(run.main_path())));
+  run.set(key, "DisplayVersion", registry_string(run.system.version));
+  run.set(key, "Publisher", registry_string("fendral"));
+  run.set(key, "InstallLocation", registry_string(quoted(run.folder)));
+  run.set(key, "UninstallString", registry_string(quoted(run.folder / kUninstaller)));
+  run.set(key, "NoModify", registry_dword(1));
+  run.set(key, "NoRepair", registry_dword(1));
+  run.set(key, "EstimatedSize",
+          registry_dword(static_cast<std::uint32_t>(uninstaller_size / 1024) + kEstimatedRestKib));
+}
+
+std::optional<std::string> read_small_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65'536) text.append(buffer, got);
+  ::close(fd);
+  return text;
+}
+
+// One shortcut step: re-point existing entries that start the previous
+// program; make the first one only when none was re-pointed.
+void shortcut_step(const Run& run, std::string_view option, const std::vector<fs::path>& existing,
+                   const fs::path& created) {
+  if (option != "1") return;
+  const fs::path previous = run.folder / run.previous_main_name;
+  bool repointed = false;
+  for (const fs::path& entry : existing) {
+    auto text = read_small_file(entry);
+    if (!text || desktop_entry_target(*text) != previous.string()) continue;
+    FolderFd folder(::open(entry.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0 && replace_file(folder.fd, entry.filename().string(),
+                                       repoint_desktop_entry(*text, run.main_path().string()), 0644))
+      repointed = true;
+  }
+  if (repointed || run.options.no_shortcuts) return;
+  std::error_code ignored;
+  fs::create_directories(created.parent_path(), ignored);
+  FolderFd folder(::open(created.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd >= 0)
+    (void)replace_file(folder.fd, created.filename().string(), desktop_entry_text(run.main_path().string()),
+                       0644);
+}
+
+void start_menu_step(const Run& run) {
+  const fs::path applications = run.system.local_app_data / "applications";
+  const fs::path own = applications / run.system.product_key / kDesktopEntryName;
+  shortcut_step(run, run.options.start_menu_shortcut, {own, applications / kDesktopEntryName}, own);
+}
+
+void desktop_step(const Run& run) {
+  const fs::path entry = run.system.user_profile / "Desktop" / kDesktopEntryName;
+  shortcut_step(run, run.options.desktop_shortcut, {entry}, entry);
+}
+
+}  // namespace
+
+int run_package(const PackageOptions& options, const PackagePayload& payload, const PackageSystem& system) {
+  Run run{options, system, {}, std::string(kMainProgram)};
+  run.progress("10|preparing");
+  run.folder = options.install_dir ? fs::path(*options.install_dir) : default_folder(run);
+  run.progress("15|preparing");
+
+  run.progress("20|runtime");
+  if (!options.update && !(system.runtime_present && system.runtime_present())) return kExitStopped;
+
+  run.progress("30|main-binary");
+  std::error_code error;
+  fs::create_directories(run.folder, error);
+  FolderFd folder(::open(run.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0) return kExitReplaceFailed;
+  if (!put_main_program(folder.fd, std::string(kMainProgram), payload.main_program))
+    return kExitReplaceFailed;
+  if (!replace_file(folder.fd, std::string(kUninstaller), payload.uninstaller, 0755))
+    return kExitReplaceFailed;
+  // The companion runs these tools from its own folder.
+  (void)replace_file(folder.fd, "reg", payload.reg_tool, 0755);
+  (void)replace_file(folder.fd, "schtasks", payload.schtasks_tool, 0755);
+  run.progress("45|resources");
+  run.progress("70|registering");
+
+  register_scheme(run);
+  run.progress("84|finishing");
+  run.set(run.folder_key(), "", registry_string(run.folder.string()));
+  if (auto previous = read_string_value(run, run.uninstall_key(), "MainBinaryName");
+      previous && !equals_ignoring_case(*previous, kMainProgram)) {
+    if (is_plain_file_name(*previous)) {
+      run.previous_main_name = *previous;
+      (void)::unlinkat(folder.fd, previous->c_str(), 0);
+    }
+  }
+  register_uninstall_entry(run, payload.uninstaller.size());
+  if (!options.update) {
+    start_menu_step(run);
+    if (options.passive || options.silent) desktop_step(run);
+  }
+  run.progress("95|shortcuts");
+
+  if (options.update) {
+    start_menu_step(run);
+    desktop_step(run);
+  }
+  return kExitInstalled;
+}
+
+}  // namespace nolu::package

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "package_options.h"
+
+namespace nolu::package {
+
+/// The files the package carries.
+struct PackagePayload {
+  std::string_view main_program;   // NoluMoxle.exe
+  std::string_view uninstaller;    // uninstall.exe
+  std::string_view reg_tool;       // reg, run by the companion from its folder
+  std::string_view schtasks_tool;  // schtasks, likewise
+};
+
+/// Where the package writes and what it asks of the system.
+struct PackageSystem {
+  std::filesystem::path registry_folder;
+  std::filesystem::path local_app_data;  // the default folder's parent; also XDG_DATA_HOME
+  std::filesystem::path user_profile;    // its Desktop holds the desktop entry
+  std::string product_key = "NoluMoxleGlobal";
+  std::string identifier = "com.fendral.nolumoxle.global";
+  std::string version;
+  /// Whether the companion's web engine can be loaded here.
+  std::function<bool()> runtime_present;
+};
+
+inline constexpr int kExitInstalled = 0;
+inline constexpr int kExitStopped = 2;
+inline constexpr int kExitReplaceFailed = 73;
+inline constexpr std::uint32_t kEstimatedRestKib = 76'300;
+
+/// One run of the package with parsed options: its exit code.
+int run_package(const PackageOptions& options, const PackagePayload& payload, const PackageSystem& system);
+
+}  // namespace nolu::package

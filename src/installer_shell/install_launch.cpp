@@ -1,0 +1,72 @@
+#include "installer_shell/install_launch.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "installer_shell/executable_digest.h"
+#include "installer_shell/payload_metadata.h"
+#include "installer_shell/windows_command_line.h"
+
+extern char** environ;
+
+namespace nolu::installer_shell {
+
+Status launch_installed_app(InstallerRunState& state, const InstallerLaunchMode& mode,
+                            std::string_view locale, std::string_view metadata,
+                            const std::function<void(std::string_view)>& debug_log) {
+  std::optional<std::filesystem::path> folder;
+  {
+    std::lock_guard guard(state.result_lock);
+    folder = state.result;
+  }
+  if (!folder) return fail("INSTALL_NOT_COMPLETED");
+  const std::filesystem::path program = *folder / "NoluMoxle.exe";
+  struct stat info {};
+  if (::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("INSTALLED_APP_MISSING");
+  auto expected = read_payload_metadata(metadata);
+  if (!expected) return fail(expected.error());
+
+  const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int code = errno;
+    debug_log("cannot verify " + program.string() + ": " + std::strerror(code) + " (os error " +
+              std::to_string(code) + ")");
+    return fail(code == ENOENT || code == ENOTDIR ? "INSTALL_MAIN_BINARY_MISSING"
+                                                  : "INSTALL_FILE_REPLACE_FAILED");
+  }
+  if (Status verified = verify_executable_descriptor(fd, program, expected.value(), debug_log); !verified) {
+    ::close(fd);
+    return verified;
+  }
+  // The started file is the one just verified, even if the name changes meanwhile.
+  const std::string_view code = launch_locale_code(locale);
+  std::vector<std::string> arguments = launch_arguments(mode.args, locale);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  const std::string through_fd = "/proc/self/fd/" + std::to_string(fd);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, through_fd.c_str(), nullptr, &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
+  ::close(fd);
+  if (spawned != 0) {
+    debug_log("APP_LAUNCH_FAILED: exec errno=" + std::to_string(spawned) + " (" + std::strerror(spawned) +
+              ")");
+    return fail("APP_LAUNCH_FAILED");
+  }
+  debug_log("launching installed app=" + program.string() + " locale=" + std::string(code) +
+            " ota_restart_requested=" + (mode.restart_requested ? "true" : "false"));
+  return ok_status();
+}
+
+}  // namespace nolu::installer_shell

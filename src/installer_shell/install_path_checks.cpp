@@ -1,0 +1,64 @@
+#include "installer_shell/install_path_checks.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "updater/unicode_trim.h"
+
+namespace nolu::installer_shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool has_normal_component(const fs::path& path) {
+  for (const fs::path& part : path.relative_path()) {
+    if (!part.empty() && part != "." && part != "..") return true;
+  }
+  return false;
+}
+
+std::string joined(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+}  // namespace
+
+Status validate_install_path(std::string_view text) {
+  if (updater::trim_white_space(text).empty()) return fail("INSTALL_PATH_INVALID");
+  if (text.front() != '/') return fail("INSTALL_PATH_INVALID");
+  if (text.find('\0') != std::string_view::npos || text.find('"') != std::string_view::npos)
+    return fail("INSTALL_PATH_UNSUPPORTED_CHARACTERS");
+  return check_install_path_safety(fs::path(std::string(text)));
+}
+
+Status check_install_path_safety(const fs::path& path) {
+  if (!path.is_absolute()) return fail("INSTALL_PATH_NOT_ABSOLUTE");
+  for (const fs::path& part : path.relative_path()) {
+    if (part == "..") return fail("INSTALL_PATH_PARENT_REFERENCE");
+  }
+  if (!has_normal_component(path)) return fail("INSTALL_PATH_ROOT");
+  // A folder not there yet cannot be resolved and passes; a link (anywhere
+  // on the path) that leads to "/" is the root itself.
+  std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(path.c_str(), nullptr), &std::free);
+  if (!canonical) return ok_status();
+  if (!has_normal_component(fs::path(canonical.get()))) return fail("INSTALL_PATH_ROOT");
+  return ok_status();
+}
+
+Result<bool> inspect_install_directory(std::string_view install_path) {
+  if (Status valid = validate_install_path(install_path); !valid) return fail(valid.error());
+  for (std::string_view name : {"uninstall.exe", "NoluMoxle.exe", "Nolu Moxle.exe"}) {
+    struct stat info {};
+    if (::stat(joined(install_path, name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
+  }
+  return false;
+}
+
+}  // namespace nolu::installer_shell

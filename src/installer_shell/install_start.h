@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "framework/result.h"
+#include "installer_shell/command_records.h"
+#include "installer_shell/install_worker.h"
+#include "installer_shell/installer_status.h"
+#include "installer_shell/launch_mode.h"
+#include "lib/core/app_paths.h"
+
+namespace nolu::installer_shell {
+
+/// What the start of an install reads from the built shell and the system.
+struct InstallStartServices {
+  /// The carried package and the metadata text, constants of the built shell.
+  std::string_view package;
+  std::string_view metadata;
+  EnvLookup env;
+  uid_t uid = 0;
+  std::filesystem::path registry_folder;
+  /// Starts the worker on a thread of its own with the prepared job.
+  std::function<void(SilentInstallJob job, int lock_fd)> start_worker;
+  std::function<void(std::string_view)> debug_log;
+  StatusEventSink emit_status;
+};
+
+/// The folder of an update: the folder of `/OTAEXE=` (its file named
+/// NoluMoxle.exe in any case, existing), else the install-folder key of the
+/// edition (the user's, then the machine's) holding a folder with
+/// NoluMoxle.exe; "INSTALL_OTA_SOURCE_INVALID" when neither gives one.
+Result<std::filesystem::path> resolve_update_folder(const InstallerLaunchMode& mode, bool domestic,
+                                                    const std::filesystem::path& registry_folder);
+
+/// start_silent_nsis_install: settles and checks the folder, reads the
+/// metadata, takes the per-user install lock and the running flag, writes the
+/// package (checked against its digest) and a new progress file into the
+/// per-user temporary folder, emits "preparing", 5 and starts the worker.
+Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunchMode& mode,
+                                 const StartSilentNsisPayload& payload, const InstallStartServices& services);
+
+/// The per-user lock held by a running install (a second installer of the
+/// same user answers INSTALL_ALREADY_RUNNING): its descriptor, or -1 when
+/// another process holds it.
+int take_install_lock(const std::filesystem::path& temp_folder);
+
+}  // namespace nolu::installer_shell

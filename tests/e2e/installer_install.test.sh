@@ -1,0 +1,64 @@
+# A real install with the installer program on the test desktop: the page
+# installs into a folder with a blank in its path (both programs, the tools,
+# desktop entries, store values, the language file, no temporary file left),
+# then "Start" runs the installed companion and the installer ends with 0.
+source "$(dirname "$0")/lib.sh"
+
+export TMPDIR="$NOLU_E2E_OUT/tmp"
+mkdir -p "$TMPDIR"
+temp_folder="$TMPDIR/NoluMoxleInstaller-$(id -u)"
+debug_log="$temp_folder/installer-shell-debug.log"
+export XDG_DATA_HOME="$HOME/data dir"
+folder="$XDG_DATA_HOME/NoluMoxleGlobal"
+port=$(free_port)
+export NOLU_REMOTE_DEBUGGING_PORT=$port
+start_standin >/dev/null
+source "$e2e_dir/installer_lib.sh"
+
+LANGUAGE=en start_installer
+started=$(date +%s.%N)
+step "install" 't.action("agree"); await t.until(() => t.q("[data-action=agree]").checked); t.action("install")
+  for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
+    if (t.page() === "success" || t.page() === "failed") break
+  return t.page() === "success" || t.page()'
+echo "ok: installed in $(echo "$(date +%s.%N) - $started" | bc) s"
+shot success-en
+
+for file in NoluMoxle.exe uninstall.exe reg schtasks; do
+  [ -x "$folder/$file" ] || fail "$file is not installed: $(ls -la "$folder")"
+done
+cmp -s "$NOLU_BIN_DIR/NoluMoxle" "$folder/NoluMoxle.exe" || fail "the installed program is not the built one"
+cmp -s "$NOLU_BIN_DIR/NoluMoxleUninstaller" "$folder/uninstall.exe" || fail "the installed uninstaller is not the built one"
+echo "ok: programs and tools in place"
+grep -qF "Exec=\"$folder/NoluMoxle.exe\"" "$HOME/Desktop/Nolu Moxle.desktop" || fail "no desktop entry"
+grep -qF "Exec=\"$folder/NoluMoxle.exe\"" "$XDG_DATA_HOME/applications/NoluMoxleGlobal/Nolu Moxle.desktop" ||
+  fail "no menu entry"
+echo "ok: desktop entries"
+store="$HOME/.config/nolu-registry/HKEY_CURRENT_USER.json"
+grep -qF "\"$folder\\\"\"" "$store" 2>/dev/null || grep -qF "$folder" "$store" || fail "no store values: $(cat "$store")"
+grep -q 'MainBinaryName' "$store" || fail "no uninstall entry: $(cat "$store")"
+echo "ok: store values"
+[ "$(cat "$HOME/.config/com.fendral.nolumoxle.global/ui-locale.txt")" = en ] || fail "no ui-locale.txt"
+echo "ok: ui-locale.txt"
+leftovers=$(find "$folder" "$temp_folder" -name '.nolu-install-*' -o -name 'NoluMoxleSetup.exe' -o -name 'nsis-progress-*')
+[ -z "$leftovers" ] || fail "temporary files left: $leftovers"
+echo "ok: no temporary file left"
+grep -q 'embedded NSIS exited successfully; installed executable hash verified' "$debug_log" ||
+  fail "no verification line: $(cat "$debug_log")"
+
+click launch
+ends_with_code 0
+companion=
+for ((i = 0; i < 100; i++)); do
+  for pid in $(pgrep -u "$(id -u)" -f NoluMoxle.exe || true); do
+    [ "$(readlink "/proc/$pid/exe")" = "$folder/NoluMoxle.exe" ] && companion=$pid && break 2
+  done
+  sleep 0.1
+done
+[ -n "$companion" ] || fail "the installed companion does not run"
+tr '\0' ' ' <"/proc/$companion/cmdline" | grep -q -- '--installer-locale=en' || fail "no --installer-locale=en"
+echo "ok: the installed companion runs ($companion) with --installer-locale=en"
+sleep 2
+shot companion
+kill -TERM "$companion"
+for ((i = 0; i < 100; i++)); do kill -0 "$companion" 2>/dev/null || break; sleep 0.1; done

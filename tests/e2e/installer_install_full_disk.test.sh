@@ -1,0 +1,87 @@
+# Installs that run out of room, on 2 MiB tmpfs mounts (needs mount rights,
+# skipped without them): a full temporary folder refuses the start with
+# INSTALL_PAYLOAD_EXTRACT_FAILED and leaves no partial package; a full install
+# folder makes the package exit 73 (INSTALL_FILE_REPLACE_FAILED) with the old
+# program kept and no temporary file; the installer may start again at once.
+source "$(dirname "$0")/lib.sh"
+
+mounts=()
+unmount_all() {
+  stop_programs
+  local point
+  for point in "${mounts[@]}"; do umount "$point" 2>/dev/null || true; done
+}
+trap unmount_all EXIT
+small_mount() { # small_mount FOLDER: a 2 MiB tmpfs there
+  mkdir -p "$1"
+  if ! mount -t tmpfs -o size=2m tmpfs "$1" 2>/dev/null; then
+    echo "skip: no rights to mount a tmpfs"
+    exit 0
+  fi
+  mounts+=("$1")
+}
+
+port=$(free_port)
+export NOLU_REMOTE_DEBUGGING_PORT=$port
+start_standin >/dev/null
+source "$e2e_dir/installer_lib.sh"
+
+# install_fails CODE: agrees, installs and waits for the failed page.
+install_fails() {
+  step "install fails" 't.action("agree"); await t.until(() => t.q("[data-action=agree]").checked); t.action("install")
+    for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
+      if (t.page() === "failed" || t.page() === "success" || t.dialog() === "notice") break
+    return t.page() === "failed" || t.dialog() === "notice" || t.page()'
+  grep -q "$1" "$debug_log" || fail "no $1 in the log: $(cat "$debug_log")"
+  echo "ok: $1"
+}
+close_installer() {
+  step "exit confirmation" 't.action("cancel"); await t.until(() => !t.dialog()); t.action("close")
+    return await t.until(() => t.dialog() === "exit-confirm")'
+  click confirm
+  ends_with_code 0
+}
+
+# ---- a full temporary folder ----------------------------------------------
+export TMPDIR="$NOLU_E2E_OUT/small tmp"
+small_mount "$TMPDIR"
+temp_folder="$TMPDIR/NoluMoxleInstaller-$(id -u)"
+debug_log="$temp_folder/installer-shell-debug.log"
+LANGUAGE=en start_installer
+install_fails "INSTALL_PAYLOAD_EXTRACT_FAILED: "
+shot full-temp
+[ ! -e "$temp_folder/NoluMoxleSetup.exe" ] || fail "a partial package is left"
+echo "ok: no partial package"
+close_installer
+
+# ---- a full install folder with an older program in it -------------------
+export TMPDIR="$NOLU_E2E_OUT/tmp"
+mkdir -p "$TMPDIR"
+temp_folder="$TMPDIR/NoluMoxleInstaller-$(id -u)"
+debug_log="$temp_folder/installer-shell-debug.log"
+export XDG_DATA_HOME="$HOME/small data"
+folder="$XDG_DATA_HOME/NoluMoxleGlobal"
+small_mount "$XDG_DATA_HOME"
+mkdir -p "$folder"
+echo "older program" >"$folder/NoluMoxle.exe"
+echo "user notes" >"$folder/notes.txt"
+rm -f "$folder/uninstall.exe"
+LANGUAGE=en start_installer
+# The folder holds NoluMoxle.exe, so the page first asks about the existing installation.
+step "existing installation" 't.action("agree"); await t.until(() => t.q("[data-action=agree]").checked); t.action("install")
+  return await t.until(() => t.dialog() === "existing-directory")'
+step "install anyway" 't.action("continue-install")
+  for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
+    if (t.page() === "failed" || t.page() === "success") break
+  return t.page() === "failed" || t.page()'
+grep -q 'embedded NSIS exited with Some(73)' "$debug_log" || fail "no exit 73: $(cat "$debug_log")"
+echo "ok: the package exits 73"
+shot full-folder
+[ "$(cat "$folder/NoluMoxle.exe")" = "older program" ] || fail "the old program was not kept"
+[ "$(cat "$folder/notes.txt")" = "user notes" ] || fail "the user's file was lost"
+[ -z "$(find "$folder" -name '.nolu-install-*')" ] || fail "temporary files left: $(ls -la "$folder")"
+[ -z "$(find "$temp_folder" -name 'NoluMoxleSetup.exe' -o -name 'nsis-progress-*')" ] || fail "the package or progress file is left"
+echo "ok: old program and user file kept, nothing left behind"
+step "exit confirmation" 't.action("close"); return await t.until(() => t.dialog() === "exit-confirm")'
+click confirm
+ends_with_code 0

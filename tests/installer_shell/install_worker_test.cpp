@@ -1,0 +1,218 @@
+#include "installer_shell/install_worker.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "installer_shell/executable_digest.h"
+
+namespace nolu::installer_shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string digest_of(const std::string& bytes) {
+  ExecutableDigester digester;
+  digester.update(bytes);
+  return digester.finish().raw;
+}
+
+struct Emitted {
+  std::string phase;
+  int percent;
+  std::string message;
+  bool running;
+};
+
+// A scripted package: a shell script that writes progress lines, puts the
+// program file in place and ends as told.
+class InstallWorker : public ::testing::Test {
+ protected:
+  fs::path root;
+  InstallerRunState state;
+  std::vector<Emitted> emitted;
+  std::vector<std::string> log;
+  std::vector<std::string> saved_locales;
+  Status exit_answer = ok_status();
+  const std::string program_bytes = "the installed program";
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "nolu-worker-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+    state.running = true;
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  SilentInstallJob job_for(const std::string& script_body) {
+    const std::string script = "#!/bin/sh\n" + script_body;
+    SilentInstallJob job;
+    job.install_dir = root / "Nolu apps";
+    job.installer_path = root / "NoluMoxleSetup.exe";
+    job.progress_path = root / "nsis-progress-1-2.status";
+    std::ofstream(job.installer_path) << script;
+    fs::permissions(job.installer_path, fs::perms(0700));
+    std::ofstream(job.progress_path);
+    job.package_sha256 = digest_of(script);
+    job.expected_main_binary_sha256 = digest_of(program_bytes);
+    job.locale = "fr";
+    job.app_identifier = "com.fendral.nolumoxle.global";
+    return job;
+  }
+
+  InstallWorkerServices services() {
+    InstallWorkerServices s;
+    s.emit_status = [this](const std::string&, const std::string&, const nlohmann::json& payload) {
+      emitted.push_back({payload["phase"], payload["percent"], payload["message"], state.running.load()});
+    };
+    s.debug_log = [this](std::string_view line) { log.emplace_back(line); };
+    s.request_app_exit = [this](const fs::path&) { return exit_answer; };
+    s.save_locale = [this](std::string_view id, std::string_view locale) {
+      saved_locales.push_back(std::string(id) + "=" + std::string(locale));
+      return ok_status();
+    };
+    s.progress_poll = std::chrono::milliseconds(5);
+    s.replace_limit = std::chrono::milliseconds(300);
+    s.replace_pause = std::chrono::milliseconds(50);
+    return s;
+  }
+
+  std::string put_program() {
+    return "mkdir -p \"$DIR\" && printf '%s' '" + program_bytes + "' > \"$DIR/NoluMoxle.exe\"\n";
+  }
+  // The script's install folder: the value of its last argument.
+  static std::string find_dir() { return "for a; do DIR=\"${a#/D=}\"; done\n"; }
+
+  bool logged(std::string_view line) { return std::find(log.begin(), log.end(), line) != log.end(); }
+};
+
+TEST_F(InstallWorker, FollowsTheProgressToACompletedInstall) {
+  SilentInstallJob job = job_for(find_dir() +
+                                 "P=\"${2#/PROGRESSFILE=}\"\n"
+                                 "printf '30|main-binary\\r\\n' > \"$P\"; sleep 0.2\n" +
+                                 put_program() + "printf '45|resources\\r\\n' > \"$P\"; sleep 0.2\nexit 0\n");
+  const SilentInstallJob copy = job;
+  run_silent_install_worker(state, job, services());
+
+  ASSERT_GE(emitted.size(), 4u);
+  EXPECT_EQ(emitted[0].phase + "/" + std::to_string(emitted[0].percent), "preparing/10");
+  EXPECT_EQ(emitted[1].phase + "/" + std::to_string(emitted[1].percent), "installing/15");
+  EXPECT_EQ(emitted.back().phase, "completed");
+  EXPECT_TRUE(emitted.back().running) << "the flag is cleared after the final status";
+  EXPECT_FALSE(state.running);
+  bool saw_resources = false;
+  for (const Emitted& e : emitted) saw_resources |= e.message == "正在写入资源文件" && e.percent == 45;
+  EXPECT_TRUE(saw_resources);
+  EXPECT_EQ(state.result, copy.install_dir);
+  EXPECT_EQ(saved_locales, std::vector<std::string>{"com.fendral.nolumoxle.global=fr"});
+  EXPECT_FALSE(fs::exists(copy.installer_path));
+  EXPECT_FALSE(fs::exists(copy.progress_path));
+  EXPECT_TRUE(logged("embedded NSIS exited successfully; installed executable hash verified"));
+}
+
+TEST_F(InstallWorker, MapsEachFailureToItsCode) {
+  const struct {
+    std::string body;
+    const char* code;
+    const char* line;
+  } cases[] = {
+      {"exit 73\n", "INSTALL_FILE_REPLACE_FAILED", "embedded NSIS exited with Some(73)"},
+      {"exit 2\n", "INSTALL_PROCESS_FAILED", "embedded NSIS exited with Some(2)"},
+      {"kill -TERM $$\n", "INSTALL_PROCESS_FAILED", nullptr},
+      {"exit 0\n", "INSTALL_MAIN_BINARY_MISSING", nullptr},
+      {find_dir() + "mkdir -p \"$DIR\"; echo other > \"$DIR/NoluMoxle.exe\"\n", "INSTALL_FILE_REPLACE_FAILED",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    emitted.clear();
+    log.clear();
+    state.running = true;
+    run_silent_install_worker(state, job_for(c.body), services());
+    ASSERT_FALSE(emitted.empty());
+    EXPECT_EQ(emitted.back().phase, "failed") << c.body;
+    EXPECT_EQ(emitted.back().message, c.code) << c.body;
+    if (c.line) EXPECT_TRUE(logged(c.line)) << c.body;
+    EXPECT_FALSE(state.running);
+    EXPECT_FALSE(state.result);
+  }
+  EXPECT_TRUE(saved_locales.empty());
+}
+
+TEST_F(InstallWorker, NeverStartsAPackageThatIsNotTheExtractedOne) {
+  SilentInstallJob job = job_for(find_dir() + put_program());
+  std::ofstream(job.installer_path, std::ios::app) << "touch \"" << (root / "ran").string() << "\"\n";
+  run_silent_install_worker(state, job, services());
+  EXPECT_EQ(emitted.back().message, "INSTALL_PROCESS_START_FAILED");
+  EXPECT_FALSE(fs::exists(root / "ran"));
+}
+
+TEST_F(InstallWorker, StopsWhenTheRunningProgramStays) {
+  exit_answer = fail("APP_EXIT_TIMEOUT");
+  run_silent_install_worker(state, job_for("exit 0\n"), services());
+  EXPECT_EQ(emitted.back().message, "APP_EXIT_TIMEOUT");
+  EXPECT_TRUE(logged("target app exit failed: APP_EXIT_TIMEOUT"));
+
+  SilentInstallJob update = job_for("exit 0\n");
+  update.ota_update = true;
+  state.running = true;
+  run_silent_install_worker(state, update, services());
+  EXPECT_EQ(emitted.back().message, "INSTALL_FILE_REPLACE_FAILED");
+
+  exit_answer = fail("无法检查运行中的程序：x");
+  state.running = true;
+  run_silent_install_worker(state, job_for("exit 0\n"), services());
+  EXPECT_EQ(emitted.back().message, "APP_EXIT_FAILED");
+}
+
+TEST_F(InstallWorker, GivesUpWhileTheProgramFileIsInUse) {
+  SilentInstallJob job = job_for("exit 0\n");
+  fs::create_directories(job.install_dir);
+  fs::copy_file("/bin/sleep", job.install_dir / "NoluMoxle.exe");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl((job.install_dir / "NoluMoxle.exe").c_str(), "NoluMoxle.exe", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int i = 0; i < 2000 && fs::read_symlink("/proc/" + std::to_string(pid) + "/exe") !=
+                                 job.install_dir / "NoluMoxle.exe";
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  run_silent_install_worker(state, job, services());
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(emitted.back().message, "INSTALL_FILE_REPLACE_FAILED");
+  ASSERT_FALSE(log.empty());
+  bool busy = false;
+  for (const std::string& line : log)
+    busy |= line.starts_with("target executable is not replaceable at ") &&
+            line.find("(os error 26)") != std::string::npos;
+  EXPECT_TRUE(busy) << "ETXTBSY names the program in use";
+}
+
+TEST(PackageArgv, PassesOneSwitchPerArgumentWithTheFolderLast) {
+  SilentInstallJob job;
+  job.progress_path = "/tmp/x y/p.status";
+  job.install_dir = "/opt/Nolu Moxle";
+  EXPECT_EQ(package_argv(job),
+            (std::vector<std::string>{"/S", "/PROGRESSFILE=/tmp/x y/p.status", "/DESKTOPSHORTCUT=1",
+                                      "/STARTMENUSHORTCUT=1", "/D=/opt/Nolu Moxle"}));
+  job.ota_update = true;
+  job.forwarded_args = {"--autostart", "a b"};
+  EXPECT_EQ(package_argv(job),
+            (std::vector<std::string>{"/S", "/PROGRESSFILE=/tmp/x y/p.status", "/P", "/UPDATE", "/ARGS",
+                                      "--autostart", "a b", "/D=/opt/Nolu Moxle"}));
+}
+
+}  // namespace
+}  // namespace nolu::installer_shell
