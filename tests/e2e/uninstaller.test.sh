@@ -2,9 +2,10 @@
 # prefix with a blank in its name (the programs, the tools, the desktop
 # entries and the saved language, as the installer leaves them): uninstall.exe
 # shows its page from its temporary copy, has the running companion quit,
-# removes only the installation's entries and the desktop entries; /S refuses
-# while the companion runs and removes silently once it has quit. The
-# timings it prints are the figures of tools/measure_uninstaller.sh.
+# removes only the installation's entries, the desktop entries and the
+# scheme registration; /S refuses while the companion runs and removes
+# silently once it has quit. The timings it prints are the figures of
+# tools/measure_uninstaller.sh.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -61,6 +62,8 @@ uninstaller_pid() { pgrep -u "$(id -u)" -f -- "--uninstaller-shell" | head -n 1;
 # ---- the page, the running companion, the removal ---------------------------
 install_by_hand
 start_installed_companion
+handler="$data/applications/com.fendral.nolumoxle.global-url-handler.desktop"
+[ -f "$handler" ] && grep -q 'nolu-buddy' "$config/mimeapps.list" || fail "the companion registered no scheme handler"
 
 started=$(now_ms)
 NOLU_REMOTE_DEBUGGING_PORT=$uport NOLU_BIN_DIR="$prefix" start_program uninstall.exe
@@ -102,6 +105,8 @@ expect "what the prefix keeps" "$left" "notes.txt outside-link "
 expect "the outside file" "$(cat "$outside/keep.txt")" "keep me"
 [ ! -e "$HOME/Desktop/Nolu Moxle.desktop" ] || fail "the desktop entry stays"
 [ ! -e "$data/applications/NoluMoxleGlobal" ] || fail "the menu folder stays"
+[ ! -e "$handler" ] || fail "the scheme's handler entry stays"
+! grep -q 'nolu-buddy' "$config/mimeapps.list" || fail "the scheme's default stays: $(cat "$config/mimeapps.list")"
 [ ! -e "$config/com.fendral.nolumoxle.global" ] || fail "Erase Data kept this edition's data"
 expect "the other edition's data" "$(cat "$config/com.fendral.nolumoxle.cn/ui-locale.txt")" zh
 grep -q "installation files removed; 2 other entries kept in $prefix\$" "$debug_log" || fail "no kept-entries line"
