@@ -2,10 +2,10 @@
 # prefix with a blank in its name (the programs, the tools, the desktop
 # entries and the saved language, as the installer leaves them): uninstall.exe
 # shows its page from its temporary copy, has the running companion quit,
-# removes only the installation's entries, the desktop entries and the
-# scheme registration; /S refuses while the companion runs and removes
-# silently once it has quit. The timings it prints are the figures of
-# tools/measure_uninstaller.sh.
+# removes only the installation's entries, the desktop entries, the
+# autostart entry and the scheme registration; /S refuses while the
+# companion runs and removes silently once it has quit. The timings it
+# prints are the figures of tools/measure_uninstaller.sh.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -64,6 +64,9 @@ install_by_hand
 start_installed_companion
 handler="$data/applications/com.fendral.nolumoxle.global-url-handler.desktop"
 [ -f "$handler" ] && grep -q 'nolu-buddy' "$config/mimeapps.list" || fail "the companion registered no scheme handler"
+expect "launch at login on" "$(js "$main" '__NOLU_IPC__.invoke("set_elevated_autostart", {enabled: true})')" null
+mapfile -t autostart_entries < <(find "$config/autostart" -name '*.desktop')
+[ "${#autostart_entries[@]}" -eq 1 ] || fail "launch at login wrote ${#autostart_entries[@]} autostart entries"
 
 started=$(now_ms)
 NOLU_REMOTE_DEBUGGING_PORT=$uport NOLU_BIN_DIR="$prefix" start_program uninstall.exe
@@ -106,6 +109,7 @@ expect "the outside file" "$(cat "$outside/keep.txt")" "keep me"
 [ ! -e "$HOME/Desktop/Nolu Moxle.desktop" ] || fail "the desktop entry stays"
 [ ! -e "$data/applications/NoluMoxleGlobal" ] || fail "the menu folder stays"
 [ ! -e "$handler" ] || fail "the scheme's handler entry stays"
+[ ! -e "${autostart_entries[0]}" ] || fail "the autostart entry stays"
 ! grep -q 'nolu-buddy' "$config/mimeapps.list" || fail "the scheme's default stays: $(cat "$config/mimeapps.list")"
 [ ! -e "$config/com.fendral.nolumoxle.global" ] || fail "Erase Data kept this edition's data"
 expect "the other edition's data" "$(cat "$config/com.fendral.nolumoxle.cn/ui-locale.txt")" zh
