@@ -1,11 +1,12 @@
 # The uninstaller on the test desktop, on an installation made by hand in a
 # prefix with a blank in its name (the programs, the tools, the desktop
 # entries and the saved language, as the installer leaves them): uninstall.exe
-# shows its page from its temporary copy, has the running companion quit,
-# removes only the installation's entries, the desktop entries, the
-# autostart entry and the scheme registration; /S refuses while the
-# companion runs and removes silently once it has quit. The timings it
-# prints are the figures of tools/measure_uninstaller.sh.
+# shows its page from its temporary copy, has the running companion quit
+# (30 keys pressed just before are all saved), removes only the
+# installation's entries, the desktop entries, the autostart entry and the
+# scheme registration, and with Erase Data this edition's data; /S refuses
+# while the companion runs and removes silently once it has quit. The
+# timings it prints are the figures of tools/measure_uninstaller.sh.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -18,6 +19,7 @@ outside="$HOME/outside"
 config=${XDG_CONFIG_HOME:-$HOME/.config}
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 uport=$(free_port)
+start_standin >/dev/null
 upage='#/uninstaller'
 ujs() { node --experimental-websocket "$e2e_dir/cdp.mjs" "$uport" "$upage" "$1"; }
 now_ms() { date +%s%3N; }
@@ -57,6 +59,31 @@ wait_ujs() {
   fail "$1: got $got, expected $2"
 }
 uclick() { ujs "(() => { const el = document.querySelector('[data-action=\"$1\"]'); if (!el) return false; setTimeout(() => el.click(), 50); return true })()" >/dev/null; }
+key_file() { echo "$config/com.fendral.nolumoxle.global/key_press_count_global-global-prod.dat"; }
+# The count stored in the key-press file (scrambled JSON {"t": count}).
+stored_count() {
+  node -e '
+    const key = "*9S}=:=31|0V35iVmCyNM*{}K"
+    const bytes = require("fs").readFileSync(process.argv[1])
+    const text = Buffer.from(bytes.map((b, i) => b ^ key.charCodeAt(i % key.length))).toString()
+    console.log(JSON.parse(text).t)' "$(key_file)"
+}
+# wait_count N: the count shown on the pet becomes N within 10 s.
+wait_count() {
+  local i shown
+  for ((i = 0; i < 50; i++)); do
+    shown=$(js "$main" 'document.querySelector(".pet-info__count")?.textContent ?? "none"')
+    [ "$shown" = "\"$1\"" ] && return 0
+    sleep 0.2
+  done
+  fail "the pet shows $shown, expected $1"
+}
+# start_uninstaller: starts uninstall.exe from the prefix and waits for its painted page.
+start_uninstaller() {
+  NOLU_REMOTE_DEBUGGING_PORT=$uport NOLU_BIN_DIR="$prefix" start_program uninstall.exe
+  launcher=$last_pid
+  wait_ujs 'document.querySelector("[data-page=uninstaller]") !== null && document.fonts.status === "loaded"' true 60
+}
 uninstaller_pid() { pgrep -u "$(id -u)" -f -- "--uninstaller-shell" | head -n 1; }
 
 # ---- the page, the running companion, the removal ---------------------------
@@ -68,10 +95,9 @@ expect "launch at login on" "$(js "$main" '__NOLU_IPC__.invoke("set_elevated_aut
 mapfile -t autostart_entries < <(find "$config/autostart" -name '*.desktop')
 [ "${#autostart_entries[@]}" -eq 1 ] || fail "launch at login wrote ${#autostart_entries[@]} autostart entries"
 
+wait_count 0
 started=$(now_ms)
-NOLU_REMOTE_DEBUGGING_PORT=$uport NOLU_BIN_DIR="$prefix" start_program uninstall.exe
-launcher=$last_pid
-wait_ujs 'document.querySelector("[data-page=uninstaller]") !== null && document.fonts.status === "loaded"' true 60
+start_uninstaller
 painted=$(now_ms)
 echo "figure: uninstall.exe start to first paint of the page: $((painted - started)) ms"
 status=0
@@ -84,11 +110,11 @@ grep -q "uninstaller shell started for $prefix\$" "$debug_log" || fail "no start
 [ ! -e "$data/com.fendral.nolumoxle.uninstaller" ] || fail "the uninstaller left a web-data folder"
 screenshot "$NOLU_E2E_OUT/uninstaller-confirm.png"
 
-uclick erase-data
-wait_ujs 'document.querySelector("[data-action=erase-data]").checked' true
 uclick uninstall
 wait_ujs 'document.querySelector("[data-dialog]")?.dataset.dialog ?? null' '"running-app"'
 screenshot "$NOLU_E2E_OUT/uninstaller-running.png"
+# 30 keys, then at once Exit: none of them may be lost on the way out.
+for ((i = 0; i < 30; i++)); do xdotool key --delay 0 x; done
 asked=$(now_ms)
 uclick exit-app
 for ((i = 0; i < 150; i++)); do kill -0 "$companion_pid" 2>/dev/null || break; sleep 0.1; done
@@ -111,8 +137,8 @@ expect "the outside file" "$(cat "$outside/keep.txt")" "keep me"
 [ ! -e "$handler" ] || fail "the scheme's handler entry stays"
 [ ! -e "${autostart_entries[0]}" ] || fail "the autostart entry stays"
 ! grep -q 'nolu-buddy' "$config/mimeapps.list" || fail "the scheme's default stays: $(cat "$config/mimeapps.list")"
-[ ! -e "$config/com.fendral.nolumoxle.global" ] || fail "Erase Data kept this edition's data"
-expect "the other edition's data" "$(cat "$config/com.fendral.nolumoxle.cn/ui-locale.txt")" zh
+expect "key-press file" "$(stored_count)" 30
+expect "this edition's data without Erase Data" "$(cat "$config/com.fendral.nolumoxle.global/ui-locale.txt")" en
 grep -q "installation files removed; 2 other entries kept in $prefix\$" "$debug_log" || fail "no kept-entries line"
 echo "ok: only the installation's entries and places are gone"
 
@@ -120,6 +146,21 @@ uclick complete
 for ((i = 0; i < 100; i++)); do kill -0 "$copy" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$copy" 2>/dev/null && fail "the uninstaller still runs after Complete"
 echo "ok: Complete closed the uninstaller"
+
+# ---- Erase Data: this edition's data goes, the other edition's stays --------
+install_by_hand
+start_uninstaller
+uclick erase-data
+wait_ujs 'document.querySelector("[data-action=erase-data]").checked' true
+uclick uninstall
+wait_ujs 'document.querySelector("[data-page=uninstaller]")?.dataset.view' '"success"' 30
+[ ! -e "$config/com.fendral.nolumoxle.global" ] || fail "Erase Data kept this edition's settings"
+[ ! -e "$data/com.fendral.nolumoxle.global" ] || fail "Erase Data kept this edition's local data"
+expect "the other edition's data" "$(cat "$config/com.fendral.nolumoxle.cn/ui-locale.txt")" zh
+echo "ok: Erase Data removed this edition's data only"
+copy=$(uninstaller_pid)
+uclick complete
+for ((i = 0; i < 100; i++)); do kill -0 "$copy" 2>/dev/null || break; sleep 0.1; done
 
 # ---- silent: refused while the companion runs, then removed ----------------
 rm -rf "$prefix"
