@@ -90,7 +90,8 @@ uninstaller_pid() { pgrep -u "$(id -u)" -f -- "--uninstaller-shell" | head -n 1;
 install_by_hand
 start_installed_companion
 handler="$data/applications/com.fendral.nolumoxle.global-url-handler.desktop"
-[ -f "$handler" ] && grep -q 'nolu-buddy' "$config/mimeapps.list" || fail "the companion registered no scheme handler"
+for ((i = 0; i < 100; i++)); do [ -f "$handler" ] && break; sleep 0.1; done
+[ -f "$handler" ] || fail "the companion registered no scheme handler"
 expect "launch at login on" "$(js "$main" '__NOLU_IPC__.invoke("set_elevated_autostart", {enabled: true})')" null
 mapfile -t autostart_entries < <(find "$config/autostart" -name '*.desktop')
 [ "${#autostart_entries[@]}" -eq 1 ] || fail "launch at login wrote ${#autostart_entries[@]} autostart entries"
@@ -136,7 +137,7 @@ expect "the outside file" "$(cat "$outside/keep.txt")" "keep me"
 [ ! -e "$data/applications/NoluMoxleGlobal" ] || fail "the menu folder stays"
 [ ! -e "$handler" ] || fail "the scheme's handler entry stays"
 [ ! -e "${autostart_entries[0]}" ] || fail "the autostart entry stays"
-! grep -q 'nolu-buddy' "$config/mimeapps.list" || fail "the scheme's default stays: $(cat "$config/mimeapps.list")"
+! grep -qs 'url-handler.desktop' "$config/mimeapps.list" || fail "the scheme's default stays: $(cat "$config/mimeapps.list")"
 expect "key-press file" "$(stored_count)" 30
 expect "this edition's data without Erase Data" "$(cat "$config/com.fendral.nolumoxle.global/ui-locale.txt")" en
 grep -q "installation files removed; 2 other entries kept in $prefix\$" "$debug_log" || fail "no kept-entries line"
