@@ -62,6 +62,9 @@ struct AppContext {
   std::optional<RgbaImage> default_window_icon;
   /// The content security policy every page document is served with; empty: none.
   std::string content_security_policy;
+  /// The web views keep local storage, cookies and cache in memory only, so the
+  /// program leaves no web-data folder behind (set by windows marked "incognito").
+  bool web_storage_in_memory = false;
 };
 
 }  // namespace nolu::framework

@@ -348,12 +348,18 @@ Application::Application(int& argc, char** argv, AppContext context) : core_(std
   QApplication::setApplicationName(QString::fromStdString(core_->context.product_name));
   QApplication::setApplicationVersion(QString::fromStdString(core_->context.version));
 
-  // One named, persistent profile for every window: storage is shared and kept across restarts.
-  auto* profile = new QWebEngineProfile(QString::fromStdString(core_->context.identifier), qApp);
-  std::string storage = web_profile_folder(core_->context.identifier);
-  profile->setPersistentStoragePath(QString::fromStdString(storage));
-  profile->setCachePath(QString::fromStdString(storage + "/cache"));
-  profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  // One profile for every window. Normally a named, persistent one: storage is shared and kept
+  // across restarts; an off-the-record one writes nothing to disk.
+  QWebEngineProfile* profile = nullptr;
+  if (core_->context.web_storage_in_memory) {
+    profile = new QWebEngineProfile(qApp);
+  } else {
+    profile = new QWebEngineProfile(QString::fromStdString(core_->context.identifier), qApp);
+    std::string storage = web_profile_folder(core_->context.identifier);
+    profile->setPersistentStoragePath(QString::fromStdString(storage));
+    profile->setCachePath(QString::fromStdString(storage + "/cache"));
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  }
   profile->installUrlSchemeHandler("app", new AssetSchemeHandler(core_, profile));
   for (const auto& script : bridge_scripts()) profile->scripts()->insert(script);
   core_->profile = profile;

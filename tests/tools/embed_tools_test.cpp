@@ -239,6 +239,19 @@ TEST(ContextGenerator, ValidConfigurationGenerates) {
   EXPECT_NE(run.output.find("4 grants over 4 keys, 1 denies, 1 scopes"), std::string::npos) << run.output;
 }
 
+TEST(ContextGenerator, PrivateWindowsKeepWebStorageInMemory) {
+  TempDir dir;
+  auto config = valid_config();
+  const std::string marker = "context.web_storage_in_memory = true;";
+  ASSERT_EQ(generate(dir, config, "global").status, 0);
+  EXPECT_EQ(read(dir.path() / "out" / "fixture_generated_context.cpp").find(marker), std::string::npos);
+  config["app.json"] = R"({"productName": "F", "version": "1.0.0", "identifier": "com.example.f",
+    "capabilities": ["one"], "windows": [{"label": "one", "incognito": true}]})";
+  const ToolRun run = generate(dir, config, "global");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(read(dir.path() / "out" / "fixture_generated_context.cpp").find(marker), std::string::npos);
+}
+
 TEST(ContextGenerator, RefusesBrokenConfigurations) {
   struct Case {
     std::string name, file, content, message;
@@ -255,6 +268,10 @@ TEST(ContextGenerator, RefusesBrokenConfigurations) {
        R"({"productName": "F", "version": "1.0.0", "identifier": "com.example.f", "capabilities": ["one"],
            "windows": [{"label": "one", "fullscreen": true}]})",
        "\"fullscreen\" can only be false"},
+      {"windows disagreeing on private storage", "app.json",
+       R"({"productName": "F", "version": "1.0.0", "identifier": "com.example.f", "capabilities": ["one"],
+           "windows": [{"label": "one", "incognito": true}, {"label": "two"}]})",
+       "\"incognito\" must be the same for every window"},
       {"bad version", "app.json",
        R"({"productName": "F", "version": "1.0", "identifier": "com.example.f", "capabilities": ["one"]})",
        "not a semantic version"},

@@ -181,7 +181,6 @@ const std::map<std::string, json>& fixed_fields() {
       {"alwaysOnBottom", false},
       {"visibleOnAllWorkspaces", false},
       {"contentProtected", false},
-      {"incognito", false},
       {"zoomHotkeysEnabled", false},
       {"javascriptDisabled", false},
       {"theme", nullptr},
@@ -208,6 +207,7 @@ std::string emit_windows(const json& app) {
   if (!app.contains("windows")) return {};
   if (!app["windows"].is_array()) throw ToolError("app.json: \"windows\" must be an array");
   std::set<std::string> labels;
+  std::optional<bool> incognito;  // one web profile serves every window, so all must agree
   for (const json& window : app["windows"]) {
     const std::string label = get_string(window, "label", "app.json window");
     const std::string where = "app.json window \"" + label + "\"";
@@ -231,6 +231,8 @@ std::string emit_windows(const json& app) {
         out << "    " << member << " = " << (value.get<bool>() ? "true" : "false") << ";\n";
       } else if (kOtherPlatformFields.contains(key)) {
         continue;
+      } else if (key == "incognito") {
+        if (!value.is_boolean()) throw ToolError(where + ": \"incognito\" must be true or false");
       } else if (const auto fixed = fixed_fields().find(key); fixed != fixed_fields().end()) {
         if (value != fixed->second) {
           throw ToolError(where + ": \"" + key + "\" can only be " + fixed->second.dump() + " here, not " +
@@ -240,8 +242,14 @@ std::string emit_windows(const json& app) {
         throw ToolError(where + ": unknown window field \"" + key + "\"");
       }
     }
+    const bool private_window = window.contains("incognito") && window["incognito"].get<bool>();
+    if (incognito && *incognito != private_window) {
+      throw ToolError(where + ": \"incognito\" must be the same for every window");
+    }
+    incognito = private_window;
     out << "    context.windows.push_back(std::move(window));\n  }\n";
   }
+  if (incognito.value_or(false)) out << "  context.web_storage_in_memory = true;\n";
   return out.str();
 }
 

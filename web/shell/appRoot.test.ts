@@ -201,8 +201,9 @@ describe('App on the bridge', () => {
     expect(bus.callsTo('plugin:window|set_title').map((c) => c.args)).toEqual([{ label: 'main', value: 'Nolu Moxle' }])
   })
 
-  it('starts nothing in the uninstaller window', async () => {
+  it('starts nothing in the uninstaller window beyond its page', async () => {
     const { bus } = await mountIn('uninstaller-shell')
-    expect(bus.calls.map((c) => c.command)).toEqual([])
+    // The page's own: the installed language, and the open report's common properties.
+    expect(bus.calls.map((c) => c.command).sort()).toEqual(['get_installed_app_locale', 'get_track_os_info', 'plugin:app|version'])
   })
 })

@@ -12,7 +12,7 @@ export const routes: RouteRecordRaw[] = [
   { path: '/oss-notice', name: 'oss-notice', component: () => import('../pages/OssNoticePage.vue') },
   { path: '/about', name: 'about', component: () => import('../pages/AboutPage.vue') },
   { path: '/installer', name: 'installer', component: () => import('../pages/installer/InstallerPage.vue') },
-  { path: '/uninstaller', name: 'uninstaller', component: () => import('../pages/UninstallerPage.vue') },
+  { path: '/uninstaller', name: 'uninstaller', component: () => import('../pages/uninstaller/UninstallerPage.vue') },
 ]
 
 export function createAppRouter(history: RouterHistory = createWebHashHistory()) {

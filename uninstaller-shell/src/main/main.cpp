@@ -1,14 +1,3 @@
-#include <QApplication>
+#include "uninstaller_shell/uninstaller_shell_main.h"
 
-#include "framework/application.h"
-#include "framework/placeholder_window.h"
-
-int main(int argc, char** argv) {
-  nolu::framework::prepare_process_environment();
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("NoluMoxleUninstaller");
-  QApplication::setApplicationVersion(NOLU_VERSION);
-  nolu::framework::show_placeholder_window("Nolu Moxle Uninstaller",
-                                           "Nolu Moxle Uninstaller (uninstaller, " NOLU_EDITION " edition)");
-  return QApplication::exec();
-}
+int main(int argc, char** argv) { return nolu::uninstaller_shell::uninstaller_shell_main(argc, argv); }
