@@ -6,7 +6,7 @@
 import { nextTick, ref, type Ref } from 'vue'
 import { getBridge } from '../shell/bridge'
 import { mainPetDockOriginForFullscreenCorner, type ScreenSafeInsets } from '../shell/dockGeometry'
-import { loadDesktopPlimSettings } from '../shell/desktopSettings'
+import { loadDesktopPlimSettings, MAIN_PET_FULLSCREEN_SHELL, MAIN_PET_NATIVE_INPUT_POC } from '../shell/desktopSettings'
 import { reportAlert } from '../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import { currentPetScale } from './hitRegionParts'
@@ -187,6 +187,11 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     regions.endRoomPlimDragHitFreeze()
     regions.disposeEmotionFanSyncTimer()
     contentBounds.disposeMainWindowContentBounds()
+    // Nothing of the pet is drawn any more: the window must not keep taking the pointer where it stood.
+    const cleared = { regions: [], inputRegions: [], updateNativeInput: true, windowPassthrough: false }
+    bridge
+      .invoke('set_main_hit_region', { payload: { ...cleared, nativeInput: MAIN_PET_FULLSCREEN_SHELL && MAIN_PET_NATIVE_INPUT_POC } })
+      .catch((error: unknown) => console.warn('[PLIM-PASSTHROUGH] clearing the regions failed', error))
   }
 
   return {
