@@ -10,6 +10,7 @@ import { loadDesktopPlimSettings, MAIN_PET_FULLSCREEN_SHELL, MAIN_PET_NATIVE_INP
 import { reportAlert } from '../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import { currentPetScale } from './hitRegionParts'
+import { ensureMainFullscreenShell } from './mainFullscreenShell'
 import { readMainPetPlacement, writeMainPetPlacement } from './mainPetPlacement'
 import { anchorRange, dockOfPlacement, placementOfDock } from './placementRatios'
 import { useHoverAutoHide } from './useHoverAutoHide'
@@ -111,6 +112,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     snapDockToContentOrigin: placement.snapDockToContentOrigin,
     dockLeft: placement.dockLeft,
     dockTop: placement.dockTop,
+    ensureMainFullscreenShell: () => ensureMainFullscreenShell(bridge),
   })
   const routing = useNativePointerRouting({
     petDockRef: options.petDock,

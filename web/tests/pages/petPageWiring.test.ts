@@ -78,6 +78,7 @@ async function openPet(storage: Record<string, unknown> = {}): Promise<Pet> {
     'set_main_swallow_mouse',
     'set_native_input_cursor',
     'set_overlay_cursor',
+    'set_main_window_fullscreen_shell',
     'sync_main_window_to_current_monitor',
     'save_cumulative_click_count',
   ]
