@@ -16,6 +16,8 @@ let vite: { server: ViteDevServer; baseUrl: string }
 const open: BrowserContext[] = []
 const errors: string[] = []
 const PLACEMENT_KEY = 'nolumoxle-main-pet-placement-v1'
+/** Each test starts the whole page; on a loaded machine that alone can take half a minute. */
+const SLOW_MS = 90_000
 const SETTINGS_KEY = 'nolumoxle-settings'
 
 beforeAll(async () => {
@@ -140,7 +142,7 @@ async function native(pet: Pet, ...events: Array<[string, unknown]>): Promise<vo
   }
 }
 
-describe('hit regions', () => {
+describe('hit regions', { timeout: SLOW_MS }, () => {
   it('are sent for the drawn pet and cleared when the page unmounts', async () => {
     const pet = await openPet()
     const content = await box(pet, '.pet-dock-content')
@@ -163,7 +165,7 @@ describe('hit regions', () => {
   })
 })
 
-describe('native pointer', () => {
+describe('native pointer', { timeout: SLOW_MS }, () => {
   it('a press and release on the pet taps it once, swallowing the mouse meanwhile', async () => {
     const pet = await openPet()
     const at = centre(await box(pet, '.plim-wrap'))
@@ -217,7 +219,7 @@ describe('native pointer', () => {
   })
 })
 
-describe('tray and settings reactions', () => {
+describe('tray and settings reactions', { timeout: SLOW_MS }, () => {
   // Each event, then what it changed; under the update lock none of them acts.
   const table: Array<[string, unknown, (pet: Pet) => Promise<unknown>, unknown]> = [
     ['tray-toggle-pet-visibility', null, (pet) => pet.page.locator('.pet-dock').isVisible(), false],
@@ -280,7 +282,7 @@ describe('tray and settings reactions', () => {
   })
 })
 
-describe('exit handshake', () => {
+describe('exit handshake', { timeout: SLOW_MS }, () => {
   it('persists the counted clicks before it answers', async () => {
     const pet = await openPet()
     await native(pet, ['key-press', 'KeyA'], ['key-release', 'KeyA'], ['key-press', 'KeyB'], ['key-release', 'KeyB'])
