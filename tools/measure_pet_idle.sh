@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Measures the companion with the pet page on the test desktop and prints:
 #  (a) idle CPU (% of one core) of the whole process tree and of each of its
-#      processes, pet shown and blinking, no input, logged out and logged in;
-#      the pet window's renderer is found by a 1 s busy loop in its page;
+#      processes, and the wake-ups per second (context switches of all its
+#      threads) of the pet window's renderer, pet shown and blinking, no
+#      input, logged out and logged in; the pet window's renderer is found by
+#      a 1 s busy loop in its page;
 #  (b) PSS of the tree and of the pet window's renderer;
 #  (c) a soak of XTest input (10 keys and 1 click per second, 30 minutes by
 #      default): PSS and the pet page's JS heap after a forced GC at minute 5
 #      and at the end, their growth, and whether the key-press file holds the
 #      injected count after SIGTERM.
 #   tools/measure_pet_idle.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
-#   IDLE_SECONDS (default 60) and SOAK_MINUTES (default 30) shorten a trial run.
+#   IDLE_SECONDS (default 60) and SOAK_MINUTES (default 30) shorten a trial run;
+#   IDLE_ONLY=1 ends after the logged-out idle figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
@@ -59,6 +62,8 @@ tree_pids() {
   echo "$p"
   for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do tree_pids "$child"; done
 }
+# Context switches of every thread of a process: each is a wake-up of that thread.
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'; }
 ticks() { sed 's/^.*) //' /proc/"$1"/stat 2>/dev/null | awk '{ print $12 + $13 }'; }
 kind() { # the web engine's process type, or "main"
   local type
@@ -89,9 +94,12 @@ idle_cpu() { # idle_cpu LABEL: CPU over idle_seconds, whole tree and per process
   local pids
   pids=$(tree_pids "$pid")
   for p in $pids; do before[$p]=$(ticks "$p"); done
+  local woken
+  woken=$(switches "$pet_renderer")
   start=$(date +%s%N)
   sleep "$idle_seconds"
   end=$(date +%s%N)
+  woken=$(($(switches "$pet_renderer") - woken))
   seconds=$(awk -v ns=$((end - start)) 'BEGIN { print ns / 1e9 }')
   echo "(a) idle CPU, $label, ${idle_seconds} s:"
   for p in $pids; do
@@ -101,12 +109,14 @@ idle_cpu() { # idle_cpu LABEL: CPU over idle_seconds, whole tree and per process
     printf '      %-8s %-12s %6s %%%s\n' "$p" "$(kind "$p")" "$line" "$([ "$p" = "$pet_renderer" ] && echo '   <- pet page' || true)"
   done
   awk -v t="$total" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "    whole tree: %.2f %% of one core\n", 100 * t / hz / s }'
+  awk -v w="$woken" -v s="$seconds" 'BEGIN { printf "    pet page renderer: %.1f wake-ups per second\n", w / s }'
 }
 
 sleep 15 # every page loaded, the activity configuration and the catalogue fetched
 pet_renderer=$(find_pet_renderer)
 sleep 3
 idle_cpu "logged out"
+[ -z "${IDLE_ONLY:-}" ] || exit 0
 
 token=$(node -e '
   const origin = process.argv[1]

@@ -48,9 +48,19 @@ expect "toast shown by its warm-up" "$(js "$main" "__NOLU_IPC__.invoke('plugin:w
 stop_programs
 export NOLU_TEST_SCALE=1.5
 start_companion
-expect "main at 1.5" "$(js "$main" '[devicePixelRatio, innerWidth]')" '[1.5,400]'
+# The pet page makes its window cover the 1920 px monitor: 1280 logical pixels.
+main_width() {
+  local i got
+  for ((i = 0; i < 50; i++)); do
+    got=$(js "$main" '[devicePixelRatio, innerWidth]')
+    [ "$got" = '[1.5,1280]' ] && break
+    sleep 0.2
+  done
+  echo "$got"
+}
+expect "main at 1.5" "$(main_width)" '[1.5,1280]'
 expect "about at 1.5" "$(js '#/about' '[devicePixelRatio, innerWidth]')" '[1.5,880]'
 js "$main" 'location.reload(); true' >/dev/null
 sleep 1
 wait_for_ipc "$main"
-expect "main after reload" "$(js "$main" '[devicePixelRatio, innerWidth]')" '[1.5,400]'
+expect "main after reload" "$(main_width)" '[1.5,1280]'

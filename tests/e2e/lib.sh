@@ -55,6 +55,7 @@ start_standin() {
   local log="$NOLU_E2E_OUT/standin.log" baked port="" pid i
   baked=$(sed -n 's/^export const STANDIN_DEFAULT_PORT = \([0-9]*\).*/\1/p' "$e2e_dir/../../web/buildSettings.ts")
   [ -n "$baked" ] || fail "no default stand-in port in web/buildSettings.ts"
+  : >"$log" # made here: the background start may open it only after the first read
   node "$e2e_dir/../../tools/standin/main.mjs" --port 0 >"$log" 2>&1 &
   pid=$!
   program_pids+=("$pid")

@@ -22,7 +22,6 @@ import { i18n } from '../shell/i18n'
 import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, listenAuthLoginSuccess, listenAuthLogout } from '../shell/modalBridge'
 import { openAboutWindow } from '../shell/modalWindows'
 import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale, syncTaskbarIcon } from '../shell/nativeMenu'
-import { quitApp } from '../shell/quitApp'
 import { loadRemoteDictionary, setDictionaryAssetsHost } from '../shell/remoteDictionary'
 import { showToast } from '../shell/toast'
 import { collectBootDiagnostics } from './bootDiagnostics'
@@ -38,6 +37,9 @@ import { useChests } from './useChests'
 import { useClickCounting } from './useClickCounting'
 import { useOwnPet } from './useOwnPet'
 import { usePetSession, type ActivityReply } from './usePetSession'
+import { gameModeInputMode, usePetSettingsReactions } from './usePetSettingsReactions'
+import { usePetPointerWiring } from './usePetPointerWiring'
+import type { DockMenuFlags, NativePointerPayload } from './useNativePointerRouting'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -56,13 +58,43 @@ export function useMainPetPage() {
   applyPetScale(settings.petScale)
   // Already logged and counted by the command's caller; the start goes on.
   syncLaunchAtLogin(settings.launchAtLogin).catch(() => {})
-  const room = pending.useRoomSocket()
-  const alwaysShowChest = ref(settings.alwaysShowChest)
-  const petVisible = ref(true)
   const layoutReady = ref(false)
   const startupPending = ref(true)
-  const dockPosition = ref({ left: 0, top: 0 })
   const petDock = ref<HTMLElement | null>(null)
+  // Late-bound: the input flags follow the chests, which are made below.
+  let inputMode = () => ({ windowPassthrough: false, chestOnlyInput: false })
+  let menuOpen = false
+  const dockMenu: DockMenuFlags = {
+    get open() {
+      return menuOpen
+    },
+    set open(open: boolean) {
+      menuOpen = open
+      counting.setDockMenuOpen(open)
+    },
+    swallowedLeftPress: false,
+  }
+  const reactions = usePetSettingsReactions({
+    settings,
+    isForceUpdateLocked: pending.isForceUpdateLocked,
+    syncHitRegions: () => pointer.syncHitRegions(),
+    afterPetScaleApplied: (percent) => pointer.placement.afterPetScaleApplied(percent),
+  })
+  const alwaysShowChest = reactions.alwaysShowChest
+  const petVisible = reactions.state.petVisible
+  const petDockVisible = computed(() => petVisible.value && layoutReady.value)
+  const pointer = usePetPointerWiring({
+    petDock,
+    petDockVisible,
+    windowPassthrough: () => inputMode().windowPassthrough,
+    chestOnlyInput: () => inputMode().chestOnlyInput,
+    dragDisabled: () => reactions.state.dragDisabled.value,
+    hoverAutoHide: reactions.hoverAutoHide,
+    isForceUpdateLocked: pending.isForceUpdateLocked,
+    layoutReady: () => layoutReady.value,
+    dockMenu,
+  })
+  const room = pending.useRoomSocket()
   let devtoolsHotkeys = false
   let f5BoundAsShortcut = false
   let unmounted = false
@@ -87,7 +119,7 @@ export function useMainPetPage() {
     loginRefresh: () => session?.loginRefresh.value ?? false,
     serverTimeConfirmed: () => session?.serverTimeConfirmed.value ?? false,
     alwaysShowChest: () => alwaysShowChest.value,
-    pointerOverPet: () => pending.pointerOverPet.value,
+    pointerOverPet: () => pointer.routing.pointerOverPet.value,
     serverNow: () => serverNow(),
     assetsHost: () => ownPet.assetsHost.value,
     bagList: () => ownPet.bagList.value,
@@ -105,8 +137,11 @@ export function useMainPetPage() {
     reportAlert,
     tracking: petTracking,
     onNewAssetMarked: pending.pushPanelState,
-    syncHitRegionsAfterPaint: () => void nextTick(pending.syncHitRegions),
+    syncHitRegionsAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
   })
+
+  const gameInput = computed(() => gameModeInputMode(reactions.state.gameMode.value, chests.chestClickable.value))
+  inputMode = () => gameInput.value
 
   const applyActivityAssets = async (reply: ActivityReply) => {
     const host = typeof reply.assets_host === 'string' ? reply.assets_host.trim() : ''
@@ -194,17 +229,10 @@ export function useMainPetPage() {
     throttles.set(name, now)
     return true
   }
-  function setPetVisible(visible: boolean): void {
-    petVisible.value = visible
-    setPetDockVisibleForNativeMenu(visible)
-    void syncNativeMenuLocale()
-    if (visible) void nextTick(() => requestAnimationFrame(() => pending.syncHitRegions()))
-    else pending.syncHitRegions()
-  }
   function handleAppShortcut(action: unknown): void {
     if (pending.isForceUpdateLocked()) return
-    if (action === 'togglePet' && throttled('togglePet')) setPetVisible(!petVisible.value)
-    else if (action === 'gameMode' && throttled('gameMode')) pending.setGameModeFromShortcut()
+    if (action === 'togglePet' && throttled('togglePet')) reactions.togglePetVisible()
+    else if (action === 'gameMode' && throttled('gameMode')) reactions.setGameModeFromShortcut()
     else if (action === 'switchScreen' && throttled('switchScreen')) pending.switchDisplayMonitor()
   }
   const readF5Binding = (shortcuts: Shortcuts | null | undefined) => {
@@ -227,9 +255,6 @@ export function useMainPetPage() {
     await persistKeyPressClickCount()
     if (store.isLoggedIn) await persistCumulativeClickCount(store.cumulativeClickCount, normalizeClickAccountCuid(store.userInfo?.cuid))
   }
-
-  // app_exit leaves alongside the exit handshakes, its wait bounded.
-  const quitFromTray = () => quitApp([petTracking.reportAppExit()])
 
   function startDeferredServices(): void {
     void (async () => {
@@ -263,8 +288,7 @@ export function useMainPetPage() {
 
   async function layOutWindow(): Promise<void> {
     try {
-      dockPosition.value = pending.applyMainWindowPlacement(window.innerWidth, window.innerHeight, settings.petScale)
-      pending.syncHitRegions()
+      await pointer.layOutWindow()
       layoutReady.value = true
     } catch (error) {
       console.warn('[main] window layout during open failed', error)
@@ -275,7 +299,7 @@ export function useMainPetPage() {
   }
 
   async function mount(): Promise<void> {
-    onDom(window, 'pet-toast-geometry-changed', () => void nextTick(pending.syncHitRegions))
+    onDom(window, 'pet-toast-geometry-changed', () => pointer.regions.scheduleSyncHitRegionAfterPaint())
     ownPet.showGuestSprites()
     startDeferredServices()
     await attempt('taskbar button', () => syncTaskbarIcon(settings.showTaskbarIcon))
@@ -308,13 +332,16 @@ export function useMainPetPage() {
       // Shown then.
     }
     if (!skipAbout) openAboutWindow().catch((error: unknown) => console.warn('[about] startup open failed', error))
-    pending.syncHitRegions()
+    pointer.syncHitRegions()
     if (layoutReady.value) petTracking.trackAppOpenOutcome(null)
 
-    listen('mouse-move', (payload) => pending.routeNativePointerMove(payload))
-    listen<{ button?: unknown; action?: unknown }>('mouse-button', (payload) => {
-      if (counting.countMouseButton(payload ?? {})) pending.routeNativePointerPress(payload)
-      else if (payload?.action === 'release' && payload.button === 'left') pending.routeNativePointerRelease(payload)
+    listen<NativePointerPayload>('mouse-move', (payload) => void pointer.routing.onNativeMouseMove(payload ?? {}))
+    listen<NativePointerPayload>('mouse-button', (payload) => {
+      const event = payload ?? {}
+      const leftPress = event.action === 'press' && event.button === 'left'
+      if (leftPress && dockMenu.open && !pending.isForceUpdateLocked()) dockMenu.swallowedLeftPress = true
+      if (counting.countMouseButton(event)) void pointer.routing.onNativePress(event)
+      else if (event.action === 'release' && event.button === 'left') void pointer.routing.onNativeLeftRelease(event)
     })
     listen('global-clap-mouse', () => counting.countGlobalClap())
     listen('gamepad-button-press', () => counting.countGamepadPress())
@@ -324,7 +351,9 @@ export function useMainPetPage() {
     void petSession.refreshActivityConfig()
     pending.scheduleSilentAppUpdateCheck(5000)
 
-    for (const registration of pending.listenPetSettingsAndDisplay()) keep(registration, 'settings')
+    const settingsReactions = reactions.bind()
+    domListeners.push(settingsReactions.stopWatch)
+    for (const registration of settingsReactions.listeners) keep(registration, 'settings')
     keep(listenFlushClicksBeforeLogout(() => room.flushClicksNow()), 'flush-before-logout')
     keep(listenPersistClicksBeforeExit(persistClicksBeforeExit), 'persist-before-exit')
     keep(
@@ -347,14 +376,22 @@ export function useMainPetPage() {
     listen<string>('key-press', (key) => counting.countKeyPress(String(key)))
     listen<string>('key-release', (key) => counting.countKeyRelease(String(key)))
 
+    onDom(window, 'resize', () => pointer.placement.onWindowResize())
     onDom(window, 'plim-click-report-success', () => void persistKeyPressClickCount(undefined, { force: true }))
     onDom(window, AUTH_LOGIN_SUCCESS_EVENT, () => void petSession.refreshAfterLogin())
     onDom(window, AUTH_LOGOUT_EVENT, () => petSession.resetAfterLogout())
     keep(listenAuthLoginSuccess(() => void petSession.refreshAfterLogin()), 'login success')
     keep(listenAuthLogout(() => petSession.resetAfterLogout()), 'logout')
+    onDom(window, 'plim-main-window-bounds-changed', pointer.onWindowBoundsChanged)
+    if (petDock.value && typeof ResizeObserver !== 'undefined') {
+      const observer = new ResizeObserver(() => pointer.syncHitRegions())
+      observer.observe(petDock.value)
+      domListeners.push(() => observer.disconnect())
+    }
+    domListeners.push(watch(gameInput, () => void pointer.routing.onInputModeChange()))
 
     await nextTick()
-    pending.syncHitRegions()
+    pointer.syncHitRegions()
 
     chests.startCountdown()
     every(KEY_PRESS_SAVE_INTERVAL_MS, () => void persistKeyPressClickCount())
@@ -366,8 +403,6 @@ export function useMainPetPage() {
     followVisibility()
     onDom(document, 'visibilitychange', followVisibility)
     domListeners.push(watch(petVisible, followVisibility))
-
-    listen('tray-quit', () => void quitFromTray())
   }
 
   const stopNetworkWatch = watch(
@@ -390,6 +425,7 @@ export function useMainPetPage() {
     unmounted = true
     stopNetworkWatch()
     petSession.stopHeartbeat()
+    pointer.dispose()
     pointerRecorder?.dispose()
     pointerRecorder = null
     pending.stopSilentAppUpdateCheck()
@@ -411,7 +447,8 @@ export function useMainPetPage() {
     session: petSession,
     petVisible,
     layoutReady,
-    dockPosition,
+    dockStyle: pointer.placement.dockStyle,
+    petAutoHidden: pointer.petAutoHidden,
     petDock,
     displayClickCount,
   }

@@ -1,0 +1,84 @@
+# The pet page's own regions and pointer routing on the test desktop: a click
+# on the drawn pet arrives as a tap, one beside it reaches the window below,
+# and a real drag moves the pet and stores its place.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/companion_lib.sh"
+probe="$NOLU_BIN_DIR/nolu_x11_probe"
+[ -x "$probe" ] || fail "no $probe (build it)"
+
+start_standin
+start_companion
+js '#/about' '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => true)' >/dev/null
+pet=$(wait_for_window "Nolu Moxle" 5) || fail "no pet window"
+
+count() { js "$main" 'document.querySelector(".pet-info__count")?.textContent ?? "none"'; }
+# box SELECTOR: "LEFT TOP WIDTH HEIGHT" of an element, in page pixels rounded.
+box() {
+  js "$main" "(() => { const r = document.querySelector('$1')?.getBoundingClientRect()
+    return r ? [r.left, r.top, r.width, r.height].map(Math.round).join(' ') : 'none' })()" | tr -d '"'
+}
+wait_count() {
+  local i shown
+  for ((i = 0; i < 50; i++)); do
+    shown=$(count)
+    [ "$shown" = "\"$1\"" ] && return 0
+    sleep 0.2
+  done
+  fail "the pet shows $shown, expected $1"
+}
+# The pet is drawn and has sent its regions.
+for ((i = 0; i < 100; i++)); do
+  [ "$(js "$main" '!!document.querySelector(".plim-stack__face") && document.querySelector(".pet-dock").style.display !== "none"')" = true ] && break
+  sleep 0.2
+done
+wait_count 0
+sleep 1
+
+eval "$(xdotool getwindowgeometry --shell "$pet")"
+win_x=$X win_y=$Y
+read -r left top width height <<<"$(box .plim-wrap)"
+[ "$left" != none ] || fail "the pet is not drawn"
+pet_cx=$((win_x + left + width / 2)) pet_cy=$((win_y + top + height / 2))
+echo "pet window at $win_x,$win_y; pet body at page $left,$top ${width}x$height"
+
+# A click-recording window to the pet's left, below the pet window.
+below_x=$((pet_cx - width / 2 - 360)) below_y=$((pet_cy - 100))
+"$probe" window Below "$below_x" "$below_y" 300 200 >"$NOLU_E2E_OUT/below.log" &
+program_pids+=($!)
+for ((i = 0; i < 50; i++)); do grep -q ready "$NOLU_E2E_OUT/below.log" && break; sleep 0.1; done
+xdotool windowraise "$pet"
+sleep 0.5
+presses_below() { grep -c '^press' "$NOLU_E2E_OUT/below.log" || true; }
+
+screenshot "$NOLU_E2E_OUT/before-drag.png"
+xdotool mousemove "$pet_cx" "$pet_cy" click 1
+wait_count 1
+expect "a click on the pet does not reach the window below" "$(presses_below)" 0
+xdotool mousemove $((below_x + 150)) $((below_y + 100)) click 1
+sleep 0.7
+expect "a click beside the pet reaches the window below" "$(presses_below)" 1
+# The hook counts every press on the desktop, that one too.
+wait_count 2
+
+# A real drag: press on the pet, move in steps, release.
+read -r start_left start_top _ _ <<<"$(box .pet-dock-content)"
+xdotool mousemove "$pet_cx" "$pet_cy" mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove $((pet_cx - step * 30)) $((pet_cy - step * 40))
+  sleep 0.1
+done
+xdotool mouseup 1
+sleep 1
+read -r end_left end_top _ _ <<<"$(box .pet-dock-content)"
+echo "pet content moved from $start_left,$start_top to $end_left,$end_top"
+expect "the drag moved the pet left by 180" "$((start_left - end_left))" 180
+expect "and up by 240" "$((start_top - end_top))" 240
+wait_count 3
+screenshot "$NOLU_E2E_OUT/after-drag.png"
+stored=$(js "$main" 'localStorage.getItem("nolumoxle-main-pet-placement-v1") !== null')
+expect "the place is stored" "$stored" true
+
+# The moved pet takes clicks where it is now, and its old place lets them through.
+xdotool mousemove $((pet_cx - 180)) $((pet_cy - 240)) click 1
+wait_count 4
+expect "the moved pet takes the click" "$(presses_below)" 1

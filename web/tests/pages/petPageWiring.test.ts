@@ -1,0 +1,301 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest'
+import type { Browser, BrowserContext, Page } from 'playwright-core'
+import type { ViteDevServer } from 'vite'
+import { launchChromium } from './browser'
+import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { startPageServer } from './serve'
+import { spawnStandin, standinControl, type StandinProcess } from './standin'
+
+// The whole pet page in Chromium with the fake bridge: the hit regions it
+// declares, what the native pointer events do to the pet, the tray and
+// settings reactions and the exit handshake. The window is at the screen's
+// origin with scale 1, so screen and page pixels are the same.
+let browser: Browser
+let standin: StandinProcess
+let vite: { server: ViteDevServer; baseUrl: string }
+const open: BrowserContext[] = []
+const errors: string[] = []
+const PLACEMENT_KEY = 'nolumoxle-main-pet-placement-v1'
+/** Each test starts the whole page; on a loaded machine that alone can take half a minute. */
+const SLOW_MS = 90_000
+const SETTINGS_KEY = 'nolumoxle-settings'
+
+beforeAll(async () => {
+  browser = await launchChromium()
+  standin = await spawnStandin()
+  vite = await startPageServer(`${standin.origin}/`)
+})
+
+afterAll(async () => {
+  await browser?.close()
+  await vite?.server.close()
+  await standin?.stop()
+})
+
+beforeEach(async () => {
+  await standinControl(standin.origin, 'reset', {})
+})
+
+afterEach(async () => {
+  for (const context of open.splice(0)) await context.close()
+  expect(errors.splice(0)).toEqual([])
+})
+
+interface Pet {
+  host: FakeIpcHost
+  page: Page
+  disk: { keyPress: number }
+}
+
+interface Payload {
+  regions: Rect[]
+  inputRegions: Rect[]
+  updateNativeInput: boolean
+  windowPassthrough: boolean
+}
+interface Rect {
+  left: number
+  top: number
+  width: number
+  height: number
+}
+
+async function openPet(storage: Record<string, unknown> = {}): Promise<Pet> {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
+  open.push(context)
+  const host = await createFakeIpcHost(context, vite.baseUrl)
+  const disk = { keyPress: 0 }
+  const nulls = [
+    'get_installer_launch_locale',
+    'save_app_ui_locale',
+    'plugin:window|set_title',
+    'set_main_skip_taskbar',
+    'sync_native_menu',
+    'set_main_force_cursor_ignore',
+    'set_elevated_autostart',
+    'plugin:window|set_focusable',
+    'show_toast_overlay',
+    'write_app_log',
+    'set_main_hit_region',
+    'set_main_swallow_mouse',
+    'set_native_input_cursor',
+    'set_overlay_cursor',
+    'set_main_window_fullscreen_shell',
+    'sync_main_window_to_current_monitor',
+    'save_cumulative_click_count',
+  ]
+  for (const command of nulls) host.bus.handle(command, () => null)
+  host.bus.handle('plugin:window|get_all_windows', () => ['main'])
+  host.bus.handle('plugin:window|scale_factor', () => 1)
+  host.bus.handle('plugin:window|inner_position', () => ({ x: 0, y: 0 }))
+  host.bus.handle('plugin:autostart|is_enabled', () => false)
+  for (const flag of ['is_internal_testing_build', 'is_devtools_hotkeys_build', 'is_force_update_locked']) host.bus.handle(flag, () => false)
+  host.bus.handle('get_app_shortcuts', () => ({}))
+  host.bus.handle('load_key_press_count', () => disk.keyPress)
+  host.bus.handle('save_key_press_count', (args) => {
+    disk.keyPress = args.count as number
+    return null
+  })
+  host.bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
+  await context.clock.install({ time: Date.UTC(2025, 5, 1, 8) })
+  await context.addInitScript((entries) => {
+    if (sessionStorage.getItem('seeded')) return
+    sessionStorage.setItem('seeded', '1')
+    localStorage.setItem('about_startup_skip', '1')
+    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, JSON.stringify(value))
+  }, storage)
+  const page = await context.newPage()
+  await host.install(page, 'main')
+  page.on('pageerror', (error) => errors.push(error.message))
+  await page.goto(new URL('#/', vite.baseUrl).href)
+  await page.locator('.pet-dock-content').waitFor()
+  const pet = { host, page, disk }
+  await settle(pet, 500)
+  return pet
+}
+
+async function settle(pet: Pet, ms = 50): Promise<void> {
+  await pet.page.clock.runFor(ms)
+  await pet.host.bus.idle()
+}
+
+const poll = <T>(probe: () => T | Promise<T>) => expect.poll(probe, { timeout: 10_000 })
+const payloads = (pet: Pet) => pet.host.bus.callsTo('set_main_hit_region').map((c) => (c.args as { payload: Payload }).payload)
+const lastInput = (pet: Pet) => payloads(pet).filter((p) => p.updateNativeInput).at(-1)
+const box = (pet: Pet, selector: string) =>
+  pet.page.locator(selector).first().evaluate((e) => {
+    const r = e.getBoundingClientRect()
+    return { left: r.left, top: r.top, width: r.width, height: r.height }
+  })
+const centre = (r: Rect) => ({ x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) })
+const inside = (outer: Rect, inner: Rect) =>
+  inner.left >= outer.left - 0.5 &&
+  inner.top >= outer.top - 0.5 &&
+  inner.left + inner.width <= outer.left + outer.width + 0.5 &&
+  inner.top + inner.height <= outer.top + outer.height + 0.5
+const settings = (pet: Pet) => pet.page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? '{}'), SETTINGS_KEY)
+
+async function native(pet: Pet, ...events: Array<[string, unknown]>): Promise<void> {
+  for (const [event, payload] of events) {
+    await pet.host.emitFromNative(event, payload, 'main')
+    await settle(pet, 20)
+  }
+}
+
+describe('hit regions', { timeout: SLOW_MS }, () => {
+  it('are sent for the drawn pet and cleared when the page unmounts', async () => {
+    const pet = await openPet()
+    const content = await box(pet, '.pet-dock-content')
+    await poll(() => lastInput(pet)?.inputRegions.some((r) => inside(r, content) && inside(content, r))).toBe(true)
+    const first = lastInput(pet)!
+    expect(first.windowPassthrough).toBe(false)
+    expect(first.regions.some((r) => inside(r, content))).toBe(true)
+    // Unchanged input regions are not sent to the overlay again.
+    await settle(pet, 1000)
+    const sent = payloads(pet).length
+    await pet.page.evaluate(() => window.dispatchEvent(new Event('resize')))
+    await settle(pet, 200)
+    expect(payloads(pet).length).toBeGreaterThan(sent)
+    expect(payloads(pet).slice(sent).map((p) => p.updateNativeInput)).toEqual(payloads(pet).slice(sent).map(() => false))
+
+    await pet.page.evaluate(() => (location.hash = '#/about'))
+    await pet.page.locator('.pet-dock').waitFor({ state: 'detached' })
+    await settle(pet, 200)
+    expect(payloads(pet).at(-1)).toMatchObject({ regions: [], inputRegions: [], updateNativeInput: true })
+  })
+})
+
+describe('native pointer', { timeout: SLOW_MS }, () => {
+  it('a press and release on the pet taps it once, swallowing the mouse meanwhile', async () => {
+    const pet = await openPet()
+    const at = centre(await box(pet, '.plim-wrap'))
+    const before = await pet.page.locator('.pet-dock').getAttribute('style')
+    await native(pet, ['mouse-move', at], ['mouse-button', { button: 'left', action: 'press' }], ['mouse-button', { button: 'left', action: 'release' }])
+    await poll(() => pet.page.locator('.pet-info__count').textContent()).toBe('1')
+    expect(pet.host.bus.callsTo('set_main_swallow_mouse').map((c) => c.args.enabled)).toEqual([true, false])
+    expect(pet.host.bus.callsTo('set_native_input_cursor').map((c) => c.args.kind)).toContain('grab')
+    expect(await pet.page.locator('.pet-dock').getAttribute('style')).toBe(before)
+  })
+
+  it('a drag moves the pet, stores its place 380 ms after the drop, and a new start puts it back there', async () => {
+    const pet = await openPet()
+    const start = await box(pet, '.pet-dock-content')
+    const from = centre(start)
+    await native(pet, ['mouse-move', from], ['mouse-button', { button: 'left', action: 'press' }])
+    // The pet starts in the bottom right corner: the drag goes up and left.
+    for (let step = 1; step <= 5; step++) await native(pet, ['mouse-move', { x: from.x - step * 60, y: from.y - step * 20 }])
+    const dragged = await box(pet, '.pet-dock-content')
+    // The first move only passes the 4 px threshold; the pet then follows the pointer from the press.
+    expect(dragged.left - start.left).toBeCloseTo(-300, 0)
+    expect(dragged.top - start.top).toBeCloseTo(-100, 0)
+    await native(pet, ['mouse-button', { button: 'left', action: 'release' }])
+    expect(await pet.page.evaluate((key) => localStorage.getItem(key), PLACEMENT_KEY)).toBeNull()
+    await settle(pet, 400)
+    const stored = await pet.page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), PLACEMENT_KEY)
+    expect(stored.x.ratio).toBeGreaterThan(0)
+    expect(stored.x.ratio).toBeLessThan(1)
+    // The pet did not count the drag as a tap on top of the press.
+    expect(await pet.page.locator('.pet-info__count').textContent()).toBe('1')
+    // The regions follow the pet to its new place.
+    await poll(() => lastInput(pet)?.inputRegions.some((r) => inside(r, dragged) && inside(dragged, r))).toBe(true)
+
+    await pet.page.reload()
+    await pet.page.locator('.pet-dock-content').waitFor()
+    await settle(pet, 500)
+    const restored = await box(pet, '.pet-dock-content')
+    expect(restored.left).toBeCloseTo(dragged.left, 0)
+    expect(restored.top).toBeCloseTo(dragged.top, 0)
+  })
+
+  it('with dragging disabled a press on the pet only taps it', async () => {
+    const pet = await openPet({ [SETTINGS_KEY]: { windowPassthrough: true } })
+    const start = await box(pet, '.pet-dock-content')
+    const from = centre(start)
+    await native(pet, ['mouse-move', from], ['mouse-button', { button: 'left', action: 'press' }])
+    for (let step = 1; step <= 3; step++) await native(pet, ['mouse-move', { x: from.x + step * 50, y: from.y }])
+    await native(pet, ['mouse-button', { button: 'left', action: 'release' }])
+    expect(await box(pet, '.pet-dock-content')).toEqual(start)
+    expect(pet.host.bus.callsTo('set_native_input_cursor').map((c) => c.args.kind)).not.toContain('grab')
+  })
+})
+
+describe('tray and settings reactions', { timeout: SLOW_MS }, () => {
+  // Each event, then what it changed; under the update lock none of them acts.
+  const table: Array<[string, unknown, (pet: Pet) => Promise<unknown>, unknown]> = [
+    ['tray-toggle-pet-visibility', null, (pet) => pet.page.locator('.pet-dock').isVisible(), false],
+    ['tray-set-window-opacity', 50, async (pet) => (await settings(pet)).windowOpacity, 50],
+    ['tray-set-pet-scale', 150, async (pet) => (await settings(pet)).petScale, 150],
+    ['tray-toggle-window-passthrough', null, async (pet) => (await settings(pet)).windowPassthrough, true],
+    ['tray-toggle-game-mode', null, async (pet) => (await settings(pet)).gameMode, true],
+  ]
+
+  it('each tray event has one effect', async () => {
+    const pet = await openPet()
+    pet.host.bus.clearCalls()
+    for (const [event, payload] of table) await native(pet, [event, payload])
+    await settle(pet, 200)
+    expect(await Promise.all(table.map(([, , read]) => read(pet)))).toEqual(table.map(([, , , after]) => after))
+    const broadcasts = pet.host.bus
+      .callsTo('plugin:event|emit')
+      .map((c) => String(c.args.event))
+      .filter((event) => event.startsWith('plim-settings-'))
+    expect(broadcasts.sort()).toEqual(
+      ['plim-settings-game-mode', 'plim-settings-opacity', 'plim-settings-passthrough', 'plim-settings-pet-scale'].sort(),
+    )
+    expect(await pet.page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--pet-scale').trim())).toBe('1.5')
+  })
+
+  it('under the update lock no tray event acts; the panel request shows the lock hint', async () => {
+    const pet = await openPet()
+    const before = await Promise.all(table.map(([, , read]) => read(pet)))
+    await native(pet, ['plim-force-update-lock', true])
+    pet.host.bus.clearCalls()
+    for (const [event, payload] of table) await native(pet, [event, payload])
+    await native(pet, ['dock-open-panel', 'bag'])
+    await settle(pet, 200)
+    expect(await Promise.all(table.map(([, , read]) => read(pet)))).toEqual(before)
+    const emitted = pet.host.bus.callsTo('plugin:event|emit').map((c) => c.args as { event: string; payload: { message?: string } })
+    expect(emitted.filter(({ event }) => event.startsWith('plim-settings-'))).toEqual([])
+    const toasts = emitted.filter(({ event }) => ['plim-toast', 'plim-toast-overlay'].includes(event)).map(({ payload }) => payload.message)
+    expect(new Set(toasts)).toEqual(new Set(['Please complete the version update first.']))
+  })
+
+  it('the game-mode shortcut turns game mode on: a toast, and only the chest buttons take input', async () => {
+    const pet = await openPet()
+    await poll(() => pet.page.locator('.reward-btn').count()).toBe(2)
+    await native(pet, ['app-shortcut', 'gameMode'])
+    await settle(pet, 200)
+    expect((await settings(pet)).gameMode).toBe(true)
+    const chests = await Promise.all([0, 1].map((i) => pet.page.locator('.reward-btn').nth(i).evaluate((e) => {
+      const r = e.getBoundingClientRect()
+      return { left: r.left, top: r.top, width: r.width, height: r.height }
+    })))
+    await poll(() => lastInput(pet)?.inputRegions.length).toBe(2)
+    expect(lastInput(pet)!.inputRegions.every((r) => chests.some((c) => inside(c, r) && inside(r, c)))).toBe(true)
+    expect(await pet.page.getByText('Enter Game Mode').count()).toBe(1)
+    // A press beside the chests does not drag the pet in game mode.
+    const before = await box(pet, '.pet-dock-content')
+    const from = centre(before)
+    await native(pet, ['mouse-move', from], ['mouse-button', { button: 'left', action: 'press' }], ['mouse-move', { x: from.x + 100, y: from.y }])
+    await native(pet, ['mouse-move', { x: from.x + 200, y: from.y }], ['mouse-button', { button: 'left', action: 'release' }])
+    expect(await box(pet, '.pet-dock-content')).toEqual(before)
+  })
+})
+
+describe('exit handshake', { timeout: SLOW_MS }, () => {
+  it('persists the counted clicks before it answers', async () => {
+    const pet = await openPet()
+    await native(pet, ['key-press', 'KeyA'], ['key-release', 'KeyA'], ['key-press', 'KeyB'], ['key-release', 'KeyB'])
+    pet.host.bus.clearCalls()
+    await native(pet, ['plim-persist-clicks-before-exit', { requestId: 'exit-1' }])
+    await settle(pet, 100)
+    const calls = pet.host.bus.calls.map((c) => (c.command === 'plugin:event|emit' ? String(c.args.event) : c.command))
+    const saved = calls.indexOf('save_key_press_count')
+    const answered = calls.indexOf('plim-persist-clicks-done')
+    expect(saved).toBeGreaterThanOrEqual(0)
+    expect(answered).toBeGreaterThan(saved)
+    expect(pet.disk.keyPress).toBe(2)
+    const done = pet.host.bus.callsTo('plugin:event|emit').find((c) => c.args.event === 'plim-persist-clicks-done')
+    expect(done?.args.payload).toEqual({ requestId: 'exit-1' })
+  })
+})
