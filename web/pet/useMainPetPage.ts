@@ -38,6 +38,7 @@ import { useChests } from './useChests'
 import { useClickCounting } from './useClickCounting'
 import { useOwnPet } from './useOwnPet'
 import { usePetSession, type ActivityReply } from './usePetSession'
+import { usePetPanel } from './usePetPanel'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -69,6 +70,15 @@ export function useMainPetPage() {
   let pointerRecorder: PointerDiagnosticsRecorder | null = null
 
   const ownPet = useOwnPet(store)
+  const panel = usePetPanel({
+    store,
+    ownPet,
+    room,
+    petVisible,
+    setPetVisible,
+    locked: pending.isForceUpdateLocked,
+    syncHitRegions: () => pending.syncHitRegions(),
+  })
   const counting = useClickCounting({
     store,
     locked: pending.isForceUpdateLocked,
@@ -104,7 +114,7 @@ export function useMainPetPage() {
     apiErrorCode: parseApiErrorCode,
     reportAlert,
     tracking: petTracking,
-    onNewAssetMarked: pending.pushPanelState,
+    onNewAssetMarked: panel.pushPanelState,
     syncHitRegionsAfterPaint: () => void nextTick(pending.syncHitRegions),
   })
 
@@ -117,7 +127,7 @@ export function useMainPetPage() {
     const available = await ensureAppearanceAssetCatalog({ assetsHost: host, assetsJsonTs: ts })
     // Without a catalog a remote host could only be guessed at: the pet keeps its pictures.
     if (available) ownPet.refreshOwnAppearance(host)
-    pending.pushPanelState()
+    panel.pushPanelState()
     if (available && room.roomMode.value !== 'idle') room.refreshRoomDesktop()
   }
 
@@ -135,8 +145,8 @@ export function useMainPetPage() {
     hasInfoTokenCookie: () => getCookie(TOKEN_COOKIE) !== null,
     refreshOwnAppearance: () => ownPet.refreshOwnAppearance(),
     resetAppearanceToGuest: () => ownPet.resetToGuest(),
-    reloadPanelTabData: pending.reloadPanelTabData,
-    pushPanelState: pending.pushPanelState,
+    reloadPanelTabData: panel.reloadPanelTabData,
+    pushPanelState: panel.pushPanelState,
     reloadDictionary: () => {
       void loadRemoteDictionary(undefined, { force: true }).then(() => syncNativeMenuLocale())
     },
@@ -325,6 +335,7 @@ export function useMainPetPage() {
     pending.scheduleSilentAppUpdateCheck(5000)
 
     for (const registration of pending.listenPetSettingsAndDisplay()) keep(registration, 'settings')
+    for (const registration of panel.listenPanel()) keep(registration, 'panel')
     keep(listenFlushClicksBeforeLogout(() => room.flushClicksNow()), 'flush-before-logout')
     keep(listenPersistClicksBeforeExit(persistClicksBeforeExit), 'persist-before-exit')
     keep(
@@ -401,6 +412,7 @@ export function useMainPetPage() {
     counting.dispose()
     petSession.dispose()
     room.dispose()
+    panel.model.dispose()
   })
 
   return {
@@ -414,5 +426,6 @@ export function useMainPetPage() {
     dockPosition,
     petDock,
     displayClickCount,
+    togglePanelFromToolbar: panel.togglePanelFromToolbar,
   }
 }
