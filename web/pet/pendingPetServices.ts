@@ -164,4 +164,4 @@ export function isAppUpdaterEnabled(): boolean {
 export function setGameModeFromShortcut(): void {}
 
 /** Moves the pet to the next monitor. */
-export function switchDisplayMonitor(): void {}
+export { switchDisplayMonitor } from './displaySwitch'

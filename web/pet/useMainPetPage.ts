@@ -39,6 +39,7 @@ import { useClickCounting } from './useClickCounting'
 import { useOwnPet } from './useOwnPet'
 import { usePetSession, type ActivityReply } from './usePetSession'
 import { usePetPanel } from './usePetPanel'
+import { usePetDisplaySwitch } from './usePetDisplaySwitch'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -64,6 +65,12 @@ export function useMainPetPage() {
   const startupPending = ref(true)
   const dockPosition = ref({ left: 0, top: 0 })
   const petDock = ref<HTMLElement | null>(null)
+  const displaySwitch = usePetDisplaySwitch({
+    dockPosition,
+    petScale: () => settings.petScale,
+    layoutReady: () => layoutReady.value,
+    syncHitRegions: () => pending.syncHitRegions(),
+  })
   let devtoolsHotkeys = false
   let f5BoundAsShortcut = false
   let unmounted = false
@@ -215,7 +222,7 @@ export function useMainPetPage() {
     if (pending.isForceUpdateLocked()) return
     if (action === 'togglePet' && throttled('togglePet')) setPetVisible(!petVisible.value)
     else if (action === 'gameMode' && throttled('gameMode')) pending.setGameModeFromShortcut()
-    else if (action === 'switchScreen' && throttled('switchScreen')) pending.switchDisplayMonitor()
+    else if (action === 'switchScreen' && throttled('switchScreen')) void pending.switchDisplayMonitor()
   }
   const readF5Binding = (shortcuts: Shortcuts | null | undefined) => {
     f5BoundAsShortcut = Boolean(shortcuts && Object.values(shortcuts).some((binding) => binding?.key === 116))
@@ -336,6 +343,7 @@ export function useMainPetPage() {
 
     for (const registration of pending.listenPetSettingsAndDisplay()) keep(registration, 'settings')
     for (const registration of panel.listenPanel()) keep(registration, 'panel')
+    for (const registration of displaySwitch.listenDisplaySwitch()) keep(registration, 'display switch')
     keep(listenFlushClicksBeforeLogout(() => room.flushClicksNow()), 'flush-before-logout')
     keep(listenPersistClicksBeforeExit(persistClicksBeforeExit), 'persist-before-exit')
     keep(
