@@ -4,7 +4,7 @@
 // opens, closes and toggles the panel window, and carries out the panel's
 // actions (appearance work through the appearance seams).
 
-import { nextTick, watch } from 'vue'
+import { nextTick, toRaw, watch } from 'vue'
 import { isPanelTab } from './panelBridge'
 import { assemblePanelState, newPanelStreamId, readPanelAction, type PanelAction, type PanelContent, type PanelRoomSummary, type PanelState } from './panelState'
 
@@ -81,9 +81,13 @@ export function usePanelModel(deps: PanelModelDeps) {
   let heldBack = false
   let patchQueued = false
 
+  // The bridge serialises the state: plain values serialise many times faster than reactive proxies.
+  const plain = <T extends object>(record: T): T =>
+    Object.fromEntries(Object.entries(toRaw(record)).map(([key, value]) => [key, toRaw(value)])) as T
+
   function buildPanelState(): PanelState {
     revision += 1
-    return assemblePanelState({ streamId, revision, activeTab, collapsed, panelUiEpoch }, deps.readContent(), deps.readRoom())
+    return assemblePanelState({ streamId, revision, activeTab, collapsed, panelUiEpoch }, plain(deps.readContent()), plain(deps.readRoom()))
   }
 
   function pushPanelState(): void {
