@@ -1,5 +1,5 @@
-// The panel window's eight resize handles: where each reacts, and for the
-// corners the band along the frame's rounded edge that takes the pointer.
+// The panel window's eight resize handles and where each reacts; a corner
+// takes the pointer only on a 12 px band along the frame's rounded edge.
 
 import type { ResizeDirection } from '../../shell/bridge'
 
@@ -28,19 +28,3 @@ export const RESIZE_HANDLES: readonly ResizeHandle[] = [
   { direction: 'SouthEast', kind: 'corner', style: { bottom: px(SHADOW_GAP), right: '0', width: px(R), height: px(R) } },
   { direction: 'SouthWest', kind: 'corner', style: { bottom: px(SHADOW_GAP), left: '0', width: px(R), height: px(R) } },
 ]
-
-/** The centre of each corner's quarter circle, in the square's own pixels. */
-const ARC_CENTRE: Partial<Record<ResizeDirection, [number, number]>> = {
-  NorthWest: [R, R],
-  NorthEast: [0, R],
-  SouthEast: [0, 0],
-  SouthWest: [R, 0],
-}
-
-/** Whether a point of a corner square lies in the band along the rounded edge (the arc and 12 px inwards). */
-export function inCornerBand(direction: ResizeDirection, x: number, y: number): boolean {
-  const centre = ARC_CENTRE[direction]
-  if (!centre) return true
-  const distance = Math.hypot(x - centre[0], y - centre[1])
-  return distance <= R && distance >= R - CORNER_BAND
-}
