@@ -38,7 +38,7 @@ main==app://localhost/index.html
 
 echo "windows of the program (each receives every state): $(js "$main" '__NOLU_IPC__.invoke("plugin:window|get_all_windows").then((w) => w.length)')"
 
-js "$main" "__NOLU_IPC__.emit('dock-open-panel', 'bag').then(() => true)" >/dev/null
+js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'bag'), true)" >/dev/null
 for _ in $(seq 1 50); do [ "$(js '#/panel' "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''")" = '"bag"' ] && break; sleep 0.2; done
 
 js '#/panel' '(async () => {

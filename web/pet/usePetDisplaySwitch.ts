@@ -1,5 +1,6 @@
-// The pet page's part in the display switch: its two responders, fed with
-// the page's dock and viewport.
+// The pet page's part in the display switch and the desktop's changes: the
+// switch's two responders and the regular desktop refresh, fed with the
+// page's dock and viewport.
 
 import type { Ref } from 'vue'
 import { clampFullscreenDockPosition, type DockPosition } from '../shell/dockGeometry'
@@ -8,6 +9,7 @@ import { getDesktopSafeInsets, getRawTaskbarInsets, refreshDesktopSafeArea } fro
 import { answerMainMonitorSwitchLayout, answerMainMonitorSwitchPrepare, listenMainMonitorSwitchLayout, listenMainMonitorSwitchPrepare } from './displaySwitch'
 import { writeMainPetPlacement } from './mainPetPlacement'
 import { placementOfDock } from './placementRatios'
+import { useDesktopRefresh, desktopRefreshDefaults } from './useDesktopRefresh'
 import { useDisplaySwitchResponders } from './useDisplaySwitchResponders'
 
 export function usePetDisplaySwitch(deps: { dockPosition: Ref<DockPosition>; petScale(): number; layoutReady(): boolean; syncHitRegions(): void }) {
@@ -47,5 +49,19 @@ export function usePetDisplaySwitch(deps: { dockPosition: Ref<DockPosition>; pet
     ]
   }
 
-  return { listenDisplaySwitch, savePlacementNow }
+  const { refreshDesktopState } = useDesktopRefresh({
+    ...desktopRefreshDefaults,
+    dockPosition: deps.dockPosition,
+    petScale: deps.petScale,
+    layoutReady: deps.layoutReady,
+    busy: () => responders.hasSnapshot(),
+    viewport,
+    // Game mode following a full-screen application belongs to the settings reactions.
+    onForegroundApplicationFullscreen: () => {},
+    savePlacement: savePlacementNow,
+    afterDisplayModeChange: () => void nextFrame().then(() => deps.syncHitRegions()),
+    syncHitRegions: deps.syncHitRegions,
+  })
+
+  return { listenDisplaySwitch, savePlacementNow, refreshDesktopState }
 }
