@@ -113,7 +113,11 @@ export function useAppearancePanelSeams(ownPet: OwnPet) {
 /** Declares the drawn and clickable rectangles to the native side. */
 export function syncHitRegions(): void {}
 
-/** Places the dock at the stored corner of the window as it is (no monitor or taskbar handling yet). */
+/**
+ * Places the dock at the stored corner of the window as it is (no monitor or taskbar handling yet).
+ * Once the placement fits the window to its monitor, the page starts the desktop refresh here:
+ * `refreshDesktopState` of `usePetDisplaySwitch` at mount, every `DESKTOP_REFRESH_INTERVAL_MS` and on resize.
+ */
 export function applyMainWindowPlacement(viewportWidth: number, viewportHeight: number, petScale: number): DockPosition {
   const { position } = loadDesktopPlimSettings()
   return mainPetDockOriginForFullscreenCorner(position, petScale, viewportWidth, viewportHeight, { left: 0, top: 0, right: 0, bottom: 0 })

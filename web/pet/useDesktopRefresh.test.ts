@@ -51,10 +51,10 @@ describe('refreshDesktopState', () => {
   })
 
   it('reconciles the shell when the monitor or its scale changes, once per change', async () => {
-    const p = page({ keys: ['a@1', 'a@1', 'a@1.25'] })
-    for (let i = 0; i < 3; i += 1) await p.refresh.refreshDesktopState()
+    const p = page({ keys: ['a@1', 'a@1', 'a@1.25', 'b@1.25'] })
+    for (let i = 0; i < 4; i += 1) await p.refresh.refreshDesktopState()
     expect(p.deps.ensureFullscreenShell).toHaveBeenCalledTimes(2)
-    expect(p.deps.afterDisplayModeChange).toHaveBeenCalledTimes(1)
+    expect(p.deps.afterDisplayModeChange).toHaveBeenCalledTimes(2)
   })
 
   it('drops a call made while one runs', async () => {

@@ -46,10 +46,12 @@ export function useDesktopRefresh(deps: DesktopRefreshDeps) {
       let displayChanged = false
       if (!deps.busy()) {
         const key = await deps.monitorKey()
+        // The first key only sets the baseline: the mount's placement already fits the window to its monitor.
         if (key !== null && key !== lastMonitorKey) {
           displayChanged = lastMonitorKey !== null
           lastMonitorKey = key
-          await deps.ensureFullscreenShell().catch((error: unknown) => console.warn('[main-fullscreen-shell] display-mode reconciliation failed', error))
+          if (displayChanged)
+            await deps.ensureFullscreenShell().catch((error: unknown) => console.warn('[main-fullscreen-shell] display-mode reconciliation failed', error))
         }
       }
       await deps.refreshSafeArea()

@@ -40,7 +40,6 @@ import { useOwnPet } from './useOwnPet'
 import { usePetSession, type ActivityReply } from './usePetSession'
 import { usePetPanel } from './usePetPanel'
 import { usePetDisplaySwitch } from './usePetDisplaySwitch'
-import { DESKTOP_REFRESH_INTERVAL_MS } from './useDesktopRefresh'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -319,9 +318,6 @@ export function useMainPetPage() {
     }
     if (unmounted) return
     await layOutWindow()
-    void displaySwitch.refreshDesktopState()
-    every(DESKTOP_REFRESH_INTERVAL_MS, () => void displaySwitch.refreshDesktopState())
-    onDom(window, 'resize', () => void displaySwitch.refreshDesktopState())
     let skipAbout = false
     try {
       skipAbout = localStorage.getItem(ABOUT_STARTUP_SKIP_KEY) === '1'
