@@ -1,10 +1,14 @@
 // The pet page's calls into Parts that are not built yet, each under its
 // owning Part's name and doing the least the page needs: the room channel
-// (never in a room), the panel model push, the display switch and the update
-// check. Their owners replace them here.
+// (never in a room) and what the panel asks of it, the appearance work behind
+// the panel (lists, looks, presets) and the update check. Their owners
+// replace them here.
 
 import { ref, type Ref } from 'vue'
 import { openLoginWindow } from '../shell/modalWindows'
+import type { PanelRoomSummary } from './panelState'
+import type { PanelAppearanceOps, PanelRoomOps } from './usePanelModel'
+import type { OwnPet } from './useOwnPet'
 
 // ---- room channel ----
 
@@ -38,13 +42,67 @@ export function useRoomSocket(): RoomSocket {
   }
 }
 
-// ---- panel model ----
+// ---- room channel, as the panel sees it ----
 
-/** Streams the panel state; nobody reads it yet. */
-export function pushPanelState(): void {}
+/** The room fields the panel shows: outside a room, with the number typed so far. */
+export function useRoomPanelSeams(room: RoomSocket, onlyShowSelf: Ref<boolean>): { read(): PanelRoomSummary; ops: PanelRoomOps } {
+  const roomIdInput = ref('')
+  const read = (): PanelRoomSummary => {
+    const idle = room.roomMode.value === 'idle'
+    return {
+      roomIdInput: roomIdInput.value,
+      currentRoomId: room.currentRoomId.value,
+      roomMode: room.roomMode.value,
+      participantsLength: room.participants.value.length,
+      canCreateRoom: idle,
+      canJoinRoom: idle,
+      canLeaveRoom: !idle,
+      roomMembers: [],
+      localMemberId: 0,
+      dockVisibleMemberIds: [],
+      onlyShowSelf: onlyShowSelf.value,
+    }
+  }
+  const ops: PanelRoomOps = {
+    setRoomIdInput: (value) => void (roomIdInput.value = value),
+    createRoom: async () => {},
+    joinRoom: async () => {},
+    leaveRoom: async () => true,
+    clearRoomPets: () => {},
+    toggleRoomMember: () => {},
+    setOnlyShowSelf: (value) => void (onlyShowSelf.value = value),
+  }
+  return { read, ops }
+}
 
-/** Reloads the active panel tab's data after a login. */
-export function reloadPanelTabData(): void {}
+// ---- own pet appearance: lists, looks, presets, new marks, emote preview ----
+
+/** The appearance state the panel shows beyond the own pet's bag: empty lists, nothing marked new. */
+export function useAppearancePanelSeams(ownPet: OwnPet) {
+  const atlasList = ref<unknown[]>([])
+  const atlasListLoading = ref(false)
+  const atlasListStatus = ref<'idle' | 'ready' | 'failed'>('idle')
+  const presetList = ref<unknown[]>([])
+  const presetListLoading = ref(false)
+  const bagNewAssetIds = ref<number[]>([])
+  const emotePreview = ref(false)
+  const ops: PanelAppearanceOps = {
+    loadBagList: () => ownPet.loadBagList(),
+    loadAtlasList: () => {},
+    loadPresetList: () => {},
+    atlasListStatus: () => atlasListStatus.value,
+    selectAppearance: () => {},
+    collectChange: () => {},
+    dismissAllNewAssets: () => {},
+    createPresetFromCurrent: () => {},
+    deletePresetById: () => {},
+    applyPreset: () => {},
+    reorderEmotes: () => {},
+    reloadBagMarkingGrown: () => ownPet.loadBagList(),
+    setEmotePreview: (active) => void (emotePreview.value = active),
+  }
+  return { atlasList, atlasListLoading, atlasListStatus, presetList, presetListLoading, bagNewAssetIds, emotePreview, ops }
+}
 
 // ---- login ----
 
@@ -71,4 +129,4 @@ export function isAppUpdaterEnabled(): boolean {
 // ---- the display switch ----
 
 /** Moves the pet to the next monitor. */
-export function switchDisplayMonitor(): void {}
+export { switchDisplayMonitor } from './displaySwitch'

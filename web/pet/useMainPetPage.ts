@@ -40,6 +40,9 @@ import { usePetSession, type ActivityReply } from './usePetSession'
 import { gameModeInputMode, usePetSettingsReactions } from './usePetSettingsReactions'
 import { usePetPointerWiring } from './usePetPointerWiring'
 import type { DockMenuFlags, NativePointerPayload } from './useNativePointerRouting'
+import { usePetPanel } from './usePetPanel'
+import { usePetDisplaySwitch } from './usePetDisplaySwitch'
+import type { DockPosition } from '../shell/dockGeometry'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -79,6 +82,7 @@ export function useMainPetPage() {
     isForceUpdateLocked: pending.isForceUpdateLocked,
     syncHitRegions: () => pointer.syncHitRegions(),
     afterPetScaleApplied: (percent) => pointer.placement.afterPetScaleApplied(percent),
+    openPanel: (tab) => void panel.model.openPanel(tab),
   })
   const alwaysShowChest = reactions.alwaysShowChest
   const petVisible = reactions.state.petVisible
@@ -95,12 +99,35 @@ export function useMainPetPage() {
     dockMenu,
   })
   const room = pending.useRoomSocket()
+  // The display switch moves the dock the pointer wiring owns.
+  const dockPosition = computed<DockPosition>({
+    get: () => ({ left: pointer.placement.dockLeft.value, top: pointer.placement.dockTop.value }),
+    set: (p) => {
+      pointer.placement.dockLeft.value = p.left
+      pointer.placement.dockTop.value = p.top
+    },
+  })
+  const displaySwitch = usePetDisplaySwitch({
+    dockPosition,
+    petScale: () => settings.petScale,
+    layoutReady: () => layoutReady.value,
+    syncHitRegions: () => pointer.syncHitRegions(),
+  })
   let devtoolsHotkeys = false
   let f5BoundAsShortcut = false
   let unmounted = false
   let pointerRecorder: PointerDiagnosticsRecorder | null = null
 
   const ownPet = useOwnPet(store)
+  const panel = usePetPanel({
+    store,
+    ownPet,
+    room,
+    petVisible,
+    setPetVisible: reactions.setPetVisible,
+    locked: pending.isForceUpdateLocked,
+    syncHitRegions: () => pointer.syncHitRegions(),
+  })
   const counting = useClickCounting({
     store,
     locked: pending.isForceUpdateLocked,
@@ -136,7 +163,7 @@ export function useMainPetPage() {
     apiErrorCode: parseApiErrorCode,
     reportAlert,
     tracking: petTracking,
-    onNewAssetMarked: pending.pushPanelState,
+    onNewAssetMarked: panel.pushPanelState,
     syncHitRegionsAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
   })
 
@@ -152,7 +179,7 @@ export function useMainPetPage() {
     const available = await ensureAppearanceAssetCatalog({ assetsHost: host, assetsJsonTs: ts })
     // Without a catalog a remote host could only be guessed at: the pet keeps its pictures.
     if (available) ownPet.refreshOwnAppearance(host)
-    pending.pushPanelState()
+    panel.pushPanelState()
     if (available && room.roomMode.value !== 'idle') room.refreshRoomDesktop()
   }
 
@@ -170,8 +197,8 @@ export function useMainPetPage() {
     hasInfoTokenCookie: () => getCookie(TOKEN_COOKIE) !== null,
     refreshOwnAppearance: () => ownPet.refreshOwnAppearance(),
     resetAppearanceToGuest: () => ownPet.resetToGuest(),
-    reloadPanelTabData: pending.reloadPanelTabData,
-    pushPanelState: pending.pushPanelState,
+    reloadPanelTabData: panel.reloadPanelTabData,
+    pushPanelState: panel.pushPanelState,
     reloadDictionary: () => {
       void loadRemoteDictionary(undefined, { force: true }).then(() => syncNativeMenuLocale())
     },
@@ -233,7 +260,7 @@ export function useMainPetPage() {
     if (pending.isForceUpdateLocked()) return
     if (action === 'togglePet' && throttled('togglePet')) reactions.togglePetVisible()
     else if (action === 'gameMode' && throttled('gameMode')) reactions.setGameModeFromShortcut()
-    else if (action === 'switchScreen' && throttled('switchScreen')) pending.switchDisplayMonitor()
+    else if (action === 'switchScreen' && throttled('switchScreen')) void pending.switchDisplayMonitor()
   }
   const readF5Binding = (shortcuts: Shortcuts | null | undefined) => {
     f5BoundAsShortcut = Boolean(shortcuts && Object.values(shortcuts).some((binding) => binding?.key === 116))
@@ -354,6 +381,8 @@ export function useMainPetPage() {
     const settingsReactions = reactions.bind()
     domListeners.push(settingsReactions.stopWatch)
     for (const registration of settingsReactions.listeners) keep(registration, 'settings')
+    for (const registration of panel.listenPanel()) keep(registration, 'panel')
+    for (const registration of displaySwitch.listenDisplaySwitch()) keep(registration, 'display switch')
     keep(listenFlushClicksBeforeLogout(() => room.flushClicksNow()), 'flush-before-logout')
     keep(listenPersistClicksBeforeExit(persistClicksBeforeExit), 'persist-before-exit')
     keep(
@@ -437,6 +466,7 @@ export function useMainPetPage() {
     counting.dispose()
     petSession.dispose()
     room.dispose()
+    panel.model.dispose()
   })
 
   return {
@@ -451,5 +481,6 @@ export function useMainPetPage() {
     petAutoHidden: pointer.petAutoHidden,
     petDock,
     displayClickCount,
+    togglePanelFromToolbar: panel.togglePanelFromToolbar,
   }
 }

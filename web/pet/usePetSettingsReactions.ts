@@ -89,6 +89,7 @@ export function usePetSettingsReactions(options: PetSettingsReactionOptions) {
     state,
     hoverAutoHide,
     alwaysShowChest,
+    setPetVisible: visibility.setPetVisible,
     togglePetVisible: visibility.togglePetVisible,
     setGameModeFromShortcut,
     applyAutoGameModeForFullscreen: auto.applyAutoGameModeForFullscreen,

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import { createPinia } from 'pinia'
 import { createApp, ref } from 'vue'
 import { createMemoryHistory } from 'vue-router'
 import App from './App.vue'
@@ -166,6 +167,8 @@ describe('App on the bridge', () => {
     const host = document.createElement('div')
     document.body.append(host)
     const app = createApp(App)
+    // As the shell's entry does: the panel's page reads the click store.
+    app.use(createPinia())
     app.use(i18n)
     app.use(router)
     if (services) app.provide(APP_ROOT_SERVICES, services)

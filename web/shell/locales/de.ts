@@ -11,6 +11,7 @@ const de: MessageTable = {
   nav_rooms: 'Mehrspieler',
   nav_setting: 'Einstellungen',
   nav_shrink: 'Einklappen',
+  panel_close: 'Schließen',
   bags_title: 'Rucksack',
   bags_preset: 'Vorlagen',
   tab_all: 'Alle',

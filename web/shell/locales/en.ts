@@ -12,6 +12,7 @@ const en: MessageTable = {
   nav_rooms: 'Multiplayer',
   nav_setting: 'Settings',
   nav_shrink: 'Hide',
+  panel_close: 'Close',
   bags_title: 'Backpack',
   bags_preset: 'Presets',
   tab_all: 'All',

@@ -11,6 +11,7 @@ const es: MessageTable = {
   nav_rooms: 'Multijugador',
   nav_setting: 'Ajustes',
   nav_shrink: 'Ocultar',
+  panel_close: 'Cerrar',
   bags_title: 'Mochila',
   bags_preset: 'Conjuntos',
   tab_all: 'Todo',

@@ -11,6 +11,7 @@ const fr: MessageTable = {
   nav_rooms: 'Multijoueur',
   nav_setting: 'Paramètres',
   nav_shrink: 'Réduire',
+  panel_close: 'Fermer',
   bags_title: 'Sac',
   bags_preset: 'Préréglages',
   tab_all: 'Tout',

@@ -11,6 +11,7 @@ const jp: MessageTable = {
   nav_rooms: 'マルチプレイ',
   nav_setting: '設定',
   nav_shrink: '閉じる',
+  panel_close: '閉じる',
   bags_title: 'バッグ',
   bags_preset: 'プリセット',
   tab_all: 'すべて',

@@ -11,6 +11,7 @@ const kr: MessageTable = {
   nav_rooms: '멀티플레이',
   nav_setting: '설정',
   nav_shrink: '접기',
+  panel_close: '닫기',
   bags_title: '가방',
   bags_preset: '프리셋',
   tab_all: '전체',

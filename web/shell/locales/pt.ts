@@ -11,6 +11,7 @@ const pt: MessageTable = {
   nav_rooms: 'Multijogador',
   nav_setting: 'Configurações',
   nav_shrink: 'Recolher',
+  panel_close: 'Fechar',
   bags_title: 'Mochila',
   bags_preset: 'Predefinições',
   tab_all: 'Tudo',

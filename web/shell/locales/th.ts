@@ -11,6 +11,7 @@ const th: MessageTable = {
   nav_rooms: 'ผู้เล่นหลายคน',
   nav_setting: 'ตั้งค่า',
   nav_shrink: 'ย่อ',
+  panel_close: 'ปิด',
   bags_title: 'กระเป๋า',
   bags_preset: 'ชุดที่บันทึกไว้',
   tab_all: 'ทั้งหมด',

@@ -11,6 +11,7 @@ const tw: MessageTable = {
   nav_rooms: '連線',
   nav_setting: '設定',
   nav_shrink: '收起',
+  panel_close: '關閉',
   bags_title: '背包',
   bags_preset: '預設組合',
   tab_all: '全部',

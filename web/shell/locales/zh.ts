@@ -11,6 +11,7 @@ const zh: MessageTable = {
   nav_rooms: '联机',
   nav_setting: '设置',
   nav_shrink: '收起',
+  panel_close: '关闭',
   bags_title: '背包',
   bags_preset: '预设',
   tab_all: '全部',

@@ -1,0 +1,130 @@
+# test-desktop: 2 monitors
+# The function panel on the test desktop: opened from the pet's settings
+# button and from the dock's tab items, every tab visited with real clicks,
+# collapsed to 958 and expanded to 1100, closed and reopened; logged out,
+# "create room" hides it and shows the login window; F8 moves the pet and the
+# open panel to the other monitor and the log says the switch completed.
+# The start's launch-at-login alignment removes the framework's own autostart
+# entry of earlier versions and never the elevated autostart's entry.
+source "$(dirname "$0")/lib.sh"
+export NOLU_TEST_SCALE="LEFT=1,RIGHT=1.25"
+source "$(dirname "$0")/companion_lib.sh"
+
+panel='#/panel'
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x "," y " " w "x" h}'
+}
+panel_window() { xdotool search --onlyvisible --name '^功能面板$' 2>/dev/null | head -n1; }
+wait_panel_shown() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ -n "$(panel_window)" ] && [ "$(js "$panel" "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''")" = "\"$1\"" ] && return 0
+    sleep 0.2
+  done
+  fail "the panel did not show the $1 tab"
+}
+wait_panel_hidden() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ -z "$(panel_window)" ] && return 0
+    sleep 0.2
+  done
+  fail "the panel is still shown"
+}
+# click_panel SELECTOR: a real click at the middle of the panel page's element.
+click_panel() {
+  local win xy
+  win=$(panel_window)
+  [ -n "$win" ] || fail "no panel window to click"
+  xy=$(js "$panel" "(() => { const r = document.querySelector('$1').getBoundingClientRect(); return Math.round((r.left + r.width / 2) * devicePixelRatio) + ' ' + Math.round((r.top + r.height / 2) * devicePixelRatio) })()" | tr -d '"')
+  read -r x y <<<"$xy"
+  local origin
+  origin=$(geometry "$win" | cut -d' ' -f1)
+  xdotool mousemove $((${origin%,*} + x)) $((${origin#*,} + y)) click 1
+}
+width_of_panel() { geometry "$(panel_window)" | sed 's/.* \([0-9]*\)x.*/\1/'; }
+
+autostart_dir="$HOME/.config/autostart"
+legacy_entry="$autostart_dir/com.fendral.nolumoxle.global.desktop"
+write_legacy_entry() {
+  mkdir -p "$autostart_dir"
+  printf '[Desktop Entry]\nType=Application\nName=Nolu Moxle\nExec=/bin/true\n' >"$legacy_entry"
+}
+write_legacy_entry
+
+start_standin
+start_companion
+for ((i = 0; i < 50; i++)); do [ -e "$legacy_entry" ] || break; sleep 0.2; done
+[ -e "$legacy_entry" ] && fail "the legacy autostart entry survived the start"
+echo "ok: the start removed the legacy autostart entry"
+wait_for_ipc "$panel"
+
+# From the pet's settings button.
+js "$main" "document.querySelector('.settings-btn').click(); true" >/dev/null
+wait_panel_shown bag
+expect "panel width" "$(width_of_panel)" 1100
+screenshot "$NOLU_E2E_OUT/panel-bag.png"
+
+for tab in atlas exchange room setting; do
+  click_panel ".tab-btn[data-tab=\"$tab\"]"
+  wait_panel_shown "$tab"
+  screenshot "$NOLU_E2E_OUT/panel-$tab.png"
+done
+echo "ok: every tab visited"
+
+click_panel '.tab-btn--toggle'
+for ((i = 0; i < 25; i++)); do [ "$(width_of_panel)" = 958 ] && break; sleep 0.2; done
+expect "collapsed width" "$(width_of_panel)" 958
+# Let the desktop repaint where the wider window stood.
+sleep 0.5
+screenshot "$NOLU_E2E_OUT/panel-collapsed.png"
+click_panel '.tab-btn--toggle'
+for ((i = 0; i < 25; i++)); do [ "$(width_of_panel)" = 1100 ] && break; sleep 0.2; done
+expect "expanded width" "$(width_of_panel)" 1100
+
+click_panel '.panel-close'
+wait_panel_hidden
+echo "ok: the close button hides the panel"
+# From the dock's tab item, as the tray and dock menus send it.
+js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'room'), true)" >/dev/null
+wait_panel_shown room
+echo "ok: the dock item reopens the panel on the room tab"
+
+# Logged out, creating a room asks for a login first.
+click_panel '.room-tab__create'
+wait_panel_hidden
+for ((i = 0; i < 50; i++)); do [ -n "$(xdotool search --onlyvisible --name '^登录$' 2>/dev/null)" ] && break; sleep 0.2; done
+[ -n "$(xdotool search --onlyvisible --name '^登录$' 2>/dev/null)" ] || fail "no login window after create room"
+screenshot "$NOLU_E2E_OUT/panel-create-room-login.png"
+echo "ok: create room while logged out hides the panel and shows the login window"
+js "$main" "__NOLU_IPC__.invoke('close_login_window').then(() => true)" >/dev/null
+
+# F8: the pet and the open panel move to the other monitor.
+js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'room'), true)" >/dev/null
+wait_panel_shown room
+main_window=$(wait_for_window "Nolu Moxle" 10)
+before=$(geometry "$main_window")
+xdotool key F8
+for ((i = 0; i < 50; i++)); do program_log | grep -q 'event=switch_complete' && break; sleep 0.2; done
+program_log | grep 'event=switch_complete' | tail -n1
+program_log | grep 'event=switch_complete' | grep -q 'status="ok"' || fail "no switch_complete with status ok: $(program_log | grep DISPLAY | tail -n5)"
+after=$(geometry "$main_window")
+[ "$before" != "$after" ] || fail "the pet window stayed at $before"
+panel_x=$(geometry "$(panel_window)" | cut -d, -f1)
+[ "$panel_x" -ge 1920 ] || fail "the panel stayed on the left monitor ($(geometry "$(panel_window)"))"
+screenshot "$NOLU_E2E_OUT/panel-after-switch.png"
+echo "ok: F8 moved the pet ($before -> $after) and the panel (x $panel_x); switch_complete ok"
+
+# Launch at login on: the start turns the elevated autostart on, then removes
+# only the legacy entry.
+write_legacy_entry
+js "$main" "localStorage.setItem('nolumoxle-settings', JSON.stringify({ ...JSON.parse(localStorage.getItem('nolumoxle-settings') ?? '{}'), launchAtLogin: true })); location.reload(); true" >/dev/null || true
+sleep 1
+wait_for_ipc "$main"
+for ((i = 0; i < 50; i++)); do [ "$(js "$main" '__NOLU_IPC__.invoke("is_elevated_autostart_enabled")')" = true ] && [ ! -e "$legacy_entry" ] && break; sleep 0.2; done
+expect "elevated autostart on" "$(js "$main" '__NOLU_IPC__.invoke("is_elevated_autostart_enabled")')" true
+[ -e "$legacy_entry" ] && fail "the legacy autostart entry survived"
+mapfile -t entries < <(find "$autostart_dir" -name '*.desktop')
+expect "autostart entries left" "${#entries[@]}" 1
+echo "ok: the elevated entry ${entries[0]##*/} stays, the legacy entry is gone"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Measures the function panel in the companion on the test desktop and prints:
+#  (a) the model's figures (tools/measure_panel_model.mjs: bytes of a state
+#      with 500 bag and 500 atlas entries, states per second in a burst);
+#  (b) how many windows the program has, each of which receives every state;
+#  (c) rail click to the new tab painted: from a click on a rail button in the
+#      panel page to the second animation frame after the tab the pet page
+#      sent back is shown (the whole round trip through the pet page's model),
+#      median and 95th percentile over 100 clicks, with the machine's load.
+#   tools/measure_panel.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
+[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
+node "$root/tools/measure_panel_model.mjs"
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })')
+mkdir -m 700 "$work/runtime" "$work/home"
+HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
+  NOLU_REMOTE_DEBUGGING_PORT=$port "$bin" >"$work/program.log" 2>&1 &
+pid=$!
+js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" "$1" "$2"; }
+ready() { [ "$(js "$1" 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ]; }
+for _ in $(seq 1 150); do ready =app://localhost/index.html && ready '#/panel' && break; sleep 0.2; done
+ready '#/panel' || { echo "the panel page did not come up" >&2; exit 1; }
+main==app://localhost/index.html
+
+echo "windows of the program (each receives every state): $(js "$main" '__NOLU_IPC__.invoke("plugin:window|get_all_windows").then((w) => w.length)')"
+
+js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'bag'), true)" >/dev/null
+for _ in $(seq 1 50); do [ "$(js '#/panel' "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''")" = '"bag"' ] && break; sleep 0.2; done
+
+js '#/panel' '(async () => {
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()))
+  const shown = (tab) => new Promise((resolve) => {
+    const poll = () => (document.querySelector(".panel-frame")?.dataset.activeTab === tab ? resolve() : setTimeout(poll, 0))
+    poll()
+  })
+  const tabs = ["atlas", "room", "exchange", "setting", "bag"]
+  const times = []
+  for (let i = 0; i < 100; i += 1) {
+    const tab = tabs[i % tabs.length]
+    await frame()
+    const start = performance.now()
+    document.querySelector(`.tab-btn[data-tab="${tab}"]`).click()
+    await shown(tab)
+    await frame()
+    await frame()
+    times.push(performance.now() - start)
+  }
+  times.sort((a, b) => a - b)
+  const at = (q) => times[Math.min(times.length - 1, Math.ceil(q * times.length) - 1)]
+  return `rail click to new tab painted over ${times.length} clicks: median ${at(0.5).toFixed(1)} ms, 95th percentile ${at(0.95).toFixed(1)} ms, max ${times.at(-1).toFixed(1)} ms`
+})()' | tr -d '"'
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,0 +1,142 @@
+// The pet page's side of the function panel: the panel model fed from the
+// page's state, its bus listeners and the tray and dock items that open it.
+
+import { ref, type Ref } from 'vue'
+import { reportLeaveRoomClick, reportCreateRoomClick, reportJoinRoomClick } from '../analytics/tracking'
+import { reportAlert } from '../services/alertReport'
+import { getUserEmoteAssets } from '../services/appearanceAssets'
+import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
+import type { UnlistenFn } from '../shell/bridge'
+import { loadDesktopPlimSettings, persistDesktopPlimSettings } from '../shell/desktopSettings'
+import { i18n } from '../shell/i18n'
+import { showToast } from '../shell/toast'
+import { defaultGuestEmoteItems } from './appearanceItems'
+import { persistCumulativeClickCount, persistKeyPressClickCount } from './cumulativeClickStorage'
+import type { useGlobalStore } from './globalStore'
+import { useOpenLoginFlow } from './openLoginFlow'
+import {
+  closePanelWindow,
+  emitPanelRoomMembersPatch,
+  emitPanelState,
+  listenPanelAction,
+  listenPanelRequestLogin,
+  listenPanelWindowClosed,
+  openPanelWindow,
+  raisePanelWindowAbovePets,
+} from './panelBridge'
+import type { PanelContent } from './panelState'
+import * as pending from './pendingPetServices'
+import { usePanelModel } from './usePanelModel'
+import type { OwnPet } from './useOwnPet'
+
+
+type Store = ReturnType<typeof useGlobalStore>
+
+export interface PetPanelDeps {
+  store: Store
+  ownPet: OwnPet
+  room: pending.RoomSocket
+  petVisible: Ref<boolean>
+  setPetVisible(visible: boolean): void
+  locked(): boolean
+  syncHitRegions(): void
+}
+
+const finiteIds = (list: unknown[]) => list.map(Number).filter((id) => Number.isFinite(id))
+
+/**
+ * Clicks counted after the logout reported its total stay: only the local
+ * clicks that total included (its total minus the server's) leave the count.
+ */
+export function localClicksAfterReport(local: number, reportedGrossTotal: number, serverTotal: number): number {
+  const included = Math.max(0, reportedGrossTotal - serverTotal)
+  return Math.max(0, local - included)
+}
+
+export function usePetPanel(deps: PetPanelDeps) {
+  const { store, ownPet, room } = deps
+  const onlyShowSelf = ref(loadDesktopPlimSettings().onlyShowSelf)
+  const roomSeams = pending.useRoomPanelSeams(room, onlyShowSelf)
+  const appearance = pending.useAppearancePanelSeams(ownPet)
+  const { openLoginFlow } = useOpenLoginFlow()
+  // The server total the last report was measured against, kept past the logout that clears the user.
+  let lastServerClickTotal = 0
+
+  const readContent = (): PanelContent => {
+    if (store.userInfo !== null) lastServerClickTotal = store.serverClickTotal
+    const emotes = store.isLoggedIn ? getUserEmoteAssets(store.userInfo).map((e) => e.id) : defaultGuestEmoteItems().map((e) => e.id)
+    return {
+      petDockVisible: deps.petVisible.value,
+      selectedRoleId: ownPet.selectedRoleId.value,
+      selectedPartId: ownPet.selectedPartId.value,
+      selectedEmoteAssetIds: finiteIds(emotes),
+      assetsCdnHost: ownPet.assetsHost.value,
+      assetsJsonTs: 0,
+      atlasList: appearance.atlasList.value,
+      bagList: ownPet.bagList.value,
+      bagNewAssetIds: appearance.bagNewAssetIds.value,
+      bagListLoading: ownPet.bagListLoading.value,
+      bagListFailed: ownPet.bagListFailed.value,
+      atlasListLoading: appearance.atlasListLoading.value,
+      atlasListStatus: appearance.atlasListStatus.value,
+      presetList: appearance.presetList.value,
+      presetListLoading: appearance.presetListLoading.value,
+      userInfo: store.userInfo ? { ...store.userInfo } : null,
+      isLoggedIn: store.isLoggedIn,
+      localClickCount: store.localClickCount,
+      cumulativeClickCount: store.cumulativeClickCount,
+    }
+  }
+
+  const model = usePanelModel({
+    readContent,
+    readRoom: roomSeams.read,
+    locked: deps.locked,
+    isLoggedIn: () => store.isLoggedIn,
+    currentRoomId: () => room.currentRoomId.value,
+    emitState: (state) => emitPanelState(state).catch((error: unknown) => console.warn('[panel] state send failed', error)),
+    emitPatch: (patch) => emitPanelRoomMembersPatch(patch).catch((error: unknown) => console.warn('[panel] patch send failed', error)),
+    openWindow: (tab) => openPanelWindow(tab),
+    closeWindow: () => closePanelWindow(),
+    raiseWindow: () => raisePanelWindowAbovePets(),
+    room: roomSeams.ops,
+    appearance: appearance.ops,
+    setPetVisible: deps.setPetVisible,
+    persistOnlyShowSelf: (value) => void persistDesktopPlimSettings({ onlyShowSelf: value }),
+    async clearLocalClicks(reportedGrossTotal, cuid) {
+      store.setLocalClickCount(localClicksAfterReport(store.localClickCount, reportedGrossTotal, lastServerClickTotal))
+      await persistKeyPressClickCount(undefined, { force: true })
+      await persistCumulativeClickCount(reportedGrossTotal, cuid)
+    },
+    track(event, roomId) {
+      if (event === 'create_room_click') reportCreateRoomClick()
+      else if (event === 'join_room_click') reportJoinRoomClick()
+      else reportLeaveRoomClick(roomId)
+    },
+    openLoginFlow,
+    toast: (key) => showToast(i18n.global.t(key)),
+    reportAlert,
+    logDiagnostic: (area, event, fields, level) => logDiagnostic(area, event, fields as Parameters<typeof logDiagnostic>[2], level),
+    diagnosticErrorCode,
+    syncHitRegions: deps.syncHitRegions,
+    onPanelOpened: () => deps.syncHitRegions(),
+  })
+
+  /** The panel's listeners (the dock and tray items that open it are the tray bindings'); each resolves to its unlisten function. */
+  function listenPanel(): Array<Promise<UnlistenFn>> {
+    return [
+      listenPanelAction((action) => void model.runAction(action)),
+      listenPanelWindowClosed(() => model.onPanelWindowClosed()),
+      listenPanelRequestLogin(() => model.onPanelRequestLogin()),
+    ]
+  }
+
+  return {
+    model,
+    listenPanel,
+    pushPanelState: () => model.pushPanelState(),
+    reloadPanelTabData: () => model.loadPanelTabData(),
+    togglePanelFromToolbar: () => void model.togglePanelFromToolbar(),
+    emotePreview: appearance.emotePreview,
+  }
+}
