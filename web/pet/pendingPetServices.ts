@@ -89,16 +89,12 @@ export function listenPetSettingsAndDisplay(): Array<Promise<() => void>> {
 
 export { isForceUpdateLocked } from '../shell/forceUpdateLock'
 
-export function scheduleSilentAppUpdateCheck(_delayMs = 5000): void {}
-
-export function stopSilentAppUpdateCheck(): void {}
-
-export function setUpdaterAssetsHost(_host: string): void {}
-
-/** Whether this build runs the update check: none does while the check above does nothing. */
-export function isAppUpdaterEnabled(): boolean {
-  return false
-}
+export {
+  isAppUpdaterEnabled,
+  scheduleSilentAppUpdateCheck,
+  setUpdaterAssetsHost,
+  stopSilentAppUpdateCheck,
+} from '../services/appUpdate'
 
 // ---- the tray's shortcuts and the display switch ----
 
