@@ -1,6 +1,7 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
+import { describe, expect, inject, it } from 'vitest'
+import type { BrowserContext, Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
+import { answerRootStartup } from './rootStartup'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
 
@@ -27,37 +28,15 @@ interface CollectorState {
   rejections: string[]
 }
 
-let browser: Browser
-const contexts: BrowserContext[] = []
 const standin = () => inject('standinOrigin')
 const collector = () => standinControl(standin(), 'collector') as Promise<CollectorState>
+const { newContext } = useBrowserPerFile()
 
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
-
-afterEach(async () => {
-  for (const context of contexts.splice(0)) await context.close()
-  await standinControl(standin(), 'reset', {})
-})
 
 async function newDesktop(): Promise<{ context: BrowserContext; host: FakeIpcHost }> {
-  const context = await browser.newContext()
-  contexts.push(context)
+  const context = await newContext()
   const host = await createFakeIpcHost(context, inject('baseUrl'))
-  host.bus.handle('get_installer_launch_locale', () => null)
-  host.bus.handle('save_app_ui_locale', () => null)
-  host.bus.handle('write_app_log', () => null)
-  host.bus.handle('sync_native_menu', () => null)
-  host.bus.handle('get_app_shortcuts', () => ({
-    gameMode: { modifiers: 0, key: 118 },
-    switchScreen: { modifiers: 0, key: 119 },
-    togglePet: { modifiers: 0, key: 120 },
-  }))
+  answerRootStartup(host.bus)
   host.bus.handle('get_track_os_info', () => ({ os: 'Linux', osVersion: '6.1.0' }))
   host.bus.handle('plugin:app|version', () => '0.1.0')
   return { context, host }

@@ -1,4 +1,6 @@
-import { chromium, type Browser } from 'playwright-core'
+import { afterAll, afterEach, beforeAll, inject } from 'vitest'
+import { chromium, type Browser, type BrowserContext } from 'playwright-core'
+import { standinControl } from './standin'
 
 // Debian's Chromium; the background-networking flags keep it off the closed network.
 export const CHROMIUM_PATH = process.env.NOLU_CHROMIUM ?? '/usr/bin/chromium'
@@ -17,4 +19,32 @@ export function launchChromium(): Promise<Browser> {
       '--disable-sync',
     ],
   })
+}
+
+/**
+ * One Chromium for a test file. Contexts opened through `newContext` close
+ * after each test, and the shared stand-in is reset then, so no test sees
+ * another's pages or accounts.
+ */
+export function useBrowserPerFile(): { newContext(): Promise<BrowserContext> } {
+  let browser: Browser | undefined
+  const contexts: BrowserContext[] = []
+  beforeAll(async () => {
+    browser = await launchChromium()
+  })
+  afterAll(async () => {
+    await browser?.close()
+  })
+  afterEach(async () => {
+    for (const context of contexts.splice(0)) await context.close()
+    await standinControl(inject('standinOrigin'), 'reset', {})
+  })
+  return {
+    async newContext() {
+      if (!browser) throw new Error('the browser is not started yet')
+      const context = await browser.newContext()
+      contexts.push(context)
+      return context
+    },
+  }
 }

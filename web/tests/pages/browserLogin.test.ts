@@ -1,6 +1,6 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
 
@@ -12,21 +12,8 @@ import { standinControl } from './standin'
 const SERVER_EUROPE = '6eb2a235b30d05efd77bedb5cf60999e'
 const DEEP_LINK_EVENT = 'deep-link://new-url'
 
-let browser: Browser
-const contexts: BrowserContext[] = []
+const { newContext } = useBrowserPerFile()
 
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
-
-afterEach(async () => {
-  for (const context of contexts.splice(0)) await context.close()
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
 
 interface Program {
   host: FakeIpcHost
@@ -40,8 +27,7 @@ interface Program {
 }
 
 async function startProgram(): Promise<Program> {
-  const context = await browser.newContext()
-  contexts.push(context)
+  const context = await newContext()
   const host = await createFakeIpcHost(context, inject('baseUrl'))
   const opened: string[] = []
   const loginWindowRequests: Array<Record<string, unknown>> = []

@@ -1,46 +1,24 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
+import { answerRootStartup } from './rootStartup'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
 
 // Several windows of the program on one fake bus: settings changed in one
 // page reach the others, and toasts find the window that can show them.
-let browser: Browser
-const contexts: BrowserContext[] = []
+const { newContext } = useBrowserPerFile()
 
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
-
-afterEach(async () => {
-  for (const context of contexts.splice(0)) await context.close()
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
 
 const ROUTE: Record<string, string> = { main: '#/', panel: '#/panel', login: '#/login', toast: '#/toast' }
 
 async function openProgram(labels: string[], visible: Record<string, boolean> = {}) {
-  const context = await browser.newContext()
-  contexts.push(context)
+  const context = await newContext()
   const host: FakeIpcHost = await createFakeIpcHost(context, inject('baseUrl'))
   const lines: string[] = []
   const bus = host.bus
+  answerRootStartup(bus, labels)
   bus.handle('write_app_log', (args) => void lines.push(String(args.message)))
-  bus.handle('get_installer_launch_locale', () => null)
-  bus.handle('save_app_ui_locale', () => null)
-  bus.handle('plugin:window|get_all_windows', () => labels)
-  bus.handle('plugin:window|set_title', () => null)
-  bus.handle('get_app_shortcuts', () => ({
-    gameMode: { modifiers: 0, key: 118 },
-    switchScreen: { modifiers: 0, key: 119 },
-    togglePet: { modifiers: 0, key: 120 },
-  }))
-  bus.handle('sync_native_menu', () => null)
   bus.handle('show_toast_overlay', () => null)
   bus.handle('plugin:window|is_visible', (args, label) => visible[String(args.label ?? label)] ?? false)
   await context.addInitScript(() => localStorage.setItem('nolumoxle-locale', 'en'))

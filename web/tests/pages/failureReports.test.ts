@@ -1,7 +1,8 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
+import { beforeEach, describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
 import type { NetworkSnapshot } from '../../services/networkMonitor'
-import { launchChromium } from './browser'
+import { useBrowserPerFile } from './browser'
+import { answerRootStartup } from './rootStartup'
 import { createFakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
 
@@ -11,42 +12,20 @@ const HEALTH = '/api/common/activity-config'
 const ALLOW_LIST = '/pandrel-api/frontend/report/config'
 const READ_SNAPSHOT = "import('/services/networkMonitor.ts').then((m) => ({ ...m.networkSnapshot }))"
 
-let browser: Browser
-const contexts: BrowserContext[] = []
-
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
+const { newContext } = useBrowserPerFile()
 
 // Pages of earlier files send their last counts as their contexts close: start clean.
 beforeEach(async () => {
   await standinControl(inject('standinOrigin'), 'reset', {})
 })
 
-afterEach(async () => {
-  for (const context of contexts.splice(0)) await context.close()
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
-
 async function openMainWindow() {
-  const context = await browser.newContext()
-  contexts.push(context)
+  const context = await newContext()
   const host = await createFakeIpcHost(context, inject('baseUrl'))
   const lines: string[] = []
+  // The root's start-up commands; a refusal would be counted.
+  answerRootStartup(host.bus)
   host.bus.handle('write_app_log', (args) => void lines.push(String(args.message)))
-  host.bus.handle('get_installer_launch_locale', () => null)
-  host.bus.handle('save_app_ui_locale', () => null)
-  // The root pushes the native menu labels at start; a refusal would be counted.
-  host.bus.handle('get_app_shortcuts', () => ({
-    gameMode: { modifiers: 0, key: 118 },
-    switchScreen: { modifiers: 0, key: 119 },
-    togglePet: { modifiers: 0, key: 120 },
-  }))
-  host.bus.handle('sync_native_menu', () => null)
   // The pet page's start-up commands; refusals would be counted too.
   for (const command of ['set_elevated_autostart', 'set_main_skip_taskbar', 'set_main_force_cursor_ignore', 'open_about_window']) {
     host.bus.handle(command, () => null)

@@ -1,26 +1,14 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
+import { answerRootStartup } from './rootStartup'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
 
 // The maintenance face of the update page in Chromium, on the fake bus, with
 // the stand-in as the notice's asset host.
-let browser: Browser
-const contexts: BrowserContext[] = []
+const { newContext } = useBrowserPerFile()
 
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
-
-afterEach(async () => {
-  for (const context of contexts.splice(0)) await context.close()
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
 
 interface NoticeAnswers {
   payload?: unknown
@@ -30,19 +18,10 @@ interface NoticeAnswers {
 }
 
 async function openUpdateWindow(answers: NoticeAnswers = {}) {
-  const context = await browser.newContext()
-  contexts.push(context)
+  const context = await newContext()
   const host: FakeIpcHost = await createFakeIpcHost(context, inject('baseUrl'))
   const bus = host.bus
-  for (const command of ['write_app_log', 'get_installer_launch_locale', 'save_app_ui_locale', 'plugin:window|set_title', 'sync_native_menu']) {
-    bus.handle(command, () => null)
-  }
-  bus.handle('plugin:window|get_all_windows', () => ['main', 'update'])
-  bus.handle('get_app_shortcuts', () => ({
-    gameMode: { modifiers: 0, key: 118 },
-    switchScreen: { modifiers: 0, key: 119 },
-    togglePet: { modifiers: 0, key: 120 },
-  }))
+  answerRootStartup(bus, ['main', 'update'])
   bus.handle('get_maintenance_notice_payload', async () => {
     await answers.hold
     return answers.payload ?? null

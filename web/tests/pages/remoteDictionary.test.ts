@@ -1,39 +1,18 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
+import { answerRootStartup } from './rootStartup'
 import { createFakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
 
 // A window loads its remote dictionary from the stand-in's asset host.
-let browser: Browser
-const contexts: BrowserContext[] = []
+const { newContext } = useBrowserPerFile()
 
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
-
-afterEach(async () => {
-  for (const context of contexts.splice(0)) await context.close()
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
 
 async function openPanel(): Promise<{ page: Page; warnings: string[]; errors: string[] }> {
-  const context = await browser.newContext()
-  contexts.push(context)
+  const context = await newContext()
   const host = await createFakeIpcHost(context, inject('baseUrl'))
-  for (const command of ['write_app_log', 'get_installer_launch_locale', 'save_app_ui_locale', 'plugin:window|set_title', 'sync_native_menu']) {
-    host.bus.handle(command, () => null)
-  }
-  host.bus.handle('plugin:window|get_all_windows', () => ['main', 'panel'])
-  host.bus.handle('get_app_shortcuts', () => ({
-    gameMode: { modifiers: 0, key: 118 },
-    switchScreen: { modifiers: 0, key: 119 },
-    togglePet: { modifiers: 0, key: 120 },
-  }))
+  answerRootStartup(host.bus, ['main', 'panel'])
   const origin = inject('standinOrigin')
   // The pet window has stored the asset host of the activity configuration.
   await context.addInitScript((host) => {
