@@ -1,27 +1,12 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext } from 'playwright-core'
-import { launchChromium } from './browser'
+import { describe, expect, inject, it } from 'vitest'
+import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
-import { standinControl } from './standin'
+import { answerRootStartup } from './rootStartup'
 
 // The update face of the update page in Chromium, on the fake bus: a detail
 // read back when the window is shown, the install relayed to `main` with its
 // progress, a failure with retry, and the manual download's buttons.
-let browser: Browser
-const contexts: BrowserContext[] = []
-
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
-
-afterEach(async () => {
-  for (const context of contexts.splice(0)) await context.close()
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
+const { newContext } = useBrowserPerFile()
 
 const DETAIL = {
   currentVersion: '1.0.4',
@@ -32,22 +17,14 @@ const DETAIL = {
 }
 
 async function openUpdateWindow(stored: unknown) {
-  const context = await browser.newContext()
-  contexts.push(context)
+  const context = await newContext()
   const host: FakeIpcHost = await createFakeIpcHost(context, inject('baseUrl'))
   const bus = host.bus
-  for (const command of ['write_app_log', 'get_installer_launch_locale', 'save_app_ui_locale', 'plugin:window|set_title', 'sync_native_menu', 'get_maintenance_notice_payload', 'plugin:window|start_dragging']) {
-    bus.handle(command, () => null)
-  }
+  answerRootStartup(bus, ['main', 'update'])
+  for (const command of ['get_maintenance_notice_payload', 'plugin:window|start_dragging']) bus.handle(command, () => null)
   bus.handle('has_maintenance_notice', () => false)
   bus.handle('is_force_update_locked', () => true)
   bus.handle('get_app_update_detail', () => stored)
-  bus.handle('plugin:window|get_all_windows', () => ['main', 'update'])
-  bus.handle('get_app_shortcuts', () => ({
-    gameMode: { modifiers: 0, key: 118 },
-    switchScreen: { modifiers: 0, key: 119 },
-    togglePet: { modifiers: 0, key: 120 },
-  }))
   await context.addInitScript(() => localStorage.setItem('nolumoxle-locale', 'en'))
   const page = await context.newPage()
   const errors: string[] = []
