@@ -8,7 +8,22 @@ namespace {
 
 constexpr std::string_view kCommand = "check";
 
-using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
+/// Reads one optional argument into `target`; false (with `error` set) when it has the wrong type.
+template <class T, class Read>
+bool read_optional(const nlohmann::json& args, std::string_view key, std::optional<T>& target, Read read,
+                   std::string& error) {
+  auto found = args.find(key);
+  if (found == args.end() || found->is_null()) return true;
+  auto value = read(*found);
+  if (!value) {
+    error = framework::invalid_argument_error(kCommand, key, value.error());
+    return false;
+  }
+  target = std::move(value).value();
+  return true;
+}
+
+}  // namespace
 
 Result<HeaderPairs> read_header_pairs(const nlohmann::json& value) {
   const strict_json::Path root;
@@ -27,23 +42,6 @@ Result<HeaderPairs> read_header_pairs(const nlohmann::json& value) {
   }
   return pairs;
 }
-
-/// Reads one optional argument into `target`; false (with `error` set) when it has the wrong type.
-template <class T, class Read>
-bool read_optional(const nlohmann::json& args, std::string_view key, std::optional<T>& target, Read read,
-                   std::string& error) {
-  auto found = args.find(key);
-  if (found == args.end() || found->is_null()) return true;
-  auto value = read(*found);
-  if (!value) {
-    error = framework::invalid_argument_error(kCommand, key, value.error());
-    return false;
-  }
-  target = std::move(value).value();
-  return true;
-}
-
-}  // namespace
 
 Result<CheckArguments> read_check_arguments(const nlohmann::json& args) {
   CheckArguments read;

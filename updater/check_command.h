@@ -17,6 +17,11 @@
 // caller's headers, time-out, proxy, target and downgrade switch.
 namespace nolu::updater {
 
+using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
+
+/// A page's header list: an array of [name, value] text pairs.
+Result<HeaderPairs> read_header_pairs(const nlohmann::json& value);
+
 struct CheckArguments {
   std::optional<std::vector<std::pair<std::string, std::string>>> headers;
   std::optional<std::uint64_t> timeout;  // milliseconds

@@ -7,22 +7,14 @@
 #include <optional>
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
+
+#include "updater/curl_common.h"
 
 namespace nolu::updater {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 /// What one response brought, collected by the callbacks.
 struct Transfer {
@@ -35,16 +27,6 @@ struct Transfer {
   std::optional<std::uint64_t> declared_length;
   std::string body;
 };
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 std::optional<std::uint64_t> header_number(std::string_view value) {
   const auto first = value.find_first_not_of(" \t");
@@ -91,20 +73,6 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return length;
 }
 
-CURLcode add_trusted_certificates(CURL*, void* ssl_context, void* user) {
-  const auto& pem = *static_cast<const std::string*>(user);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
-  BIO* input = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  if (input == nullptr) return CURLE_OUT_OF_MEMORY;
-  while (X509* certificate = PEM_read_bio_X509(input, nullptr, nullptr, nullptr)) {
-    X509_STORE_add_cert(store, certificate);  // one already there is fine
-    X509_free(certificate);
-  }
-  BIO_free(input);
-  ERR_clear_error();  // the end of the text reads as an error
-  return CURLE_OK;
-}
-
 struct Hop {
   CURLcode code = CURLE_OK;
   std::string detail;
@@ -114,7 +82,7 @@ struct Hop {
 
 Hop perform(const std::string& url, const HttpGetRequest& request, std::optional<long> timeout_ms) {
   Hop hop;
-  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  CurlHandle handle(curl_easy_init());
   if (!handle) {
     hop.code = CURLE_FAILED_INIT;
     hop.detail = "the HTTP client could not be made";
@@ -125,41 +93,20 @@ Hop perform(const std::string& url, const HttpGetRequest& request, std::optional
   hop.transfer.handle = curl;
   hop.transfer.max_body = request.max_body_bytes;
 
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
-  for (const auto& [name, value] : request.headers.entries) {
-    // "name;" is how libcurl sends a header with an empty value.
-    const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    curl_slist* longer = curl_slist_append(headers.get(), line.c_str());
-    if (longer == nullptr) {
-      hop.code = CURLE_OUT_OF_MEMORY;
-      hop.detail = curl_easy_strerror(hop.code);
-      return hop;
-    }
-    (void)headers.release();
-    headers.reset(longer);
+  bool out_of_memory = false;
+  CurlHeaders headers = curl_header_list(request.headers, out_of_memory);
+  if (out_of_memory) {
+    hop.code = CURLE_OUT_OF_MEMORY;
+    hop.detail = curl_easy_strerror(hop.code);
+    return hop;
   }
 
   const HttpClientSettings& client = request.client;
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  const std::string proxy = client.proxy && !client.no_proxy ? url_text(*client.proxy) : std::string();
+  apply_client_settings(curl, url, headers.get(), client, proxy, request.extra_ca_pem);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.allow_plain_http ? "http,https" : "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-  if (!client.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, client.user_agent.c_str());
-  // An empty proxy turns off the proxies the environment would name.
-  const std::string proxy = client.proxy && !client.no_proxy ? url_text(*client.proxy) : std::string();
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, client.accept_invalid_certs ? 0L : 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST,
-                   client.accept_invalid_certs || client.accept_invalid_hostnames ? 0L : 2L);
-  if (!request.extra_ca_pem.empty()) {
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, add_trusted_certificates);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &request.extra_ca_pem);
-  }
   if (timeout_ms) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, *timeout_ms);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop.transfer);

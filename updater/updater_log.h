@@ -14,6 +14,8 @@ enum class LogLevel { error, warn, info, debug };
 struct LogSink {
   std::function<bool(LogLevel)> enabled;
   std::function<void(LogLevel, std::string_view)> write;
+  /// Writes out what is buffered; called before the program is ended.
+  std::function<void()> flush;
 };
 
 template <class MakeText>

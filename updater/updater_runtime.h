@@ -9,6 +9,7 @@
 
 #include "framework/resource_table.h"
 #include "framework/result.h"
+#include "updater/package_download.h"
 #include "updater/update.h"
 #include "updater/update_check.h"
 #include "updater/updater_builder.h"
@@ -22,6 +23,7 @@ struct UpdaterRuntime {
   UpdaterAppContext app;
   RecordedExecutable executable = Error{"the running program was not recorded"};
   CheckEnvironment check;
+  DownloadEnvironment download;
   /// The resource table of the document that called; null once it is gone.
   std::function<std::shared_ptr<framework::ResourceTable>(const framework::CallingDocument&)> resources;
 };

@@ -50,7 +50,7 @@ expect "main closes its own" "$(js "$main" "__NOLU_IPC__.invoke('plugin:resource
 expect "closed once" "$(js "$main" "__NOLU_IPC__.invoke('plugin:resources|close', {rid: $main_rid}).catch((e) => e)")" \
   "\"The resource id $main_rid is invalid.\""
 
-# Nothing newer, an insecure address, and the commands still to come.
+# Nothing newer, an insecure address, and a download of an id this page never got.
 control update-release '{}'
 expect "no newer release" "$(js "$main" "__NOLU_IPC__.invoke('check_app_update', {endpoint: '$manifest_url'})")" null
 control update-location '{"scheme":"http"}'
@@ -59,8 +59,9 @@ case "$http_url" in http://127.0.0.1:*/update/latest.json) ;; *) fail "location 
 expect "http refused" "$(js "$main" "__NOLU_IPC__.invoke('check_app_update', {endpoint: '$http_url'}).catch((e) => e)")" \
   '"The configured updater endpoint must use a secure protocol like `https`."'
 control update-location '{"scheme":"https"}'
-expect "download later" "$(js "$main" "__NOLU_IPC__.invoke('plugin:updater|download', {rid: 1}).catch((e) => e)")" \
-  '"command plugin:updater|download is not available yet"'
+expect "download of an unknown id" \
+  "$(js "$main" "__NOLU_IPC__.invoke('plugin:updater|download', {rid: 1, onEvent: 1}).catch((e) => e)")" \
+  '"The resource id 1 is invalid."'
 
 # A manifest that arrives at one byte a second: the check runs off the main
 # thread, so the page keeps being answered, and it ends at its 30 s limit.

@@ -1,7 +1,7 @@
 // The pet page's calls into Parts that are not built yet, each under its
 // owning Part's name and doing the least the page needs: the room channel
 // (never in a room) and what the panel asks of it, the appearance work behind
-// the panel (lists, looks, presets) and the update check. Their owners
+// the panel (lists, looks, presets). Their owners
 // replace them here.
 
 import { ref, type Ref } from 'vue'
@@ -115,16 +115,12 @@ export function openLoginFlow(): Promise<void> {
 
 export { isForceUpdateLocked } from '../shell/forceUpdateLock'
 
-export function scheduleSilentAppUpdateCheck(_delayMs = 5000): void {}
-
-export function stopSilentAppUpdateCheck(): void {}
-
-export function setUpdaterAssetsHost(_host: string): void {}
-
-/** Whether this build runs the update check: none does while the check above does nothing. */
-export function isAppUpdaterEnabled(): boolean {
-  return false
-}
+export {
+  isAppUpdaterEnabled,
+  scheduleSilentAppUpdateCheck,
+  setUpdaterAssetsHost,
+  stopSilentAppUpdateCheck,
+} from '../services/appUpdate'
 
 // ---- the display switch ----
 

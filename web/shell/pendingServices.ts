@@ -1,7 +1,4 @@
-// Operations the shell calls whose own modules are not written yet: the
-// update installer. Each does the least
-// the shell needs so that every window starts; the owning modules replace
-// these one by one. The others are re-exported from their modules.
+// Operations the shell calls, re-exported from their modules.
 
 export { loadRemoteDictionary } from './remoteDictionary'
 export { syncNativeMenuLocale } from './nativeMenu'
@@ -10,8 +7,4 @@ export { applyPetScale, applyWindowOpacity, clampPetScale, loadDesktopPlimSettin
 export { openMaintenanceNotice } from './maintenanceNotice'
 export { initPageAnalytics } from './pageAnalytics'
 export { bindForceUpdateLock } from './forceUpdateLock'
-
-/** In the window `main`, runs update installs requested by other windows; returns the unbind function. */
-export function bindMainWindowAppUpdateInstaller(): () => void {
-  return () => {}
-}
+export { bindMainWindowAppUpdateInstaller } from '../services/appUpdate'

@@ -1,11 +1,19 @@
 #include "framework/plugins/plugins.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include "framework/app_core.h"
 #include "updater/build_trust.h"
 #include "updater/check_command.h"
+#include "updater/download_command.h"
+#include "updater/install_command.h"
+#include "updater/package_staging.h"
 #include "updater/platform_select.h"
 #include "updater/updater_runtime.h"
 
@@ -37,14 +45,13 @@ updater::UpdaterAppContext updater_app_context(const AppHandle& app, updater::Ve
   return context;
 }
 
-void run_check(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const PluginCall& call,
-               const Responder& responder) {
-  CallingDocument caller{call.invocation.window_label, call.invocation.document};
+/// Runs a command's body on the pool and answers with its reply.
+template <class Body>
+void answer_on_pool(const PluginCall& call, const Responder& responder, Body body) {
   const std::string name = call.invocation.command;
-  // When the pool takes no more tasks the dropped responder answers the call.
-  (void)call.app.spawn([runtime, caller, name, args = call.invocation.args, responder] {
+  (void)call.app.spawn([name, responder, body = std::move(body)]() mutable {
     try {
-      auto reply = updater::check_command(*runtime, caller, args);
+      auto reply = body();
       if (reply)
         responder.resolve(std::move(reply).value());
       else
@@ -53,6 +60,79 @@ void run_check(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, co
       responder.reject("command " + name + " failed: " + fault.what());
     }
   });
+}
+
+void run_check(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const PluginCall& call,
+               const Responder& responder) {
+  CallingDocument caller{call.invocation.window_label, call.invocation.document};
+  // When the pool takes no more tasks the dropped responder answers the call.
+  answer_on_pool(call, responder, [runtime, caller, args = call.invocation.args] {
+    return updater::check_command(*runtime, caller, args);
+  });
+}
+
+// The program ends through the event loop so that pages' storage is written;
+// a shutdown that hangs is cut short after 3 s. The log is written out first.
+constexpr std::chrono::seconds kInstallExitWatchdog{3};
+
+updater::InstallEnvironment install_environment(const AppHandle& app, const updater::LogSink& log) {
+  updater::InstallEnvironment environment;
+  environment.uid = ::getuid();
+  environment.staging_base = [uid = environment.uid]() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return updater::installer_temp_folder(tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt, uid);
+  };
+  environment.start = updater::spawn_detached;
+  environment.exit_program = [app, flush = log.flush] {
+    if (flush) flush();
+    std::thread([flush] {
+      std::this_thread::sleep_for(kInstallExitWatchdog);
+      if (flush) flush();
+      std::_Exit(0);
+    }).detach();
+    app.exit(0);
+  };
+  environment.log = log;
+  return environment;
+}
+
+void run_install(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const PluginCall& call,
+                 const Responder& responder) {
+  const std::string name = call.invocation.command;
+  auto update_rid = updater::read_resource_id_argument(name, call.invocation.args, "updateRid");
+  if (!update_rid) return responder.reject(update_rid.error());
+  auto bytes_rid = updater::read_resource_id_argument(name, call.invocation.args, "bytesRid");
+  if (!bytes_rid) return responder.reject(bytes_rid.error());
+  CallingDocument caller{call.invocation.window_label, call.invocation.document};
+  answer_on_pool(call, responder,
+                 [runtime, caller, update = update_rid.value(), bytes = bytes_rid.value(),
+                  environment = install_environment(call.app, runtime->check.log)] {
+                   return updater::install_command(*runtime, caller, update, bytes, environment);
+                 });
+}
+
+void run_download(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const PluginCall& call,
+                  const Responder& responder, bool then_install) {
+  const std::string name = call.invocation.command;
+  const nlohmann::json& args = call.invocation.args;
+  auto rid = updater::read_resource_id_argument(name, args, "rid");
+  if (!rid) return responder.reject(rid.error());
+  auto channel = channel_argument(call.invocation, "onEvent");
+  if (!channel) return responder.reject(channel.error());
+  auto options = updater::read_download_options(name, args);
+  if (!options) return responder.reject(options.error());
+  CallingDocument caller{call.invocation.window_label, call.invocation.document};
+  updater::DownloadEventSink send = [app = call.app,
+                                     channel = channel.value()](const updater::DownloadEvent& event) {
+    (void)app.send_channel_message(channel, nlohmann::json::parse(updater::write_download_event(event)));
+  };
+  answer_on_pool(call, responder,
+                 [runtime, caller, rid = rid.value(), options = std::move(options).value(), send,
+                  then_install, environment = install_environment(call.app, runtime->check.log)] {
+                   return then_install ? updater::download_and_install_command(*runtime, caller, rid, options,
+                                                                               send, environment)
+                                       : updater::download_command(*runtime, caller, rid, options, send);
+                 });
 }
 
 }  // namespace
@@ -74,6 +154,8 @@ Status install_updater(Application& app, updater::UpdaterOptions options, update
   runtime->check.log = std::move(log);
   runtime->check.package_kind = updater::running_package_kind();
   runtime->check.extra_ca_pem = std::string(updater::build_trusted_certificates());
+  runtime->download.user_agent = updater::updater_user_agent(runtime->app.current_version);
+  runtime->download.extra_ca_pem = runtime->check.extra_ca_pem;
   std::weak_ptr<AppCore> weak = handle.core();
   runtime->resources = [weak](const CallingDocument& caller) -> std::shared_ptr<ResourceTable> {
     auto core = weak.lock();
@@ -86,9 +168,9 @@ Status install_updater(Application& app, updater::UpdaterOptions options, update
                                      const PluginCall& call, const Responder& responder) {
     const std::string& command = call.key.command;
     if (command == "check") return run_check(runtime, call, responder);
-    // Downloading and installing arrive with the install step.
-    if (command == "download" || command == "install" || command == "download_and_install")
-      return responder.reject(not_available_error(call.invocation.command));
+    if (command == "download") return run_download(runtime, call, responder, false);
+    if (command == "download_and_install") return run_download(runtime, call, responder, true);
+    if (command == "install") return run_install(runtime, call, responder);
     responder.reject(command_not_found_error(call.invocation.command));
   });
   return ok_status();

@@ -19,6 +19,7 @@
 #include "lib/menus/native_menu_sync.h"
 #include "lib/storage/statistics_files.h"
 #include "lib/update/check_app_update.h"
+#include "lib/update/update_window.h"
 #include "lib/windows/maintenance_notice.h"
 
 #ifndef NOLU_INTERNAL_TESTING_BUILD
@@ -154,13 +155,14 @@ std::vector<CommandRow> build_table() {
                          Required<std::string>{"locale"}));
   rows.push_back(command("close_panel_window", sync, wc::close_panel_window, App{}, passthrough_state));
   rows.push_back(command("close_login_window", sync, wc::close_login_window, App{}));
-  rows.push_back(awaiting("open_update_window", async, App{}, Required<AppUpdateAvailableDetail>{"detail"}));
+  rows.push_back(command("open_update_window", async, open_update_window_command, App{},
+                         Required<AppUpdateAvailableDetail>{"detail"}));
   rows.push_back(command("close_about_window", sync, wc::close_about_window, App{}));
   rows.push_back(command("show_toast_overlay", async, wc::show_toast_overlay, App{}));
   rows.push_back(command("hide_toast_overlay", sync, wc::hide_toast_overlay, App{}));
   rows.push_back(
       command("set_overlay_cursor", sync, set_overlay_cursor_command, Required<std::string>{"kind"}));
-  rows.push_back(awaiting("close_update_window", sync, App{}));
+  rows.push_back(command("close_update_window", sync, close_update_window_command, App{}));
   rows.push_back(command("set_main_hit_region", sync, set_main_hit_region_command, App{}, passthrough_state,
                          Required<SetMainHitRegionPayload>{"payload"}));
   rows.push_back(command("set_shortcut_capture", async, set_shortcut_capture, Required<bool>{"active"}));
@@ -173,8 +175,8 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("get_boot_diagnostics", async, get_boot_diagnostics, App{}));
   rows.push_back(command("set_main_skip_taskbar", sync, wc::set_main_skip_taskbar, App{}, passthrough_state,
                          Required<bool>{"skip"}));
-  rows.push_back(
-      awaiting("get_app_update_detail", sync, State<AppUpdateDetailState>{"state", "AppUpdateDetailState"}));
+  rows.push_back(command("get_app_update_detail", sync, get_app_update_detail_command,
+                         State<AppUpdateDetailState>{"state", "AppUpdateDetailState"}));
   rows.push_back(command("has_maintenance_notice", sync, has_maintenance_notice,
                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"}));
   rows.push_back(command("open_oss_notice_window", sync, wc::open_oss_notice_window, App{}));

@@ -39,10 +39,6 @@ void run_hook_window_work(const framework::AppHandle& app, const WindowWork& wor
     run_passthrough_window_work(app, work);
 }
 
-Status show_update_window(const framework::AppHandle&, const AppUpdateAvailableDetail&) {
-  return fail("the update window is not available yet");
-}
-
 void apply_main_passthrough(const framework::AppHandle& app) {
   auto driver = app.state<MainPassthroughDriver>();
   auto state = app.state<MainPassthroughState>();

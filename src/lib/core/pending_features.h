@@ -23,10 +23,6 @@ void prepare_native_input_overlay(const framework::AppHandle& app);
 /// Carries out the hook's window work on the main thread (passthrough, cursor override, dock menu).
 void run_hook_window_work(const framework::AppHandle& app, const WindowWork& work);
 
-// ---- update flow ----
-/// Shows an update notice in the `update` window (update window).
-Status show_update_window(const framework::AppHandle& app, const AppUpdateAvailableDetail& detail);
-
 // ---- pet window placement, dock menu ----
 /// Re-applies the pet window's click-through; takes the passthrough record's lock itself (pointer
 /// passthrough).

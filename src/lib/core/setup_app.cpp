@@ -19,6 +19,7 @@
 #include "lib/input/input_hook_host.h"
 #include "lib/input/passthrough_state.h"
 #include "lib/menus/tray_menus.h"
+#include "lib/update/update_window_qt.h"
 #include "lib/windows/app_desk.h"
 #include "lib/windows/aux_windows.h"
 #include "lib/windows/login_toast_windows.h"
@@ -78,6 +79,7 @@ Status setup_app(const framework::AppHandle& app, CompanionRuntime& runtime) {
   app.manage(std::make_shared<MaintenanceNoticeState>());
   register_maintenance_notice_record(app);
   register_native_menu_record(app);
+  register_update_flow_records(app);
 
   // The desktop's MIME tools can take seconds; the registration must not hold up the windows.
   app.spawn([app] {

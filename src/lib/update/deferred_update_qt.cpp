@@ -1,8 +1,8 @@
 #include "lib/update/deferred_update_qt.h"
 
 #include "lib/core/app_log.h"
-#include "lib/core/pending_features.h"
 #include "lib/update/deferred_update.h"
+#include "lib/update/update_window_qt.h"
 
 namespace nolu {
 

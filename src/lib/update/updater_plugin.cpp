@@ -1,5 +1,7 @@
 #include "lib/update/updater_plugin.h"
 
+#include <cstdio>
+
 #include "framework/plugins/plugins.h"
 #include "lib/core/app_log.h"
 #include "updater/build_trust.h"
@@ -32,6 +34,10 @@ Status install_updater_plugin(framework::Application& app) {
   log.enabled = [](updater::LogLevel level) { return level != updater::LogLevel::debug; };
   log.write = [](updater::LogLevel level, std::string_view text) {
     app_log(program_level(level), "updater", text);
+  };
+  log.flush = [] {
+    flush_app_log();
+    std::fflush(stderr);
   };
   return framework::install_updater(app, std::move(options), std::move(log));
 }

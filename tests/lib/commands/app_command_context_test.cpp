@@ -88,7 +88,7 @@ TEST_F(AppCommands, records_of_features_still_to_come_are_looked_up_too) {
 
   EXPECT_FALSE(call("get_app_update_detail")->ok);
   app.manage(std::make_shared<AppUpdateDetailState>());
-  EXPECT_EQ(call("get_app_update_detail")->value, not_available_error("get_app_update_detail"));
+  EXPECT_EQ(call("get_app_update_detail")->value, nullptr);
 }
 
 }  // namespace

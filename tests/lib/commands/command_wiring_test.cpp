@@ -10,6 +10,8 @@
 
 #include "lib/commands/command_table.h"
 #include "lib/commands/fake_command_context.h"
+#include "lib/core/managed_flags.h"
+#include "lib/core/shared_records.h"
 #include "lib/input/passthrough_state.h"
 
 namespace nolu {
@@ -114,6 +116,33 @@ TEST_F(CommandWiring, hit_regions_are_stored_and_limited_without_a_pet_window) {
                            "set_overlay_cursor", "set_native_input_cursor"}) {
     EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
   }
+}
+
+TEST_F(CommandWiring, the_update_window_commands_show_read_back_and_hide_the_notice) {
+  const nlohmann::json detail = {{"currentVersion", "1.0.4"}, {"newVersion", "1.0.5"}, {"notes", "n"}};
+  auto lock = context->manage<ForceUpdateLock>();
+  auto stored = context->manage<AppUpdateDetailState>();
+  context->manage<DeferredAppUpdateState>();
+  context->manage<MaintenanceActiveState>();
+  context->manage<MainPassthroughState>();
+  EXPECT_EQ(call("get_app_update_detail", nlohmann::json::object())->value, nullptr);
+
+  auto opened = std::make_shared<Answer>();
+  dispatcher(framework::Invocation{"main", "open_update_window", {{"detail", detail}}},
+             recording_responder(opened));
+  context->run_tasks();
+  EXPECT_EQ(opened->value, true);
+  EXPECT_TRUE(lock->locked.load());
+  EXPECT_TRUE(context->fake_desk.windows.at("update").visible);
+  EXPECT_EQ(call("get_app_update_detail", nlohmann::json::object())->value.dump(), detail.dump());
+
+  EXPECT_EQ(call("close_update_window", nlohmann::json::object())->value, nullptr);
+  EXPECT_FALSE(context->fake_desk.windows.at("update").visible);
+  EXPECT_TRUE(lock->locked.load());
+
+  const auto awaiting = commands_awaiting_handlers();
+  for (const char* name : {"open_update_window", "close_update_window", "get_app_update_detail"})
+    EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
 }
 
 }  // namespace

@@ -11,15 +11,19 @@
 //
 // Controls:
 //   POST /__standin/update-release    {version?, notes?, pub_date?, platforms?, fields?, manifest?,
-//                                      package?, packageBase64?, legacy?}
+//                                      package?, packageBase64?, padBytes?, legacy?}
 //        publishes a release: platforms maps keys to {url?, signature?} (defaults filled in);
 //        fields are merged into the manifest last; manifest replaces the whole document;
-//        legacy signs the package itself ("Ed") instead of its BLAKE2b digest ("ED")
+//        legacy signs the package itself ("Ed") instead of its BLAKE2b digest ("ED");
+//        padBytes appends that many zero bytes to the package
 //   POST /__standin/update-manifest   {mode, hops?}
 //        mode "ok", "204", "500", "not-json", "2mib", "2mib-chunked", "slow" (1 byte/s),
 //        "redirect-localhost", "redirect-http" or "hops" (`hops` same-origin redirects, at least 1)
 //   POST /__standin/update-signature  {mode}
 //        mode "ok", "tampered", "other-key", "truncated", "comment-changed" or "other-version"
+//   POST /__standin/update-package    {mode}
+//        mode "ok", "drip" (64 KiB every 100 ms), "cut" (half the declared length, then the
+//        connection drops) or "tampered" (last byte changed after signing)
 //   POST /__standin/update-location   {scheme}  "https" (default) or "http" (the manifest over plain HTTP)
 //   GET  /__standin/update-requests   the update listener's request log {method, path, query, host, accept, userAgent}
 //
@@ -40,6 +44,7 @@ const FINAL_PATH = '/update/final.json'
 const PLATFORM_KEY = 'windows-x86_64'
 
 const MANIFEST_MODES = new Set(['ok', '204', '500', 'not-json', '2mib', '2mib-chunked', 'slow', 'redirect-localhost', 'redirect-http', 'hops'])
+const PACKAGE_MODES = new Set(['ok', 'drip', 'cut', 'tampered'])
 const SIGNATURE_MODES = new Set(['ok', 'tampered', 'other-key', 'truncated', 'comment-changed', 'other-version'])
 
 const here = path.dirname(fileURLToPath(import.meta.url))
@@ -106,6 +111,34 @@ function signatureFor(state, key, data, version, legacy) {
 
 // ---- the service ---------------------------------------------------------------
 
+const DRIP_PIECE = 64 * 1024
+const DRIP_EVERY_MS = 100
+
+/** The package as the mode serves it: whole, drip-fed, cut off half way, or with its last byte changed. */
+function servePackage(res, data, mode) {
+  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': data.length })
+  if (mode === 'tampered') {
+    const changed = Buffer.from(data)
+    changed[changed.length - 1] ^= 0x01
+    return res.end(changed)
+  }
+  if (mode === 'cut') {
+    res.write(data.subarray(0, Math.floor(data.length / 2)))
+    return setTimeout(() => res.destroy(), 50)
+  }
+  if (mode !== 'drip') return res.end(data)
+  let at = 0
+  const next = () => {
+    if (res.destroyed) return
+    const piece = data.subarray(at, at + DRIP_PIECE)
+    at += piece.length
+    if (at >= data.length) return res.end(piece)
+    res.write(piece)
+    setTimeout(next, DRIP_EVERY_MS)
+  }
+  next()
+}
+
 function defaultRelease() {
   const version = buildVersion()
   return {
@@ -121,7 +154,7 @@ function defaultRelease() {
 }
 
 function freshState() {
-  return { release: defaultRelease(), manifestMode: 'ok', hops: 0, signatureMode: 'ok', locationScheme: 'https', requests: [], otherKey: otherKey() }
+  return { release: defaultRelease(), manifestMode: 'ok', hops: 0, signatureMode: 'ok', packageMode: 'ok', locationScheme: 'https', requests: [], otherKey: otherKey() }
 }
 
 function text(value, name) {
@@ -242,8 +275,7 @@ export default {
         return res.end(JSON.stringify(manifest()))
       }
       if (url.pathname === `${PACKAGE_PREFIX}${encodeURIComponent(state.release.version)}`) {
-        res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': state.release.package.length })
-        return res.end(state.release.package)
+        return servePackage(res, state.release.package, state.packageMode)
       }
       res.writeHead(404, { 'Content-Type': 'text/plain' })
       res.end(`no ${req.method} ${url.pathname}`)
@@ -313,6 +345,8 @@ export default {
       if (given.manifest !== undefined) release.manifest = given.manifest
       if (given.package !== undefined) release.package = Buffer.from(text(given.package, 'package'))
       if (given.packageBase64 !== undefined) release.package = Buffer.from(text(given.packageBase64, 'packageBase64'), 'base64')
+      // Zeros after the package: a large package without a large request.
+      if (given.padBytes !== undefined) release.package = Buffer.concat([release.package, Buffer.alloc(Number(given.padBytes))])
       release.legacy = given.legacy === true
       state.release = release
       return { json: { ok: true, manifest: manifest() } }
@@ -321,6 +355,11 @@ export default {
       if (!MANIFEST_MODES.has(body?.mode)) throw new Error(`mode must be one of ${[...MANIFEST_MODES].join(', ')}`)
       state.manifestMode = body.mode
       state.hops = Number.isInteger(body.hops) && body.hops >= 1 ? body.hops : 1
+      return { json: { ok: true } }
+    })
+    ctx.control('POST', 'update-package', ({ body }) => {
+      if (!PACKAGE_MODES.has(body?.mode)) throw new Error(`mode must be one of ${[...PACKAGE_MODES].join(', ')}`)
+      state.packageMode = body.mode
       return { json: { ok: true } }
     })
     ctx.control('POST', 'update-signature', ({ body }) => {

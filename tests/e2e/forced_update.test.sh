@@ -1,0 +1,117 @@
+# The forced update on the whole program, over IPC, with the stand-in
+# publishing 1.0.5 signed with the build's test key and the test installer as
+# its package: the notice locks the program, the drip-fed package is
+# downloaded with progress and installed, the installer is started with the
+# update's command line from a private folder, and the program ends with 0.
+# Refused packages (tampered, bound to another release, cut off, an ELF that
+# cannot run, a full disk while staging) start nothing and leave the program
+# running; a retry with a good package installs.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/companion_lib.sh"
+
+keys=$(dirname "$NOLU_BIN_DIR")/test-keys
+[ -f "$keys/server.pem" ] || fail "no test keys in $keys: build with NOLU_UPDATER_TEST_KEYS on"
+installer="$NOLU_BIN_DIR/nolu_test_installer"
+[ -x "$installer" ] || fail "no test installer at $installer"
+export NOLU_TEST_KEYS_DIR=$keys
+export NOLU_TEST_INSTALLER_LOG="$NOLU_E2E_OUT/installer.log"
+: >"$NOLU_TEST_INSTALLER_LOG"
+
+start_standin
+control() { curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "$standin/__standin/$1" >/dev/null; }
+# publish FILE [PAD]: the file, followed by PAD zero bytes, as release 1.0.5's package.
+publish() {
+  node -e 'const fs = require("fs"); process.stdout.write(JSON.stringify({version: "1.0.5", notes: "Better pets",
+    packageBase64: fs.readFileSync(process.argv[1]).toString("base64"), padBytes: Number(process.argv[2])}))' \
+    "$1" "${2:-0}" >"$NOLU_E2E_OUT/release.json"
+  curl -sf -X POST -H 'Content-Type: application/json' --data-binary @"$NOLU_E2E_OUT/release.json" \
+    "$standin/__standin/update-release" >/dev/null || fail "the stand-in refused the release"
+}
+manifest_url=$(node -e 'console.log(JSON.parse(process.argv[1]).url)' \
+  "$(curl -sf "$standin/app/json-host/latest-global_host.json")")
+
+# The test installer with 12 MiB of padding: a drip-fed download of many chunks that lasts seconds.
+pad=$((12 * 1024 * 1024))
+publish "$installer" "$pad"
+control update-package '{"mode":"drip"}'
+
+# check_then JS: checks, downloads with progress into window.events, then runs JS with `meta` and `bytes`.
+download_js() {
+  echo "window.events = []; window.outcome = 'pending';
+    window.channel = __NOLU_IPC__.channel((m) => events.push(m.event));
+    __NOLU_IPC__.invoke('check_app_update', {endpoint: '$manifest_url'})
+      .then((meta) => { window.meta = meta; return __NOLU_IPC__.invoke('plugin:updater|download', {rid: meta.rid, onEvent: channel}) })
+      .then((bytes) => { window.bytes = bytes; $1 })
+      .then((v) => { outcome = 'done' }, (e) => { outcome = String(e) }); true"
+}
+wait_outcome() {
+  local i out
+  for ((i = 0; i < 300; i++)); do
+    out=$(js "$main" 'window.outcome')
+    [ "$out" != '"pending"' ] && { echo "$out"; return 0; }
+    sleep 0.2
+  done
+  fail "the download did not end"
+}
+
+# ---- the pet page's silent check finds 1.0.5 and the notice locks the program ----
+start_companion
+wait_for_window "强制更新" 20 >/dev/null || fail "no 强制更新 window within 20 s of the start"
+echo "ok: the silent check put up 强制更新"
+expect "locked" "$(js "$main" "__NOLU_IPC__.invoke('is_force_update_locked')")" true
+expect "the page shows 1.0.5" "$(js '#/update' "document.querySelector('.app-update__title')?.innerText.includes('1.0.5')")" true
+expect "the panel refuses" \
+  "$(js "$main" "__NOLU_IPC__.invoke('open_panel_window', {payload: {}}).catch((e) => e)")" '"需要先完成版本更新"'
+expect "the stored detail" "$(js '#/update' "__NOLU_IPC__.invoke('get_app_update_detail').then((d) => d.newVersion)")" '"1.0.5"'
+screenshot "$NOLU_E2E_OUT/forced-update-window.png"
+
+# ---- a refused package starts nothing and the program runs on; a retry installs ----
+
+refused() { # refused WHAT EXPECTED-TEXT-PART
+  js "$main" "$(download_js "return __NOLU_IPC__.invoke('plugin:updater|install', {updateRid: meta.rid, bytesRid: bytes})")" >/dev/null
+  local out
+  out=$(wait_outcome)
+  case "$out" in *"$2"*) echo "ok: $1 refused ($out)" ;; *) fail "$1: $out" ;; esac
+  kill -0 "$last_pid" || fail "$1: the program ended"
+  [ ! -s "$NOLU_TEST_INSTALLER_LOG" ] || fail "$1: an installer was started"
+}
+control update-package '{"mode":"tampered"}'
+refused "a tampered package" "The signature verification failed"
+control update-package '{"mode":"drip"}'
+control update-signature '{"mode":"other-version"}'
+refused "a package signed for another release" "does not belong to release"
+control update-signature '{"mode":"ok"}'
+control update-package '{"mode":"cut"}'
+refused "a cut-off body" "error decoding response body"
+expect "no Finished after a cut-off body" "$(js "$main" 'events.includes("Finished")')" false
+control update-package '{"mode":"drip"}'
+printf '\177ELF not a program' >"$NOLU_E2E_OUT/broken-elf"
+publish "$NOLU_E2E_OUT/broken-elf"
+refused "an ELF that cannot run" "Exec format error"
+
+# The retry with the good package, by the update page's own button: main downloads and installs.
+publish "$installer" "$pad"
+clicked_ms=$(($(date +%s%N) / 1000000))
+js '#/update' "document.querySelector('.app-update__primary').click(); true" >/dev/null
+sleep 3
+screenshot "$NOLU_E2E_OUT/forced-update-progress.png"
+expect "progress shows" "$(js '#/update' "document.querySelector('[role=progressbar]')?.getAttribute('aria-valuenow') > 0" 2>/dev/null || echo gone)" true
+wait_exit "$last_pid" 60
+[ "$status" = 0 ] || fail "the program ended with $status after the install"
+echo "ok: the program ended with 0 after starting the installer"
+for ((i = 0; i < 100; i++)); do [ -s "$NOLU_TEST_INSTALLER_LOG" ] && break; sleep 0.1; done
+first=$(head -n 1 "$NOLU_TEST_INSTALLER_LOG")
+expect "installer arguments" "$(node -e 'const v = JSON.parse(process.argv[1]); const a = v.args
+  console.log(JSON.stringify([a.slice(0, 3), a[3].startsWith("/OTAEXE=/") && !a[3].includes("\""), a[4]]))' "$first")" \
+  '[["/P","/R","/UPDATE"],true,"/ARGS"]'
+expect "private folder and file" "$(node -e 'const v = JSON.parse(process.argv[1]); console.log(v.folderMode + " " + v.fileMode)' "$first")" \
+  "700 700"
+case "$(node -e 'console.log(JSON.parse(process.argv[1]).program)' "$first")" in
+  */NoluMoxleInstaller-$(id -u)/*-1.0.5-updater-??????/*-1.0.5-installer.exe) echo "ok: staged in the per-user folder" ;;
+  *) fail "installer started from $(node -e 'console.log(JSON.parse(process.argv[1]).program)' "$first")" ;;
+esac
+for ((i = 0; i < 80; i++)); do [ "$(wc -l <"$NOLU_TEST_INSTALLER_LOG")" -ge 2 ] && break; sleep 0.1; done
+echo "install click to installer start: $(node -e 'console.log(JSON.parse(process.argv[1]).startedAtMs - Number(process.argv[2]))' "$first" "$clicked_ms") ms (drip-fed 12 MiB)"
+expect "the starter is gone 5 s later" "$(sed -n 2p "$NOLU_TEST_INSTALLER_LOG")" '{"starterRunningAfter5s":false}'
+grep -q 'ForceUpdateLock\|event=window_shown version=1.0.5' <<<"$(program_log)" || fail "no window_shown line in the log"
+echo "ok: the shown notice is in the program log"

@@ -1,0 +1,71 @@
+#include "updater/install_command.h"
+
+#include <spawn.h>
+
+#include <cstring>
+
+extern char** environ;
+
+namespace nolu::updater {
+
+namespace {
+
+Error message_of(const UpdaterError& error) { return Error{format_updater_error(error)}; }
+
+Result<nlohmann::json> installed(UpdaterStatus status) {
+  if (!status) return message_of(status.error());
+  return nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+Status spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  std::vector<std::string> owned;
+  owned.push_back(program.string());
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : owned) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Its own session: the installer outlives the program that started it.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return fail(std::strerror(error));
+  return ok_status();
+}
+
+Result<nlohmann::json> install_command(const UpdaterRuntime& runtime,
+                                       const framework::CallingDocument& caller,
+                                       framework::ResourceId update_rid, framework::ResourceId bytes_rid,
+                                       const InstallEnvironment& environment) {
+  auto table = runtime.resources ? runtime.resources(caller) : nullptr;
+  auto invalid = [](framework::ResourceId rid) {
+    return message_of(updater_error(UpdaterErrorKind::Framework, framework::invalid_resource_error(rid)));
+  };
+  if (!table) return invalid(update_rid);
+  auto update = table->get<Update>(update_rid);
+  if (!update) return invalid(update_rid);
+  auto bytes = table->get<DownloadedBytes>(bytes_rid);
+  if (!bytes) return invalid(bytes_rid);
+  if (UpdaterStatus done = install_update(*update.value(), bytes.value()->bytes, environment); !done)
+    return message_of(done.error());
+  (void)table->close(bytes_rid);
+  return nlohmann::json(nullptr);
+}
+
+Result<nlohmann::json> download_and_install_command(const UpdaterRuntime& runtime,
+                                                    const framework::CallingDocument& caller,
+                                                    framework::ResourceId rid, const DownloadOptions& options,
+                                                    const DownloadEventSink& send,
+                                                    const InstallEnvironment& environment) {
+  auto copy = update_copy_for_download(runtime, caller, rid, options);
+  if (!copy) return message_of(copy.error());
+  auto bytes = download_update_package(copy.value(), runtime.download, send);
+  if (!bytes) return message_of(bytes.error());
+  return installed(install_update(copy.value(), bytes.value(), environment));
+}
+
+}  // namespace nolu::updater

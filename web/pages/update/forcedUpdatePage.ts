@@ -1,0 +1,96 @@
+// The update page's side of the forced update: the dialog over this page's
+// services, and the details it receives by event or reads back from the
+// native side when the window is shown.
+
+import { invoke, type UnlistenFn } from '../../shell/bridge'
+import { i18n } from '../../shell/i18n'
+import { listenAppUpdateAvailable, listenUpdateModalOpen } from '../../shell/modalBridge'
+import { quitApp } from '../../shell/quitApp'
+import { showToast } from '../../shell/toast'
+import { reportAlert } from '../../services/alertReport'
+import { buildAppUpdateAvailableDetail, requestAppUpdateInstall } from '../../services/appUpdate'
+import type { AppUpdateAvailableDetail } from '../../services/appUpdateFlow'
+import { resolveDownloadPageUrl } from '../../services/appUpdateRules'
+import { diagnosticErrorCode, logDiagnostic } from '../../services/diagnosticLog'
+import { useForcedAppUpdate, type ForcedUpdateDeps } from './useForcedAppUpdate'
+
+/** This build's download hosts and its configured download page (the global production one). */
+const DOWNLOAD_HOSTS = { test: 'dl-test.nolumoxle.example', cnProd: 'dl.nolumoxle.example.cn', globalProd: 'dl.nolumoxle.example' }
+const DOWNLOAD_PAGE_URL = `https://${DOWNLOAD_HOSTS.globalProd}/download/`
+
+function pageDeps(): ForcedUpdateDeps {
+  const diagnostic = (event: string, fields: Record<string, unknown>, level: 'info' | 'warn' | 'error') =>
+    void logDiagnostic('UPDATE', event, fields as never, level)
+  return {
+    translate: (key, values) => (values ? i18n.global.t(key, values) : i18n.global.t(key)),
+    buildDetail: (input) => buildAppUpdateAvailableDetail(input),
+    requestInstall: (onProgress) => requestAppUpdateInstall(onProgress),
+    downloadPageUrl: () => resolveDownloadPageUrl(i18n.global.locale.value, DOWNLOAD_PAGE_URL, DOWNLOAD_HOSTS, ''),
+    openDownloadPage: async (url) => {
+      if (url.trim() === '') throw new Error(i18n.global.t('update_download_page_missing'))
+      await invoke('plugin:opener|open_url', { url: url.trim() })
+    },
+    showToast: (text, durationMs) => showToast(text, durationMs),
+    wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    quit: () => quitApp(),
+    logDiagnostic: diagnostic,
+    reasonCode: diagnosticErrorCode,
+    reportAlert,
+    // The analytics of the update flow arrive with the analytics of this window.
+    track: () => {},
+  }
+}
+
+export function useForcedUpdatePage(deps: ForcedUpdateDeps = pageDeps()) {
+  const dialog = useForcedAppUpdate(deps)
+  let detailCounter = 0
+  let tornDown = false
+  const unlisteners: UnlistenFn[] = []
+
+  function receive(detail: AppUpdateAvailableDetail, source: 'event' | 'native_snapshot'): void {
+    if (tornDown) return
+    detailCounter += 1
+    deps.logDiagnostic('detail_received', { source, version: detail.newVersion }, 'info')
+    try {
+      dialog.showUpdateConfirm(detail)
+    } catch (error) {
+      deps.logDiagnostic('overlay_failed', { reason_code: deps.reasonCode(error) }, 'error')
+    }
+  }
+
+  async function restoreSnapshot(): Promise<void> {
+    const counter = detailCounter
+    try {
+      const detail = await invoke<AppUpdateAvailableDetail | null>('get_app_update_detail')
+      // A detail that came by event meanwhile is newer.
+      if (tornDown || counter !== detailCounter || detail === null) return
+      receive(detail, 'native_snapshot')
+    } catch (error) {
+      deps.logDiagnostic('detail_restore_failed', { reason_code: deps.reasonCode(error) }, 'error')
+    }
+  }
+
+  async function start(): Promise<void> {
+    try {
+      for (const bind of [
+        () => listenAppUpdateAvailable<AppUpdateAvailableDetail>((detail) => receive(detail, 'event')),
+        () => listenUpdateModalOpen(() => void restoreSnapshot()),
+      ]) {
+        const unlisten = await bind()
+        if (tornDown) return unlisten()
+        unlisteners.push(unlisten)
+      }
+      deps.logDiagnostic('listeners_ready', {}, 'info')
+      await restoreSnapshot()
+    } catch (error) {
+      deps.logDiagnostic('listeners_failed', { reason_code: deps.reasonCode(error) }, 'error')
+    }
+  }
+
+  function stop(): void {
+    tornDown = true
+    unlisteners.splice(0).forEach((unlisten) => unlisten())
+  }
+
+  return { ...dialog, start, stop }
+}

@@ -1,0 +1,441 @@
+// The page side of the forced update, one instance per window: finds a newer
+// release through the manifest the assets host names, announces it to the
+// native side, runs the pet window's silent schedule, and downloads and
+// installs in the window `main` (other windows relay their request to it).
+
+import {
+  calcDownloadPercent,
+  compareSemver,
+  resolveInstallerUrl,
+  resolveNotesForLocale,
+  resolveRequiresManualDownload,
+} from './appUpdateRules'
+
+export const UPDATER_LATEST_HOST_FILE_NAME = 'latest-global_host.json'
+export const SILENT_CHECK_INTERVAL_MS = 1_800_000
+export const INSTALL_RELAY_LIMIT_MS = 600_000
+/** Every fetch of this module gives up after this long. */
+export const UPDATE_FETCH_TIMEOUT_MS = 10_000
+export const APP_UPDATE_INSTALL_REQUEST_EVENT = 'plim-app-update-install-request'
+export const APP_UPDATE_INSTALL_PROGRESS_EVENT = 'plim-app-update-install-progress'
+export const APP_UPDATE_INSTALL_FAILED_EVENT = 'plim-app-update-install-failed'
+
+export interface AppUpdateAvailableDetail {
+  currentVersion: string
+  newVersion: string
+  notes: string
+  notesByLocale?: Record<string, string>
+  installerUrl?: string
+  requiresManualDownload?: boolean
+}
+
+export interface UpdateMetadata {
+  rid: number
+  currentVersion: string
+  version: string
+  date: string | null
+  body: string | null
+  rawJson: unknown
+}
+
+export type DownloadEvent =
+  | { event: 'Started'; data: { contentLength: number | null } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished' }
+
+export interface UpdateHandle extends UpdateMetadata {
+  download(onEvent: (event: DownloadEvent) => void): Promise<number>
+  install(): Promise<void>
+}
+
+export type UpdateCheckResult =
+  | { kind: 'disabled' }
+  | { kind: 'none'; currentVersion: string }
+  | { kind: 'available'; currentVersion: string; update: UpdateHandle }
+  | { kind: 'error'; message: string }
+
+export interface InstallProgress {
+  sessionId: string
+  phase: 'downloading' | 'installing'
+  percent: number | null
+}
+
+type Unlisten = () => void
+
+export interface AppUpdateDeps {
+  enabled(): boolean
+  windowLabel(): string
+  invoke<T>(command: string, args?: Record<string, unknown>): Promise<T>
+  /** A progress channel for a command argument. */
+  channel<T>(onMessage: (message: T) => void): unknown
+  listen<T>(event: string, handler: (payload: T) => void): Promise<Unlisten>
+  emit(event: string, payload: unknown): Promise<void>
+  fetch(url: string, init: RequestInit): Promise<Response>
+  now(): number
+  setTimeout(task: () => void, ms: number): unknown
+  clearTimeout(timer: unknown): void
+  setInterval(task: () => void, ms: number): unknown
+  clearInterval(timer: unknown): void
+  networkStatus(): string
+  watchNetwork(onChange: (status: string) => void): Unlisten
+  locale(): string
+  translate(key: string, values?: Record<string, unknown>): string
+  /** The text `update_notes_empty` in a locale, or the current one when it has none. */
+  emptyNotesText(locale: string): string
+  isIgnoredAssetsHost(host: string): boolean
+  logDiagnostic(event: string, fields: Record<string, unknown>, level: 'info' | 'warn' | 'error'): void
+  reasonCode(error: unknown): string
+  reportAlert(key: string): void
+  /** Analytics flush and the pet page's saves before the program ends. */
+  prepareForExit(): Promise<void>
+  randomUuid(): string | null
+}
+
+function messageOf(error: unknown): string {
+  if (error instanceof Error) return error.message
+  return typeof error === 'string' ? error : String(error)
+}
+
+export function createAppUpdateFlow(deps: AppUpdateDeps) {
+  let cachedUpdate: UpdateHandle | null = null
+  let sessionSequence = 0
+  let assetsHost = ''
+  let delayTimer: unknown = null
+  let interval: unknown = null
+  let stopNetworkWatch: Unlisten | null = null
+  let lastSilentNotifiedVersion: string | null = null
+  let silentCheckRunning = false
+
+  async function fetchWithLimit(url: string): Promise<Response> {
+    const controller = new AbortController()
+    const timer = deps.setTimeout(() => controller.abort(), UPDATE_FETCH_TIMEOUT_MS)
+    try {
+      return await deps.fetch(url, { cache: 'no-store', signal: controller.signal })
+    } finally {
+      deps.clearTimeout(timer)
+    }
+  }
+
+  function wrap(metadata: UpdateMetadata): UpdateHandle {
+    let bytesRid: number | null = null
+    return {
+      ...metadata,
+      async download(onEvent) {
+        const onEventChannel = deps.channel<DownloadEvent>(onEvent)
+        bytesRid = await deps.invoke<number>('plugin:updater|download', { rid: metadata.rid, onEvent: onEventChannel })
+        return bytesRid
+      },
+      async install() {
+        if (bytesRid === null) throw new Error('the update has not been downloaded')
+        await deps.invoke('plugin:updater|install', { updateRid: metadata.rid, bytesRid })
+      },
+    }
+  }
+
+  function setUpdaterAssetsHost(host: string, options: { triggerSilentCheck?: boolean } = {}): void {
+    const normalized = host.trim().replace(/\/+$/, '')
+    if (normalized === '' || deps.isIgnoredAssetsHost(normalized)) return
+    const changed = normalized !== assetsHost
+    assetsHost = normalized
+    if (changed && options.triggerSilentCheck !== false && deps.enabled() && deps.networkStatus() === 'online')
+      void runSilentAppUpdateCheck()
+  }
+
+  async function resolveUpdaterLatestJsonUrl(): Promise<string | null> {
+    if (assetsHost === '') return null
+    const base = `${assetsHost}/app/json-host/${UPDATER_LATEST_HOST_FILE_NAME}`
+    let locationUrl: string
+    try {
+      const url = new URL(base)
+      url.searchParams.set('v', String(deps.now()))
+      locationUrl = url.href
+    } catch {
+      locationUrl = `${base}${base.includes('?') ? '&' : '?'}v=${deps.now()}`
+    }
+    const response = await fetchWithLimit(locationUrl)
+    if (!response.ok) throw new Error(`updater host HTTP ${response.status}`)
+    let body: unknown
+    try {
+      body = await response.json()
+    } catch {
+      throw new Error('invalid updater host json')
+    }
+    if (typeof body !== 'object' || body === null || Array.isArray(body)) throw new Error('invalid updater host json')
+    const raw = (body as Record<string, unknown>).url
+    const url = typeof raw === 'string' ? raw.trim() : ''
+    if (url === '' || !(url.startsWith('https://') || url.startsWith('http://'))) throw new Error('updater host missing url')
+    return url
+  }
+
+  async function fetchUpdaterManifest(): Promise<unknown> {
+    try {
+      const url = await resolveUpdaterLatestJsonUrl()
+      if (url === null) return null
+      const response = await fetchWithLimit(url)
+      if (!response.ok) {
+        deps.logDiagnostic('manifest_load_failed', { stage: 'http', http_status: response.status }, 'warn')
+        return null
+      }
+      return await response.json()
+    } catch (error) {
+      deps.reportAlert('update:manifest_load_failed')
+      deps.logDiagnostic('manifest_load_failed', { stage: 'fetch_or_parse', reason_code: deps.reasonCode(error) }, 'warn')
+      return null
+    }
+  }
+
+  async function checkForAppUpdate(options: { interactive?: boolean } = {}): Promise<UpdateCheckResult> {
+    if (!deps.enabled()) return { kind: 'disabled' }
+    const interactive = options.interactive === true
+    try {
+      const currentVersion = await deps.invoke<string>('plugin:app|version')
+      const endpoint = await resolveUpdaterLatestJsonUrl()
+      if (endpoint === null) {
+        cachedUpdate = null
+        return interactive
+          ? { kind: 'error', message: deps.translate('update_source_not_ready') }
+          : { kind: 'none', currentVersion }
+      }
+      const metadata = await deps.invoke<UpdateMetadata | null>('check_app_update', { endpoint })
+      if (metadata === null) {
+        cachedUpdate = null
+        return { kind: 'none', currentVersion }
+      }
+      cachedUpdate = wrap(metadata)
+      return { kind: 'available', currentVersion, update: cachedUpdate }
+    } catch (error) {
+      cachedUpdate = null
+      deps.logDiagnostic(
+        'check_failed',
+        { stage: 'check', reason_code: deps.reasonCode(error), fallback: interactive ? 'report_error' : 'treat_as_latest' },
+        'warn',
+      )
+      if (interactive) return { kind: 'error', message: messageOf(error) }
+      try {
+        return { kind: 'none', currentVersion: await deps.invoke<string>('plugin:app|version') }
+      } catch {
+        return { kind: 'error', message: messageOf(error) }
+      }
+    }
+  }
+
+  function resolveLocalizedUpdateNotes(notes: unknown, locale: string = deps.locale()): string {
+    return resolveNotesForLocale(notes, locale, deps.emptyNotesText(locale))
+  }
+
+  function formatUpdateNotes(update: UpdateMetadata): string {
+    const raw = update.rawJson as Record<string, unknown> | null
+    const notes = raw && typeof raw === 'object' && raw.notes !== undefined && raw.notes !== null ? raw.notes : update.body
+    return resolveLocalizedUpdateNotes(notes)
+  }
+
+  async function buildAppUpdateAvailableDetail(input: {
+    currentVersion: string
+    newVersion: string
+    notes: unknown
+    notesByLocale?: Record<string, string>
+    update?: UpdateMetadata
+  }): Promise<AppUpdateAvailableDetail> {
+    const raw = input.update?.rawJson
+    const manifest =
+      raw && typeof raw === 'object' && !Array.isArray(raw) ? (raw as Record<string, unknown>) : await fetchUpdaterManifest()
+    const manifestNotes = (manifest as Record<string, unknown> | null)?.notes
+    const byLocale =
+      input.notesByLocale ??
+      (manifestNotes && typeof manifestNotes === 'object' && !Array.isArray(manifestNotes)
+        ? (manifestNotes as Record<string, string>)
+        : undefined)
+    const detail: AppUpdateAvailableDetail = {
+      currentVersion: input.currentVersion,
+      newVersion: input.newVersion,
+      notes: resolveLocalizedUpdateNotes(byLocale ?? manifestNotes ?? input.notes),
+      installerUrl: resolveInstallerUrl(manifest),
+      requiresManualDownload: resolveRequiresManualDownload(input.currentVersion, manifest),
+    }
+    if (byLocale) detail.notesByLocale = byLocale
+    return detail
+  }
+
+  async function notifyAppUpdateAvailable(detail: AppUpdateAvailableDetail): Promise<void> {
+    try {
+      await deps.invoke<boolean>('open_update_window', { detail })
+    } catch (error) {
+      deps.logDiagnostic('window_open_failed', { version: detail.newVersion, reason_code: deps.reasonCode(error) }, 'error')
+      throw error
+    }
+  }
+
+  async function runSilentAppUpdateCheck(): Promise<void> {
+    if (silentCheckRunning) return
+    silentCheckRunning = true
+    try {
+      const result = await checkForAppUpdate()
+      if (result.kind !== 'available' || result.update.version === lastSilentNotifiedVersion) return
+      const detail = await buildAppUpdateAvailableDetail({
+        currentVersion: result.currentVersion,
+        newVersion: result.update.version,
+        notes: formatUpdateNotes(result.update),
+        update: result.update,
+      })
+      await notifyAppUpdateAvailable(detail)
+      lastSilentNotifiedVersion = result.update.version
+    } catch (error) {
+      console.warn('[updater] 静默检查更新失败:', error)
+      deps.logDiagnostic('silent_check_failed', { reason_code: deps.reasonCode(error) }, 'warn')
+    } finally {
+      silentCheckRunning = false
+    }
+  }
+
+  function stopSilentAppUpdateCheck(): void {
+    if (delayTimer !== null) deps.clearTimeout(delayTimer)
+    if (interval !== null) deps.clearInterval(interval)
+    stopNetworkWatch?.()
+    delayTimer = interval = stopNetworkWatch = null
+  }
+
+  function scheduleSilentAppUpdateCheck(firstDelayMs = 5000): void {
+    if (!deps.enabled()) return
+    stopSilentAppUpdateCheck()
+    const whenOnline = () => {
+      if (deps.networkStatus() === 'online') void runSilentAppUpdateCheck()
+    }
+    delayTimer = deps.setTimeout(() => {
+      delayTimer = null
+      whenOnline()
+      interval = deps.setInterval(whenOnline, SILENT_CHECK_INTERVAL_MS)
+    }, firstDelayMs)
+    let last = deps.networkStatus()
+    stopNetworkWatch = deps.watchNetwork((status) => {
+      const before = last
+      last = status
+      if (status === 'online' && before !== 'online') void runSilentAppUpdateCheck()
+    })
+  }
+
+  function newSessionId(): string {
+    const uuid = deps.randomUuid()
+    if (uuid) return uuid
+    sessionSequence += 1
+    return `${deps.now()}-${sessionSequence}`
+  }
+
+  function failureOfCheck(result: UpdateCheckResult): string {
+    if (result.kind === 'none') return deps.translate('setting_version_latest', { version: result.currentVersion })
+    if (result.kind === 'disabled') return deps.translate('setting_version_disabled')
+    if (result.kind === 'error') return result.message || deps.translate('setting_version_check_failed')
+    return ''
+  }
+
+  async function downloadAndInstallAppUpdate(
+    handle?: UpdateHandle | null,
+    onProgress: (progress: InstallProgress) => void = () => {},
+    sessionId: string = newSessionId(),
+  ): Promise<void> {
+    let update = handle ?? cachedUpdate
+    if (!update) {
+      const result = await checkForAppUpdate()
+      if (result.kind !== 'available') throw new Error(failureOfCheck(result))
+      update = result.update
+    }
+    onProgress({ sessionId, phase: 'downloading', percent: 0 })
+    let total: number | null = null
+    let received = 0
+    try {
+      await update.download((event) => {
+        if (event.event === 'Started') {
+          total = event.data.contentLength
+          received = 0
+          onProgress({ sessionId, phase: 'downloading', percent: calcDownloadPercent(0, total) })
+        } else if (event.event === 'Progress') {
+          received += event.data.chunkLength
+          onProgress({ sessionId, phase: 'downloading', percent: calcDownloadPercent(received, total) })
+        } else {
+          onProgress({ sessionId, phase: 'installing', percent: null })
+        }
+      })
+    } catch (error) {
+      // A refused package may have been replaced meanwhile: the retry checks the release anew.
+      cachedUpdate = null
+      throw error
+    }
+    cachedUpdate = null
+    await deps.prepareForExit()
+    await update.install()
+  }
+
+  function requestAppUpdateInstall(onProgress: (progress: InstallProgress) => void = () => {}): Promise<void> {
+    const sessionId = newSessionId()
+    if (cachedUpdate) return downloadAndInstallAppUpdate(cachedUpdate, onProgress, sessionId)
+    if (deps.windowLabel() === 'main' || !deps.enabled()) return downloadAndInstallAppUpdate(null, onProgress, sessionId)
+    return new Promise<void>((_resolve, reject) => {
+      const unlisteners: Unlisten[] = []
+      let settled = false
+      let timer: unknown = null
+      const failWith = (message: string) => {
+        if (settled) return
+        settled = true
+        if (timer !== null) deps.clearTimeout(timer)
+        unlisteners.forEach((stop) => stop())
+        reject(new Error(message))
+      }
+      const start = async () => {
+        unlisteners.push(
+          await deps.listen<InstallProgress>(APP_UPDATE_INSTALL_PROGRESS_EVENT, (payload) => {
+            if (!settled && payload?.sessionId === sessionId) onProgress(payload)
+          }),
+        )
+        unlisteners.push(
+          await deps.listen<{ sessionId: string; message?: string }>(APP_UPDATE_INSTALL_FAILED_EVENT, (payload) => {
+            if (payload?.sessionId === sessionId) failWith(payload.message || deps.translate('update_failed_retry'))
+          }),
+        )
+        if (settled) return unlisteners.forEach((stop) => stop())
+        await deps.emit(APP_UPDATE_INSTALL_REQUEST_EVENT, { sessionId })
+        timer = deps.setTimeout(() => failWith(deps.translate('update_install_timeout')), INSTALL_RELAY_LIMIT_MS)
+      }
+      start().catch((error: unknown) => failWith(messageOf(error)))
+    })
+  }
+
+  async function bindMainWindowAppUpdateInstaller(): Promise<Unlisten> {
+    if (deps.windowLabel() !== 'main') return () => {}
+    let running = false
+    return deps.listen<{ sessionId?: string }>(APP_UPDATE_INSTALL_REQUEST_EVENT, (payload) => {
+      if (running) return
+      running = true
+      const sessionId = payload?.sessionId || newSessionId()
+      downloadAndInstallAppUpdate(null, (progress) => void deps.emit(APP_UPDATE_INSTALL_PROGRESS_EVENT, progress), sessionId)
+        .catch((error: unknown) => {
+          console.error('[updater] main 安装失败:', error)
+          deps.reportAlert('update:install_failed')
+          deps.logDiagnostic('install_failed', { stage: 'download_or_install', reason_code: deps.reasonCode(error) }, 'error')
+          void deps.emit(APP_UPDATE_INSTALL_FAILED_EVENT, { sessionId, message: messageOf(error) })
+        })
+        .finally(() => {
+          running = false
+        })
+    })
+  }
+
+  return {
+    setUpdaterAssetsHost,
+    resolveUpdaterLatestJsonUrl,
+    fetchUpdaterManifest,
+    checkForAppUpdate,
+    resolveLocalizedUpdateNotes,
+    formatUpdateNotes,
+    buildAppUpdateAvailableDetail,
+    notifyAppUpdateAvailable,
+    runSilentAppUpdateCheck,
+    scheduleSilentAppUpdateCheck,
+    stopSilentAppUpdateCheck,
+    downloadAndInstallAppUpdate,
+    requestAppUpdateInstall,
+    bindMainWindowAppUpdateInstaller,
+    compareSemver,
+    hasCachedUpdate: () => cachedUpdate !== null,
+  }
+}
+
+export type AppUpdateFlow = ReturnType<typeof createAppUpdateFlow>

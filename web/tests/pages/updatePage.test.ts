@@ -1,0 +1,79 @@
+import { describe, expect, inject, it } from 'vitest'
+import { useBrowserPerFile } from './browser'
+import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { answerRootStartup } from './rootStartup'
+
+// The update face of the update page in Chromium, on the fake bus: a detail
+// read back when the window is shown, the install relayed to `main` with its
+// progress, a failure with retry, and the manual download's buttons.
+const { newContext } = useBrowserPerFile()
+
+const DETAIL = {
+  currentVersion: '1.0.4',
+  newVersion: '1.0.5',
+  notes: 'Better pets',
+  installerUrl: 'https://dl.example/NoluMoxleSetup.exe',
+  requiresManualDownload: false,
+}
+
+async function openUpdateWindow(stored: unknown) {
+  const context = await newContext()
+  const host: FakeIpcHost = await createFakeIpcHost(context, inject('baseUrl'))
+  const bus = host.bus
+  answerRootStartup(bus, ['main', 'update'])
+  for (const command of ['get_maintenance_notice_payload', 'plugin:window|start_dragging']) bus.handle(command, () => null)
+  bus.handle('has_maintenance_notice', () => false)
+  bus.handle('is_force_update_locked', () => true)
+  bus.handle('get_app_update_detail', () => stored)
+  await context.addInitScript(() => localStorage.setItem('nolumoxle-locale', 'en'))
+  const page = await context.newPage()
+  const errors: string[] = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  await host.install(page, 'update')
+  await page.goto(new URL('#/update', inject('baseUrl')).href)
+  await page.locator('[data-page="update"]').waitFor()
+  const requests = () =>
+    bus
+      .callsTo('plugin:event|emit')
+      .map((c) => c.args as { event: string; payload: { sessionId: string } })
+      .filter((a) => a.event === 'plim-app-update-install-request')
+  return { host, bus, page, errors, requests }
+}
+
+describe('update page', () => {
+  it('shows the stored detail, relays the install to main with its progress, and offers retry after a failure', async () => {
+    const { host, page, errors, requests } = await openUpdateWindow(DETAIL)
+    await page.locator('.app-update__title').waitFor()
+    expect(await page.locator('.app-update__title').innerText()).toBe('New version v1.0.5 available')
+    expect(await page.locator('.app-update__notes').innerText()).toBe('Better pets')
+
+    await page.getByRole('button', { name: 'Update Now' }).click()
+    await expect.poll(() => requests().length).toBe(1)
+    const sessionId = requests()[0]!.payload.sessionId
+    await host.emitFromNative('plim-app-update-install-progress', { sessionId, phase: 'downloading', percent: 40 })
+    await host.emitFromNative('plim-app-update-install-progress', { sessionId, phase: 'downloading', percent: 35 })
+    await expect.poll(() => page.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('40')
+    expect(await page.locator('.app-update__status').innerText()).toBe('Downloading update... 40%')
+    expect(await page.getByRole('button').count()).toBe(0)
+
+    await host.emitFromNative('plim-app-update-install-failed', { sessionId, message: 'The signature verification failed' })
+    await expect.poll(() => page.locator('.app-update__status').innerText()).toBe('Update Failed: The signature verification failed')
+    await page.getByRole('button', { name: 'Retry' }).click()
+    await expect.poll(() => requests().length).toBe(2)
+    expect(requests()[1]!.payload.sessionId).not.toBe(sessionId)
+    expect(errors).toEqual([])
+  })
+
+  it('a manual detail by event offers only the download; another version replaces it', async () => {
+    const { host, page, errors } = await openUpdateWindow(null)
+    await host.emitFromNative('plim-app-update-available', { ...DETAIL, requiresManualDownload: true })
+    await page.locator('.app-update__title').waitFor()
+    expect(await page.getByRole('button', { name: 'Download Installer' }).count()).toBe(1)
+    expect(await page.getByRole('button', { name: 'Update Now' }).count()).toBe(0)
+    expect(await page.getByRole('button', { name: 'Later' }).count()).toBe(1)
+    await host.emitFromNative('plim-app-update-available', { ...DETAIL, newVersion: '1.0.6' })
+    await expect.poll(() => page.locator('.app-update__title').innerText()).toBe('New version v1.0.6 available')
+    expect(await page.getByRole('button', { name: 'Update Now' }).count()).toBe(1)
+    expect(errors).toEqual([])
+  })
+})
