@@ -1,46 +1,13 @@
 // The pet page's calls into Parts that are not built yet, each under its
-// owning Part's name and doing the least the page needs: the room channel
-// (never in a room), the panel model push, hit regions, placement (the dock
+// owning Part's name and doing the least the page needs: the panel model push, hit regions, placement (the dock
 // laid out in the window as it is), pointer routing, the settings, tray and
 // display reactions other than quitting, and the update check. Their owners
 // replace them here.
 
-import { computed, ref, type Ref } from 'vue'
+import { computed } from 'vue'
 import { openLoginWindow } from '../shell/modalWindows'
 import { mainPetDockOriginForFullscreenCorner, type DockPosition } from '../shell/dockGeometry'
 import { loadDesktopPlimSettings } from '../shell/desktopSettings'
-
-// ---- room channel ----
-
-export interface RoomSocket {
-  roomMode: Ref<'idle' | 'owner' | 'member'>
-  currentRoomId: Ref<string>
-  participants: Ref<unknown[]>
-  syncAction(side: 'left' | 'right'): void
-  syncEmotion(emoteId: number): void
-  emitRoomDesktopChange(change: { b: number; c?: number }): void
-  refreshRoomDesktop(): void
-  resumeAfterNetworkOnline(): void
-  /** Reports the clicks at once (the flush before a logout). */
-  flushClicksNow(): Promise<void>
-  dispose(): void
-}
-
-/** The room channel: never in a room, so it reports nothing and sends nothing. */
-export function useRoomSocket(): RoomSocket {
-  return {
-    roomMode: ref('idle'),
-    currentRoomId: ref(''),
-    participants: ref([]),
-    syncAction: () => {},
-    syncEmotion: () => {},
-    emitRoomDesktopChange: () => {},
-    refreshRoomDesktop: () => {},
-    resumeAfterNetworkOnline: () => {},
-    flushClicksNow: async () => {},
-    dispose: () => {},
-  }
-}
 
 // ---- panel model ----
 

@@ -12,6 +12,7 @@ import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import { codeError, parseApiErrorCode, showApiErrorToast } from '../services/errcode'
 import { loginService } from '../services/loginService'
 import { networkSnapshot } from '../services/networkMonitor'
+import { flushRoomClickReport } from '../services/useRoomSocket'
 import { TOKEN_COOKIE } from '../services/tokenRenewal'
 import { getAppShortcuts, type Shortcuts } from '../shell/appShortcuts'
 import { getBridge, type UnlistenFn } from '../shell/bridge'
@@ -38,6 +39,7 @@ import { useChests } from './useChests'
 import { useClickCounting } from './useClickCounting'
 import { useOwnPet } from './useOwnPet'
 import { usePetSession, type ActivityReply } from './usePetSession'
+import { applyOwnRoomDesktopChange, usePetRoom } from './usePetRoom'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -56,7 +58,6 @@ export function useMainPetPage() {
   applyPetScale(settings.petScale)
   // Already logged and counted by the command's caller; the start goes on.
   syncLaunchAtLogin(settings.launchAtLogin).catch(() => {})
-  const room = pending.useRoomSocket()
   const alwaysShowChest = ref(settings.alwaysShowChest)
   const petVisible = ref(true)
   const layoutReady = ref(false)
@@ -77,6 +78,20 @@ export function useMainPetPage() {
     syncAction: (side) => room.syncAction(side),
     saveAndReload: () => void persistKeyPressClickCount().then(() => window.location.reload()),
   })
+  const petRoom = usePetRoom({
+    settings,
+    ownId: () => (typeof store.userInfo?.id === 'number' ? store.userInfo.id : 0),
+    assetsHost: ownPet.assetsHost,
+    petDock,
+    petVisible: () => petVisible.value,
+    layoutReady: () => layoutReady.value,
+    locked: pending.isForceUpdateLocked,
+    onBlink: counting.onBlink,
+    syncHitRegions: pending.syncHitRegions,
+    pushPanelState: pending.pushPanelState,
+    applyOwnDesktopChange: (change) => applyOwnRoomDesktopChange(ownPet, change),
+  })
+  const room = petRoom.room
 
   // The session and the chests need each other's state; the chests read the session's flags lazily.
   let session: ReturnType<typeof usePetSession> | null = null
@@ -325,11 +340,11 @@ export function useMainPetPage() {
     pending.scheduleSilentAppUpdateCheck(5000)
 
     for (const registration of pending.listenPetSettingsAndDisplay()) keep(registration, 'settings')
-    keep(listenFlushClicksBeforeLogout(() => room.flushClicksNow()), 'flush-before-logout')
+    keep(listenFlushClicksBeforeLogout(flushRoomClickReport), 'flush-before-logout')
     keep(listenPersistClicksBeforeExit(persistClicksBeforeExit), 'persist-before-exit')
     keep(
       listenDisconnectSocketBeforeExit(async () => {
-        room.dispose()
+        petRoom.dispose()
         await new Promise((resolve) => setTimeout(resolve, DISCONNECT_SETTLE_MS))
       }),
       'disconnect-before-exit',
@@ -400,7 +415,7 @@ export function useMainPetPage() {
     for (const remove of domListeners.splice(0)) remove()
     counting.dispose()
     petSession.dispose()
-    room.dispose()
+    petRoom.dispose()
   })
 
   return {
@@ -414,5 +429,6 @@ export function useMainPetPage() {
     dockPosition,
     petDock,
     displayClickCount,
+    petRoom,
   }
 }
