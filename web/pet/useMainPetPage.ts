@@ -385,10 +385,16 @@ export function useMainPetPage() {
     listen('tray-quit', () => void quitFromTray())
   }
 
+  // The monitor passes through "reconnecting" on its way back, so an outage is remembered until "online".
+  let networkWasDown = false
   const stopNetworkWatch = watch(
     () => networkSnapshot.status,
-    (status, before) => {
-      if (status === 'online' && (before === 'offline' || before === 'degraded')) void petSession.resumeSessionAfterOnline()
+    (status) => {
+      if (status === 'offline' || status === 'degraded') networkWasDown = true
+      else if (status === 'online' && networkWasDown) {
+        networkWasDown = false
+        void petSession.resumeSessionAfterOnline()
+      }
     },
   )
 
