@@ -118,6 +118,8 @@ export function usePetRoom(options: PetRoomOptions) {
     ),
   ]
   options.onBlink(() => pets.onBlinkTick())
+  // The room tab of the panel drives these later; until then the page tests reach them here (never in a build).
+  if (import.meta.env.DEV) (window as unknown as { __noluPetRoom?: unknown }).__noluPetRoom = room
 
   const items = computed<RoomPetItem[]>(() => {
     const list = pets.desktopPets.value
