@@ -157,6 +157,7 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
 
     await push(ann.id, 'ru', { u: bob.id, e: 'emote_happy.png' })
     await poll(() => memberPet(annPet, bob.id).locator('.room-plim-bubble').count()).toBe(1)
+    if (process.env.PET_SHOT) await annPet.page.screenshot({ path: process.env.PET_SHOT })
 
     await push(ann.id, 'rc', { a: bob.id, b: 1502001, c: 2001 })
     await poll(() => memberPet(annPet, bob.id).locator('img').evaluateAll((imgs) => imgs.map((img) => (img as HTMLImageElement).src).join(' '))).toMatch(/role_1502_1001.*accessory_1001|accessory_1000/)
