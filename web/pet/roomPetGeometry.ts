@@ -72,33 +72,44 @@ function area(view: Viewport, insets: Insets): { left: number; top: number; righ
   return { left: i.left, top: i.top, right: view.width - i.right, bottom: view.height - i.bottom, width: view.width - i.left - i.right }
 }
 
-/** The n-th free cell from the bottom-right corner, skipping occupied boxes; null when none within reach. */
-export function findRoomPetSlot(n: number, scale: number, view: Viewport, insets: Insets, occupied: readonly Box[]): Point | null {
+/**
+ * The free cells of members 0..count-1 in one walk from the bottom-right
+ * corner, skipping occupied boxes; a member without a cell within reach is
+ * null, and so is every one after it.
+ */
+export function findRoomPetSlots(count: number, scale: number, view: Viewport, insets: Insets, occupied: readonly Box[]): Array<Point | null> {
   const a = area(view, insets)
   const step = PET_WIDTH * scale + SLOT_GAP
   const columns = Math.max(1, Math.floor((a.width - SLOT_GAP) / step))
   const taken = [...occupied]
+  const slots: Array<Point | null> = []
   let cell = 0
-  let answer: Box | null = null
-  for (let member = 0; member <= n; member += 1) {
-    answer = null
-    for (let walked = 0; walked < SLOT_SEARCH_CELLS; walked += 1, cell += 1) {
+  let exhausted = false
+  for (let member = 0; member < count; member += 1) {
+    let answer: Box | null = null
+    for (let walked = 0; !exhausted && walked < SLOT_SEARCH_CELLS; walked += 1, cell += 1) {
       const row = Math.floor(cell / columns)
       const column = cell % columns
       const right = a.right - SLOT_GAP - column * step
       const bottom = a.bottom - row * (PET_HEIGHT * scale + SLOT_GAP)
       const box = { left: right - PET_WIDTH * scale, top: bottom - PET_HEIGHT * scale, width: PET_WIDTH * scale, height: PET_HEIGHT * scale }
-      if (box.top < a.top) return null
-      if (box.left < 0 || box.left + box.width > view.width || box.top < 0) continue
-      if (taken.some((other) => overlaps(box, other))) continue
-      taken.push(box)
-      answer = box
-      cell += 1
-      break
+      if (box.top < a.top) exhausted = true
+      else if (box.left >= 0 && box.left + box.width <= view.width && box.top >= 0 && !taken.some((other) => overlaps(box, other))) {
+        taken.push(box)
+        answer = box
+        cell += 1
+        break
+      }
     }
-    if (answer === null) return null
+    if (answer === null) exhausted = true
+    slots.push(answer && { left: answer.left - 100 * (1 - scale), top: answer.top - PET_HEIGHT * (1 - scale) })
   }
-  return answer && { left: answer.left - 100 * (1 - scale), top: answer.top - PET_HEIGHT * (1 - scale) }
+  return slots
+}
+
+/** The n-th free cell from the bottom-right corner, skipping occupied boxes; null when none within reach. */
+export function findRoomPetSlot(n: number, scale: number, view: Viewport, insets: Insets, occupied: readonly Box[]): Point | null {
+  return findRoomPetSlots(n + 1, scale, view, insets, occupied)[n] ?? null
 }
 
 /** The dense grid's cell of member n among `desktopPets` pets (and its row, which orders the stacking). */

@@ -11,6 +11,7 @@ import {
   blinkWave,
   clampRoomPetPosition,
   findRoomPetSlot,
+  findRoomPetSlots,
   roomPetGrid,
   scaledBox,
   type Box,
@@ -138,19 +139,22 @@ export function useRoomPets(options: RoomPetsOptions) {
     return boxes
   }
 
-  function roomPetSlot(n: number): Point {
+  /** The slots of every desktop pet in order, found in one pass. */
+  function roomPetSlots(): Point[] {
     const count = desktopPets.value.length
-    if (count >= DENSE_GRID_FROM) return roomPetGrid(n, count, options.viewport(), options.insets())
-    return findRoomPetSlot(n, scale(), options.viewport(), options.insets(), occupiedBoxes()) ?? fallbackSlot(n)
+    if (count >= DENSE_GRID_FROM) return Array.from({ length: count }, (_, n) => roomPetGrid(n, count, options.viewport(), options.insets()))
+    const found = findRoomPetSlots(count, scale(), options.viewport(), options.insets(), occupiedBoxes())
+    return found.map((slot, n) => slot ?? fallbackSlot(n))
   }
 
   const clampIn = (point: Point) => clampRoomPetPosition(point, scale(), options.viewport(), options.insets())
 
   function reslotRoomPets(): void {
     if (dragging.value) return
+    const slots = roomPetSlots()
     desktopPets.value.forEach((pet, n) => {
       if (!autoSlotted.has(pet.id) || !positioned.has(pet.id)) return
-      const slot = clampIn(roomPetSlot(n))
+      const slot = clampIn(slots[n]!)
       const view = viewOf(pet.id)
       if (Math.abs(slot.left - view.left) > 0.1 || Math.abs(slot.top - view.top) > 0.1) setView(pet.id, slot)
     })
@@ -163,10 +167,12 @@ export function useRoomPets(options: RoomPetsOptions) {
         placeDeferred = true
         return
       }
+      let slots: Point[] | null = null
       desktopPets.value.forEach((pet, n) => {
         const view = viewOf(pet.id)
         if (!positioned.has(pet.id) && view.left === 0 && view.top === 0) {
-          setView(pet.id, roomPetSlot(n))
+          slots ??= roomPetSlots()
+          setView(pet.id, slots[n]!)
           autoSlotted.add(pet.id)
         }
         if (!positioned.has(pet.id)) {
