@@ -1,48 +1,18 @@
 // The pet page's calls into Parts that are not built yet, each under its
-// owning Part's name and doing the least the page needs: the room channel
-// (never in a room) and what the panel asks of it, the appearance work behind
-// the panel (lists, looks, presets). Their owners
-// replace them here.
+// owning Part's name and doing the least the page needs: what the panel asks
+// of the room channel, and the appearance work behind the panel (lists,
+// looks, presets). Their owners replace them here.
 
 import { ref, type Ref } from 'vue'
 import { openLoginWindow } from '../shell/modalWindows'
+import type { useRoomSocket } from '../services/useRoomSocket'
 import type { PanelRoomSummary } from './panelState'
 import type { PanelAppearanceOps, PanelRoomOps } from './usePanelModel'
 import type { OwnPet } from './useOwnPet'
 
-// ---- room channel ----
-
-export interface RoomSocket {
-  roomMode: Ref<'idle' | 'owner' | 'member'>
-  currentRoomId: Ref<string>
-  participants: Ref<unknown[]>
-  syncAction(side: 'left' | 'right'): void
-  syncEmotion(emoteId: number): void
-  emitRoomDesktopChange(change: { b: number; c?: number }): void
-  refreshRoomDesktop(): void
-  resumeAfterNetworkOnline(): void
-  /** Reports the clicks at once (the flush before a logout). */
-  flushClicksNow(): Promise<void>
-  dispose(): void
-}
-
-/** The room channel: never in a room, so it reports nothing and sends nothing. */
-export function useRoomSocket(): RoomSocket {
-  return {
-    roomMode: ref('idle'),
-    currentRoomId: ref(''),
-    participants: ref([]),
-    syncAction: () => {},
-    syncEmotion: () => {},
-    emitRoomDesktopChange: () => {},
-    refreshRoomDesktop: () => {},
-    resumeAfterNetworkOnline: () => {},
-    flushClicksNow: async () => {},
-    dispose: () => {},
-  }
-}
-
 // ---- room channel, as the panel sees it ----
+
+export type RoomSocket = ReturnType<typeof useRoomSocket>
 
 /** The room fields the panel shows: outside a room, with the number typed so far. */
 export function useRoomPanelSeams(room: RoomSocket, onlyShowSelf: Ref<boolean>): { read(): PanelRoomSummary; ops: PanelRoomOps } {

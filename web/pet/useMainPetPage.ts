@@ -12,6 +12,7 @@ import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import { codeError, parseApiErrorCode, showApiErrorToast } from '../services/errcode'
 import { loginService } from '../services/loginService'
 import { networkSnapshot } from '../services/networkMonitor'
+import { flushRoomClickReport } from '../services/useRoomSocket'
 import { TOKEN_COOKIE } from '../services/tokenRenewal'
 import { getAppShortcuts, type Shortcuts } from '../shell/appShortcuts'
 import { getBridge, type UnlistenFn } from '../shell/bridge'
@@ -43,6 +44,7 @@ import type { DockMenuFlags, NativePointerPayload } from './useNativePointerRout
 import { usePetPanel } from './usePetPanel'
 import { usePetDisplaySwitch } from './usePetDisplaySwitch'
 import type { DockPosition } from '../shell/dockGeometry'
+import { applyOwnRoomDesktopChange, usePetRoom } from './usePetRoom'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -98,7 +100,6 @@ export function useMainPetPage() {
     layoutReady: () => layoutReady.value,
     dockMenu,
   })
-  const room = pending.useRoomSocket()
   // The display switch moves the dock the pointer wiring owns.
   const dockPosition = computed<DockPosition>({
     get: () => ({ left: pointer.placement.dockLeft.value, top: pointer.placement.dockTop.value }),
@@ -119,6 +120,28 @@ export function useMainPetPage() {
   let pointerRecorder: PointerDiagnosticsRecorder | null = null
 
   const ownPet = useOwnPet(store)
+  const counting = useClickCounting({
+    store,
+    locked: pending.isForceUpdateLocked,
+    devtoolsHotkeys: () => devtoolsHotkeys,
+    f5BoundAsShortcut: () => f5BoundAsShortcut,
+    syncAction: (side) => room.syncAction(side),
+    saveAndReload: () => void persistKeyPressClickCount().then(() => window.location.reload()),
+  })
+  const petRoom = usePetRoom({
+    settings,
+    ownId: () => (typeof store.userInfo?.id === 'number' ? store.userInfo.id : 0),
+    assetsHost: ownPet.assetsHost,
+    petDock,
+    petVisible: () => petVisible.value,
+    layoutReady: () => layoutReady.value,
+    locked: pending.isForceUpdateLocked,
+    onBlink: counting.onBlink,
+    syncHitRegions: () => pointer.syncHitRegions(),
+    pushPanelState: () => panel.pushPanelState(),
+    applyOwnDesktopChange: (change) => applyOwnRoomDesktopChange(ownPet, change),
+  })
+  const room = petRoom.room
   const panel = usePetPanel({
     store,
     ownPet,
@@ -127,14 +150,6 @@ export function useMainPetPage() {
     setPetVisible: reactions.setPetVisible,
     locked: pending.isForceUpdateLocked,
     syncHitRegions: () => pointer.syncHitRegions(),
-  })
-  const counting = useClickCounting({
-    store,
-    locked: pending.isForceUpdateLocked,
-    devtoolsHotkeys: () => devtoolsHotkeys,
-    f5BoundAsShortcut: () => f5BoundAsShortcut,
-    syncAction: (side) => room.syncAction(side),
-    saveAndReload: () => void persistKeyPressClickCount().then(() => window.location.reload()),
   })
 
   // The session and the chests need each other's state; the chests read the session's flags lazily.
@@ -383,11 +398,11 @@ export function useMainPetPage() {
     for (const registration of settingsReactions.listeners) keep(registration, 'settings')
     for (const registration of panel.listenPanel()) keep(registration, 'panel')
     for (const registration of displaySwitch.listenDisplaySwitch()) keep(registration, 'display switch')
-    keep(listenFlushClicksBeforeLogout(() => room.flushClicksNow()), 'flush-before-logout')
+    keep(listenFlushClicksBeforeLogout(flushRoomClickReport), 'flush-before-logout')
     keep(listenPersistClicksBeforeExit(persistClicksBeforeExit), 'persist-before-exit')
     keep(
       listenDisconnectSocketBeforeExit(async () => {
-        room.dispose()
+        petRoom.dispose()
         await new Promise((resolve) => setTimeout(resolve, DISCONNECT_SETTLE_MS))
       }),
       'disconnect-before-exit',
@@ -434,10 +449,16 @@ export function useMainPetPage() {
     domListeners.push(watch(petVisible, followVisibility))
   }
 
+  // The monitor passes through "reconnecting" on its way back, so an outage is remembered until "online".
+  let networkWasDown = false
   const stopNetworkWatch = watch(
     () => networkSnapshot.status,
-    (status, before) => {
-      if (status === 'online' && (before === 'offline' || before === 'degraded')) void petSession.resumeSessionAfterOnline()
+    (status) => {
+      if (status === 'offline' || status === 'degraded') networkWasDown = true
+      else if (status === 'online' && networkWasDown) {
+        networkWasDown = false
+        void petSession.resumeSessionAfterOnline()
+      }
     },
   )
 
@@ -465,7 +486,7 @@ export function useMainPetPage() {
     for (const remove of domListeners.splice(0)) remove()
     counting.dispose()
     petSession.dispose()
-    room.dispose()
+    petRoom.dispose()
     panel.model.dispose()
   })
 
@@ -482,5 +503,6 @@ export function useMainPetPage() {
     petDock,
     displayClickCount,
     togglePanelFromToolbar: panel.togglePanelFromToolbar,
+    petRoom,
   }
 }

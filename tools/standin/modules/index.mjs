@@ -10,5 +10,6 @@ import chests from './chests.mjs'
 import collector from './collector.mjs'
 import common from './common.mjs'
 import update from './update.mjs'
+import rooms from './rooms.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms]

@@ -1,0 +1,113 @@
+# Two companions in one room: each runs on a test desktop of its own with
+# its own home and runtime folder (else the second start would hand over to
+# the first), both against one stand-in. Two accounts log in through the
+# token cookie over the debugging port and are put in one room over REST;
+# each pet page then draws the other member's pet, and 30 keys on the first
+# desktop reach that account's total at the stand-in within 40 s.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/companion_lib.sh"
+
+start_standin
+root=$(cd "$e2e_dir/../.." && pwd)
+
+# Ann creates the room, Bob joins it: "token id" per line, then the room.
+mapfile -t setup < <(node -e '
+  const origin = process.argv[1]
+  const call = async (path, body, token) => (await fetch(origin + path, {
+    method: body === undefined ? "GET" : "POST",
+    headers: { "Content-Type": "application/json", ...(token ? { Authorization: "Bearer " + token } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  })).json()
+  ;(async () => {
+    const accounts = await call("/__standin/auth-accounts")
+    const login = async (cuid) => {
+      const account = accounts.find((a) => a.cuid === cuid)
+      const player = account.players[0] ?? { playerId: 0, serverId: "0" }
+      const token = (await call("/api/auth/login", { cuid, accessToken: account.accessToken, ...player })).data.token
+      return { token, id: (await call("/api/frontend/user/me", undefined, token)).data.id }
+    }
+    const ann = await login("cuid-ann")
+    const bob = await login("cuid-bob")
+    const room = (await call("/api/frontend/rooms", {}, ann.token)).data.room_no
+    await call("/api/frontend/rooms/join", { room_no: room }, bob.token)
+    console.log(`${ann.token} ${ann.id}`)
+    console.log(`${bob.token} ${bob.id}`)
+    console.log(room)
+  })()' "$standin")
+read -r ann_token ann_id <<<"${setup[0]}"
+read -r bob_token bob_id <<<"${setup[1]}"
+room=${setup[2]}
+[ -n "$room" ] || fail "no room at the stand-in"
+expiry=$(($(date +%s) + 6 * 86400))
+log_in_page() { # PORT TOKEN
+  node --experimental-websocket "$e2e_dir/cdp.mjs" "$1" "$main" \
+    "document.cookie = 'fendral_infoToken=$2; path=/'; document.cookie = 'fendral_lastLoginTime=$expiry; path=/'; location.reload(); true" >/dev/null || true
+}
+
+# The first companion, on this desktop.
+start_companion
+log_in_page "$port" "$ann_token"
+sleep 1
+wait_for_ipc "$main"
+
+# The second companion, on a desktop of its own, until the stop file appears.
+port2=$(free_port)
+second=$NOLU_E2E_OUT/second
+mkdir -p "$second/home"
+runtime2=$(mktemp -d /tmp/nolu-e2e2.XXXXXX)
+cat >"$second/run.sh" <<'EOF'
+echo "$DISPLAY" >"$SECOND/display"
+"$NOLU_BIN_DIR/NoluMoxle" >"$SECOND/NoluMoxle.log" 2>&1 &
+pid=$!
+while [ ! -f "$SECOND/stop" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.2; done
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+EOF
+SECOND=$second HOME=$second/home XDG_RUNTIME_DIR=$runtime2 NOLU_REMOTE_DEBUGGING_PORT=$port2 \
+  "$root/scripts/test-desktop.sh" bash "$second/run.sh" >"$second/desktop.log" 2>&1 &
+second_pid=$!
+stop_second() {
+  touch "$second/stop"
+  wait "$second_pid" 2>/dev/null || true
+  rm -rf "$runtime2"
+  stop_programs
+}
+trap stop_second EXIT
+js2() { node --experimental-websocket "$e2e_dir/cdp.mjs" "$port2" "$1" "$2"; }
+for ((i = 0; i < 150; i++)); do
+  [ "$(js2 "$main" 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
+  sleep 0.2
+done
+[ "$i" -lt 150 ] || fail "the second companion's pet page did not come up: $(cat "$second/desktop.log")"
+log_in_page "$port2" "$bob_token"
+sleep 1
+
+# shows_member RUN ID: whether that page shows the member's pet, placed.
+shows_member() { "$1" "$main" "!!document.querySelector('.room-plim-shell[data-room-plim-id=\"$2\"][data-room-plim-positioned=\"true\"]')"; }
+wait_shows() { # RUN ID WHAT
+  local i
+  for ((i = 0; i < 150; i++)); do
+    [ "$(shows_member "$1" "$2" 2>/dev/null)" = true ] && { echo "ok: $3"; return 0; }
+    sleep 0.2
+  done
+  fail "$3: not shown"
+}
+wait_shows js "$bob_id" "the first desktop shows Bob's pet"
+wait_shows js2 "$ann_id" "the second desktop shows Ann's pet"
+# The about window opens at every start; closed, it leaves the pets in sight.
+wmctrl -c "关于Nolu Moxle" || true
+DISPLAY=$(cat "$second/display") wmctrl -c "关于Nolu Moxle" || true
+sleep 1
+screenshot "$NOLU_E2E_OUT/desktop1.png"
+DISPLAY=$(cat "$second/display") import -window root "$NOLU_E2E_OUT/desktop2.png"
+# Until the pet window covers its monitor the pets are not in sight: the
+# screenshots are kept to look at, the pages' own drawing is checked above.
+echo "ok: screenshots desktop1.png, desktop2.png"
+
+# 30 keys on the first desktop reach Ann's total within 40 s (a report goes every 30 s).
+xdotool mousemove 40 40
+for ((i = 0; i < 30; i++)); do xdotool key --delay 0 x; done
+total() { node -e 'fetch(process.argv[1] + "/__standin/rooms").then((r) => r.json()).then((s) => console.log(s.users.find((u) => u.id === Number(process.argv[2]))?.total_click_count ?? -1))' "$standin" "$ann_id"; }
+deadline=$(($(date +%s) + 40))
+while [ "$(date +%s)" -lt "$deadline" ] && [ "$(total)" != 30 ]; do sleep 0.5; done
+expect "Ann's total at the stand-in" "$(total)" 30

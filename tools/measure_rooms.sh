@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Measures the companion in a busy room on the test desktop and prints:
+#  (a) CPU (% of one core) of the whole process tree: idle in an empty room
+#      (the baseline), while 50 simulated members join, tap, emote, change
+#      looks, drop and leave for ROOM_MINUTES (default 10), and in the 60 s
+#      after, each with its ratio to the baseline;
+#  (b) the pet page's event-loop lag p99 (a 50 ms timer's lateness) in each phase;
+#  (c) the page's JS heap after a forced GC, its DOM nodes and the net change
+#      of its event listeners, before and after the churn;
+#  (d) the same CPU and lag under 200 taps and 20 emotes a second for 30 s.
+# The machine's load average is printed with the figures: compare ratios.
+#   tools/measure_rooms.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
+#   ROOM_MINUTES and IDLE_SECONDS (default 60) shorten a trial run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
+[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+room_minutes=${ROOM_MINUTES:-10}
+idle_seconds=${IDLE_SECONDS:-60}
+
+work=$(mktemp -d)
+pid= standin_pid= members_pid=
+cleanup() {
+  for p in $members_pid $pid $standin_pid; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+node "$root/tools/standin/main.mjs" --port 0 >"$work/standin.log" 2>&1 &
+standin_pid=$!
+for _ in $(seq 1 100); do grep -q 'nolu-standin port=' "$work/standin.log" && break; sleep 0.1; done
+standin_port=$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$work/standin.log")
+[ -n "$standin_port" ] || { echo "the stand-in did not start: $(cat "$work/standin.log")" >&2; exit 1; }
+standin=http://127.0.0.1:$standin_port
+baked=$(sed -n 's/^export const STANDIN_DEFAULT_PORT = \([0-9]*\).*/\1/p' "$root/web/buildSettings.ts")
+
+# Ann logs in and creates the room the members join.
+read -r token room < <(node -e '
+  const origin = process.argv[1]
+  const call = async (path, body, token) => (await fetch(origin + path, {
+    method: body === undefined ? "GET" : "POST",
+    headers: { "Content-Type": "application/json", ...(token ? { Authorization: "Bearer " + token } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  })).json()
+  ;(async () => {
+    const ann = (await call("/__standin/auth-accounts")).find((a) => a.cuid === "cuid-ann")
+    const token = (await call("/api/auth/login", { cuid: ann.cuid, accessToken: ann.accessToken, ...ann.players[0] })).data.token
+    await call("/api/frontend/user/me", undefined, token)
+    console.log(token, (await call("/api/frontend/rooms", {}, token)).data.room_no)
+  })()' "$standin")
+
+port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })')
+mkdir -m 700 "$work/runtime" "$work/home"
+HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
+  NOLU_REMOTE_DEBUGGING_PORT=$port \
+  QTWEBENGINE_CHROMIUM_FLAGS="--js-flags=--expose-gc --enable-precise-memory-info --host-resolver-rules=\"MAP 127.0.0.1:$baked 127.0.0.1:$standin_port\"" \
+  "$bin" >"$work/program.log" 2>&1 &
+pid=$!
+js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
+wait_page() {
+  for _ in $(seq 1 150); do
+    [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && return 0
+    sleep 0.2
+  done
+  echo "the pet page did not come up" >&2
+  exit 1
+}
+wait_page
+expiry=$(($(date +%s) + 6 * 86400))
+js "document.cookie = 'fendral_infoToken=$token; path=/'; document.cookie = 'fendral_lastLoginTime=$expiry; path=/'; location.reload(); true" >/dev/null || true
+sleep 2
+wait_page
+sleep 15 # logged in, back in the room, catalogue loaded
+
+tree_pids() {
+  local p=$1 child
+  echo "$p"
+  for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do tree_pids "$child"; done
+}
+tree_ticks() { local total=0 p t; for p in $(tree_pids "$pid"); do t=$(sed 's/^.*) //' /proc/"$p"/stat 2>/dev/null | awk '{ print $12 + $13 }'); total=$((total + ${t:-0})); done; echo "$total"; }
+hz=$(getconf CLK_TCK)
+
+# The page's lag probe: a 50 ms timer records how late it fires; lag_p99 reads and restarts it.
+js '(() => {
+  window.__roomLag = []
+  let due = performance.now() + 50
+  const tick = () => { const now = performance.now(); window.__roomLag.push(Math.max(0, now - due)); due = now + 50; setTimeout(tick, 50) }
+  setTimeout(tick, 50)
+  const counts = (window.__roomListeners = { added: 0, removed: 0 })
+  const add = EventTarget.prototype.addEventListener, remove = EventTarget.prototype.removeEventListener
+  EventTarget.prototype.addEventListener = function (...args) { counts.added += 1; return add.apply(this, args) }
+  EventTarget.prototype.removeEventListener = function (...args) { counts.removed += 1; return remove.apply(this, args) }
+  return true
+})()' >/dev/null
+lag_p99() { js '(() => { const l = window.__roomLag.sort((a, b) => a - b); window.__roomLag = []; return l.length ? l[Math.floor(l.length * 0.99)].toFixed(1) : "n/a" })()' | tr -d '"'; }
+page_state() { js '(gc(), gc(), [(performance.memory.usedJSHeapSize / 1048576).toFixed(2), document.getElementsByTagName("*").length, window.__roomListeners.added - window.__roomListeners.removed].join(" "))' | tr -d '"'; }
+
+# cpu_over SECONDS: % of one core of the tree over that many seconds.
+cpu_over() {
+  local before after
+  before=$(tree_ticks)
+  sleep "$1"
+  after=$(tree_ticks)
+  awk -v t=$((after - before)) -v hz="$hz" -v s="$1" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
+lag_p99 >/dev/null
+read -r heap0 nodes0 listeners0 <<<"$(page_state)"
+idle=$(cpu_over "$idle_seconds")
+idle_lag=$(lag_p99)
+echo "(a) idle in an empty room, ${idle_seconds} s: tree CPU $idle %; (b) lag p99 $idle_lag ms"
+
+node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 50 --seconds $((room_minutes * 60)) >"$work/members.txt" 2>&1 &
+members_pid=$!
+churn=$(cpu_over $((room_minutes * 60)))
+churn_lag=$(lag_p99)
+wait "$members_pid" || true
+members_pid=
+echo "(a) 50 members joining and leaving, $room_minutes min: tree CPU $churn % ($(ratio "$churn" "$idle")x idle); (b) lag p99 $churn_lag ms"
+echo "    members: $(tail -n 1 "$work/members.txt")"
+after=$(cpu_over 60)
+echo "(a) the 60 s after: tree CPU $after % ($(ratio "$after" "$idle")x idle); (b) lag p99 $(lag_p99) ms"
+read -r heap1 nodes1 listeners1 <<<"$(page_state)"
+echo "(c) JS heap after GC $heap0 -> $heap1 MiB; DOM nodes $nodes0 -> $nodes1; listeners net +$listeners0 -> +$listeners1 since the probe"
+
+node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 20 --seconds 30 --churn 0 \
+  --taps-per-second 200 --emotes-per-second 20 >"$work/burst.txt" 2>&1 &
+members_pid=$!
+sleep 5 # the members are in
+burst=$(cpu_over 30)
+echo "(d) 200 taps and 20 emotes a second, 30 s: tree CPU $burst % ($(ratio "$burst" "$idle")x idle); lag p99 $(lag_p99) ms"
+wait "$members_pid" || true
+members_pid=
+echo "    members: $(tail -n 1 "$work/burst.txt")"
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

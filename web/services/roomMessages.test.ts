@@ -1,0 +1,336 @@
+import { describe, expect, it, vi } from 'vitest'
+import {
+  DEFAULT_ROLE,
+  RoomDecodeError,
+  accessoryOffsets,
+  applyDesktopData,
+  applyMemberJoined,
+  applyMemberLeft,
+  applyMemberOffline,
+  applyRoomChange,
+  applySnapshot,
+  assetName,
+  createDecodeFailureReporter,
+  decodeForcedDisconnectCode,
+  decodeMemberEmote,
+  dismissalCounts,
+  flattenDesktopItems,
+  isEmptyAccessory,
+  newRoomMember,
+  readPositiveAssetId,
+  readRoomId,
+  tapBatchIds,
+  type RoomContext,
+  type RoomMember,
+} from './roomMessages'
+
+const OWN = 1
+
+/** A catalogue of two characters (12 with offsets 5,-3; 13 without a skin) and an accessory 40. */
+function context(ownId = OWN): RoomContext & { misses: Array<[string, number]> } {
+  const keys = new Map([
+    [12, 'role_1502_1001'],
+    [13, 'role_1503_1001'],
+    [40, 'part_hat'],
+    [70, 'emote_happy'],
+  ])
+  const misses: Array<[string, number]> = []
+  return {
+    ownId,
+    defaultNickname: 'Buddy',
+    misses,
+    assetFileKey: (id) => keys.get(id) ?? '',
+    characterOffsets: (id) => (id === 12 ? { x: 5, y: -3 } : null),
+    onMappingMiss: (kind, id) => misses.push([kind, id]),
+  }
+}
+
+function member(id: number, fields: Partial<RoomMember> = {}): RoomMember {
+  return { ...newRoomMember(id, `m${id}`), ...fields }
+}
+
+describe('value rules', () => {
+  it.each([
+    [5, 5],
+    ['7', 7],
+    ['', 0],
+    ['x', 0],
+    [Number.NaN, 0],
+    [null, 0],
+    [true, 0],
+    [{}, 0],
+  ])('id %j reads as %j', (value, id) => expect(readRoomId(value)).toBe(id))
+
+  it.each([
+    [12, 12],
+    ['12', 12],
+    [' 12 ', 12],
+    ['012', 0],
+    ['12.0', 0],
+    ['1e3', 0],
+    [0, 0],
+    [-3, 0],
+    ['abc', 0],
+    [Infinity, 0],
+  ])('asset id %j reads as %j', (value, id) => expect(readPositiveAssetId(value)).toBe(id))
+
+  it.each([
+    [undefined, true],
+    ['', true],
+    ['  ', true],
+    [0, true],
+    ['0', true],
+    [40, false],
+    ['40', false],
+  ])('accessory %j empty: %j', (value, empty) => expect(isEmptyAccessory(value)).toBe(empty))
+})
+
+describe('asset names', () => {
+  it.each([
+    [12, 'role', 'role_1502_1001', 0],
+    [99, 'role', DEFAULT_ROLE, 1],
+    [99, 'part', '', 1],
+    ['emote_happy.PNG', 'emote', 'emote_happy', 0],
+    ['70', 'emote', 'emote_happy', 0],
+    ['  ', 'emote', '', 0],
+    [undefined, 'role', DEFAULT_ROLE, 0],
+  ] as const)('%j as %s names %j', (value, kind, name, misses) => {
+    const ctx = context()
+    expect(assetName(value, kind, ctx)).toBe(name)
+    expect(ctx.misses).toHaveLength(misses)
+  })
+
+  it('takes accessory offsets from the character, the own entry keeps its own', () => {
+    const ctx = context()
+    expect(accessoryOffsets(member(2), 40, 12, ctx)).toEqual({ x: 5, y: -3 })
+    expect(accessoryOffsets(member(2), 40, 13, ctx)).toEqual({ x: 0, y: 0 })
+    expect(accessoryOffsets(member(2, { partOffsetX: 9, partOffsetY: 8 }), 40, 0, ctx)).toEqual({ x: 9, y: 8 })
+    expect(accessoryOffsets(member(OWN, { partOffsetX: 9, partOffsetY: 8 }), 40, 12, ctx)).toEqual({ x: 9, y: 8 })
+    expect(accessoryOffsets(member(2, { partOffsetX: 9 }), 0, 12, ctx)).toEqual({ x: 0, y: 0 })
+  })
+})
+
+describe('snapshot', () => {
+  it.each([
+    [{ r: '', m: [{ u: 2 }] }],
+    [{ m: [{ u: 2 }] }],
+    [{ r: '88', m: [] }],
+    [{ r: '88', m: 'x' }],
+    [null],
+    [[1]],
+  ])('refuses %j', (data) => expect(applySnapshot([], data, context())).toBeNull())
+
+  it('builds the members, shows other online members with the default role, owner from the own entry', () => {
+    const kept = member(3, { roleId: 'role_x', left: 40, nickname: 'old', pageMark: 1 })
+    const result = applySnapshot(
+      [kept, member(9)],
+      { r: ' 88 ', m: [{ u: 1, o: 1, l: 1, n: 'me' }, { u: '3', l: true, n: '' }, { u: 4, l: 0 }, { u: 0 }, 'junk', { u: 5, l: 1 }] },
+      context(),
+    )!
+    expect(result.roomId).toBe('88')
+    expect(result.isOwner).toBe(true)
+    expect(result.participants).toEqual(['1', '3', '4', '5'])
+    const [own, three, four, five] = result.members
+    expect(own).toMatchObject({ id: 1, dockVisible: false, isOwner: true })
+    expect(three).toMatchObject({ nickname: 'old', left: 40, pageMark: 1, roleId: 'role_x', dockVisible: true })
+    expect(four).toMatchObject({ online: false, dockVisible: false, nickname: 'Buddy' })
+    expect(five).toMatchObject({ dockVisible: true, roleId: DEFAULT_ROLE })
+    expect(result.effects).toEqual([
+      { kind: 'join', id: '3', reason: 'snapshot' },
+      { kind: 'join', id: '5', reason: 'snapshot' },
+    ])
+  })
+
+  it('shows every online member when the own id is unknown', () => {
+    const result = applySnapshot([], { r: '1', m: [{ u: 1, l: 1 }, { u: 2, l: 1 }] }, context(0))!
+    expect(result.members.map((entry) => entry.dockVisible)).toEqual([true, true])
+  })
+})
+
+describe('room desktop data', () => {
+  it.each([
+    ['a list', [{ a: 2, b: 12 }], 1],
+    ['nested lists', [[[{ a: 2, b: 12 }]], { l: [{ a: 3, c: 40 }, 'x', { b: 1 }] }], 2],
+    ['an object with d', { d: [{ a: 2, b: 12 }] }, 1],
+    ['an object with l', { l: [{ a: 2 }] }, 1],
+    ['a success ack', { c: 0, d: { a: 2, b: 12 } }, 1],
+    ['a failed ack', { c: 5, d: { a: 2, b: 12 } }, 0],
+    ['an item without b or c', [{ a: 2 }], 0],
+    ['nothing usable', 'text', 0],
+  ])('flattens %s', (_name, data, count) => expect(flattenDesktopItems(data)).toHaveLength(count))
+
+  it('names the looks of known members and shows those now visible', () => {
+    const members = [member(OWN), member(2, { dockVisible: false }), member(3, { online: false, partId: 'p', roleId: 'r' })]
+    const result = applyDesktopData(members, ['1', '2', '3'], [{ a: 2, b: 12, c: 40, n: ' Amy ' }, { a: 3, b: 'xx', c: '0' }, { a: 1, b: 12 }, { a: 77, b: 12 }], context())
+    expect(result.members[1]).toMatchObject({ roleId: 'role_1502_1001', characterAssetId: 12, partId: 'part_hat', partOffsetX: 5, partOffsetY: -3, nickname: 'Amy', dockVisible: true })
+    expect(result.members[2]).toMatchObject({ roleId: DEFAULT_ROLE, partId: null, partOffsetX: 0, dockVisible: false })
+    expect(result.members[0]!.dockVisible).toBe(false)
+    expect(result.members).toHaveLength(3)
+    expect(result.effects).toEqual([{ kind: 'join', id: '2', reason: 'snapshot' }])
+  })
+
+  it('walks a 10,000-entry list and a deep nesting in bounded time', () => {
+    const members = Array.from({ length: 50 }, (_, k) => member(k + 2))
+    const list = Array.from({ length: 10_000 }, (_, k) => ({ a: (k % 60) + 2, b: 12 }))
+    let deep: unknown[] = [{ a: 2, b: 13 }]
+    for (let k = 0; k < 100_000; k += 1) deep = [deep]
+    expect(applyDesktopData(members, [], list, context()).effects).toHaveLength(50)
+    expect(flattenDesktopItems(deep)).toHaveLength(1)
+  })
+})
+
+describe('member pushes', () => {
+  it.each([
+    ['a string a', { a: '2' }],
+    ['no a', { b: 12 }],
+    ['not an object', 7],
+  ])('rj with %s is a decode failure', (_name, payload) => {
+    expect(() => applyMemberJoined([], [], payload, context())).toThrow(RoomDecodeError)
+  })
+
+  it('rj adds a new member, reconnects an offline one, updates the own entry without showing it', () => {
+    const ctx = context()
+    const joined = applyMemberJoined([], [], { a: 2, n: '<b>x</b>', b: 12, c: 40, d: 'left' }, ctx)
+    expect(joined.members[0]).toMatchObject({ id: 2, nickname: '<b>x</b>', roleId: 'role_1502_1001', partId: 'part_hat', partOffsetX: 5, dockVisible: true })
+    expect(joined.effects).toEqual([{ kind: 'join', id: '2', reason: 'joined' }])
+    expect(joined.participants).toEqual(['2'])
+
+    const offline = [member(2, { online: false, roleId: 'r', left: 7 })]
+    const back = applyMemberJoined(offline, ['2'], { a: 2 }, ctx)
+    expect(back.members[0]).toMatchObject({ online: true, dockVisible: true, left: 7, nickname: 'Buddy', roleId: DEFAULT_ROLE })
+    expect(back.effects).toEqual([{ kind: 'join', id: '2', reason: 'reconnect' }])
+    expect(back.participants).toEqual(['2'])
+
+    const own = applyMemberJoined([], [], { a: OWN, b: 12 }, ctx)
+    expect(own.members[0]!.dockVisible).toBe(false)
+    expect(own.effects).toEqual([])
+    expect(applyMemberJoined([], [], { a: 0 }, ctx).members).toEqual([])
+  })
+
+  it.each([
+    ['rl', { a: 'x' }],
+    ['rl', { a: 0 }],
+    ['rl', null],
+    ['ro', { a: -1 }],
+    ['ro', 'a'],
+  ])('%s %j is a decode failure', (type, payload) => {
+    const run = type === 'rl' ? () => applyMemberLeft([], [], payload, context()) : () => applyMemberOffline([], [], payload)
+    expect(run).toThrow(new RoomDecodeError(type as 'rl'))
+  })
+
+  it('rl removes a member, leaves the room when it names the user; ro keeps the entry', () => {
+    const members = [member(2, { dockVisible: true }), member(3)]
+    expect(applyMemberLeft(members, ['2', '3'], { a: '2' }, context())).toEqual({
+      members: [members[1]],
+      participants: ['3'],
+      effects: [{ kind: 'leave', id: '2', reason: 'left' }],
+    })
+    expect(applyMemberLeft(members, ['2'], { a: OWN }, context()).effects).toEqual([{ kind: 'leave-locally' }])
+    const offline = applyMemberOffline(members, ['2', '3'], { a: 2 })
+    expect(offline.members[0]).toMatchObject({ online: false, dockVisible: false })
+    expect(offline.members).toHaveLength(2)
+    expect(offline.effects).toEqual([{ kind: 'leave', id: '2', reason: 'offline' }])
+    expect(applyMemberOffline(members, [], { a: 3 }).effects).toEqual([])
+  })
+
+  it.each([
+    [{ u: 2, e: 'emote_happy.png' }, [{ kind: 'emotion', id: '2', key: 'emote_happy' }]],
+    [{ u: '2', e: 70 }, [{ kind: 'emotion', id: '2', key: 'emote_happy' }]],
+    [{ u: OWN, e: 70 }, []],
+  ])('ru %j', (payload, effects) => expect(decodeMemberEmote(payload, context())).toEqual(effects))
+
+  it.each([[{ u: 2 }], [{ u: 0, e: 'x' }], [{ u: 2, e: '' }], [{ u: 2, e: 99 }], [[2]]])('ru %j is a decode failure', (payload) => {
+    expect(() => decodeMemberEmote(payload, context())).toThrow(RoomDecodeError)
+  })
+
+  it.each([
+    [{ c: 90002 }, 90002],
+    [{ c: '90001' }, 90001],
+    [{ c: '' }, 0],
+    [{}, 0],
+    ['x', 0],
+  ])('fd %j has code %j', (payload, code) => expect(decodeForcedDisconnectCode(payload)).toBe(code))
+
+  it.each([
+    [{ r: '88' }, 'member', '88', true],
+    [{ r: '89' }, 'member', '88', false],
+    [{}, 'owner', '88', true],
+    [{ r: '88' }, 'idle', '', false],
+    [{ r: '88' }, 'idle', '88', true],
+  ] as const)('rs %j in %s of room %j counts: %j', (payload, mode, room, counts) => {
+    expect(dismissalCounts(payload, mode, room)).toBe(counts)
+  })
+})
+
+describe('rc', () => {
+  it('fires one tap per valid id of a batch and marks members present', () => {
+    expect(tapBatchIds('3|3|0|x|4')).toEqual([3, 4])
+    const members = [member(3, { online: false, roleId: 'r' })]
+    const result = applyRoomChange(members, [], { a: '3|3|0|x|4|1' }, context())
+    expect(result.effects).toEqual([
+      { kind: 'join', id: '3', reason: 'reconnect' },
+      { kind: 'action', id: '3' },
+      { kind: 'action', id: '4' },
+    ])
+    expect(result.members[0]).toMatchObject({ online: true, dockVisible: true })
+    expect(applyRoomChange([], [], { a: '0|x' }, context()).empty).toBe(true)
+  })
+
+  it('a presence mark asks for the room desktop; an extra key makes it an appearance change', () => {
+    expect(applyRoomChange([], [], { o: 1, a: 7 }, context()).effects).toEqual([{ kind: 'request-desktop' }])
+    const change = applyRoomChange([], [], { o: 1, a: 7, z: 1 }, context())
+    expect(change.members[0]).toMatchObject({ id: 7, roleId: DEFAULT_ROLE, dockVisible: true })
+    expect(change.participants).toEqual(['7'])
+    expect(change.effects[0]).toEqual({ kind: 'join', id: '7', reason: 'reconnect' })
+    expect(change.effects[1]).toMatchObject({ kind: 'desktop', change: { memberId: 7, roleIdChanged: true, partIdChanged: false } })
+  })
+
+  it.each([
+    ['role', { b: 12, c: 40 }, { roleIdChanged: true, partIdChanged: false, partOffsetChanged: true, partOffsetX: 5, roleId: 'role_1502_1001' }],
+    ['role without a part', { b: 12 }, { roleIdChanged: true, partIdChanged: true, partId: '' }],
+    ['removed part', { c: '0' }, { partIdChanged: true, partOffsetChanged: true, partId: '', partOffsetX: 0 }],
+    ['same look', { b: 13, c: 40 }, null],
+    ['desktop state', { b: 13, c: 40, d: ' right ' }, { desktopStateChanged: true, desktopState: 'right' }],
+    ['unknown state', { b: 13, c: 40, d: 'up' }, null],
+  ])('an appearance change of a known member: %s', (_name, fields, expected) => {
+    const before = member(2, { roleId: 'role_1503_1001', partId: 'part_hat', partOffsetX: 4, partOffsetY: 4, dockVisible: true })
+    const result = applyRoomChange([before], ['2'], { a: 2, ...fields }, context())
+    const desktop = result.effects.find((effect) => effect.kind === 'desktop')
+    if (expected === null) expect(desktop).toBeUndefined()
+    else expect(desktop).toMatchObject({ change: expected })
+  })
+
+  it('sends the own appearance change to the page without showing the own pet', () => {
+    const result = applyRoomChange([member(OWN)], [], { a: OWN, b: 12 }, context())
+    expect(result.members[0]!.dockVisible).toBe(false)
+    expect(result.effects).toEqual([expect.objectContaining({ kind: 'desktop' })])
+  })
+
+  it.each([[7], [[1]], [{ b: 12 }]])('rc %j is a decode failure', (payload) => {
+    expect(() => applyRoomChange([], [], payload, context())).toThrow(new RoomDecodeError('rc'))
+  })
+
+  it('handles a 1 MB tap batch in bounded time', () => {
+    const text = Array.from({ length: 300_000 }, (_, k) => String((k % 500) + 2)).join('|')
+    expect(text.length).toBeGreaterThan(1_000_000)
+    expect(applyRoomChange([], [], { a: text }, context()).effects).toHaveLength(500)
+  })
+})
+
+describe('decode failures', () => {
+  it('warns and counts every time, writes the diagnostic once a minute per type', () => {
+    let now = 0
+    const sinks = { now: () => now, warn: vi.fn(), diagnostic: vi.fn(), alert: vi.fn() }
+    const report = createDecodeFailureReporter(sinks)
+    report('ru', 1)
+    now = 59_999
+    report('ru', 2)
+    report('rj', 3)
+    now = 60_000
+    report('ru', 4)
+    expect(sinks.warn).toHaveBeenCalledWith('[ROOM-SIO] ru 无法解析', 1)
+    expect(sinks.warn).toHaveBeenCalledTimes(4)
+    expect(sinks.alert).toHaveBeenCalledTimes(4)
+    expect(sinks.diagnostic.mock.calls).toEqual([['ru'], ['rj'], ['ru']])
+  })
+})

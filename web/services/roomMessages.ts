@@ -1,0 +1,542 @@
+// The room channel's message vocabulary as pure functions: the tolerant value
+// rules, the asset naming of members' pets, and what each push does to the
+// member list. Every handler works on a copy and returns the new list with
+// the page callbacks to fire, so a push that throws halfway changes nothing.
+
+export const DEFAULT_ROLE = 'role_1501_1001'
+
+export type RoomMode = 'idle' | 'owner' | 'member'
+export type DesktopState = 'idle' | 'left' | 'right'
+export type JoinReason = 'snapshot' | 'reconnect' | 'joined'
+export type LeaveReason = 'left' | 'offline'
+export type DecodedType = 'rj' | 'rl' | 'ro' | 'rc' | 'ru'
+
+export interface RoomMember {
+  id: number
+  dockId: string
+  nickname: string
+  isOwner: boolean
+  online: boolean
+  dockVisible: boolean
+  left: number
+  top: number
+  action: number
+  faceAction: number
+  roleId: string | null
+  characterAssetId: number
+  partId: string | null
+  partOffsetX: number
+  partOffsetY: number
+  [pageField: string]: unknown
+}
+
+export interface RoomDesktopChange {
+  memberId: number
+  roleId: string
+  partId: string
+  partOffsetX: number
+  partOffsetY: number
+  desktopState: string
+  roleIdChanged: boolean
+  partIdChanged: boolean
+  partOffsetChanged: boolean
+  desktopStateChanged: boolean
+}
+
+export type RoomEffect =
+  | { kind: 'join'; id: string; reason: JoinReason }
+  | { kind: 'leave'; id: string; reason: LeaveReason }
+  | { kind: 'action'; id: string }
+  | { kind: 'emotion'; id: string; key: string }
+  | { kind: 'desktop'; change: RoomDesktopChange }
+  | { kind: 'leave-locally' }
+  | { kind: 'request-desktop' }
+
+/** What the decoders need from outside: the own id, texts and the appearance catalogue. */
+export interface RoomContext {
+  ownId: number
+  defaultNickname: string
+  /** File key of a positive asset id (empty when the catalogue does not know it). */
+  assetFileKey(id: number): string
+  /** Accessory offsets of a character asset id, null when it is no character skin. */
+  characterOffsets(id: number): { x: number; y: number } | null
+  /** An asset id the catalogue does not know (counted and warned by the caller). */
+  onMappingMiss(kind: AssetKind, assetId: number): void
+}
+
+export type AssetKind = 'role' | 'part' | 'emote'
+
+export interface MemberListResult {
+  members: RoomMember[]
+  participants: string[]
+  effects: RoomEffect[]
+}
+
+/** Thrown for a push whose shape its type does not accept. */
+export class RoomDecodeError extends Error {
+  constructor(readonly messageType: DecodedType) {
+    super(`${messageType} 无法解析`)
+  }
+}
+
+// ---- value rules ----
+
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value)
+
+export function readRoomId(value: unknown): number {
+  if (typeof value === 'number') return Number.isFinite(value) ? value : 0
+  if (typeof value === 'string' && value !== '') {
+    const number = Number(value)
+    return Number.isFinite(number) ? number : 0
+  }
+  return 0
+}
+
+export function readPositiveAssetId(value: unknown): number {
+  if (typeof value === 'number') return Number.isFinite(value) && value > 0 ? value : 0
+  if (typeof value !== 'string') return 0
+  const text = value.trim()
+  const number = Number(text)
+  return text !== '' && Number.isFinite(number) && number > 0 && String(number) === text ? number : 0
+}
+
+export function isEmptyAccessory(value: unknown): boolean {
+  if (value === undefined || value === null) return true
+  if (typeof value === 'string' && value.trim() === '') return true
+  return Number(value) === 0
+}
+
+export const readFlag = (value: unknown): boolean => value === 1 || value === true
+
+export function desktopStateOf(action: unknown): DesktopState {
+  return action === 2 ? 'left' : action === 3 ? 'right' : 'idle'
+}
+
+const trimmedText = (value: unknown): string => (typeof value === 'string' ? value.trim() : '')
+
+// ---- asset names ----
+
+export function assetName(value: unknown, kind: AssetKind, ctx: RoomContext): string {
+  const fallback = kind === 'role' ? DEFAULT_ROLE : ''
+  const id = readPositiveAssetId(value)
+  if (id > 0) {
+    const key = ctx.assetFileKey(id)
+    if (key !== '') return key
+    ctx.onMappingMiss(kind, id)
+    return fallback
+  }
+  if (typeof value === 'string') {
+    const key = value.trim().replace(/\.png$/i, '').trim()
+    if (key !== '') return key
+  }
+  return fallback
+}
+
+const roleNameOf = (b: number, ctx: RoomContext) => assetName(b, 'role', ctx)
+const partNameOf = (c: number, ctx: RoomContext) => (c > 0 ? assetName(c, 'part', ctx) : '')
+
+export function accessoryOffsets(entry: RoomMember | null, c: number, b: number, ctx: RoomContext): { x: number; y: number } {
+  if (c <= 0) return { x: 0, y: 0 }
+  const current = { x: entry?.partOffsetX ?? 0, y: entry?.partOffsetY ?? 0 }
+  if (entry !== null && isOwn(entry.id, ctx)) return current
+  if (b <= 0) return current
+  return ctx.characterOffsets(b) ?? { x: 0, y: 0 }
+}
+
+// ---- entries ----
+
+const isOwn = (id: number, ctx: RoomContext) => ctx.ownId > 0 && id === ctx.ownId
+
+export function newRoomMember(id: number, nickname: string): RoomMember {
+  return {
+    id,
+    dockId: `${id}-dock`,
+    nickname,
+    isOwner: false,
+    online: true,
+    dockVisible: false,
+    left: 0,
+    top: 0,
+    action: 1,
+    faceAction: 1,
+    roleId: null,
+    characterAssetId: 0,
+    partId: null,
+    partOffsetX: 0,
+    partOffsetY: 0,
+  }
+}
+
+/** One decoded member item of rj, rd and the third rc shape. */
+export interface MemberItem {
+  a: number
+  n: string
+  b: number
+  c: number
+  d: string
+}
+
+function readMemberItem(raw: Record<string, unknown>): MemberItem {
+  return {
+    a: readRoomId(raw.a),
+    n: trimmedText(raw.n),
+    b: readPositiveAssetId(raw.b),
+    c: readPositiveAssetId(raw.c),
+    d: typeof raw.d === 'string' ? raw.d : '',
+  }
+}
+
+/** The appearance fields an item gives an existing entry (room desktop data rule). */
+function appearanceFromItem(entry: RoomMember, item: MemberItem, ctx: RoomContext): Partial<RoomMember> {
+  const part = partNameOf(item.c, ctx)
+  const offsets = accessoryOffsets(entry, item.c, item.b, ctx)
+  return {
+    roleId: roleNameOf(item.b, ctx),
+    characterAssetId: item.b > 0 ? item.b : entry.characterAssetId,
+    partId: item.c <= 0 ? null : part !== '' ? part : entry.partId,
+    partOffsetX: offsets.x,
+    partOffsetY: offsets.y,
+  }
+}
+
+function memberFromItem(item: MemberItem, nickname: string, ctx: RoomContext): RoomMember {
+  const entry = newRoomMember(item.a, nickname)
+  const part = partNameOf(item.c, ctx)
+  const offsets = accessoryOffsets(null, item.c, item.b, ctx)
+  entry.roleId = roleNameOf(item.b, ctx)
+  entry.characterAssetId = item.b
+  entry.partId = item.c > 0 && part !== '' ? part : null
+  entry.partOffsetX = offsets.x
+  entry.partOffsetY = offsets.y
+  entry.dockVisible = !isOwn(item.a, ctx)
+  return entry
+}
+
+const key = (id: number) => String(id)
+
+function withParticipant(participants: readonly string[], id: number): string[] {
+  const text = key(id)
+  return participants.includes(text) ? [...participants] : [...participants, text]
+}
+
+function indexOf(members: readonly RoomMember[], id: number): number {
+  return members.findIndex((entry) => entry.id === id)
+}
+
+// ---- snapshot (acknowledgement of rm) ----
+
+export interface SnapshotResult extends MemberListResult {
+  roomId: string
+  isOwner: boolean
+}
+
+/** The room and member list of an accepted snapshot's data, or null when it is to be refused. */
+export function applySnapshot(members: readonly RoomMember[], data: unknown, ctx: RoomContext): SnapshotResult | null {
+  if (!isObject(data)) return null
+  const roomId = typeof data.r === 'string' ? data.r.trim() : typeof data.r === 'number' && Number.isFinite(data.r) ? String(data.r) : ''
+  if (roomId === '' || !Array.isArray(data.m) || data.m.length === 0) return null
+  const existing = new Map(members.map((entry) => [entry.id, entry]))
+  const next: RoomMember[] = []
+  const seen = new Set<number>()
+  let isOwner = false
+  for (const raw of data.m) {
+    if (!isObject(raw)) continue
+    const id = readRoomId(raw.u)
+    if (!(id > 0) || seen.has(id)) continue
+    seen.add(id)
+    const before = existing.get(id)
+    const online = readFlag(raw.l)
+    const given = trimmedText(raw.n)
+    const nickname = given !== '' ? given : before?.nickname || ctx.defaultNickname
+    const entry: RoomMember = before ? { ...before } : newRoomMember(id, nickname)
+    entry.isOwner = readFlag(raw.o)
+    entry.online = online
+    entry.nickname = nickname
+    if (isOwn(id, ctx)) isOwner = entry.isOwner
+    if (isOwn(id, ctx) || !online) entry.dockVisible = false
+    else {
+      entry.dockVisible = true
+      if (!entry.roleId) entry.roleId = DEFAULT_ROLE
+    }
+    next.push(entry)
+  }
+  const effects: RoomEffect[] = next
+    .filter((entry) => entry.dockVisible && !isOwn(entry.id, ctx))
+    .map((entry) => ({ kind: 'join', id: key(entry.id), reason: 'snapshot' }))
+  return { roomId, isOwner, members: next, participants: next.map((entry) => key(entry.id)), effects }
+}
+
+// ---- room desktop data (acknowledgement and push of rd) ----
+
+function desktopDataList(data: unknown): unknown[] | null {
+  if (Array.isArray(data)) return data
+  if (!isObject(data)) return null
+  if (Array.isArray(data.d)) return data.d
+  if (Array.isArray(data.l)) return [data]
+  const code = data.c
+  if ((code === 0 || code === 200 || code === '0' || code === '200') && data.d !== undefined) return [data.d]
+  return null
+}
+
+/** Flattens room desktop data into member items (nested lists walked without recursion). */
+export function flattenDesktopItems(data: unknown): MemberItem[] {
+  const list = desktopDataList(data)
+  if (list === null) return []
+  const items: MemberItem[] = []
+  const stack: Array<{ list: unknown[]; at: number }> = [{ list, at: 0 }]
+  while (stack.length > 0) {
+    const top = stack[stack.length - 1]!
+    if (top.at >= top.list.length) {
+      stack.pop()
+      continue
+    }
+    const value = top.list[top.at++]
+    if (Array.isArray(value)) stack.push({ list: value, at: 0 })
+    else if (isObject(value) && Array.isArray(value.l)) {
+      for (const inner of value.l) if (isObject(inner) && 'a' in inner) items.push(readMemberItem(inner))
+    } else if (isObject(value) && 'a' in value && ('b' in value || 'c' in value)) items.push(readMemberItem(value))
+  }
+  return items
+}
+
+export function applyDesktopData(members: readonly RoomMember[], participants: readonly string[], data: unknown, ctx: RoomContext): MemberListResult {
+  const next = [...members]
+  const index = new Map(next.map((entry, at) => [entry.id, at]))
+  const wasVisible = new Map(next.map((entry) => [entry.id, entry.dockVisible]))
+  for (const item of flattenDesktopItems(data)) {
+    const at = index.get(item.a)
+    if (at === undefined) continue
+    const entry = next[at]!
+    const updated: RoomMember = { ...entry, ...appearanceFromItem(entry, item, ctx) }
+    if (item.n !== '') updated.nickname = item.n
+    updated.dockVisible = !isOwn(entry.id, ctx) && entry.online
+    next[at] = updated
+  }
+  const effects: RoomEffect[] = next
+    .filter((entry) => !isOwn(entry.id, ctx) && entry.dockVisible && wasVisible.get(entry.id) === false)
+    .map((entry) => ({ kind: 'join', id: key(entry.id), reason: 'snapshot' }))
+  return { members: next, participants: [...participants], effects }
+}
+
+// ---- member pushes ----
+
+export function applyMemberJoined(members: readonly RoomMember[], participants: readonly string[], payload: unknown, ctx: RoomContext): MemberListResult {
+  if (!isObject(payload) || !('a' in payload) || typeof payload.a === 'string') throw new RoomDecodeError('rj')
+  const item = readMemberItem(payload)
+  const unchanged = { members: [...members], participants: [...participants], effects: [] }
+  if (!(item.a > 0)) return unchanged
+  const nickname = item.n !== '' ? item.n : ctx.defaultNickname
+  const next = [...members]
+  const at = indexOf(next, item.a)
+  const own = isOwn(item.a, ctx)
+  const effects: RoomEffect[] = []
+  if (at >= 0) {
+    const entry = next[at]!
+    const updated: RoomMember = { ...entry, ...appearanceFromItem(entry, item, ctx), online: true, nickname }
+    if (!own && (!entry.roleId || !entry.online)) updated.dockVisible = true
+    next[at] = updated
+    if (!entry.online && !own && updated.dockVisible) effects.push({ kind: 'join', id: key(item.a), reason: 'reconnect' })
+  } else {
+    next.push(memberFromItem(item, nickname, ctx))
+    if (!own) effects.push({ kind: 'join', id: key(item.a), reason: 'joined' })
+  }
+  return { members: next, participants: withParticipant(participants, item.a), effects }
+}
+
+function readPushedId(payload: unknown, type: DecodedType): number {
+  const id = isObject(payload) ? readRoomId(payload.a) : 0
+  if (!(id > 0)) throw new RoomDecodeError(type)
+  return id
+}
+
+export function applyMemberLeft(members: readonly RoomMember[], participants: readonly string[], payload: unknown, ctx: RoomContext): MemberListResult {
+  const id = readPushedId(payload, 'rl')
+  if (isOwn(id, ctx)) return { members: [...members], participants: [...participants], effects: [{ kind: 'leave-locally' }] }
+  const exists = indexOf(members, id) >= 0
+  return {
+    members: members.filter((entry) => entry.id !== id),
+    participants: participants.filter((entry) => entry !== key(id)),
+    effects: exists ? [{ kind: 'leave', id: key(id), reason: 'left' }] : [],
+  }
+}
+
+export function applyMemberOffline(members: readonly RoomMember[], participants: readonly string[], payload: unknown): MemberListResult {
+  const id = readPushedId(payload, 'ro')
+  const next = [...members]
+  const at = indexOf(next, id)
+  const effects: RoomEffect[] = []
+  if (at >= 0) {
+    const entry = next[at]!
+    if (entry.dockVisible) effects.push({ kind: 'leave', id: key(id), reason: 'offline' })
+    next[at] = { ...entry, online: false, dockVisible: false }
+  }
+  return { members: next, participants: [...participants], effects }
+}
+
+export function decodeMemberEmote(payload: unknown, ctx: RoomContext): RoomEffect[] {
+  if (!isObject(payload) || !('u' in payload) || !('e' in payload)) throw new RoomDecodeError('ru')
+  const id = readRoomId(payload.u)
+  const emote = assetName(payload.e, 'emote', ctx)
+  if (!(id > 0) || emote === '') throw new RoomDecodeError('ru')
+  return isOwn(id, ctx) ? [] : [{ kind: 'emotion', id: key(id), key: emote }]
+}
+
+export function decodeForcedDisconnectCode(payload: unknown): number {
+  if (!isObject(payload)) return 0
+  const code = typeof payload.c === 'number' || typeof payload.c === 'string' ? Number(payload.c) : NaN
+  return Number.isFinite(code) && !(typeof payload.c === 'string' && payload.c.trim() === '') ? code : 0
+}
+
+/** Whether an rs push names the user's room (an empty side matches). */
+export function dismissalCounts(payload: unknown, mode: RoomMode, userRoom: string): boolean {
+  const pushed = isObject(payload) ? trimmedText(payload.r) || (typeof payload.r === 'number' ? String(payload.r) : '') : ''
+  if (mode === 'idle' && userRoom === '') return false
+  return pushed === '' || userRoom === '' || pushed === userRoom
+}
+
+// ---- rc: taps, presence, appearance ----
+
+/** The ids of a tap batch "3|4|…": kept when above 0, duplicates dropped, in order. */
+export function tapBatchIds(text: string): number[] {
+  const ids: number[] = []
+  const seen = new Set<number>()
+  for (const part of text.split('|')) {
+    const trimmed = part.trim()
+    const id = trimmed === '' ? 0 : readRoomId(trimmed)
+    if (id > 0 && !seen.has(id)) {
+      seen.add(id)
+      ids.push(id)
+    }
+  }
+  return ids
+}
+
+function markPresent(next: RoomMember[], id: number, ctx: RoomContext, effects: RoomEffect[]): void {
+  if (isOwn(id, ctx)) return
+  const at = indexOf(next, id)
+  if (at < 0) return
+  const entry = next[at]!
+  if (entry.online && entry.dockVisible) return
+  const visible = entry.roleId ? true : entry.dockVisible
+  next[at] = { ...entry, online: true, dockVisible: visible }
+  if (!entry.online && visible) effects.push({ kind: 'join', id: key(id), reason: 'reconnect' })
+}
+
+export interface TapBatchResult extends MemberListResult {
+  /** A batch without a single valid id (warned, nothing else). */
+  empty: boolean
+}
+
+export function applyRoomChange(members: readonly RoomMember[], participants: readonly string[], payload: unknown, ctx: RoomContext): TapBatchResult {
+  if (!isObject(payload)) throw new RoomDecodeError('rc')
+  const next = [...members]
+  const effects: RoomEffect[] = []
+  if (typeof payload.a === 'string') {
+    const ids = tapBatchIds(payload.a)
+    for (const id of ids) {
+      if (isOwn(id, ctx)) continue
+      markPresent(next, id, ctx, effects)
+      effects.push({ kind: 'action', id: key(id) })
+    }
+    return { members: next, participants: [...participants], effects, empty: ids.length === 0 }
+  }
+  const keys = Object.keys(payload)
+  if (keys.length === 2 && 'o' in payload && 'a' in payload && readRoomId(payload.a) > 0) {
+    markPresent(next, readRoomId(payload.a), ctx, effects)
+    effects.push({ kind: 'request-desktop' })
+    return { members: next, participants: [...participants], effects, empty: false }
+  }
+  if (!('a' in payload)) throw new RoomDecodeError('rc')
+  const item = readMemberItem(payload)
+  if (!(item.a > 0)) return { members: next, participants: [...participants], effects, empty: false }
+  applyAppearanceChange(next, item, ctx, effects)
+  return { members: next, participants: withParticipant(participants, item.a), effects, empty: false }
+}
+
+function applyAppearanceChange(next: RoomMember[], item: MemberItem, ctx: RoomContext, effects: RoomEffect[]): void {
+  const own = isOwn(item.a, ctx)
+  const role = roleNameOf(item.b, ctx)
+  const part = partNameOf(item.c, ctx)
+  const state = item.d.trim()
+  const at = indexOf(next, item.a)
+  let entry: RoomMember
+  let flags: Pick<RoomDesktopChange, 'roleIdChanged' | 'partIdChanged' | 'partOffsetChanged' | 'desktopStateChanged'>
+  let wasOfflineOrNew: boolean
+  if (at >= 0) {
+    const before = next[at]!
+    wasOfflineOrNew = !before.online
+    entry = { ...before, online: true }
+    if (item.n !== '') entry.nickname = item.n
+    const roleIdChanged = role !== '' && role !== (before.roleId ?? '')
+    const partIdChanged = item.c <= 0 ? (before.partId ?? '') !== '' : part !== '' && part !== before.partId
+    const offsets =
+      roleIdChanged || partIdChanged ? accessoryOffsets(before, item.c, item.b, ctx) : { x: before.partOffsetX, y: before.partOffsetY }
+    const partOffsetChanged = offsets.x !== before.partOffsetX || offsets.y !== before.partOffsetY
+    const desktopStateChanged = (state === 'idle' || state === 'left' || state === 'right') && state !== desktopStateOf(before.action)
+    flags = { roleIdChanged, partIdChanged, partOffsetChanged, desktopStateChanged }
+    if (roleIdChanged || partIdChanged || partOffsetChanged) {
+      if (roleIdChanged) entry.roleId = role
+      if (item.b > 0) entry.characterAssetId = item.b
+      if (partIdChanged) entry.partId = item.c <= 0 ? null : part
+      if (partOffsetChanged) {
+        entry.partOffsetX = offsets.x
+        entry.partOffsetY = offsets.y
+      }
+      if (roleIdChanged) entry.dockVisible = own ? false : before.dockVisible || !before.roleId ? true : before.dockVisible
+    }
+    if (!before.online && !own && entry.roleId) entry.dockVisible = true
+    next[at] = entry
+  } else {
+    wasOfflineOrNew = true
+    entry = memberFromItem(item, item.n !== '' ? item.n : ctx.defaultNickname, ctx)
+    flags = {
+      roleIdChanged: true,
+      partIdChanged: entry.partId !== null,
+      partOffsetChanged: entry.partOffsetX !== 0 || entry.partOffsetY !== 0,
+      desktopStateChanged: state === 'left' || state === 'right',
+    }
+    next.push(entry)
+  }
+  if (wasOfflineOrNew && !own && entry.dockVisible) effects.push({ kind: 'join', id: key(item.a), reason: 'reconnect' })
+  if (flags.roleIdChanged || flags.partIdChanged || flags.partOffsetChanged || flags.desktopStateChanged) {
+    effects.push({
+      kind: 'desktop',
+      change: {
+        memberId: item.a,
+        roleId: flags.roleIdChanged ? (entry.roleId ?? '') : '',
+        partId: flags.partIdChanged ? (entry.partId ?? '') : '',
+        partOffsetX: entry.partOffsetX,
+        partOffsetY: entry.partOffsetY,
+        desktopState: state,
+        ...flags,
+      },
+    })
+  }
+}
+
+// ---- decode failures ----
+
+export const DECODE_DIAGNOSTIC_INTERVAL_MS = 60_000
+
+export interface DecodeFailureSinks {
+  now(): number
+  warn(message: string, payload: unknown): void
+  diagnostic(messageType: DecodedType): void
+  alert(): void
+}
+
+/** Reports a push that did not decode: warning and alert every time, the diagnostic line once a minute per type. */
+export function createDecodeFailureReporter(sinks: DecodeFailureSinks): (type: DecodedType, payload: unknown) => void {
+  const lastDiagnostic = new Map<DecodedType, number>()
+  return (type, payload) => {
+    sinks.warn(`[ROOM-SIO] ${type} 无法解析`, payload)
+    const now = sinks.now()
+    const last = lastDiagnostic.get(type)
+    if (last === undefined || now - last >= DECODE_DIAGNOSTIC_INTERVAL_MS) {
+      lastDiagnostic.set(type, now)
+      sinks.diagnostic(type)
+    }
+    sinks.alert()
+  }
+}

@@ -1,0 +1,214 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import type { Browser, BrowserContext, Page } from 'playwright-core'
+import type { ViteDevServer } from 'vite'
+import { launchChromium } from './browser'
+import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { startPageServer } from './serve'
+import { spawnStandin, standinControl, type StandinProcess } from './standin'
+
+// Two users' pet pages (Chromium, fake bridge, real time) in one room of the
+// stand-in's room service: what one does shows on the other's desktop.
+let browser: Browser
+let standin: StandinProcess
+let vite: { server: ViteDevServer; baseUrl: string }
+const open: BrowserContext[] = []
+const pets: PetWindow[] = []
+
+beforeAll(async () => {
+  browser = await launchChromium()
+  standin = await spawnStandin()
+  vite = await startPageServer(`${standin.origin}/`)
+})
+
+afterAll(async () => {
+  await browser?.close()
+  await vite?.server.close()
+  await standin?.stop()
+})
+
+afterEach(async () => {
+  const errors = pets.splice(0).flatMap((pet) => pet.errors)
+  for (const context of open.splice(0)) await context.close()
+  expect(errors).toEqual([])
+  await standinControl(standin.origin, 'reset', {})
+})
+
+interface PetWindow {
+  host: FakeIpcHost
+  page: Page
+  context: BrowserContext
+  disk: { cumulative: unknown }
+  errors: string[]
+}
+
+interface Account {
+  token: string
+  id: number
+}
+
+async function logIn(cuid: string): Promise<Account> {
+  const accounts = (await standinControl(standin.origin, 'auth-accounts')) as Array<{
+    cuid: string
+    accessToken: string
+    players: Array<{ playerId: number; serverId: string }>
+  }>
+  const account = accounts.find((a) => a.cuid === cuid)!
+  const player = account.players[0] ?? { playerId: 0, serverId: '0' }
+  const response = await fetch(`${standin.origin}/api/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ cuid, accessToken: account.accessToken, ...player }),
+  })
+  const token = (await response.json()).data.token as string
+  const me = await (await fetch(`${standin.origin}/api/frontend/user/me`, { headers: { Authorization: `Bearer ${token}` } })).json()
+  return { token, id: me.data.id }
+}
+
+async function openPet(account: Account): Promise<PetWindow> {
+  const context = await browser.newContext()
+  open.push(context)
+  const host = await createFakeIpcHost(context, vite.baseUrl)
+  const disk = { keyPress: 0, cumulative: null as unknown }
+  for (const command of ['get_installer_launch_locale', 'save_app_ui_locale', 'plugin:window|set_title', 'set_main_skip_taskbar', 'sync_native_menu']) {
+    host.bus.handle(command, () => null)
+  }
+  for (const command of ['set_main_force_cursor_ignore', 'open_about_window', 'set_elevated_autostart', 'plugin:window|set_focusable', 'show_toast_overlay']) {
+    host.bus.handle(command, () => null)
+  }
+  host.bus.handle('set_main_swallow_mouse', () => null)
+  host.bus.handle('write_app_log', (args) => void (process.env.PET_DEBUG && console.log('[log]', String(args.message))))
+  host.bus.handle('plugin:window|get_all_windows', () => ['main'])
+  host.bus.handle('plugin:autostart|is_enabled', () => false)
+  host.bus.handle('is_internal_testing_build', () => false)
+  host.bus.handle('is_devtools_hotkeys_build', () => false)
+  host.bus.handle('is_force_update_locked', () => false)
+  host.bus.handle('get_app_shortcuts', () => ({
+    gameMode: { modifiers: 0, key: 118 },
+    switchScreen: { modifiers: 0, key: 119 },
+    togglePet: { modifiers: 0, key: 120 },
+  }))
+  host.bus.handle('load_key_press_count', () => disk.keyPress)
+  host.bus.handle('save_key_press_count', (args) => {
+    disk.keyPress = args.count as number
+    return null
+  })
+  host.bus.handle('load_cumulative_click_count', () => disk.cumulative ?? { count: 0, cuid: '', environment: '' })
+  host.bus.handle('save_cumulative_click_count', (args) => {
+    disk.cumulative = args
+    return null
+  })
+  await context.addCookies([
+    { name: 'fendral_infoToken', value: account.token, url: vite.baseUrl },
+    { name: 'fendral_lastLoginTime', value: String(Math.floor((Date.now() + 6 * 86_400_000) / 1000)), url: vite.baseUrl },
+  ])
+  await context.addInitScript(() => localStorage.setItem('about_startup_skip', '1'))
+  const page = await context.newPage()
+  await host.install(page, 'main')
+  const errors: string[] = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  if (process.env.PET_DEBUG) page.on('console', (m) => console.log('[page]', m.type(), m.text()))
+  await page.goto(new URL('#/', vite.baseUrl).href)
+  await page.locator('.pet-info__count').waitFor()
+  const pet = { host, page, context, disk, errors }
+  pets.push(pet)
+  return pet
+}
+
+const poll = <T>(probe: () => T | Promise<T>, timeout = 15_000) => expect.poll(probe, { timeout })
+
+interface StandinRooms {
+  rooms: Array<{ room_no: string; members: Array<{ a: number; state: string }> }>
+  users: Array<{ id: number; room_no: string; total_click_count: number; connected: boolean }>
+}
+const rooms = () => standinControl(standin.origin, 'rooms') as Promise<StandinRooms>
+const connected = async (id: number) => (await rooms()).users.find((user) => user.id === id)?.connected ?? false
+const memberPet = (pet: PetWindow, id: number) => pet.page.locator(`[data-room-plim-id="${id}"]`)
+const shownMembers = (pet: PetWindow) => pet.page.locator('.room-plim-shell[data-room-plim-positioned="true"]').evaluateAll((nodes) => nodes.map((n) => n.getAttribute('data-room-plim-id')))
+const roomCall = (pet: PetWindow, script: string) => pet.page.evaluate(`(async () => { const room = window.__noluPetRoom; ${script} })()`)
+const push = (to: number, event: string, payload: unknown) => standinControl(standin.origin, 'room-push', { to, event, payload })
+
+/** Ann creates a room from her page, Bob joins it from his; both pages show the other's pet. */
+async function twoInARoom() {
+  const ann = await logIn('cuid-ann')
+  const bob = await logIn('cuid-bob')
+  const annPet = await openPet(ann)
+  const bobPet = await openPet(bob)
+  await poll(() => connected(ann.id)).toBe(true)
+  await poll(() => connected(bob.id)).toBe(true)
+  await poll(() => roomCall(annPet, 'return room.canCreateRoom.value')).toBe(true)
+  await roomCall(annPet, 'await room.createRoom()')
+  const room = (await rooms()).rooms[0]!.room_no
+  expect(await roomCall(annPet, 'return [room.roomMode.value, room.currentRoomId.value]')).toEqual(['owner', room])
+  await poll(() => roomCall(bobPet, 'return room.canJoinRoom.value')).toBe(true)
+  await roomCall(bobPet, `room.roomIdInput.value = ${JSON.stringify(room)}; await room.joinRoom()`)
+  expect(await roomCall(bobPet, 'return room.roomMode.value')).toBe('member')
+  await poll(() => shownMembers(annPet)).toEqual([String(bob.id)])
+  await poll(() => shownMembers(bobPet)).toEqual([String(ann.id)])
+  return { ann, bob, annPet, bobPet, room }
+}
+
+describe('rooms on the pet page', { timeout: 120_000 }, () => {
+  it("shows a member's pet that taps, emotes, changes its look, hides when offline and goes when it leaves", async () => {
+    const { ann, bob, annPet, bobPet } = await twoInARoom()
+    expect(await memberPet(annPet, bob.id).locator('.room-plim-name').textContent()).toBe('Bob')
+
+    await bobPet.host.emitFromNative('mouse-button', { button: 'right', action: 'press' }, 'main')
+    await poll(() => memberPet(annPet, bob.id).locator('.room-plim--shown').evaluateAll((imgs) => imgs.some((img) => /_body_2/.test((img as HTMLImageElement).src)))).toBe(true)
+
+    await push(ann.id, 'ru', { u: bob.id, e: 'emote_happy.png' })
+    await poll(() => memberPet(annPet, bob.id).locator('.room-plim-bubble').count()).toBe(1)
+    if (process.env.PET_SHOT) await annPet.page.screenshot({ path: process.env.PET_SHOT })
+
+    await push(ann.id, 'rc', { a: bob.id, b: 1502001, c: 2001 })
+    await poll(() => memberPet(annPet, bob.id).locator('img').evaluateAll((imgs) => imgs.map((img) => (img as HTMLImageElement).src).join(' '))).toMatch(/role_1502_1001.*accessory_1001|accessory_1000/)
+
+    await push(ann.id, 'ro', { a: bob.id })
+    await poll(() => memberPet(annPet, bob.id).count()).toBe(0)
+    await push(ann.id, 'rc', { o: 1, a: bob.id })
+    await poll(() => shownMembers(annPet)).toEqual([String(bob.id)])
+
+    await roomCall(bobPet, 'return room.leaveRoom()')
+    await poll(() => roomCall(annPet, 'return room.participants.value')).toEqual([String(ann.id)])
+    expect(await memberPet(annPet, bob.id).count()).toBe(0)
+  })
+
+  it("settles the click report with the stand-in's total and the saved count", async () => {
+    const { ann, annPet } = await twoInARoom()
+    for (let k = 0; k < 5; k += 1) await annPet.host.emitFromNative('mouse-button', { button: 'right', action: 'press' }, 'main')
+    await annPet.host.emitFromNative('plim-flush-clicks-before-logout', { requestId: 'flush-1' }, 'main')
+    await poll(async () => (await rooms()).users.find((user) => user.id === ann.id)?.total_click_count).toBe(5)
+    await poll(() => annPet.disk.cumulative).toMatchObject({ count: 5, cuid: 'cuid-ann' })
+    await poll(() => annPet.page.locator('.pet-info__count').textContent()).toBe('5')
+  })
+
+  it('comes back into the room after an outage', async () => {
+    const { ann, annPet, room } = await twoInARoom()
+    await standinControl(standin.origin, 'room-outage', { ms: 500 })
+    await poll(() => connected(ann.id), 30_000).toBe(false)
+    await poll(() => connected(ann.id), 30_000).toBe(true)
+    const state = async () => (await rooms()).rooms.find((entry) => entry.room_no === room)?.members.find((member) => member.a === ann.id)?.state
+    await poll(state, 30_000).toBe('online')
+    expect(await roomCall(annPet, 'return room.roomMode.value')).toBe('owner')
+  })
+
+  it('still shows a joining pet after malformed pushes', async () => {
+    const { ann, annPet } = await twoInARoom()
+    for (const [event, payload] of [
+      ['rj', 'x'],
+      ['rj', { a: '5' }],
+      ['rl', {}],
+      ['ro', null],
+      ['rc', 5],
+      ['ru', { u: 1 }],
+      ['rd', { d: 'junk' }],
+      ['rs', { r: '424242' }],
+      ['zz', {}],
+    ] as const) {
+      await push(ann.id, event, payload)
+    }
+    await push(ann.id, 'rj', { a: 999, n: '<img src=x onerror=alert(1)>', b: 1501001 })
+    await poll(() => memberPet(annPet, 999).getAttribute('data-room-plim-positioned')).toBe('true')
+    expect(await memberPet(annPet, 999).locator('.room-plim-name').textContent()).toBe('<img src=x onerror=alert(1)>')
+    expect(await roomCall(annPet, 'return room.roomMode.value')).toBe('owner')
+  })
+})
