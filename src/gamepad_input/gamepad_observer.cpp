@@ -56,10 +56,13 @@ void gamepad_poll_thread(const framework::AppHandle& app) {
 void run_gamepad_poll_loop(platform::PadSource& pads, const std::atomic<bool>& stop,
                            const std::function<void(const GamepadPress&)>& emit) {
   GamepadPoller poller = start_gamepad_poller(GamepadClock::now());
-  const auto now = [] { return GamepadClock::now(); };
   while (!stop.load()) {
-    pads.refresh();
-    const GamepadPollCycle cycle = poll_gamepads(poller, pads, now);
+    // Refreshing the source pumps the controller library, which costs a
+    // device scan; with no controller it is done only when an empty slot is
+    // due (once a second), while the loop still wakes every 100 ms for `stop`.
+    const GamepadClock::time_point at = GamepadClock::now();
+    if (gamepad_poll_due(poller, at)) pads.refresh();
+    const GamepadPollCycle cycle = poll_gamepads(poller, pads, [at] { return at; });
     for (const GamepadPress& press : cycle.presses) emit(press);
     std::this_thread::sleep_for(cycle.sleep);
   }

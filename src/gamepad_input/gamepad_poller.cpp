@@ -100,6 +100,12 @@ GamepadPoller start_gamepad_poller(GamepadClock::time_point start) {
   return poller;
 }
 
+bool gamepad_poll_due(const GamepadPoller& poller, GamepadClock::time_point at) {
+  for (const ControllerPoll& controller : poller.controllers)
+    if (controller.connected_in_cycle || at >= controller.next_poll) return true;
+  return false;
+}
+
 GamepadPollCycle poll_gamepads(GamepadPoller& poller, platform::PadSource& pads,
                                const std::function<GamepadClock::time_point()>& now) {
   GamepadPollCycle cycle{{}, kAbsentSleep};

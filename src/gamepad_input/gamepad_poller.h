@@ -74,6 +74,10 @@ struct GamepadPollCycle {
   std::chrono::milliseconds sleep;    // 8 ms while a controller is present, else 100 ms
 };
 
+/// Whether a cycle at `at` reads any slot: a controller is present, or an
+/// empty slot's second has passed. Only then is the pad source refreshed.
+bool gamepad_poll_due(const GamepadPoller& poller, GamepadClock::time_point at);
+
 /// One poll cycle: every slot whose time has come is read (an empty one
 /// again after a second, a present one in every cycle).
 GamepadPollCycle poll_gamepads(GamepadPoller& poller, platform::PadSource& pads,
