@@ -189,6 +189,7 @@ TEST_F(Poller, with_no_controller_a_cycle_is_due_once_a_second_and_with_one_ever
     if (gamepad_poll_due(poller, now)) ++due, (void)cycle(0ms);
   }
   EXPECT_EQ(due, 2) << "two seconds of 100 ms cycles read the empty slots twice";
+  EXPECT_EQ(next_gamepad_poll(poller), now + 1000ms) << "a loop with no controller may sleep a second";
 
   pads.set(2, buttons(0));
   (void)cycle(1000ms);  // plugged in: found at the slot's next second
