@@ -45,7 +45,7 @@ start_standin() {
   local baked
   node "$root/tools/standin/main.mjs" --port 0 >"$1/standin.log" 2>&1 &
   standin_pid=$!
-  for _ in $(seq 1 100); do grep -q 'nolu-standin port=' "$1/standin.log" && break; sleep 0.1; done
+  for _ in $(seq 1 100); do grep -qs 'nolu-standin port=' "$1/standin.log" && break; sleep 0.1; done
   standin_port=$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$1/standin.log")
   [ -n "$standin_port" ] || { echo "the stand-in did not start: $(cat "$1/standin.log")" >&2; exit 1; }
   baked=$(sed -n 's/^export const STANDIN_DEFAULT_PORT = \([0-9]*\).*/\1/p' "$root/web/buildSettings.ts")
