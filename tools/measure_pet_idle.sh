@@ -22,30 +22,20 @@ if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; f
 idle_seconds=${IDLE_SECONDS:-60}
 soak_minutes=${SOAK_MINUTES:-30}
 
+. "$root/tools/measure_lib.sh"
 work=$(mktemp -d)
 pid= standin_pid=
-cleanup() {
-  [ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-  [ -z "$standin_pid" ] || { kill "$standin_pid" 2>/dev/null; wait "$standin_pid" 2>/dev/null; }
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_measured EXIT
 g++ -O2 -o "$work/input_soak" "$root/tools/input_soak.cpp" -lX11 -lXtst
 
-# The stand-in on a free port; the build's requests for its default address are mapped there.
-node "$root/tools/standin/main.mjs" --port 0 >"$work/standin.log" 2>&1 &
-standin_pid=$!
-for _ in $(seq 1 100); do grep -q 'nolu-standin port=' "$work/standin.log" && break; sleep 0.1; done
-standin_port=$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$work/standin.log")
-[ -n "$standin_port" ] || { echo "the stand-in did not start: $(cat "$work/standin.log")" >&2; exit 1; }
+start_standin "$work"
 standin=http://127.0.0.1:$standin_port
-baked=$(sed -n 's/^export const STANDIN_DEFAULT_PORT = \([0-9]*\).*/\1/p' "$root/web/buildSettings.ts")
 
-port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })')
+port=$(free_tcp_port)
 mkdir -m 700 "$work/runtime" "$work/home"
 HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
   NOLU_REMOTE_DEBUGGING_PORT=$port \
-  QTWEBENGINE_CHROMIUM_FLAGS="--js-flags=--expose-gc --enable-precise-memory-info --host-resolver-rules=\"MAP 127.0.0.1:$baked 127.0.0.1:$standin_port\"" \
+  QTWEBENGINE_CHROMIUM_FLAGS="--js-flags=--expose-gc --enable-precise-memory-info --host-resolver-rules=\"$standin_rule\"" \
   "$bin" >"$work/program.log" 2>&1 &
 pid=$!
 js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
@@ -57,23 +47,8 @@ js '!!document.querySelector(".pet-info__count")' >/dev/null || { echo "the pet 
 js '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => false)' >/dev/null
 xdotool mousemove 40 40
 
-tree_pids() {
-  local p=$1 child
-  echo "$p"
-  for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do tree_pids "$child"; done
-}
 # Context switches of every thread of a process: each is a wake-up of that thread.
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'; }
-ticks() { sed 's/^.*) //' /proc/"$1"/stat 2>/dev/null | awk '{ print $12 + $13 }'; }
-kind() { # the web engine's process type, or "main"
-  local type
-  type=$(tr '\0' '\n' </proc/"$1"/cmdline 2>/dev/null | sed -n 's/^--type=//p' | head -n 1)
-  echo "${type:-main}"
-}
-pss_kib() { awk '$1 == "Pss:" { print $2 }' /proc/"$1"/smaps_rollup 2>/dev/null || echo 0; }
-tree_pss_kib() { local total=0 p; for p in $(tree_pids "$pid"); do total=$((total + $(pss_kib "$p"))); done; echo "$total"; }
-hz=$(getconf CLK_TCK)
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 # The renderer of the pet page: the one whose CPU time grows during a 1 s busy loop there.
 find_pet_renderer() {
@@ -89,27 +64,18 @@ find_pet_renderer() {
 }
 
 idle_cpu() { # idle_cpu LABEL: CPU over idle_seconds, whole tree and per process
-  local label=$1 p total=0 start end seconds line
-  declare -A before
-  local pids
-  pids=$(tree_pids "$pid")
-  for p in $pids; do before[$p]=$(ticks "$p"); done
-  local woken
+  local total woken start end
   woken=$(switches "$pet_renderer")
   start=$(date +%s%N)
-  sleep "$idle_seconds"
+  total=$(tree_idle_cpu "$pid" "$idle_seconds" "$work/cpu")
   end=$(date +%s%N)
   woken=$(($(switches "$pet_renderer") - woken))
-  seconds=$(awk -v ns=$((end - start)) 'BEGIN { print ns / 1e9 }')
-  echo "(a) idle CPU, $label, ${idle_seconds} s:"
-  for p in $pids; do
-    local delta=$(($(ticks "$p") - ${before[$p]:-0}))
-    total=$((total + delta))
-    line=$(awk -v t="$delta" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
-    printf '      %-8s %-12s %6s %%%s\n' "$p" "$(kind "$p")" "$line" "$([ "$p" = "$pet_renderer" ] && echo '   <- pet page' || true)"
-  done
-  awk -v t="$total" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "    whole tree: %.2f %% of one core\n", 100 * t / hz / s }'
-  awk -v w="$woken" -v s="$seconds" 'BEGIN { printf "    pet page renderer: %.1f wake-ups per second\n", w / s }'
+  echo "(a) idle CPU, $1, ${idle_seconds} s:"
+  while read -r p kind percent; do
+    printf '      %-8s %-12s %6s %%%s\n' "$p" "$kind" "$percent" "$([ "$p" = "$pet_renderer" ] && echo '   <- pet page' || true)"
+  done <"$work/cpu"
+  echo "    whole tree: $total % of one core"
+  awk -v w="$woken" -v ns=$((end - start)) 'BEGIN { printf "    pet page renderer: %.1f wake-ups per second\n", w / (ns / 1e9) }'
 }
 
 sleep 15 # every page loaded, the activity configuration and the catalogue fetched
@@ -134,29 +100,29 @@ sleep 15
 pet_renderer=$(find_pet_renderer)
 sleep 3
 idle_cpu "logged in"
-echo "(b) PSS: whole tree $(mib "$(tree_pss_kib)") MiB ($(tree_pids "$pid" | wc -l) processes), pet page renderer $(mib "$(pss_kib "$pet_renderer")") MiB"
+echo "(b) PSS: whole tree $(mib "$(tree_pss_kib "$pid")") MiB ($(tree_pids "$pid" | wc -l) processes), pet page renderer $(mib "$(pss_kib "$pet_renderer")") MiB"
 
 heap() { js '(gc(), gc(), performance.memory.usedJSHeapSize)'; }
-sample() { # tree PSS, pet renderer PSS (KiB) and JS heap (bytes) after a forced GC
+sample() { # tree PSS, pet renderer PSS (KiB), JS heap (bytes) after a forced GC, main process PSS (KiB)
   local h
   h=$(heap)
   sleep 2
-  echo "$(tree_pss_kib) $(pss_kib "$pet_renderer") $h"
+  echo "$(tree_pss_kib "$pid") $(pss_kib "$pet_renderer") $h $(pss_kib "$pid")"
 }
 before_count=$(js 'document.querySelector(".pet-info__count").textContent')
 "$work/input_soak" $((soak_minutes * 60)) 10 1 >"$work/soak.txt" &
 soak=$!
 five=$((soak_minutes < 5 ? soak_minutes : 5))
 sleep $((five * 60))
-read -r tree5 renderer5 heap5 < <(sample)
+read -r tree5 renderer5 heap5 main5 < <(sample)
 wait "$soak"
-read -r tree30 renderer30 heap30 < <(sample)
+read -r tree30 renderer30 heap30 main30 < <(sample)
 read -r keys clicks <"$work/soak.txt"
 echo "(c) soak: $keys keys and $clicks clicks over $soak_minutes min (logged in)"
-awk -v a="$tree5" -v b="$tree30" -v ra="$renderer5" -v rb="$renderer30" -v ha="$heap5" -v hb="$heap30" -v m="$soak_minutes" -v f="$five" 'BEGIN {
-  printf "    minute %d: tree PSS %.1f MiB, pet renderer PSS %.1f MiB, JS heap %.2f MiB\n", f, a / 1024, ra / 1024, ha / 1048576
-  printf "    minute %d: tree PSS %.1f MiB, pet renderer PSS %.1f MiB, JS heap %.2f MiB\n", m, b / 1024, rb / 1024, hb / 1048576
-  printf "    growth: tree PSS %+.2f %%, pet renderer PSS %+.2f %%, JS heap %+.3f MiB\n", 100 * (b - a) / a, 100 * (rb - ra) / ra, (hb - ha) / 1048576
+awk -v a="$tree5" -v b="$tree30" -v ra="$renderer5" -v rb="$renderer30" -v ha="$heap5" -v hb="$heap30" -v ma="$main5" -v mb="$main30" -v m="$soak_minutes" -v f="$five" 'BEGIN {
+  printf "    minute %d: tree PSS %.1f MiB, main process PSS %.1f MiB, pet renderer PSS %.1f MiB, JS heap %.2f MiB\n", f, a / 1024, ma / 1024, ra / 1024, ha / 1048576
+  printf "    minute %d: tree PSS %.1f MiB, main process PSS %.1f MiB, pet renderer PSS %.1f MiB, JS heap %.2f MiB\n", m, b / 1024, mb / 1024, rb / 1024, hb / 1048576
+  printf "    growth: tree PSS %+.2f %%, main process PSS %+.2f %%, pet renderer PSS %+.2f %%, JS heap %+.3f MiB\n", 100 * (b - a) / a, 100 * (mb - ma) / ma, 100 * (rb - ra) / ra, (hb - ha) / 1048576
 }'
 shown=$(js 'document.querySelector(".pet-info__count").textContent')
 kill -TERM "$pid"

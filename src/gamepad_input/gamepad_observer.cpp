@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,10 @@ std::atomic<bool> gamepad_stop{false};
 namespace {
 
 constexpr std::string_view kStartFailure = "[gamepad] failed to start input observer: ";
+
+// Wakes the poll loop's wait when the program ends.
+std::mutex stop_mutex;
+std::condition_variable stop_signal;
 
 struct GamepadThread {
   std::mutex mutex;
@@ -56,12 +61,20 @@ void gamepad_poll_thread(const framework::AppHandle& app) {
 void run_gamepad_poll_loop(platform::PadSource& pads, const std::atomic<bool>& stop,
                            const std::function<void(const GamepadPress&)>& emit) {
   GamepadPoller poller = start_gamepad_poller(GamepadClock::now());
-  const auto now = [] { return GamepadClock::now(); };
   while (!stop.load()) {
-    pads.refresh();
-    const GamepadPollCycle cycle = poll_gamepads(poller, pads, now);
+    // Refreshing the source pumps the controller library, which scans for
+    // devices: it is done only in cycles that read a slot.
+    const GamepadClock::time_point at = GamepadClock::now();
+    if (gamepad_poll_due(poller, at)) pads.refresh();
+    const GamepadPollCycle cycle = poll_gamepads(poller, pads, [at] { return at; });
     for (const GamepadPress& press : cycle.presses) emit(press);
-    std::this_thread::sleep_for(cycle.sleep);
+    // With no controller nothing is read before the next empty slot's second,
+    // so the loop sleeps until then; the end of the program wakes it at once.
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(cycle.sleep);
+    if (cycle.sleep != kPresentPollSleep)
+      wait = std::chrono::ceil<std::chrono::milliseconds>(next_gamepad_poll(poller) - GamepadClock::now());
+    std::unique_lock lock(stop_mutex);
+    stop_signal.wait_for(lock, std::max(wait, std::chrono::milliseconds(0)), [&stop] { return stop.load(); });
   }
 }
 
@@ -83,7 +96,11 @@ void start_gamepad_observer(const framework::AppHandle& app) {
 }
 
 bool stop_gamepad_observer(std::chrono::milliseconds bound) {
-  gamepad_stop.store(true);
+  {
+    std::lock_guard lock(stop_mutex);
+    gamepad_stop.store(true);
+  }
+  stop_signal.notify_all();
   GamepadThread& running = gamepad_thread();
   std::lock_guard lock(running.mutex);
   return join_within(running.running, bound);

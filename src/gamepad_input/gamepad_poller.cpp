@@ -1,5 +1,7 @@
 #include "gamepad_input/gamepad_poller.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace nolu {
@@ -49,7 +51,6 @@ constexpr double kFireZone = 0.36;
 constexpr double kTurnDegrees = 55.0;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr std::chrono::seconds kAbsentRetry{1};
-constexpr std::chrono::milliseconds kPresentSleep{8};
 constexpr std::chrono::milliseconds kAbsentSleep{100};
 
 double normalised(std::int16_t v) { return v >= 0 ? v / 32767.0 : v / 32768.0; }
@@ -100,6 +101,18 @@ GamepadPoller start_gamepad_poller(GamepadClock::time_point start) {
   return poller;
 }
 
+bool gamepad_poll_due(const GamepadPoller& poller, GamepadClock::time_point at) {
+  for (const ControllerPoll& controller : poller.controllers)
+    if (controller.connected_in_cycle || at >= controller.next_poll) return true;
+  return false;
+}
+
+GamepadClock::time_point next_gamepad_poll(const GamepadPoller& poller) {
+  GamepadClock::time_point next = GamepadClock::time_point::max();
+  for (const ControllerPoll& controller : poller.controllers) next = std::min(next, controller.next_poll);
+  return next;
+}
+
 GamepadPollCycle poll_gamepads(GamepadPoller& poller, platform::PadSource& pads,
                                const std::function<GamepadClock::time_point()>& now) {
   GamepadPollCycle cycle{{}, kAbsentSleep};
@@ -131,7 +144,7 @@ GamepadPollCycle poll_gamepads(GamepadPoller& poller, platform::PadSource& pads,
       if (fired & button.bit) cycle.presses.push_back(GamepadPress{i, button.name});
   }
   for (const ControllerPoll& controller : poller.controllers)
-    if (controller.connected_in_cycle) cycle.sleep = kPresentSleep;
+    if (controller.connected_in_cycle) cycle.sleep = kPresentPollSleep;
   return cycle;
 }
 

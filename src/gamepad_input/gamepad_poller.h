@@ -69,10 +69,21 @@ struct GamepadPress {
   bool operator==(const GamepadPress&) const = default;
 };
 
+/// The cycle while a controller is present.
+inline constexpr std::chrono::milliseconds kPresentPollSleep{8};
+
 struct GamepadPollCycle {
   std::vector<GamepadPress> presses;  // in slot order, then table order
   std::chrono::milliseconds sleep;    // 8 ms while a controller is present, else 100 ms
 };
+
+/// Whether a cycle at `at` reads any slot: a controller is present, or an
+/// empty slot's second has passed. Only then is the pad source refreshed.
+bool gamepad_poll_due(const GamepadPoller& poller, GamepadClock::time_point at);
+
+/// When the earliest empty slot is next due (a cycle with no controller can
+/// sleep until then).
+GamepadClock::time_point next_gamepad_poll(const GamepadPoller& poller);
 
 /// One poll cycle: every slot whose time has come is read (an empty one
 /// again after a second, a present one in every cycle).

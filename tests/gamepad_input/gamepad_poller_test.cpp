@@ -180,5 +180,25 @@ TEST_F(Poller, unplugging_resets_and_absent_slots_are_retried_once_a_second) {
   EXPECT_EQ(pads.reads(3), absent_reads + 1);
 }
 
+TEST_F(Poller, with_no_controller_a_cycle_is_due_once_a_second_and_with_one_every_cycle) {
+  EXPECT_TRUE(gamepad_poll_due(poller, now)) << "every slot is due at the start";
+  EXPECT_EQ(cycle(0ms), Presses{});
+  int due = 0;
+  for (int i = 0; i < 20; ++i) {
+    now += 100ms;
+    if (gamepad_poll_due(poller, now)) ++due, (void)cycle(0ms);
+  }
+  EXPECT_EQ(due, 2) << "two seconds of 100 ms cycles read the empty slots twice";
+  EXPECT_EQ(next_gamepad_poll(poller), now + 1000ms) << "a loop with no controller may sleep a second";
+
+  pads.set(2, buttons(0));
+  (void)cycle(1000ms);  // plugged in: found at the slot's next second
+  for (int i = 0; i < 5; ++i) {
+    now += 8ms;
+    EXPECT_TRUE(gamepad_poll_due(poller, now)) << "a present controller is read in every cycle";
+    (void)cycle(0ms);
+  }
+}
+
 }  // namespace
 }  // namespace nolu

@@ -267,6 +267,27 @@ describe('page set-up', () => {
     expect(svc.calls.filter((url) => url.endsWith(CONFIG_PATH))).toHaveLength(1)
   })
 
+  it('keeps no timer while nothing waits, and flushes on the 30 s beat from set-up', async () => {
+    vi.useFakeTimers()
+    const svc = service(json({ code: 0, data: ['api:transport_failed'] }), [json({}, 500)])
+    const reporter = createAlertReporter({ apiHost: HOST, fetch: svc.fetch, target: page() })
+    reporter.initFrontendAlertReporting()
+    await vi.advanceTimersByTimeAsync(10_000)
+    expect(vi.getTimerCount()).toBe(0)
+
+    reporter.reportAlert('api:transport_failed')
+    await vi.advanceTimersByTimeAsync(FLUSH_INTERVAL_MS - 10_000 - 1)
+    expect(svc.sent).toEqual([])
+    await vi.advanceTimersByTimeAsync(1)
+    // Refused: the count stays, and so does the beat.
+    expect(svc.sent).toEqual([{ 'api:transport_failed': 1 }])
+    reporter.reportAlert('api:transport_failed')
+    await vi.advanceTimersByTimeAsync(FLUSH_INTERVAL_MS)
+    expect(svc.sent).toEqual([{ 'api:transport_failed': 1 }, { 'api:transport_failed': 2 }])
+    expect(reporter.pendingCounts()).toEqual({})
+    expect(vi.getTimerCount()).toBe(0)
+  })
+
   it('does nothing without a page', () => {
     const svc = service(json({ code: 0, data: [] }))
     createAlertReporter({ apiHost: HOST, fetch: svc.fetch, target: null }).initFrontendAlertReporting()

@@ -92,6 +92,8 @@ export function createAlertReporter(options: AlertReporterOptions = {}): AlertRe
   let loading: Promise<void> | null = null
   let flushing: Promise<void> | null = null
   let initialised = false
+  let setUpAt = 0
+  let flushTimer: ReturnType<typeof setTimeout> | null = null
 
   // The time limit covers the whole response: a reply whose body never ends
   // is aborted like one that never starts. Whatever `read` leaves unread is
@@ -143,6 +145,7 @@ export function createAlertReporter(options: AlertReporterOptions = {}): AlertRe
       if (!isEventKey(key)) return
       if (configLoaded && !allowed.has(key)) return
       pending.set(key, (pending.get(key) ?? 0) + 1)
+      armFlush()
     } catch {
       // Counting must never disturb the caller.
     }
@@ -177,10 +180,23 @@ export function createAlertReporter(options: AlertReporterOptions = {}): AlertRe
     return flushing
   }
 
+  // The periodic flush keeps the 30 s beat from set-up, but its timer runs
+  // only while counts wait: a flush with nothing pending does nothing, and an
+  // idle page (most windows, most of the day) then never wakes for it.
+  function armFlush(): void {
+    if (!initialised || flushTimer !== null || pending.size === 0) return
+    const wait = FLUSH_INTERVAL_MS - ((Date.now() - setUpAt) % FLUSH_INTERVAL_MS)
+    flushTimer = setTimeout(() => {
+      flushTimer = null
+      void flushAlertReports().finally(armFlush)
+    }, wait)
+  }
+
   const initFrontendAlertReporting = () => {
     const target = options.target === undefined ? pageWindow() : options.target
     if (initialised || !target) return
     initialised = true
+    setUpAt = Date.now()
     target.addEventListener('error', (event: Event) => {
       const text = describeErrorEvent(event as ErrorEvent, target.location?.href ?? 'http://localhost/')
       void writeRuntimeError('unhandled_error', text)
@@ -191,7 +207,7 @@ export function createAlertReporter(options: AlertReporterOptions = {}): AlertRe
       reportAlert('runtime:unhandled_rejection')
     })
     void fetchAllowedEvents()
-    setInterval(() => void flushAlertReports(), FLUSH_INTERVAL_MS)
+    armFlush()
     target.addEventListener('pagehide', () => void flushAlertReports(), { once: true })
   }
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createApp, defineComponent, h, nextTick, reactive, type Component } from 'vue'
-import { clampBubbleProgress, formatCountdown } from './countdownBubble'
+import { animatesDashStep, clampBubbleProgress, formatCountdown } from './countdownBubble'
 import { fanLeftInset, newSpring, stepSpring, springStyles } from './emotionMenu'
 import { nextEmoteBubbleOffset, resetEmoteBubbleOffsetsForTests } from './emoteBubbleOffset'
 
@@ -13,6 +13,7 @@ vi.mock('../../shell/preload', async (original) => ({
 
 import ChestDropMotion from './ChestDropMotion.vue'
 import EmotionMenu from './EmotionMenu.vue'
+import RewardCountdownBubble from './RewardCountdownBubble.vue'
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance'] })
@@ -116,6 +117,26 @@ describe('RewardCountdownBubble', () => {
     [61_001, '01:02'],
     [7_200_000 + 5000, '120:05'],
   ])('%s ms read %s', (ms, text) => expect(formatCountdown(ms)).toBe(text))
+
+  it.each([
+    [0.5, 0.5 + 1 / 1800, false], // one second of a 30-minute cooldown
+    [0.5, 0.51, true],
+    [0.9, 0.2, true], // a new cooldown
+    [0, 0, false],
+  ])('a dash step from %s to %s animates: %s', (from, to, expected) => expect(animatesDashStep(from, to)).toBe(expected))
+
+  it('animates the dash only for a visible step', async () => {
+    const { props, host, unmount } = mount(RewardCountdownBubble, { progress: 0.5, text: '15:00' })
+    const dash = () => host.querySelector('.reward-countdown-bubble__progress')!
+    props.progress = 0.5 + 1 / 1800
+    await nextTick()
+    expect(dash().classList.contains('reward-countdown-bubble__progress--animated')).toBe(false)
+    expect(dash().getAttribute('stroke-dasharray')).toBe(`${(0.5 + 1 / 1800) * 100} 100`)
+    props.progress = 0.75
+    await nextTick()
+    expect(dash().classList.contains('reward-countdown-bubble__progress--animated')).toBe(true)
+    unmount()
+  })
 })
 
 describe('ChestDropMotion', () => {

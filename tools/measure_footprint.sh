@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Compares the companion's footprint with a bare Qt WebEngine program
+# (tests/bench/bare_webviews.cpp) on the test desktop, in one run:
+#  - the companion left alone (main shown, its six other windows pre-created
+#    and hidden, logged out, the stand-in as its service);
+#  - the bare program with as many trivial views (one shown, the rest hidden);
+#  - the bare program with one view (the idle-CPU goal).
+# For each: whole-tree PSS, process count and idle CPU (% of one core) over
+# IDLE_SECONDS. The three run back to back REPEATS times; medians and the
+# ratios are printed last. A busy machine makes single figures noisy: the
+# ratios of the same run say more.
+#   tools/measure_footprint.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
+#   REPEATS (3), IDLE_SECONDS (60) and SETTLE_SECONDS (20) shorten a trial run;
+#   FOOTPRINT_DETAIL=1 prints the companion's idle CPU per process.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${NOLU_BUILD_DIR:-$root/build}}
+bin=$build/bin/NoluMoxle
+bare=$build/bin/nolu_bare_webviews
+[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
+[ -x "$bare" ] || { echo "no $bare: build the tests (nolu_bare_webviews) first" >&2; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+repeats=${REPEATS:-3}
+idle_seconds=${IDLE_SECONDS:-60}
+settle_seconds=${SETTLE_SECONDS:-20}
+windows=7 # main and the six pre-created windows
+
+. "$root/tools/measure_lib.sh"
+work=$(mktemp -d)
+pid= standin_pid=
+trap end_measured EXIT
+
+start_standin "$work"
+# The same engine flags for both programs.
+export QTWEBENGINE_CHROMIUM_FLAGS="${FOOTPRINT_EXTRA_FLAGS:-} --host-resolver-rules=\"$standin_rule\""
+mkdir -m 700 "$work/runtime" "$work/home"
+export XDG_RUNTIME_DIR=$work/runtime
+
+stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=; }
+
+# measure NAME: after SETTLE_SECONDS, appends "NAME pss_kib processes cpu" to the results.
+measure() {
+  sleep "$settle_seconds"
+  local processes pss cpu
+  processes=$(tree_pids "$pid" | wc -l)
+  pss=$(tree_pss_kib "$pid")
+  cpu=$(tree_idle_cpu "$pid" "$idle_seconds" "$work/cpu-$1")
+  echo "$1 $pss $processes $cpu" >>"$work/results"
+  printf '  %-10s PSS %7.1f MiB  %2d processes  idle CPU %5.2f %%\n' "$1" "$(awk -v k="$pss" 'BEGIN { print k / 1024 }')" "$processes" "$cpu"
+}
+
+# The companion on one home for every repeat (a second start, as it runs all
+# day: the asset host and the catalogue are already stored).
+start_companion() {
+  local port
+  port=$(free_tcp_port)
+  HOME=$work/home XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
+    NOLU_REMOTE_DEBUGGING_PORT=$port "$bin" >"$work/program.log" 2>&1 &
+  pid=$!
+  local js="node --experimental-websocket $root/tests/e2e/cdp.mjs $port"
+  for _ in $(seq 1 150); do
+    [ "$($js =app://localhost/index.html 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
+    sleep 0.2
+  done
+  # The pet page opens the about window at start; it is closed to leave main the only one shown.
+  sleep 3
+  $js =app://localhost/index.html '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => false)' >/dev/null || true
+}
+
+start_bare() { # start_bare VIEWS
+  rm -rf "$work/bare-profile"
+  HOME=$work/home "$bare" "$1" "$work/bare-profile" >"$work/bare.log" 2>&1 &
+  pid=$!
+}
+
+xdotool mousemove 5 5 2>/dev/null || true
+start_companion # warm-up: a first start stores the asset host, the catalogue and the dictionaries
+sleep "$settle_seconds"
+stop
+for r in $(seq 1 "$repeats"); do
+  echo "repeat $r of $repeats (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+  start_companion
+  measure companion
+  stop
+  if [ "${FOOTPRINT_DETAIL:-0}" = 1 ]; then
+    sort -k3 -n -r "$work/cpu-companion" | awk '{ printf "      %-8s %-12s %6s %%\n", $1, $2, $3 }'
+  fi
+  start_bare "$windows"
+  measure "bare-$windows"
+  stop
+  start_bare 1
+  measure bare-1
+  stop
+done
+
+median() { # median NAME COLUMN
+  awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$work/results" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+echo
+echo "medians of $repeats runs (idle CPU over ${idle_seconds} s, load average now $(cut -d' ' -f1-3 /proc/loadavg)):"
+for name in companion "bare-$windows" bare-1; do
+  printf '  %-10s tree PSS %7.1f MiB  %4s processes  idle CPU %5.2f %% of one core\n' "$name" \
+    "$(awk -v k="$(median "$name" 2)" 'BEGIN { print k / 1024 }')" "$(median "$name" 3)" "$(median "$name" 4)"
+done
+awk -v cp="$(median companion 2)" -v bp="$(median "bare-$windows" 2)" -v cc="$(median companion 4)" \
+  -v bc="$(median "bare-$windows" 4)" -v b1="$(median bare-1 4)" -v w="$windows" 'BEGIN {
+  printf "ratios: tree PSS companion / bare-%d = %.2f (goal <= 1.20)\n", w, cp / bp
+  printf "        idle CPU companion / bare-%d = %.2f, companion / bare-1 = %.2f (goal <= 1.00)\n", w, (bc > 0 ? cc / bc : 0), (b1 > 0 ? cc / b1 : 0)
+}'
