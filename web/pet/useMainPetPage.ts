@@ -99,6 +99,15 @@ export function useMainPetPage() {
     isForceUpdateLocked: pending.isForceUpdateLocked,
     layoutReady: () => layoutReady.value,
     dockMenu,
+    // The members' pets come with the room, made below: the routing reaches them late.
+    room: {
+      isDesktopPet: (id) => petRoom.pets.pointer.isDesktopPet(id),
+      beginRoomPetDrag: (id, element, x, y) => petRoom.pets.pointer.beginRoomPetDrag(id, element, x, y),
+      moveRoomPetDrag: (x, y) => petRoom.pets.pointer.moveRoomPetDrag(x, y),
+      endRoomPetDrag: () => petRoom.pets.pointer.endRoomPetDrag(),
+      isDraggingRoomPet: () => petRoom.pets.pointer.isDraggingRoomPet(),
+      updateRoomPetHover: (x, y, id) => petRoom.pets.pointer.updateRoomPetHover(x, y, id),
+    },
   })
   // The display switch moves the dock the pointer wiring owns.
   const dockPosition = computed<DockPosition>({

@@ -17,7 +17,7 @@ import { useHoverAutoHide } from './useHoverAutoHide'
 import { useMainDockPlacement } from './useMainDockPlacement'
 import { useMainHitRegion, type RegionSyncMetrics } from './useMainHitRegion'
 import { useMainWindowContentBounds } from './useMainWindowContentBounds'
-import { useNativePointerRouting, type DockMenuFlags } from './useNativePointerRouting'
+import { useNativePointerRouting, type DockMenuFlags, type NativePointerRoutingOptions } from './useNativePointerRouting'
 
 /** A drag that moved the pet is stored this long after it ended. */
 export const PLACEMENT_SAVE_AFTER_DRAG_MS = 380
@@ -41,6 +41,8 @@ export interface PetPointerWiringOptions {
   onDockClick?: () => void
   onRegionSync?: (metrics: RegionSyncMetrics) => void
   shouldCollectVisualRegionCandidates?: () => boolean
+  /** The room members' pets the routing drags and fades. */
+  room?: NativePointerRoutingOptions['room']
 }
 
 export function usePetPointerWiring(options: PetPointerWiringOptions) {
@@ -125,6 +127,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     dock: placement,
     onGlobalMouseMove: hover.onGlobalMouseMove,
     syncMainHitRegion: () => regions.syncMainHitRegion(),
+    room: options.room,
   })
 
   const range = () => anchorRange(appliedScale(), window.innerWidth, window.innerHeight, safeInsets())

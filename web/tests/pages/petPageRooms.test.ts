@@ -78,6 +78,9 @@ async function openPet(account: Account): Promise<PetWindow> {
   host.bus.handle('set_main_swallow_mouse', () => null)
   host.bus.handle('write_app_log', (args) => void (process.env.PET_DEBUG && console.log('[log]', String(args.message))))
   host.bus.handle('plugin:window|get_all_windows', () => ['main'])
+  // The window sits at the screen's origin at scale 1: screen points are page points.
+  host.bus.handle('plugin:window|scale_factor', () => 1)
+  host.bus.handle('plugin:window|inner_position', () => ({ x: 0, y: 0 }))
   host.bus.handle('plugin:autostart|is_enabled', () => false)
   host.bus.handle('is_internal_testing_build', () => false)
   host.bus.handle('is_devtools_hotkeys_build', () => false)
@@ -170,6 +173,26 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     await roomCall(bobPet, 'return room.leaveRoom()')
     await poll(() => roomCall(annPet, 'return room.participants.value')).toEqual([String(ann.id)])
     expect(await memberPet(annPet, bob.id).count()).toBe(0)
+  })
+
+  it("drags a member's pet with the native pointer, not the own pet", async () => {
+    const { bob, annPet } = await twoInARoom()
+    const member = memberPet(annPet, bob.id)
+    const before = (await member.boundingBox())!
+    const ownBefore = await annPet.page.locator('.pet-dock').getAttribute('style')
+    const width = await annPet.page.evaluate(() => window.innerWidth)
+    // Towards the middle of the screen, so that no edge stops the pet.
+    const step = before.x > width / 2 ? -100 : 100
+    const at = { x: Math.round(before.x + before.width / 2), y: Math.round(before.y + before.height / 2), memberId: bob.id }
+    const native = (event: string, payload: unknown) => annPet.host.emitFromNative(event, payload, 'main')
+    await native('mouse-move', at)
+    await native('mouse-button', { button: 'left', action: 'press', ...at })
+    await native('mouse-move', { ...at, x: at.x + step / 2 })
+    await native('mouse-move', { ...at, x: at.x + step })
+    await native('mouse-button', { button: 'left', action: 'release', ...at, x: at.x + step })
+    await poll(async () => Math.round((await member.boundingBox())!.x - before.x)).toBe(step)
+    expect(await annPet.page.locator('.pet-dock').getAttribute('style')).toBe(ownBefore)
+    expect(annPet.errors).toEqual([])
   })
 
   it("settles the click report with the stand-in's total and the saved count", async () => {
