@@ -44,7 +44,6 @@ void apply_main_passthrough(const framework::AppHandle& app) {
   auto state = app.state<MainPassthroughState>();
   if (driver && state) apply_main_passthrough(*driver, *state);
 }
-void suspend_native_input_overlay(const framework::AppHandle&, bool) {}
 void restore_foreground_window(const framework::AppHandle& app) {
   AppDesk desk(app);
   (void)app.emit_event("dock-context-menu-debug", restore_foreground_window(desk));

@@ -27,8 +27,6 @@ void run_hook_window_work(const framework::AppHandle& app, const WindowWork& wor
 /// Re-applies the pet window's click-through; takes the passthrough record's lock itself (pointer
 /// passthrough).
 void apply_main_passthrough(const framework::AppHandle& app);
-/// Hides the native input overlay while suspended, shows it again after (native input overlay).
-void suspend_native_input_overlay(const framework::AppHandle& app, bool suspend);
 /// Gives the focus back to the window that had it before the pet window lost
 /// its title bar (pet window placement).
 void restore_foreground_window(const framework::AppHandle& app);

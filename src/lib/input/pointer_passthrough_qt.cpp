@@ -226,6 +226,7 @@ void install_pointer_passthrough(const framework::AppHandle& app,
       });
   auto host = std::make_shared<QtPassthroughHost>(app, windows, overlay, x11->connection());
   app.manage(std::make_shared<MainPassthroughDriver>(host));
+  app.manage(overlay);
 
   // Lives as long as the application: the toolkit keeps calling it.
   auto* filter = new PointerEventFilter(app, overlay, overlay_window);
@@ -251,6 +252,16 @@ void run_passthrough_window_work(const framework::AppHandle& app, const WindowWo
     case WindowWork::Kind::cancel_dock_menu_on_press:
       break;
   }
+}
+
+void suspend_native_input_overlay(const framework::AppHandle& app, bool suspend) {
+  auto overlay = app.state<NativeInputOverlay>();
+  if (!overlay) return;
+  // The overlay's window lives on the toolkit's connection: only the main thread touches it.
+  (void)app.run_on_main_blocking([overlay, suspend] {
+    suspend_native_input_overlay(*overlay, suspend);
+    return true;
+  });
 }
 
 void release_main_pointer_after_page_death(const framework::AppHandle& app) {

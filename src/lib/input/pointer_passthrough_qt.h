@@ -24,6 +24,10 @@ void install_pointer_passthrough(const framework::AppHandle& app,
 /// The input hook's window work: click-through refresh and the cursor override.
 void run_passthrough_window_work(const framework::AppHandle& app, const WindowWork& work);
 
+/// Hides the overlay while the dock menu is open or the pet moves to another
+/// monitor, and shows it again after; nothing without an overlay.
+void suspend_native_input_overlay(const framework::AppHandle& app, bool suspend);
+
 /// The pet page went away: nothing keeps taking the pointer for it.
 void release_main_pointer_after_page_death(const framework::AppHandle& app);
 

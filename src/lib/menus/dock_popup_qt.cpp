@@ -2,6 +2,7 @@
 
 #include "lib/core/pending_features.h"
 #include "lib/input/input_hook.h"
+#include "lib/input/pointer_passthrough_qt.h"
 #include "lib/menus/dock_popup.h"
 #include "lib/menus/tray_menus.h"
 #include "lib/windows/app_desk.h"

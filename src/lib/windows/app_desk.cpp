@@ -6,6 +6,7 @@
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
 #include "lib/core/pending_features.h"
+#include "lib/input/pointer_passthrough_qt.h"
 #include "lib/windows/webview_scale.h"
 
 namespace nolu {
