@@ -177,7 +177,8 @@ describe('the panel with the pet page', { timeout: 60_000 }, () => {
     await panel.locator('.panel-frame--collapsed').waitFor()
     program.panelFails.delete('set_panel_window_collapsed')
     await panel.setViewportSize({ width: 958, height: 760 })
-    expect(await clipped(panel)).toEqual([])
+    // The frame's width eases to the collapsed width: judge it once the motion has ended.
+    await expect.poll(() => clipped(panel)).toEqual([])
     await shoot(panel, 'panel-room-collapsed-958')
     await panel.setViewportSize({ width: 1100, height: 760 })
     await panel.locator('.tab-btn--toggle').click()

@@ -128,6 +128,8 @@ async function openPet(
     'set_elevated_autostart',
     'plugin:window|set_focusable',
     'show_toast_overlay',
+    // The pointer wiring declares the pet's regions; a refusal would count as a failure.
+    'set_main_hit_region',
   ]
   for (const command of nulls) {
     host.bus.handle(command, () => {
