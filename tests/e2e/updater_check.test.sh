@@ -22,9 +22,20 @@ manifest_url=$(location)
 case "$manifest_url" in https://127.0.0.1:*/update/latest.json) ;; *) fail "location file names $manifest_url" ;; esac
 control update-release '{"version":"1.0.5","notes":"Better pets","pub_date":"2026-01-15T08:30:00.25+08:00","fields":{"min_ota_client_version":"1.0.0"}}'
 served=$(curl -sf --cacert "$keys/ca.pem" "$manifest_url")
+manifest_reads() { json 'v.filter((r) => r.path === "/update/latest.json").length' "$(requests)"; }
+read_before_start=$(manifest_reads)
 
 start_companion
 wait_for_ipc '#/panel'
+
+# The pet page's own silent check runs once, 5 s after its start (the next is half an hour away):
+# it is over before the explicit check below is counted.
+for _ in $(seq 1 60); do
+  [ "$(manifest_reads)" -gt "$read_before_start" ] && break
+  sleep 0.5
+done
+[ "$(manifest_reads)" -eq $((read_before_start + 1)) ] || fail "the pet page's silent check: $(requests)"
+sleep 1
 
 # The pet page checks the address the location file names.
 before=$(json v.length "$(requests)")
