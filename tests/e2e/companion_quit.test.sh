@@ -67,9 +67,13 @@ grep -q '\[shutdown\] the pages did not quit within 6000 ms: exiting' <<<"$log" 
 tail -n 1 <<<"$log" | grep -q '\[shutdown\] exit code 0$' || fail "the log does not end with the exit"
 echo "ok: SIGTERM without a quitting page exits 0 after ${took} s"
 
-# A second signal does not wait for the grace period.
+# A second signal does not wait for the grace period. The pet page would quit at
+# once on the first, so main shows a page that does not quit, as above.
 main==app://localhost/index.html
 start_companion
+js "$main" 'location.hash = "#/installer"; true' >/dev/null
+main==app://localhost/index.html#/installer
+wait_for_ipc "$main"
 kill -TERM "$last_pid"
 sleep 0.5
 kill -TERM "$last_pid"
