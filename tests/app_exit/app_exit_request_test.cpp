@@ -51,8 +51,8 @@ TEST(RequestAppExit, EndsEveryInstanceOfTheFolderAndNoOther) {
   ASSERT_EQ(log.lines.size(), 2u);
   EXPECT_EQ(log.lines[0], "requesting graceful app exit for 2 process(es)");
   EXPECT_TRUE(starts_with(log.lines[1], "app exited after ")) << log.lines[1];
-  EXPECT_FALSE(programs.still_running(first));
-  EXPECT_FALSE(programs.still_running(second));
+  EXPECT_TRUE(programs.ends_soon(first));
+  EXPECT_TRUE(programs.ends_soon(second));
   EXPECT_TRUE(programs.still_running(elsewhere));
 }
 

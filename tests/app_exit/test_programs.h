@@ -77,6 +77,17 @@ struct TestPrograms {
 
   // Whether the child has not ended yet (reaps it when it has).
   bool still_running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+  // Whether the child ends within a second (reaping it). An ending process
+  // leaves the scan (its program is unmapped) a moment before its parent can
+  // reap it.
+  bool ends_soon(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+      if (!still_running(pid)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
 };
 
 }  // namespace nolu::app_exit::test_support

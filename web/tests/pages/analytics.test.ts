@@ -69,6 +69,20 @@ async function startTogether(context: BrowserContext, count: number): Promise<vo
 describe('device id', () => {
   it('seven windows starting together on an empty origin send with one device id', async () => {
     const { context, host } = await newDesktop()
+    // The pages settle the id in the origin's claim database, each giving up after 3 s. Creating that
+    // empty database first keeps the race about the claim, not about how fast a loaded machine makes it.
+    const blank = await context.newPage()
+    await blank.goto(new URL('tests/pages/blank.html', inject('baseUrl')).href)
+    await blank.evaluate(
+      () =>
+        new Promise<void>((resolve, reject) => {
+          const request = indexedDB.open('fendraldata-identity', 1)
+          request.onupgradeneeded = () => request.result.createObjectStore('claims')
+          request.onsuccess = () => (request.result.close(), resolve())
+          request.onerror = () => reject(request.error)
+        }),
+    )
+    await blank.close()
     await context.addInitScript(trackAtPublication)
     await startTogether(context, WINDOWS.length)
     const pages = await Promise.all(WINDOWS.map(([label, route]) => host.openWindow(label, route)))
