@@ -1,7 +1,7 @@
 # The pet window lets the pointer through where it draws nothing: a click
 # there reaches the window below, one on the pet reaches `main` through the
 # native input overlay; the override cursor and page death. The pet page is
-# not needed: the regions are set over the debugging port on the placeholder.
+# not needed: the regions are set over the debugging port on another page.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 probe="$NOLU_BIN_DIR/nolu_x11_probe"
@@ -9,6 +9,13 @@ probe="$NOLU_BIN_DIR/nolu_x11_probe"
 
 start_companion
 pet=$(wait_for_window "Nolu Moxle" 5) || fail "no pet window"
+# The pet page lays its window out and declares its own regions: a page without the pet leaves
+# both to this test, once the window has settled.
+wait_for_ipc "$main"
+js "$main" 'location.hash = "#/installer"; true' >/dev/null
+main==app://localhost/index.html#/installer
+wait_for_ipc "$main"
+sleep 1
 eval "$(xdotool getwindowgeometry --shell "$pet")"
 pet_x=$X pet_y=$Y
 echo "pet window at $pet_x,$pet_y ${WIDTH}x$HEIGHT"
