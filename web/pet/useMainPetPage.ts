@@ -42,6 +42,7 @@ import { gameModeInputMode, usePetSettingsReactions } from './usePetSettingsReac
 import { usePetPointerWiring } from './usePetPointerWiring'
 import type { DockMenuFlags, NativePointerPayload } from './useNativePointerRouting'
 import { usePetPanel } from './usePetPanel'
+import { DESKTOP_REFRESH_INTERVAL_MS } from './useDesktopRefresh'
 import { usePetDisplaySwitch } from './usePetDisplaySwitch'
 import type { DockPosition } from '../shell/dockGeometry'
 import { applyOwnRoomDesktopChange, usePetRoom } from './usePetRoom'
@@ -122,6 +123,8 @@ export function useMainPetPage() {
     dockPosition,
     petScale: () => settings.petScale,
     layoutReady: () => layoutReady.value,
+    dragging: () => pointer.placement.draggingDock.value,
+    onForegroundApplicationFullscreen: (fullscreen) => reactions.applyAutoGameModeForFullscreen(fullscreen),
     syncHitRegions: () => pointer.syncHitRegions(),
   })
   let devtoolsHotkeys = false
@@ -362,6 +365,7 @@ export function useMainPetPage() {
     void syncNativeMenuLocale()
     await attempt('window focusable', () => bridge.getCurrentWindow().setFocusable(false))
     await attempt('webview passthrough', () => bridge.invoke('set_main_force_cursor_ignore', { enabled: true }))
+    await displaySwitch.refreshDesktopState()
     let internalTesting = false
     await attempt('internal testing flag', async () => {
       internalTesting = (await bridge.invoke<unknown>('is_internal_testing_build')) === true
@@ -388,6 +392,8 @@ export function useMainPetPage() {
     }
     if (!skipAbout) openAboutWindow().catch((error: unknown) => console.warn('[about] startup open failed', error))
     pointer.syncHitRegions()
+    // The taskbar, the foreground application and the monitor change without telling the page.
+    every(DESKTOP_REFRESH_INTERVAL_MS, () => void displaySwitch.refreshDesktopState())
     if (layoutReady.value) petTracking.trackAppOpenOutcome(null)
 
     listen<NativePointerPayload>('mouse-move', (payload) => void pointer.routing.onNativeMouseMove(payload ?? {}))
@@ -433,7 +439,10 @@ export function useMainPetPage() {
     listen<string>('key-press', (key) => counting.countKeyPress(String(key)))
     listen<string>('key-release', (key) => counting.countKeyRelease(String(key)))
 
-    onDom(window, 'resize', () => pointer.placement.onWindowResize())
+    onDom(window, 'resize', () => {
+      pointer.placement.onWindowResize()
+      void displaySwitch.refreshDesktopState()
+    })
     onDom(window, 'plim-click-report-success', () => void persistKeyPressClickCount(undefined, { force: true }))
     onDom(window, AUTH_LOGIN_SUCCESS_EVENT, () => void petSession.refreshAfterLogin())
     onDom(window, AUTH_LOGOUT_EVENT, () => petSession.resetAfterLogout())

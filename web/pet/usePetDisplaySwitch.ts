@@ -12,7 +12,17 @@ import { anchorRange, placementOfDock } from './placementRatios'
 import { useDesktopRefresh, desktopRefreshDefaults } from './useDesktopRefresh'
 import { useDisplaySwitchResponders } from './useDisplaySwitchResponders'
 
-export function usePetDisplaySwitch(deps: { dockPosition: Ref<DockPosition>; petScale(): number; layoutReady(): boolean; syncHitRegions(): void }) {
+export interface PetDisplaySwitchDeps {
+  dockPosition: Ref<DockPosition>
+  petScale(): number
+  layoutReady(): boolean
+  /** The pet is being dragged: the refresh leaves it where the pointer holds it. */
+  dragging(): boolean
+  onForegroundApplicationFullscreen(fullscreen: boolean): void
+  syncHitRegions(): void
+}
+
+export function usePetDisplaySwitch(deps: PetDisplaySwitchDeps) {
   const viewport = () => ({ width: window.innerWidth, height: window.innerHeight })
   const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()))
 
@@ -54,10 +64,9 @@ export function usePetDisplaySwitch(deps: { dockPosition: Ref<DockPosition>; pet
     dockPosition: deps.dockPosition,
     petScale: deps.petScale,
     layoutReady: deps.layoutReady,
-    busy: () => responders.hasSnapshot(),
+    busy: () => responders.hasSnapshot() || deps.dragging(),
     viewport,
-    // Game mode following a full-screen application belongs to the settings reactions.
-    onForegroundApplicationFullscreen: () => {},
+    onForegroundApplicationFullscreen: deps.onForegroundApplicationFullscreen,
     savePlacement: savePlacementNow,
     afterDisplayModeChange: () => void nextFrame().then(() => deps.syncHitRegions()),
     syncHitRegions: deps.syncHitRegions,

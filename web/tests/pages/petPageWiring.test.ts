@@ -280,6 +280,20 @@ describe('tray and settings reactions', { timeout: SLOW_MS }, () => {
     await native(pet, ['mouse-move', { x: from.x + 200, y: from.y }], ['mouse-button', { button: 'left', action: 'release' }])
     expect(await box(pet, '.pet-dock-content')).toEqual(before)
   })
+
+  it('the desktop refresh follows a full-screen application in and out of game mode', async () => {
+    const pet = await openPet({ [SETTINGS_KEY]: { autoGameModeOnFullscreen: true } })
+    let fullscreen = true
+    const area = () => ({ insets: { left: 0, top: 0, right: 0, bottom: 0 }, autoHideEdge: null, foregroundFullscreen: fullscreen, foregroundApplicationFullscreen: fullscreen })
+    pet.host.bus.handle('plugin:window|current_monitor', () => ({ name: 'LEFT', position: { x: 0, y: 0 }, size: { width: 1200, height: 800 }, scaleFactor: 1 }))
+    pet.host.bus.handle('get_main_desktop_safe_area', area)
+    // One refresh a tick: its calls answer in real time after the clock moved.
+    await settle(pet, 1600)
+    await poll(async () => (await settings(pet)).gameMode).toBe(true)
+    fullscreen = false
+    await settle(pet, 1600)
+    await poll(async () => (await settings(pet)).gameMode).toBe(false)
+  })
 })
 
 describe('exit handshake', { timeout: SLOW_MS }, () => {
