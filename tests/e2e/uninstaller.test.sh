@@ -1,12 +1,13 @@
-# The uninstaller on the test desktop, on an installation made by hand in a
-# prefix with a blank in its name (the programs, the tools, the desktop
-# entries and the saved language, as the installer leaves them): uninstall.exe
-# shows its page from its temporary copy, has the running companion quit
-# (30 keys pressed just before are all saved), removes only the
-# installation's entries, the desktop entries, the autostart entry and the
-# scheme registration, and with Erase Data this edition's data; /S refuses
-# while the companion runs and removes silently once it has quit. The
-# timings it prints are the figures of tools/measure_uninstaller.sh.
+# The uninstaller on the test desktop, on an installation the installer's
+# package made in a prefix with a blank in its name (the programs, the tools,
+# the desktop entries, the store values, and the saved language):
+# uninstall.exe shows its page from its temporary copy, has the running
+# companion quit (30 keys pressed just before are all saved), removes only
+# the installation's entries, the desktop entries, the store values, the
+# autostart entry and the scheme registration, and with Erase Data this
+# edition's data; /S refuses while the companion runs and removes silently
+# once it has quit. The timings it prints are the figures of
+# tools/measure_uninstaller.sh.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -24,15 +25,14 @@ upage='#/uninstaller'
 ujs() { node --experimental-websocket "$e2e_dir/cdp.mjs" "$uport" "$upage" "$1"; }
 now_ms() { date +%s%3N; }
 
-install_by_hand() {
-  mkdir -p "$prefix" "$HOME/Desktop" "$data/applications/NoluMoxleGlobal" "$config/com.fendral.nolumoxle.global" \
-    "$config/com.fendral.nolumoxle.cn" "$outside"
-  cp "$NOLU_BIN_DIR/NoluMoxle" "$prefix/NoluMoxle.exe"
-  cp "$NOLU_BIN_DIR/NoluMoxleUninstaller" "$prefix/uninstall.exe"
-  cp "$NOLU_BIN_DIR/reg" "$NOLU_BIN_DIR/schtasks" "$prefix/"
-  for entry in "$HOME/Desktop/Nolu Moxle.desktop" "$data/applications/NoluMoxleGlobal/Nolu Moxle.desktop"; do
-    printf '[Desktop Entry]\nType=Application\nName=Nolu Moxle\nExec="%s"\n' "$prefix/NoluMoxle.exe" >"$entry"
-  done
+store="$config/nolu-registry/HKEY_CURRENT_USER.json"
+# The store keys of this edition's installation: its folder, uninstall entry and scheme.
+installation_keys() { grep -cE '"path": ".*(NoluMoxleGlobal|nolu-buddy)' "$store" 2>/dev/null || true; }
+
+install_with_package() {
+  "$NOLU_BIN_DIR/NoluMoxlePackage" /S "/D=$prefix" || fail "the package did not install (exit $?)"
+  [ "$(installation_keys)" -gt 0 ] || fail "the package wrote no store values: $(cat "$store" 2>&1)"
+  mkdir -p "$config/com.fendral.nolumoxle.global" "$config/com.fendral.nolumoxle.cn" "$outside"
   printf en >"$config/com.fendral.nolumoxle.global/ui-locale.txt"
   printf zh >"$config/com.fendral.nolumoxle.cn/ui-locale.txt"
   echo "my notes" >"$prefix/notes.txt"
@@ -87,7 +87,7 @@ start_uninstaller() {
 uninstaller_pid() { pgrep -u "$(id -u)" -f -- "--uninstaller-shell" | head -n 1; }
 
 # ---- the page, the running companion, the removal ---------------------------
-install_by_hand
+install_with_package
 start_installed_companion
 handler="$data/applications/com.fendral.nolumoxle.global-url-handler.desktop"
 for ((i = 0; i < 100; i++)); do [ -f "$handler" ] && break; sleep 0.1; done
@@ -138,6 +138,7 @@ expect "the outside file" "$(cat "$outside/keep.txt")" "keep me"
 [ ! -e "$handler" ] || fail "the scheme's handler entry stays"
 [ ! -e "${autostart_entries[0]}" ] || fail "the autostart entry stays"
 ! grep -qs 'url-handler.desktop' "$config/mimeapps.list" || fail "the scheme's default stays: $(cat "$config/mimeapps.list")"
+expect "the installation's store keys left" "$(installation_keys)" 0
 expect "key-press file" "$(stored_count)" 30
 expect "this edition's data without Erase Data" "$(cat "$config/com.fendral.nolumoxle.global/ui-locale.txt")" en
 grep -q "installation files removed; 2 other entries kept in $prefix\$" "$debug_log" || fail "no kept-entries line"
@@ -149,7 +150,7 @@ kill -0 "$copy" 2>/dev/null && fail "the uninstaller still runs after Complete"
 echo "ok: Complete closed the uninstaller"
 
 # ---- Erase Data: this edition's data goes, the other edition's stays --------
-install_by_hand
+install_with_package
 start_uninstaller
 uclick erase-data
 wait_ujs 'document.querySelector("[data-action=erase-data]").checked' true
@@ -165,7 +166,7 @@ for ((i = 0; i < 100; i++)); do kill -0 "$copy" 2>/dev/null || break; sleep 0.1;
 
 # ---- silent: refused while the companion runs, then removed ----------------
 rm -rf "$prefix"
-install_by_hand
+install_with_package
 start_installed_companion
 NOLU_BIN_DIR="$prefix" start_program uninstall.exe /S
 for ((i = 0; i < 100; i++)); do grep -q 'silent uninstall failed: APP_RUNNING$' "$debug_log" && break; sleep 0.1; done
