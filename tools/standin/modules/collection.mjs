@@ -124,7 +124,7 @@ export default {
         const entry = owned(user, id)
         if (!entry) return refuse(50006)
         entry.is_collect = value
-        return ctx.ok(null)
+        return ctx.ok({ asset_id: id, is_collect: value })
       })
     ctx.route('POST', '/api/frontend/assets/favorites', setFavourite(1))
     ctx.route('POST', '/api/frontend/assets/favorites/cancel', setFavourite(0))
@@ -165,7 +165,7 @@ export default {
         user.accessory = appearanceRecord(look.accessory, false)
         user.emote = look.emotes.map((emote) => appearanceRecord(emote, false))
         user.role_id = look.character.role_id
-        return ctx.ok(null)
+        return ctx.ok({ character: user.character, accessory: user.accessory, emote: user.emote })
       }),
     )
 
@@ -205,7 +205,7 @@ export default {
         const at = extra.presets.findIndex((preset) => preset.preset_id === id)
         if (at < 0) return refuse(50001)
         extra.presets.splice(at, 1)
-        return ctx.ok(null)
+        return ctx.ok({ preset_id: id })
       }),
     )
 
