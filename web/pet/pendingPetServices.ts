@@ -1,14 +1,12 @@
 // The pet page's calls into Parts that are not built yet, each under its
 // owning Part's name and doing the least the page needs: what the panel asks
-// of the room channel, and the appearance work behind the panel (lists,
-// looks, presets). Their owners replace them here.
+// of the room channel. Their owners replace them here.
 
 import { ref, type Ref } from 'vue'
 import { openLoginWindow } from '../shell/modalWindows'
 import type { useRoomSocket } from '../services/useRoomSocket'
 import type { PanelRoomSummary } from './panelState'
-import type { PanelAppearanceOps, PanelRoomOps } from './usePanelModel'
-import type { OwnPet } from './useOwnPet'
+import type { PanelRoomOps } from './usePanelModel'
 
 // ---- room channel, as the panel sees it ----
 
@@ -43,35 +41,6 @@ export function useRoomPanelSeams(room: RoomSocket, onlyShowSelf: Ref<boolean>):
     setOnlyShowSelf: (value) => void (onlyShowSelf.value = value),
   }
   return { read, ops }
-}
-
-// ---- own pet appearance: lists, looks, presets, new marks, emote preview ----
-
-/** The appearance state the panel shows beyond the own pet's bag: empty lists, nothing marked new. */
-export function useAppearancePanelSeams(ownPet: OwnPet) {
-  const atlasList = ref<unknown[]>([])
-  const atlasListLoading = ref(false)
-  const atlasListStatus = ref<'idle' | 'ready' | 'failed'>('idle')
-  const presetList = ref<unknown[]>([])
-  const presetListLoading = ref(false)
-  const bagNewAssetIds = ref<number[]>([])
-  const emotePreview = ref(false)
-  const ops: PanelAppearanceOps = {
-    loadBagList: () => ownPet.loadBagList(),
-    loadAtlasList: () => {},
-    loadPresetList: () => {},
-    atlasListStatus: () => atlasListStatus.value,
-    selectAppearance: () => {},
-    collectChange: () => {},
-    dismissAllNewAssets: () => {},
-    createPresetFromCurrent: () => {},
-    deletePresetById: () => {},
-    applyPreset: () => {},
-    reorderEmotes: () => {},
-    reloadBagMarkingGrown: () => ownPet.loadBagList(),
-    setEmotePreview: (active) => void (emotePreview.value = active),
-  }
-  return { atlasList, atlasListLoading, atlasListStatus, presetList, presetListLoading, bagNewAssetIds, emotePreview, ops }
 }
 
 // ---- login ----

@@ -220,7 +220,10 @@ export function useMainPetPage() {
     bootstrapAuthIfInfoToken: (options) => loginService.bootstrapAuthIfInfoToken(options),
     hasInfoTokenCookie: () => getCookie(TOKEN_COOKIE) !== null,
     refreshOwnAppearance: () => ownPet.refreshOwnAppearance(),
-    resetAppearanceToGuest: () => ownPet.resetToGuest(),
+    resetAppearanceToGuest: () => {
+      ownPet.resetToGuest()
+      panel.resetAppearanceToGuest()
+    },
     reloadPanelTabData: panel.reloadPanelTabData,
     pushPanelState: panel.pushPanelState,
     reloadDictionary: () => {

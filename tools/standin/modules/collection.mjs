@@ -165,7 +165,7 @@ export default {
         user.accessory = appearanceRecord(look.accessory, false)
         user.emote = look.emotes.map((emote) => appearanceRecord(emote, false))
         user.role_id = look.character.role_id
-        return ctx.ok({ character: user.character, accessory: user.accessory, emote: user.emote })
+        return ctx.ok({ role_id: user.role_id, character: user.character, accessory: user.accessory, emote: user.emote })
       }),
     )
 

@@ -1,32 +1,13 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
-import { panelPrograms, type Program } from './panelProgram'
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { panelTestPrograms, type Program } from './panelProgram'
 import { standinCall, standinControl, standinLogInBob } from './standin'
 
 // The bag, atlas and exchange tabs of the panel page, fed panel states on the
 // fake bus, calling the stand-in for stars and synthesis.
-let browser: Browser
-const contexts: BrowserContext[] = []
-const programs: Program[] = []
 const SHOTS = process.env.PANEL_SHOTS_DIR ?? ''
 
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
-
-afterEach(async () => {
-  const errors = programs.splice(0).flatMap((program) => program.errors)
-  for (const context of contexts.splice(0)) await context.close()
-  expect(errors).toEqual([])
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
-
-const { openProgram, actionsOf, calls } = panelPrograms(() => browser, contexts, programs)
+const { openProgram, actionsOf, calls } = panelTestPrograms()
 const origin = () => inject('standinOrigin')
 
 type Entry = Record<string, unknown>

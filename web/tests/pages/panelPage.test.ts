@@ -1,33 +1,12 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
-import { panelPrograms, type Program } from './panelProgram'
-import { standinControl } from './standin'
+import { describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { panelTestPrograms, type Program } from './panelProgram'
 
 // The panel page against the real pet-page model in "main", both on one fake
 // bus whose panel window commands behave as the native side's.
-let browser: Browser
-const contexts: BrowserContext[] = []
 const SHOTS = process.env.PANEL_SHOTS_DIR ?? ''
 
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
-
-const programs: Program[] = []
-
-afterEach(async () => {
-  const errors = programs.splice(0).flatMap((program) => program.errors)
-  for (const context of contexts.splice(0)) await context.close()
-  expect(errors).toEqual([])
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
-
-const { openProgram, emitted, actionsOf, calls } = panelPrograms(() => browser, contexts, programs)
+const { openProgram, emitted, actionsOf, calls } = panelTestPrograms()
 
 async function openFromDock(program: Program, tab: string): Promise<Page> {
   await program.host.emitFromNative('dock-open-panel', tab, 'main')

@@ -1,9 +1,11 @@
 // The panel page's test program: the panel (and the pet page in "main") on
 // one fake bus whose panel window commands behave as the native side's.
 
-import { inject } from 'vitest'
+import { afterAll, afterEach, beforeAll, expect, inject } from 'vitest'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
+import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { standinControl } from './standin'
 
 export interface OpenOptions {
   /** A login token for the stand-in, set as the login cookies. */
@@ -98,4 +100,24 @@ export function panelPrograms(browser: () => Browser, contexts: BrowserContext[]
   const calls = (host: FakeIpcHost, command: string) => host.bus.callsTo(command).map((c) => c.args)
 
   return { openProgram, emitted, actionsOf, calls }
+}
+
+/** Registers a test file's browser and clean-up hooks and returns its program helpers. */
+export function panelTestPrograms() {
+  let browser: Browser
+  const contexts: BrowserContext[] = []
+  const programs: Program[] = []
+  beforeAll(async () => {
+    browser = await launchChromium()
+  })
+  afterAll(async () => {
+    await browser?.close()
+  })
+  afterEach(async () => {
+    const errors = programs.splice(0).flatMap((program) => program.errors)
+    for (const context of contexts.splice(0)) await context.close()
+    expect(errors).toEqual([])
+    await standinControl(inject('standinOrigin'), 'reset', {})
+  })
+  return panelPrograms(() => browser, contexts, programs)
 }
