@@ -9,36 +9,25 @@
 //     bag's size;
 //   - bytes of one PanelState with that bag and atlas, against the same state
 //     with empty lists.
-// Runs its own stand-in, Vite dev server and headless Chromium.
+// Runs its own stand-in (in this process), Vite dev server and headless Chromium.
 //   node tools/measure_collection.mjs
 
 import { createRequire } from 'node:module'
+import { cpus, loadavg } from 'node:os'
 import { dirname, join } from 'node:path'
 import { fileURLToPath, pathToFileURL } from 'node:url'
-import { spawn } from 'node:child_process'
+import { startStandin } from './standin/server.mjs'
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..')
 const web = join(root, 'web')
 const webRequire = createRequire(join(web, 'package.json'))
 const load = (name) => import(pathToFileURL(webRequire.resolve(name)).href)
 
-function startStandin() {
-  const child = spawn(process.execPath, [join(root, 'tools/standin/main.mjs'), '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] })
-  return new Promise((resolve) => {
-    let out = ''
-    child.stdout.on('data', (chunk) => {
-      out += chunk
-      const match = /port=(\d+)/.exec(out)
-      if (match) resolve({ child, origin: `http://127.0.0.1:${match[1]}` })
-    })
-  })
-}
-
 const control = (origin, name, body) =>
   fetch(`${origin}/__standin/${name}`, body === undefined ? {} : { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) }).then((r) => r.json())
 
+console.log(`load average at start: ${loadavg().map((l) => l.toFixed(2)).join(' ')} on ${cpus().length} processors`)
 const standin = await startStandin()
-process.on('exit', () => standin.child.kill('SIGTERM'))
 process.env.NOLU_API_HOST = `${standin.origin}/`
 const { createServer } = await load('vite')
 const server = await createServer({ configFile: join(web, 'vite.config.ts'), root: web, server: { host: '127.0.0.1', port: 0, hmr: false }, logLevel: 'error' })
@@ -157,4 +146,5 @@ try {
 } finally {
   await browser.close()
   await server.close()
+  await standin.close()
 }
