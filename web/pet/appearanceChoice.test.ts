@@ -1,20 +1,8 @@
 import { describe, expect, it } from 'vitest'
-import type { AppearanceItem } from './appearanceItems'
 import { grownAssetIds, isEmoteReorder, planAppearanceChoice, type ChoiceContext } from './appearanceChoice'
+import { bagItem } from './appearanceTestItems'
 
-const item = (asset_id: number, asset_name: string, asset_type: string, role_id = '0', quantity = 1): AppearanceItem => ({
-  asset_id,
-  asset_name,
-  asset_type,
-  role_id,
-  quantity,
-  rarity: 'common',
-  is_collect: 0,
-  asset_code: '',
-  region_code: '',
-  series_name: '',
-  star_level: 0,
-})
+const item = (asset_id: number, asset_name: string, asset_type: string, role_id = '0', quantity = 1) => bagItem(asset_id, asset_name, asset_type, { role_id, quantity })
 
 const bag = [item(3001, 'emote_idle.png', 'emote'), item(3101, 'emote_1501_wave.png', 'emote', '1501'), item(3111, 'emote_1502_wave.png', 'emote', '1502')]
 const context: ChoiceContext = {

@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { useGlobalStore, type GlobalStore } from './globalStore'
-import { NEW_ASSET_IDS_STORAGE_KEY, type AppearanceItem } from './appearanceItems'
+import { NEW_ASSET_IDS_STORAGE_KEY } from './appearanceItems'
+import { bagItem } from './appearanceTestItems'
 
 const api = vi.hoisted(() => ({
   updateUserAppearance: vi.fn(),
@@ -18,19 +19,7 @@ const { useOwnAppearance } = await import('./useOwnAppearance')
 const { useOwnPet } = await import('./useOwnPet')
 
 const envelope = (data: unknown) => ({ code: 0, message: 'ok', data })
-const item = (asset_id: number, asset_name: string, asset_type: string, role_id = '0', quantity = 1): AppearanceItem => ({
-  asset_id,
-  asset_name,
-  asset_type,
-  role_id,
-  quantity,
-  rarity: 'common',
-  is_collect: 0,
-  asset_code: '',
-  region_code: '',
-  series_name: '',
-  star_level: 0,
-})
+const item = (asset_id: number, asset_name: string, asset_type: string, role_id = '0', quantity = 1) => bagItem(asset_id, asset_name, asset_type, { role_id, quantity })
 
 let store: GlobalStore
 

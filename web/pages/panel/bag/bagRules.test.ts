@@ -1,20 +1,8 @@
 import { describe, expect, it } from 'vitest'
-import type { AppearanceItem } from '../../../pet/appearanceItems'
 import { bagGroups, emoteSlots, isFilledSlot, presetSlots, swapEmoteSlots } from './bagRules'
+import { bagItem } from '../../../pet/appearanceTestItems'
 
-const item = (asset_id: number, asset_type: string, rarity: string, is_collect = 0): AppearanceItem => ({
-  asset_id,
-  asset_name: `x_${asset_id}.png`,
-  asset_type,
-  rarity,
-  is_collect,
-  asset_code: '',
-  quantity: 1,
-  role_id: '0',
-  region_code: '',
-  series_name: '',
-  star_level: 0,
-})
+const item = (asset_id: number, asset_type: string, rarity: string, is_collect = 0) => bagItem(asset_id, `x_${asset_id}.png`, asset_type, { rarity, is_collect })
 
 describe('bag list', () => {
   const bag = [item(1, 'emote', 'common'), item(2, 'accessory', 'rare'), item(3, 'emote', 'epic'), item(4, 'emote', 'rare', 1)]

@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest'
-import type { AppearanceItem } from '../../../pet/appearanceItems'
 import {
   addCopy,
   compactSlots,
@@ -14,20 +13,10 @@ import {
   topRarities,
   type EligibilityContext,
 } from './synthesisRules'
+import { bagItem } from '../../../pet/appearanceTestItems'
 
-const item = (asset_id: number, asset_type: string, rarity: string, quantity: number, is_collect = 0): AppearanceItem => ({
-  asset_id,
-  asset_name: `x_${asset_id}.png`,
-  asset_type,
-  rarity,
-  quantity,
-  is_collect,
-  asset_code: '',
-  role_id: '0',
-  region_code: '',
-  series_name: '',
-  star_level: 0,
-})
+const item = (asset_id: number, asset_type: string, rarity: string, quantity: number, is_collect = 0) =>
+  bagItem(asset_id, `x_${asset_id}.png`, asset_type, { rarity, quantity, is_collect })
 
 const atlas = [
   { asset_id: 1, asset_name: 'role_1501_1001.png', asset_type: 'character_skin_atlas', rarity: 'epic' },

@@ -1,21 +1,10 @@
 import { describe, expect, it } from 'vitest'
 import type { AppearanceItem } from '../../../pet/appearanceItems'
 import { applyFilters, buildAtlasGroups, isItemClickable, isItemSelected, optionLabel, ownedCountLabel, quantityBadge, refusesEmoteClick, type WornLook } from './assetLists'
+import { bagItem } from '../../../pet/appearanceTestItems'
 
-const item = (asset_id: number, asset_name: string, asset_type: string, rarity = 'common', extra: Partial<AppearanceItem> = {}): AppearanceItem => ({
-  asset_id,
-  asset_name,
-  asset_type,
-  rarity,
-  asset_code: '',
-  is_collect: 0,
-  quantity: 1,
-  role_id: '',
-  region_code: '',
-  series_name: '',
-  star_level: 0,
-  ...extra,
-})
+const item = (asset_id: number, asset_name: string, asset_type: string, rarity = 'common', extra: Partial<AppearanceItem> = {}) =>
+  bagItem(asset_id, asset_name, asset_type, { rarity, ...extra })
 
 // The flat list the pet page streams.
 const atlas = [
