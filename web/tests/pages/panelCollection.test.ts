@@ -123,6 +123,21 @@ describe('bag tab', { timeout: 60_000 }, () => {
   })
 })
 
+describe('malformed states', { timeout: 60_000 }, () => {
+  it('draws what it can of malformed bag and atlas lists, and an unknown picture leaves an empty place', async () => {
+    const junk = [{ asset_id: 'x' }, { asset_id: -1, asset_name: 5 }, { asset_id: 2001, asset_name: null, quantity: 'many', rarity: 7 }]
+    const unknown = { asset_id: 990001, asset_name: 'accessory_99999.png', asset_type: 'accessory', quantity: 2, rarity: 'rare', is_collect: 0 }
+    const { program, panel } = await openPanel({ bagList: [...junk, unknown], atlasList: [...junk, { asset_type: 7 }], presetList: [{ preset_id: 'p' }, null] })
+    await panel.locator('.atlas-item[data-asset-id="990001"]').waitFor()
+    await expect.poll(() => panel.locator('.atlas-item[data-asset-id="990001"] .atlas-item__image').count()).toBe(0)
+    expect(await panel.locator('.atlas-item').count()).toBe(2)
+    for (const tab of ['atlas', 'exchange', 'bag']) {
+      await push(program, { activeTab: tab, bagList: [...junk, unknown], atlasList: [...junk, { asset_type: 7 }] })
+      await panel.locator(`.panel-frame[data-active-tab="${tab}"]`).waitFor()
+    }
+  })
+})
+
 describe('atlas tab', { timeout: 60_000 }, () => {
   it('draws only the visible rows plus two of each group list of a 1,000-entry atlas', async () => {
     const built = (await catalogue()).size

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { AppearanceItem } from '../../../pet/appearanceItems'
-import { applyFilters, buildAtlasGroups, isItemClickable, isItemSelected, optionLabel, ownedCountLabel, quantityBadge, refusesEmoteClick, type WornLook } from './assetLists'
+import { readBagEntries, applyFilters, buildAtlasGroups, isItemClickable, isItemSelected, optionLabel, ownedCountLabel, quantityBadge, refusesEmoteClick, type WornLook } from './assetLists'
 import { bagItem } from '../../../pet/appearanceTestItems'
 
 const item = (asset_id: number, asset_name: string, asset_type: string, rarity = 'common', extra: Partial<AppearanceItem> = {}) =>
@@ -92,5 +92,22 @@ describe('selected and clickable tiles', () => {
     [5, true, ''],
   ])('quantity %s (unowned %s) shows "%s"', (quantity, unowned, badge) => {
     expect(quantityBadge({ quantity }, unowned, '99+')).toBe(badge)
+  })
+})
+
+describe('reading the bag of a state', () => {
+  it('keeps entries with a positive whole id, the first of each, with text names and numbers', () => {
+    const read = readBagEntries([
+      { asset_id: 5, asset_name: 'a.png', asset_type: 'emote', quantity: '3', rarity: ' Rare ', is_collect: 1 },
+      { asset_id: 5, asset_name: 'again.png' },
+      { asset_id: '6' },
+      { asset_id: 0 },
+      { asset_id: 7.5 },
+      { asset_id: 8, asset_name: 42, quantity: 'lots', is_collect: 'yes' },
+    ])
+    expect(read.map((e) => [e.asset_id, e.asset_name, e.quantity, e.rarity, e.is_collect])).toEqual([
+      [5, 'a.png', 3, 'rare', 1],
+      [8, '', 0, '', 0],
+    ])
   })
 })

@@ -137,3 +137,26 @@ export function quantityBadge(item: { quantity?: unknown }, unowned: boolean, ca
   if (unowned || !Number.isFinite(quantity) || quantity <= 1) return ''
   return quantity > 99 ? capText : String(quantity)
 }
+
+/** Bag entries fit to draw: a positive whole asset_id (first entry of each), text names, numeric quantity and flag. */
+export function readBagEntries(list: readonly unknown[]): AppearanceItem[] {
+  const seen = new Set<number>()
+  const out: AppearanceItem[] = []
+  for (const raw of list) {
+    if (typeof raw !== 'object' || raw === null) continue
+    const entry = raw as Record<string, unknown>
+    const id = entry.asset_id
+    if (typeof id !== 'number' || !Number.isInteger(id) || id <= 0 || seen.has(id)) continue
+    seen.add(id)
+    const quantity = Number(entry.quantity)
+    out.push({
+      ...(entry as AppearanceItem),
+      asset_name: typeof entry.asset_name === 'string' ? entry.asset_name : '',
+      asset_type: typeof entry.asset_type === 'string' ? entry.asset_type : '',
+      rarity: normalizeBagRarity(entry.rarity),
+      quantity: Number.isFinite(quantity) ? quantity : 0,
+      is_collect: entry.is_collect === 1 ? 1 : 0,
+    })
+  }
+  return out
+}
