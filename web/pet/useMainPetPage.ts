@@ -187,7 +187,10 @@ export function useMainPetPage() {
     apiErrorCode: parseApiErrorCode,
     reportAlert,
     tracking: petTracking,
-    onNewAssetMarked: panel.pushPanelState,
+    onNewAssetMarked: () => {
+      panel.refreshNewMarks()
+      panel.pushPanelState()
+    },
     syncHitRegionsAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
   })
 

@@ -138,5 +138,7 @@ export function usePetPanel(deps: PetPanelDeps) {
     togglePanelFromToolbar: () => void model.togglePanelFromToolbar(),
     emotePreview: appearance.emotePreview,
     resetAppearanceToGuest: () => appearance.resetToGuest(),
+    /** Re-reads the new marks after another part of the page marked an asset. */
+    refreshNewMarks: () => appearance.refreshMarks(),
   }
 }
