@@ -112,6 +112,19 @@ describe('bag tab', { timeout: 60_000 }, () => {
     await expect.poll(() => calls(program.host, 'plugin:event|emit').filter((c) => (c as { event: string }).event === 'plim-panel-request-login').length).toBe(1)
   })
 
+  it('an empty slot opens the emotes of the role with the universal ones; the role filter then shows that role only', async () => {
+    const items = await catalogue()
+    const bag = [3001, 3002, 3101, 3111].map((id) => ({ ...items.get(id)!, quantity: 1, is_collect: 0 }))
+    const { program, panel } = await openPanel({ bagList: bag, selectedEmoteAssetIds: [3001] })
+    await panel.locator('[data-preview-emote-index="2"] .emote-slot__button').click()
+    const shown = () => panel.locator('.atlas-item').evaluateAll((els) => els.map((e) => Number(e.getAttribute('data-asset-id'))).sort())
+    await expect.poll(shown).toEqual([3001, 3002, 3101])
+    expect(actionsOf(program.host).filter((a) => a.type === 'emote-preview-active')).toEqual([{ type: 'emote-preview-active', active: true }])
+    await panel.locator('[data-filter="role"] .filter-select__input').click()
+    await panel.locator('[data-filter="role"] [data-value="1501"]').click()
+    await expect.poll(shown).toEqual([3101])
+  })
+
   it('toggles a star through the service once per double click and reports the change', async () => {
     const bag = await bagOf([{ asset_id: 2002, quantity: 2 }])
     const { program, panel } = await openPanel({ bagList: bag })
@@ -208,6 +221,16 @@ describe('exchange tab', { timeout: 60_000 }, () => {
     await expect.poll(() => panel.locator('.exchange-slot--filled').count()).toBe(5)
     await push(program, { activeTab: 'exchange', atlasList: [], atlasListStatus: 'failed', bagList: [{ ...bag[0], quantity: 3 }] })
     await expect.poll(() => panel.locator('.exchange-slot--filled').count()).toBe(2)
+    expect(await panel.locator('[data-action="submit"]').isDisabled()).toBe(true)
+  })
+
+  it('asks for the login on a slot click or one click while logged out, changing nothing', async () => {
+    const { program, panel } = await openPanel({ activeTab: 'exchange', userInfo: null, isLoggedIn: false }, false)
+    await panel.locator('.exchange-slot').first().click()
+    await panel.locator('[data-action="one-click"]').click()
+    const logins = () => calls(program.host, 'plugin:event|emit').filter((c) => (c as { event: string }).event === 'plim-panel-request-login').length
+    await expect.poll(logins).toBe(2)
+    expect(await panel.locator('.exchange-picker').count()).toBe(0)
     expect(await panel.locator('[data-action="submit"]').isDisabled()).toBe(true)
   })
 
