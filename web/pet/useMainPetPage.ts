@@ -194,7 +194,10 @@ export function useMainPetPage() {
     apiErrorCode: parseApiErrorCode,
     reportAlert,
     tracking: petTracking,
-    onNewAssetMarked: panel.pushPanelState,
+    onNewAssetMarked: () => {
+      panel.refreshNewMarks()
+      panel.pushPanelState()
+    },
     syncHitRegionsAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
   })
 
@@ -227,7 +230,10 @@ export function useMainPetPage() {
     bootstrapAuthIfInfoToken: (options) => loginService.bootstrapAuthIfInfoToken(options),
     hasInfoTokenCookie: () => getCookie(TOKEN_COOKIE) !== null,
     refreshOwnAppearance: () => ownPet.refreshOwnAppearance(),
-    resetAppearanceToGuest: () => ownPet.resetToGuest(),
+    resetAppearanceToGuest: () => {
+      ownPet.resetToGuest()
+      panel.resetAppearanceToGuest()
+    },
     reloadPanelTabData: panel.reloadPanelTabData,
     pushPanelState: panel.pushPanelState,
     reloadDictionary: () => {

@@ -164,6 +164,9 @@ export function useOwnPet(store: GlobalStore) {
     return bagLoad
   }
 
+  /** Waits for a running bag load, starting none. */
+  const bagLoadSettled = (): Promise<void> => bagLoad ?? Promise.resolve()
+
   /** Logging out: the guest's bag and look. */
   function resetToGuest(): void {
     bagList.value = guestAssetList()
@@ -186,6 +189,7 @@ export function useOwnPet(store: GlobalStore) {
     refreshOwnAppearance,
     ensureSpritesAfterActivity,
     loadBagList,
+    bagLoadSettled,
     resetToGuest,
   }
 }

@@ -4,13 +4,11 @@
 import type { Ref } from 'vue'
 import { reportLeaveRoomClick, reportCreateRoomClick, reportJoinRoomClick } from '../analytics/tracking'
 import { reportAlert } from '../services/alertReport'
-import { getUserEmoteAssets } from '../services/appearanceAssets'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import type { UnlistenFn } from '../shell/bridge'
 import { persistDesktopPlimSettings } from '../shell/desktopSettings'
 import { i18n } from '../shell/i18n'
 import { showToast } from '../shell/toast'
-import { defaultGuestEmoteItems } from './appearanceItems'
 import { persistCumulativeClickCount, persistKeyPressClickCount } from './cumulativeClickStorage'
 import type { useGlobalStore } from './globalStore'
 import { useOpenLoginFlow } from './openLoginFlow'
@@ -25,10 +23,10 @@ import {
   raisePanelWindowAbovePets,
 } from './panelBridge'
 import type { PanelContent } from './panelState'
-import * as pending from './pendingPetServices'
 import { usePanelModel } from './usePanelModel'
 import { usePanelRoom } from './usePanelRoom'
 import type { PetRoom } from './usePetRoom'
+import { useOwnAppearance } from './useOwnAppearance'
 import type { OwnPet } from './useOwnPet'
 
 
@@ -67,14 +65,14 @@ export function usePetPanel(deps: PetPanelDeps) {
     ownId: deps.ownId,
     settings: deps.settings,
   })
-  const appearance = pending.useAppearancePanelSeams(ownPet)
+  const appearance = useOwnAppearance({ store, ownPet, emitRoomDesktopChange: (payload) => room.emitRoomDesktopChange(payload) })
   const { openLoginFlow } = useOpenLoginFlow()
   // The server total the last report was measured against, kept past the logout that clears the user.
   let lastServerClickTotal = 0
 
   const readContent = (): PanelContent => {
     if (store.userInfo !== null) lastServerClickTotal = store.serverClickTotal
-    const emotes = store.isLoggedIn ? getUserEmoteAssets(store.userInfo).map((e) => e.id) : defaultGuestEmoteItems().map((e) => e.id)
+    const emotes = appearance.equippedEmotes().map((e) => e.id)
     return {
       petDockVisible: deps.petVisible.value,
       selectedRoleId: ownPet.selectedRoleId.value,
@@ -148,5 +146,8 @@ export function usePetPanel(deps: PetPanelDeps) {
     reloadPanelTabData: () => model.loadPanelTabData(),
     togglePanelFromToolbar: () => void model.togglePanelFromToolbar(),
     emotePreview: appearance.emotePreview,
+    resetAppearanceToGuest: () => appearance.resetToGuest(),
+    /** Re-reads the new marks after another part of the page marked an asset. */
+    refreshNewMarks: () => appearance.refreshMarks(),
   }
 }

@@ -15,6 +15,8 @@
 import { readdirSync, readFileSync, statSync } from 'node:fs'
 import { dirname, join, relative } from 'node:path'
 import { fileURLToPath } from 'node:url'
+import { itemArtRoutes } from './itemArt.mjs'
+import { itemCatalogue } from './itemCatalogue.mjs'
 
 export const POINTER_PATH = '/app/json-host/appearance_asset_host.json'
 export const CATALOG_PATH = '/app/json/appearance_asset.json'
@@ -90,16 +92,47 @@ export function buildCatalog(origin) {
     92999: { url: 'accessory_atlas/accessory_1000.png', height_light_id: EMOTES[1].id },
   }
   const emote_atlas = Object.fromEntries(EMOTES.map((e, i) => [93001 + i, { url: `emote_atlas/${e.key}.png`, height_light_id: e.id }]))
-  return { character_skin, accessory, emote, character_skin_atlas, accessory_atlas, emote_atlas }
+  const groups = { character_skin, accessory, emote, character_skin_atlas, accessory_atlas, emote_atlas }
+  addCatalogueItems(groups)
+  return groups
 }
 
-/** A catalogue entry as a chest reward: name, type and rarity. */
+/** The item catalogue's other items, with their generated pictures; atlas ids are the item id plus ATLAS_ID_OFFSET. */
+export const ATLAS_ID_OFFSET = 10_000_000
+function addCatalogueItems(groups) {
+  for (const item of itemCatalogue.all()) {
+    const type = item.asset_type
+    if (groups[type][item.asset_id]) continue
+    const key = item.asset_code
+    const atlas = { url: `${type}_atlas/${key}.png`, height_light_id: item.asset_id, game_role_id: Number(item.role_id) }
+    groups[`${type}_atlas`][item.asset_id + ATLAS_ID_OFFSET] = atlas
+    if (type !== 'character_skin') {
+      groups[type][item.asset_id] = { url: `${type}/${key}.png`, game_role_id: Number(item.role_id), offset_x: 0, offset_y: type === 'emote' ? -10 : 0 }
+      continue
+    }
+    const layer = (part) => ({ url: `character/${key}_${part}.png`, offset_x: 0, offset_y: 0, my_offset_x: 0, my_offset_y: 0 })
+    groups.character_skin[item.asset_id] = {
+      url: `character/${key}.png`,
+      game_role_id: Number(item.role_id),
+      offset_x: 0,
+      offset_y: 0,
+      my_offset_x: 0,
+      my_offset_y: -4,
+      body1: layer('body_1'),
+      body2: layer('body_2'),
+      body3: layer('body_3'),
+      head1: layer('head_1'),
+      head2: layer('head_2'),
+    }
+  }
+}
+
+/** Catalogue entries as chest rewards, in turn: name, type and rarity. */
 export function rewardCatalogue() {
-  return [
-    { asset_id: SKINS[2].id, asset_name: `${SKINS[2].key}.png`, asset_type: 'character_skin', rarity_type: 'epic', role_id: String(SKINS[2].role) },
-    { asset_id: ACCESSORIES[1].id, asset_name: `${ACCESSORIES[1].key}.png`, asset_type: 'accessory', rarity_type: 'rare', role_id: '0' },
-    ...EMOTES.map((e, i) => ({ asset_id: e.id, asset_name: `${e.key}.png`, asset_type: 'emote', rarity_type: i % 2 ? 'uncommon' : 'common', role_id: '0' })),
-  ]
+  return [SKINS[2].id, ACCESSORIES[1].id, ...EMOTES.map((e) => e.id)].map((id) => {
+    const item = itemCatalogue.byId(id)
+    return { asset_id: id, asset_name: item.asset_name, asset_type: item.asset_type, rarity_type: item.rarity, role_id: item.role_id }
+  })
 }
 
 function freshState() {
@@ -128,9 +161,19 @@ export default {
       return { json: buildCatalog(ctx.origin()) }
     })
 
-    for (const [path, file] of listPictures()) {
+    const pictures = listPictures()
+    for (const [path, file] of pictures) {
       ctx.route('GET', path, () => ({ body: readFileSync(file), contentType: 'image/png' }))
     }
+    // Items without art on disk (generated ones included, as they come) get generated SVG.
+    const servePictures = (items) => {
+      for (const [path, svg] of itemArtRoutes(items)) {
+        if (!pictures.has(path)) ctx.route('GET', path, () => ({ body: Buffer.from(svg), contentType: 'image/svg+xml' }))
+      }
+    }
+    servePictures(itemCatalogue.all())
+    ctx.items = { catalogue: itemCatalogue, servePictures }
+    ctx.onReset(() => itemCatalogue.reset())
 
     ctx.control('POST', 'appearance', ({ body }) => {
       if (body?.mode !== undefined) {

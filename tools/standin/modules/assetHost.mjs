@@ -9,6 +9,8 @@
 //        mode "ok", "http-500" or "bad-shape"; body replaces that language's dictionary
 //   GET  /__standin/dict-requests  the dictionary requests served (index and languages)
 
+import { UNIVERSAL_EMOTE_NAMES, itemCatalogue } from './itemCatalogue.mjs'
+
 export const DICT_HOST_PATH = '/app/json-host/dict_host.json'
 export const DICT_LANGUAGE_PREFIX = '/app/json-host/dict/'
 
@@ -18,14 +20,23 @@ export const DICT_LANGUAGE_KEYS = ['zh', 'en', 'tw', 'jp', 'kr', 'de', 'es', 'fr
 const INDEX_MODES = new Set(['ok', 'empty-map', 'http-500', 'bad-shape'])
 const LANGUAGE_MODES = new Set(['ok', 'http-500', 'bad-shape'])
 
-/** A small dictionary: names for an asset the built-in tables do not know. */
+const title = (word) => word.charAt(0).toUpperCase() + word.slice(1)
+
+/** A small dictionary: names of the item catalogue and of an asset the built-in tables do not know. */
 function defaultDictionary() {
+  const accessories = Object.fromEntries(
+    itemCatalogue
+      .all()
+      .filter((item) => item.asset_type === 'accessory')
+      .map((item, i) => [item.asset_name, ['Leaf Sprout', 'Twin Leaf', 'Party Hat', 'Star Clip', 'Bell Collar', 'Moon Pin', 'Scarf', 'Crown'][i] ?? `Charm ${i + 1}`]),
+  )
+  const emotes = Object.fromEntries([...UNIVERSAL_EMOTE_NAMES.map((name) => [`emote_${name}.png`, title(name)]), ['wave', 'Wave'], ['cheer', 'Cheer'], ['nap', 'Nap']])
   return {
     web: {},
-    character: { 1701: 'Pebble' },
-    series: { 1008: 'Pebble Beach' },
-    accessory: { 'accessory_901.png': 'Sea Glass Charm' },
-    emote: {},
+    character: { 1501: 'Knight', 1502: 'Mage', 1503: 'Rogue', 1701: 'Pebble' },
+    series: { 1001: 'Meadow', 1002: 'Harbour', 1003: 'Lantern', 1008: 'Pebble Beach' },
+    accessory: { ...accessories, 'accessory_901.png': 'Sea Glass Charm' },
+    emote: emotes,
   }
 }
 

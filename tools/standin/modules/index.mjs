@@ -8,8 +8,11 @@ import assetHost from './assetHost.mjs'
 import auth from './auth.mjs'
 import chests from './chests.mjs'
 import collector from './collector.mjs'
+import collection from './collection.mjs'
 import common from './common.mjs'
 import update from './update.mjs'
 import rooms from './rooms.mjs'
 
 export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms]
+// The account's collection needs the appearance module's catalogue.
+defaultModules.push(collection)

@@ -1,110 +1,12 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
-import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
-import { standinControl } from './standin'
+import { describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { panelTestPrograms, type Program } from './panelProgram'
 
 // The panel page against the real pet-page model in "main", both on one fake
 // bus whose panel window commands behave as the native side's.
-let browser: Browser
-const contexts: BrowserContext[] = []
 const SHOTS = process.env.PANEL_SHOTS_DIR ?? ''
 
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-})
-
-const programs: Program[] = []
-
-afterEach(async () => {
-  const errors = programs.splice(0).flatMap((program) => program.errors)
-  for (const context of contexts.splice(0)) await context.close()
-  expect(errors).toEqual([])
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
-
-interface Program {
-  host: FakeIpcHost
-  pages: Record<string, Page>
-  errors: string[]
-  panelFails: Set<string>
-}
-
-const ROUTE: Record<string, string> = { main: '#/', panel: '#/panel' }
-
-async function openProgram(labels: string[], routes: Record<string, string> = {}): Promise<Program> {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 760 } })
-  contexts.push(context)
-  const host = await createFakeIpcHost(context, inject('baseUrl'))
-  const bus = host.bus
-  const panelFails = new Set<string>()
-  for (const command of [
-    'get_installer_launch_locale',
-    'save_app_ui_locale',
-    'plugin:window|set_title',
-    'sync_native_menu',
-    'set_main_skip_taskbar',
-    'set_main_force_cursor_ignore',
-    'open_about_window',
-    'set_elevated_autostart',
-    'plugin:window|set_focusable',
-    'show_toast_overlay',
-    'plugin:window|start_dragging',
-    'plugin:window|start_resize_dragging',
-    'write_app_log',
-  ])
-    bus.handle(command, () => null)
-  bus.handle('plugin:window|get_all_windows', () => labels)
-  bus.handle('plugin:autostart|is_enabled', () => false)
-  bus.handle('is_internal_testing_build', () => false)
-  bus.handle('is_devtools_hotkeys_build', () => false)
-  bus.handle('is_force_update_locked', () => false)
-  bus.handle('load_key_press_count', () => 0)
-  bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
-  bus.handle('save_key_press_count', () => null)
-  for (const command of ['close_panel_window', 'raise_panel_window_above_pets', 'set_panel_window_collapsed'])
-    bus.handle(command, () => {
-      if (panelFails.has(command)) throw `${command} failed`
-      return null
-    })
-  bus.handle('open_panel_window', (args) => {
-    const tab = (args.payload as { tab: unknown }).tab
-    setTimeout(() => bus.emitFromNative('panel-open-tab', tab, 'panel'), 0)
-    return null
-  })
-  await context.addInitScript(() => {
-    localStorage.setItem('nolumoxle-locale', 'en')
-    localStorage.setItem('about_startup_skip', '1')
-  })
-  const pages: Record<string, Page> = {}
-  const errors: string[] = []
-  for (const label of labels) {
-    const page = await context.newPage()
-    page.on('pageerror', (error) => errors.push(`${label}: ${error.message}`))
-    await host.install(page, label)
-    await page.goto(new URL(routes[label] ?? ROUTE[label]!, inject('baseUrl')).href)
-    await page.locator(`[data-page="${label}"]`).waitFor()
-    pages[label] = page
-  }
-  await pages[labels[0]!]!.waitForTimeout(300)
-  const program = { host, pages, errors, panelFails }
-  programs.push(program)
-  return program
-}
-
-const emitted = (host: FakeIpcHost, event: string) =>
-  host.bus
-    .callsTo('plugin:event|emit')
-    .filter((call) => call.args.event === event)
-    .map((call) => ({ label: call.label, payload: call.args.payload }))
-
-const actionsOf = (host: FakeIpcHost) => emitted(host, 'plim-panel-action').map((e) => e.payload as { type: string; key?: string })
-
-const calls = (host: FakeIpcHost, command: string) => host.bus.callsTo(command).map((c) => c.args)
+const { openProgram, emitted, actionsOf, calls } = panelTestPrograms()
 
 async function openFromDock(program: Program, tab: string): Promise<Page> {
   await program.host.emitFromNative('dock-open-panel', tab, 'main')
@@ -246,8 +148,8 @@ describe('the panel with the pet page', { timeout: 60_000 }, () => {
     const program = await openProgram(['main', 'panel'])
     const panel = await openFromDock(program, 'bag')
     const closedEvents = () => emitted(program.host, 'plim-panel-window-closed').length
-    const mountOf = () => panel.locator('.panel-tab-slot').getAttribute('data-mount')
-    const before = await mountOf()
+    const before = await panel.locator('.bag-tab').elementHandle()
+    const rebuilt = () => before!.evaluate((el) => !el.isConnected && document.querySelector('.bag-tab') !== null)
     program.panelFails.add('close_panel_window')
     await panel.locator('.panel-close').click()
     await panel.waitForTimeout(100)
@@ -255,7 +157,7 @@ describe('the panel with the pet page', { timeout: 60_000 }, () => {
     program.panelFails.delete('close_panel_window')
     await panel.locator('.panel-close').click()
     await expect.poll(closedEvents).toBe(1)
-    await expect.poll(mountOf).not.toBe(before)
+    await expect.poll(rebuilt).toBe(true)
     // Within the reopen guard the dock still opens: only the toolbar toggle is guarded.
     await openFromDock(program, 'room')
     const roomTab = await panel.locator('.room-tab').elementHandle()

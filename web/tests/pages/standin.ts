@@ -52,3 +52,23 @@ export async function standinControl(origin: string, name: string, body?: unknow
   if (!response.ok) throw new Error(`stand-in control ${name}: HTTP ${response.status}`)
   return response.json()
 }
+
+/** Calls one of the stand-in's service routes: {status, json}. */
+export async function standinCall(origin: string, path: string, body?: unknown, token?: string, method = body === undefined ? 'GET' : 'POST') {
+  const response = await fetch(`${origin}${path}`, {
+    method,
+    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  })
+  return { status: response.status, json: await response.json() }
+}
+
+/** Logs the account "cuid-bob" (no game characters) in and creates its user record; resolves to the bearer token. */
+export async function standinLogInBob(origin: string): Promise<string> {
+  const accounts = (await standinControl(origin, 'auth-accounts')) as Array<{ cuid: string; accessToken: string }>
+  const bob = accounts.find((a) => a.cuid === 'cuid-bob')!
+  const login = await standinCall(origin, '/api/auth/login', { cuid: bob.cuid, accessToken: bob.accessToken, playerId: 0, serverId: '0' })
+  const token = login.json.data.token as string
+  await standinCall(origin, '/api/frontend/user/me', undefined, token)
+  return token
+}

@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
-import { spawnStandin, standinControl, type StandinProcess } from './standin'
+import { spawnStandin, standinCall, standinControl, standinLogInBob, type StandinProcess } from './standin'
 
 // The stand-in's chests, bag and appearance catalogue, as the pet page relies on them.
 let standin: StandinProcess
@@ -16,23 +16,8 @@ afterEach(async () => {
   await standinControl(standin.origin, 'reset', {})
 })
 
-async function call(path: string, body?: unknown, token?: string) {
-  const response = await fetch(`${standin.origin}${path}`, {
-    method: body === undefined ? 'GET' : 'POST',
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  })
-  return { status: response.status, json: await response.json() }
-}
-
-async function logIn(): Promise<string> {
-  const accounts = (await standinControl(standin.origin, 'auth-accounts')) as Array<{ cuid: string; accessToken: string }>
-  const bob = accounts.find((a) => a.cuid === 'cuid-bob')!
-  const login = await call('/api/auth/login', { cuid: bob.cuid, accessToken: bob.accessToken, playerId: 0, serverId: '0' })
-  const token = login.json.data.token as string
-  await call('/api/frontend/user/me', undefined, token)
-  return token
-}
+const call = (path: string, body?: unknown, token?: string, method?: string) => standinCall(standin.origin, path, body, token, method)
+const logIn = () => standinLogInBob(standin.origin)
 
 const open = (token: string | undefined, place: string, click_num: number) => call('/api/frontend/chests/open', { place, click_num }, token)
 
@@ -71,15 +56,17 @@ describe('chests', () => {
 })
 
 describe('appearance catalogue', () => {
-  it('points at a catalogue with three skins, every layer and an atlas entry of another type', async () => {
+  it('points at a catalogue with the nine skins of the item catalogue, every layer and an atlas entry of another type', async () => {
     const pointer = (await call('/app/json-host/appearance_asset_host.json')).json
     const catalogue = (await fetch(pointer.url).then((r) => r.json())) as Record<string, Record<string, Record<string, unknown>>>
-    expect(Object.keys(catalogue.character_skin!)).toHaveLength(3)
+    expect(Object.keys(catalogue.character_skin!)).toHaveLength(9)
     for (const skin of Object.values(catalogue.character_skin!)) {
       for (const layer of ['body1', 'body2', 'body3', 'head1', 'head2']) {
         const url = String((skin[layer] as { url: string }).url)
         const picture = await fetch(url.startsWith('http') ? url : `${standin.origin}/${url}`)
-        expect([layer, picture.status, picture.headers.get('content-type')]).toEqual([layer, 200, 'image/png'])
+        // Drawn skins are PNG on disk, the others generated SVG.
+        expect([layer, picture.status]).toEqual([layer, 200])
+        expect(picture.headers.get('content-type')).toMatch(/^image\/(png|svg\+xml)$/)
       }
     }
     const emoteIds = Object.keys(catalogue.emote!).map(Number)

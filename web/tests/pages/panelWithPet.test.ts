@@ -1,0 +1,107 @@
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { panelTestPrograms, type Program } from './panelProgram'
+import { standinCall, standinControl, standinLogInBob } from './standin'
+
+// The bag and exchange tabs with the real pet page in "main", logged in to
+// the stand-in: looks change on the service and come back in the next state.
+const SHOTS = process.env.PANEL_SHOTS_DIR ?? ''
+
+const { openProgram, actionsOf } = panelTestPrograms()
+const origin = () => inject('standinOrigin')
+
+/** Bob logged in, with a bag and a worn look; the program opened on the bag tab. */
+async function loggedInProgram(bag: Array<{ asset_id: number; quantity: number }>, look: { character_asset_id: number; emote_asset_ids: number[] }) {
+  const token = await standinLogInBob(origin())
+  await standinControl(origin(), 'bag', { cuid: 'cuid-bob', items: bag })
+  const worn = await standinCall(origin(), '/api/frontend/user/me/appearance', { accessory_asset_id: 0, ...look }, token, 'PUT')
+  expect(worn.json.code).toBe(0)
+  const program = await openProgram(['main', 'panel'], {}, { token: { value: token, expire: Math.floor(Date.now() / 1000) + 3600 } })
+  return { program, token }
+}
+
+async function openTab(program: Program, tab: string): Promise<Page> {
+  await program.host.emitFromNative('dock-open-panel', tab, 'main')
+  const panel = program.pages.panel!
+  await panel.locator(`.panel-frame[data-active-tab="${tab}"]`).waitFor()
+  return panel
+}
+
+const puts = async () =>
+  ((await standinControl(origin(), 'requests')) as Array<{ method: string; path: string; body: { emote_asset_ids: number[]; character_asset_id: number } }>).filter(
+    (r) => r.method === 'PUT' && r.path === '/api/frontend/user/me/appearance',
+  )
+const shoot = async (page: Page, name: string) => {
+  if (SHOTS) await page.screenshot({ path: `${SHOTS}/${name}.png` })
+}
+
+describe('the bag tab with the pet page', { timeout: 90_000 }, () => {
+  it('asks before a skin of another role drops a role-bound emote, then puts it on without that emote', async () => {
+    const { program, token } = await loggedInProgram(
+      [
+        { asset_id: 1501001, quantity: 1 },
+        { asset_id: 1502001, quantity: 1 },
+        { asset_id: 3001, quantity: 1 },
+        { asset_id: 3101, quantity: 1 },
+      ],
+      { character_asset_id: 1501001, emote_asset_ids: [3001, 3101] },
+    )
+    const panel = await openTab(program, 'bag')
+    await panel.locator('.bag-tab .type-tabs__tab[data-index="1"]').click()
+    await panel.locator('.atlas-item[data-asset-id="1502001"] .atlas-item__tile').click()
+    await panel.locator('.role-switch-overlay').waitFor()
+    await panel.locator('.role-switch-overlay__ok').click()
+    await expect.poll(async () => (await puts()).length).toBe(2)
+    expect((await puts())[1]!.body).toEqual({ character_asset_id: 1502001, accessory_asset_id: 0, emote_asset_ids: [3001] })
+    const me = (await standinCall(origin(), '/api/frontend/user/me', undefined, token)).json.data
+    expect(me.character.id).toBe(1502001)
+    await expect.poll(() => panel.locator('.bag-preview__character').getAttribute('src')).toContain('role_1502_1001')
+    await expect.poll(() => panel.locator('.emote-slot--filled').count()).toBe(1)
+    await shoot(panel, 'bag-after-skin-change')
+  })
+
+  it('sends one change for the dragged emote order and shows it back', async () => {
+    const emotes = [3001, 3002, 3003, 3004, 3005]
+    const { program } = await loggedInProgram([{ asset_id: 1501001, quantity: 1 }, ...emotes.map((asset_id) => ({ asset_id, quantity: 1 }))], {
+      character_asset_id: 1501001,
+      emote_asset_ids: emotes,
+    })
+    const panel = await openTab(program, 'bag')
+    await expect.poll(() => panel.locator('.emote-slot--filled img').count()).toBe(5)
+    const from = (await panel.locator('[data-preview-emote-index="5"]').boundingBox())!
+    const to = (await panel.locator('[data-preview-emote-index="2"]').boundingBox())!
+    await panel.mouse.move(from.x + 30, from.y + 30)
+    await panel.mouse.down()
+    await panel.mouse.move(to.x + 30, to.y + 30, { steps: 10 })
+    await panel.mouse.up()
+    await expect.poll(async () => (await puts()).length).toBe(2)
+    expect((await puts())[1]!.body.emote_asset_ids).toEqual([3001, 3005, 3003, 3004, 3002])
+    await panel.waitForTimeout(300)
+    expect(await puts()).toHaveLength(2)
+  })
+})
+
+describe('the exchange tab with the pet page', { timeout: 90_000 }, () => {
+  it('marks the received item new after a synthesis', async () => {
+    await standinControl(origin(), 'synthesis-seed', { seed: 11 })
+    const { program } = await loggedInProgram(
+      [
+        { asset_id: 1501001, quantity: 1 },
+        { asset_id: 2001, quantity: 11 },
+      ],
+      { character_asset_id: 1501001, emote_asset_ids: [] },
+    )
+    const panel = await openTab(program, 'exchange')
+    await expect.poll(() => panel.locator('[data-action="one-click"]').isDisabled()).toBe(false)
+    await panel.locator('[data-action="one-click"]').click()
+    await expect.poll(() => panel.locator('.exchange-slot--filled').count()).toBe(10)
+    await panel.locator('[data-action="submit"]').click()
+    await expect.poll(() => actionsOf(program.host).filter((a) => a.type === 'synthesis-success').length).toBe(1)
+    const bag = (await fetch(`${origin()}/__standin/bag?cuid=cuid-bob`).then((r) => r.json())) as Array<{ asset_id: number; quantity: number }>
+    const prize = bag.find((e) => e.asset_id !== 1501001 && e.asset_id !== 2001)!
+    expect(prize).toBeDefined()
+    await openTab(program, 'bag')
+    await panel.locator(`.atlas-item[data-asset-id="${prize.asset_id}"] .atlas-item__new`).waitFor()
+    await shoot(panel, 'bag-new-after-synthesis')
+  })
+})
