@@ -11,5 +11,6 @@ import collector from './collector.mjs'
 import common from './common.mjs'
 import update from './update.mjs'
 import rooms from './rooms.mjs'
+import redeem from './redeem.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms, redeem]
