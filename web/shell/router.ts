@@ -10,7 +10,7 @@ export const routes: RouteRecordRaw[] = [
   { path: '/update', name: 'update', component: () => import('../pages/UpdatePage.vue') },
   { path: '/toast', name: 'toast', component: () => import('../pages/ToastPage.vue') },
   { path: '/oss-notice', name: 'oss-notice', component: () => import('../pages/OssNoticePage.vue') },
-  { path: '/about', name: 'about', component: () => import('../pages/AboutPage.vue') },
+  { path: '/about', name: 'about', component: () => import('../pages/about/AboutPage.vue') },
   { path: '/installer', name: 'installer', component: () => import('../pages/installer/InstallerPage.vue') },
   { path: '/uninstaller', name: 'uninstaller', component: () => import('../pages/uninstaller/UninstallerPage.vue') },
 ]
