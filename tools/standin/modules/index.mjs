@@ -12,5 +12,6 @@ import common from './common.mjs'
 import update from './update.mjs'
 import rooms from './rooms.mjs'
 import redeem from './redeem.mjs'
+import uidLogin from './uidLogin.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms, redeem]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms, redeem, uidLogin]

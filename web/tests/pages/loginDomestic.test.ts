@@ -1,0 +1,127 @@
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
+import type { Browser, BrowserContext, Page } from 'playwright-core'
+import type { ViteDevServer } from 'vite'
+import { launchChromium } from './browser'
+import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { startPageServer } from './serve'
+import { standinControl } from './standin'
+
+// The domestic edition's login window: a login request opens the method
+// choice, and the game-UID login logs in against the stand-in.
+let browser: Browser
+let vite: { server: ViteDevServer; baseUrl: string }
+const contexts: BrowserContext[] = []
+const SHOTS = process.env.PANEL_SHOTS_DIR ?? ''
+const UID = '123456789'
+
+beforeAll(async () => {
+  browser = await launchChromium()
+  const previous = process.env.NOLU_EDITION
+  process.env.NOLU_EDITION = 'cn'
+  try {
+    vite = await startPageServer(`${inject('standinOrigin')}/`)
+  } finally {
+    if (previous === undefined) delete process.env.NOLU_EDITION
+    else process.env.NOLU_EDITION = previous
+  }
+})
+afterAll(async () => {
+  await browser?.close()
+  await vite?.server.close()
+})
+afterEach(async () => {
+  for (const context of contexts.splice(0)) await context.close()
+  await standinControl(inject('standinOrigin'), 'reset', {})
+})
+
+async function openLogin(): Promise<{ host: FakeIpcHost; page: Page; errors: string[] }> {
+  const context = await browser.newContext({ viewport: { width: 960, height: 720 } })
+  contexts.push(context)
+  const host = await createFakeIpcHost(context, vite.baseUrl)
+  for (const command of ['close_login_window', 'plugin:window|start_dragging', 'save_app_ui_locale', 'get_installer_launch_locale', 'write_app_log']) {
+    host.bus.handle(command, () => null)
+  }
+  host.bus.handle('plugin:window|get_all_windows', () => ['main', 'login'])
+  await context.addInitScript(() => {
+    const seen: string[] = []
+    ;(window as unknown as { __toasts: string[] }).__toasts = seen
+    new MutationObserver(() => {
+      const text = document.getElementById('my-toast')?.textContent?.trim()
+      if (text && seen[seen.length - 1] !== text) seen.push(text)
+    }).observe(document, { childList: true, subtree: true, characterData: true })
+  })
+  const page = await context.newPage()
+  const errors: string[] = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  await host.install(page, 'login')
+  await page.goto(new URL('#/login', vite.baseUrl).href)
+  await page.locator('[data-page="login"]').waitFor()
+  await page.waitForTimeout(200)
+  return { host, page, errors }
+}
+
+const toastsOf = (page: Page) => page.evaluate(() => (window as unknown as { __toasts: string[] }).__toasts.slice())
+const uidCode = async (uid: string) => ((await standinControl(inject('standinOrigin'), 'uid-codes')) as Record<string, string>)[uid]
+
+describe('the domestic login window', { timeout: 90_000 }, () => {
+  it('a login request opens the method choice, which leads to the UID login and logs in', async () => {
+    const { host, page, errors } = await openLogin()
+    await host.emitFromNative('login-modal-open', { intent: 'login' }, 'login')
+    const choice = page.locator('.login-select')
+    await choice.locator('.login-card--shown').waitFor()
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/login-method-choice.png` })
+    await choice.locator('.login-select__uid').click()
+    const form = page.locator('.uid-login')
+    await form.waitFor()
+    await choice.waitFor({ state: 'detached' })
+
+    const uid = form.locator('.uid-login__uid')
+    await uid.fill('12a34')
+    expect(await uid.inputValue()).toBe('1234')
+    await form.locator('.uid-login__send').click()
+    await expect.poll(() => toastsOf(page)).toContain('请输入正确的UID')
+
+    await uid.fill(UID)
+    await form.locator('.uid-login__send').click()
+    await expect.poll(() => form.locator('.uid-login__send').textContent()).toMatch(/已发送(60|59)s/)
+    await form.locator('.uid-login__send').click({ force: true })
+    const code = await uidCode(UID)
+    expect(code).toMatch(/^[0-9]{6}$/)
+    await form.locator('.uid-login__code').fill(`${code}9`)
+    expect(await form.locator('.uid-login__code').inputValue()).toBe(code)
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/login-uid-form.png` })
+
+    // Without the agreement nothing is sent.
+    await form.locator('.uid-login__submit').click()
+    await expect.poll(() => toastsOf(page)).toContain('请同意用户协议和隐私政策')
+    await form.locator('.uid-login__agree-box').check()
+    for (let i = 0; i < 3; i += 1) await form.locator('.uid-login__submit').click()
+    await expect.poll(() => host.bus.callsTo('close_login_window').length).toBeGreaterThan(0)
+    await form.waitFor({ state: 'detached' })
+    const requests = (await standinControl(inject('standinOrigin'), 'requests')) as Array<{ path: string }>
+    expect(requests.filter((r) => r.path === '/api/auth/uid-login')).toHaveLength(1)
+    expect(requests.filter((r) => r.path === '/api/auth/uid-send-code')).toHaveLength(1)
+    expect(errors).toEqual([])
+  })
+
+  it('a wrong code keeps the form as it was; the way back leads to the method choice', async () => {
+    const { host, page } = await openLogin()
+    await host.emitFromNative('login-modal-open', {}, 'login')
+    await page.locator('.login-select__uid').click()
+    const form = page.locator('.uid-login')
+    await form.locator('.uid-login__uid').fill(UID)
+    await form.locator('.uid-login__send').click()
+    await expect.poll(() => uidCode(UID)).toMatch(/^[0-9]{6}$/)
+    const wrong = String((Number(await uidCode(UID)) % 900000) + 100001).slice(0, 6)
+    await form.locator('.uid-login__code').fill(wrong)
+    await form.locator('.uid-login__agree-box').check()
+    await form.locator('.uid-login__submit').click()
+    await expect.poll(async () => (await toastsOf(page)).some((t) => t.includes('10035'))).toBe(true)
+    expect(await form.locator('.uid-login__uid').inputValue()).toBe(UID)
+    expect(await form.locator('.uid-login__code').inputValue()).toBe(wrong)
+    expect(await form.locator('.uid-login__agree-box').isChecked()).toBe(true)
+    await form.locator('.login-card__close').click()
+    await page.locator('.login-select').waitFor()
+    expect(host.bus.callsTo('close_login_window')).toHaveLength(0)
+  })
+})
