@@ -3,6 +3,7 @@
 // would trip on), the links in their order and where each one leads.
 
 import { ABOUT_LINK } from '../about/aboutData'
+import { OSS_NOTICE_LINK } from '../about/ossNotice'
 
 export interface CopyrightLink {
   key: string
@@ -17,7 +18,6 @@ export interface CopyrightBlock {
   links: CopyrightLink[]
 }
 
-export const OSS_NOTICE_LINK = 'app://oss-notice'
 
 /** Looks a key up raw in one locale's table: undefined when the table lacks it. */
 export type RawTableLookup = (key: string, locale: string) => unknown
