@@ -13,5 +13,6 @@ import update from './update.mjs'
 import rooms from './rooms.mjs'
 import redeem from './redeem.mjs'
 import uidLogin from './uidLogin.mjs'
+import ossNotice from './ossNotice.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms, redeem, uidLogin]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms, redeem, uidLogin, ossNotice]

@@ -1,22 +1,11 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 
 // The about window's page on its own, in Chromium with the fake bridge.
-let browser: Browser
-const contexts: BrowserContext[] = []
+const browser = useBrowserPerFile()
 const SHOTS = process.env.PANEL_SHOTS_DIR ?? ''
-
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-})
-afterEach(async () => {
-  for (const context of contexts.splice(0)) await context.close()
-})
 
 interface AboutWindow {
   host: FakeIpcHost
@@ -26,7 +15,6 @@ interface AboutWindow {
 
 async function openAbout(locale = 'en', stored: string | null = null): Promise<AboutWindow> {
   const context = await browser.newContext({ viewport: { width: 720, height: 640 } })
-  contexts.push(context)
   const host = await createFakeIpcHost(context, inject('baseUrl'))
   for (const command of ['close_about_window', 'plugin:window|set_title', 'plugin:window|start_dragging', 'save_app_ui_locale', 'get_installer_launch_locale', 'write_app_log']) {
     host.bus.handle(command, () => null)

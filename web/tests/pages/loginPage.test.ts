@@ -1,26 +1,14 @@
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import { launchChromium } from './browser'
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
 
 // The login window's page on its own (Chromium, fake bridge, the stand-in).
-let browser: Browser
-const contexts: BrowserContext[] = []
+const browser = useBrowserPerFile()
 const SHOTS = process.env.PANEL_SHOTS_DIR ?? ''
 const AMERICA = '591d6af3a3090d8ea00d8f86cf6d7501'
 const EUROPE = '6eb2a235b30d05efd77bedb5cf60999e'
-
-beforeAll(async () => {
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-})
-afterEach(async () => {
-  for (const context of contexts.splice(0)) await context.close()
-  await standinControl(inject('standinOrigin'), 'reset', {})
-})
 
 interface LoginWindow {
   host: FakeIpcHost
@@ -31,7 +19,6 @@ interface LoginWindow {
 
 async function openLogin(viewport = { width: 500, height: 420 }): Promise<LoginWindow> {
   const context = await browser.newContext({ viewport })
-  contexts.push(context)
   const host = await createFakeIpcHost(context, inject('baseUrl'))
   for (const command of ['close_login_window', 'plugin:window|start_dragging', 'save_app_ui_locale', 'get_installer_launch_locale', 'write_app_log']) {
     host.bus.handle(command, () => null)
