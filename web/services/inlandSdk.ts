@@ -325,3 +325,7 @@ export const inlandSdk: InlandSdk = createInlandSdk({
   reportAlert: countAlert,
   logDiagnostic: (event, fields, level) => void writeDiagnostic('AUTH', event, fields as never, level),
 })
+
+export const iopenSdk: InlandSdk['iopenSdk'] = (onClose, beforeOpen) => inlandSdk.iopenSdk(onClose, beforeOpen)
+export const cancelPendingInlandLoginOpen = (): void => inlandSdk.cancelPendingInlandLoginOpen()
+export const reinitializeInlandSdkAfterNetworkRecovery = (): Promise<boolean> => inlandSdk.reinitializeInlandSdkAfterNetworkRecovery()

@@ -14,5 +14,6 @@ import rooms from './rooms.mjs'
 import redeem from './redeem.mjs'
 import uidLogin from './uidLogin.mjs'
 import ossNotice from './ossNotice.mjs'
+import loginScript from './loginScript.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms, redeem, uidLogin, ossNotice]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms, redeem, uidLogin, ossNotice, loginScript]

@@ -16,13 +16,17 @@ const UID = '123456789'
 
 beforeAll(async () => {
   browser = await launchChromium()
-  const previous = process.env.NOLU_EDITION
+  // A domestic build whose login script comes from the stand-in.
+  const previous = { edition: process.env.NOLU_EDITION, isdk: process.env.NOLU_ISDK_HOST }
   process.env.NOLU_EDITION = 'cn'
+  process.env.NOLU_ISDK_HOST = inject('standinOrigin')
   try {
     vite = await startPageServer(`${inject('standinOrigin')}/`)
   } finally {
-    if (previous === undefined) delete process.env.NOLU_EDITION
-    else process.env.NOLU_EDITION = previous
+    for (const [name, value] of [['NOLU_EDITION', previous.edition], ['NOLU_ISDK_HOST', previous.isdk]] as const) {
+      if (value === undefined) delete process.env[name]
+      else process.env[name] = value
+    }
   }
 })
 afterAll(async () => {
@@ -38,7 +42,7 @@ async function openLogin(): Promise<{ host: FakeIpcHost; page: Page; errors: str
   const context = await browser.newContext({ viewport: { width: 960, height: 720 } })
   contexts.push(context)
   const host = await createFakeIpcHost(context, vite.baseUrl)
-  for (const command of ['close_login_window', 'plugin:window|start_dragging', 'save_app_ui_locale', 'get_installer_launch_locale', 'write_app_log']) {
+  for (const command of ['close_login_window', 'plugin:window|start_dragging', 'save_app_ui_locale', 'get_installer_launch_locale', 'write_app_log', 'resize_login_window_to_content']) {
     host.bus.handle(command, () => null)
   }
   host.bus.handle('plugin:window|get_all_windows', () => ['main', 'login'])
@@ -123,5 +127,37 @@ describe('the domestic login window', { timeout: 90_000 }, () => {
     await form.locator('.login-card__close').click()
     await page.locator('.login-select').waitFor()
     expect(host.bus.callsTo('close_login_window')).toHaveLength(0)
+  })
+
+  it('the passport login opens the login script, fits the window to it and logs in', async () => {
+    const origin = inject('standinOrigin')
+    const accounts = (await standinControl(origin, 'auth-accounts')) as Array<{ cuid: string; puid: string; accessToken: string; userName: string }>
+    const ann = accounts.find((a) => a.cuid === 'cuid-ann')!
+    await standinControl(origin, 'login-script', { mode: 'ok', account: { cuid: ann.cuid, accessToken: ann.accessToken, userName: ann.userName, puid: ann.puid } })
+    const { host, page, errors } = await openLogin()
+    expect(await page.evaluate(() => [...document.head.querySelectorAll('script[src*="fz-sdk.js"], link[href*="style.css"]')].length)).toBe(2)
+    await host.emitFromNative('login-modal-open', { intent: 'login' }, 'login')
+    await page.locator('.login-select__passport').click()
+    await page.locator('#FzSDK ._container_l3mux_9').waitFor()
+    await expect.poll(() => host.bus.callsTo('resize_login_window_to_content').map((c) => c.args.payload)).toContainEqual({ width: 422, height: 362 })
+    await page.locator('.login-select').waitFor({ state: 'detached' })
+    await page.locator('#FzSDK .fz-login').click()
+    await expect.poll(() => host.bus.callsTo('close_login_window').length).toBeGreaterThan(0)
+    const requests = (await standinControl(origin, 'requests')) as Array<{ path: string; body: Record<string, unknown> }>
+    expect(requests.find((r) => r.path === '/api/auth/player/query')?.body).toMatchObject({ cuid: 'cuid-ann', is_domestic: 1 })
+    expect(requests.find((r) => r.path === '/api/auth/login')?.body).toMatchObject({ cuid: 'cuid-ann', is_domestic: 1, source: 'sdk', playerId: 1001 })
+    expect(await page.locator('._toast_l3mux_1').isVisible()).toBe(false)
+    expect(errors).toEqual([])
+  })
+
+  it('a login script that does not load shows the passport note and keeps the choice', async () => {
+    await standinControl(inject('standinOrigin'), 'login-script', { mode: 'missing' })
+    const { host, page } = await openLogin()
+    await host.emitFromNative('login-modal-open', { intent: 'login' }, 'login')
+    await page.locator('.login-select__passport').click()
+    await page.locator('.login-select__note').waitFor({ timeout: 25_000 })
+    expect(await page.locator('.login-select__note').textContent()).toBe('通行证登录暂不可用，请稍后再试。')
+    await page.locator('.login-select__uid').click()
+    await page.locator('.uid-login').waitFor()
   })
 })

@@ -65,6 +65,8 @@ async function stashChoice(page: Page): Promise<void> {
 describe('the login page', { timeout: 60_000 }, () => {
   it('hides 120 ms after an overlay-closed signal, not when a request follows, and at once on success', async () => {
     const { host, page, closes, errors } = await openLogin()
+    // The global edition loads no remote login script.
+    expect(await page.evaluate(() => document.querySelectorAll('script[src*="fz-sdk"], link[href*="web-sdk"]').length)).toBe(0)
     await host.emitFromNative('plim-login-overlay', { open: false })
     await page.waitForTimeout(40)
     expect(closes()).toBe(0)
