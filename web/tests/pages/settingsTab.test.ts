@@ -269,4 +269,22 @@ describe('the settings tab', { timeout: 90_000 }, () => {
     expect(emitted(program, 'plim-panel-action', 'panel').filter((a) => (a as { type: string }).type === 'clear-local-clicks')).toEqual([])
     expect(program.console.some((l) => l.startsWith('panel: [logout] userLogout failed'))).toBe(true)
   })
+
+  it('a pet-scale drag is announced at its start and end; a language choice reaches every window', async () => {
+    const program = await openProgram()
+    const { panel, main } = program
+    const slider = panel.locator('[data-row="pet-scale"] input[type="range"]')
+    await slider.scrollIntoViewIfNeeded()
+    const box = (await slider.boundingBox())!
+    await panel.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
+    await panel.mouse.down()
+    await panel.mouse.move(box.x + box.width * 0.8, box.y + box.height / 2, { steps: 4 })
+    await panel.mouse.up()
+    await expect.poll(() => emitted(program, 'plim-settings-pet-scale-drag', 'panel')).toEqual([{ active: true }, { active: false }])
+    expect(emitted(program, 'plim-settings-pet-scale', 'panel').length).toBeGreaterThan(0)
+    await panel.locator('[data-row="language"] select').selectOption('jp')
+    await expect.poll(() => emitted(program, 'plim-settings-locale', 'panel')).toEqual([{ locale: 'jp' }])
+    await expect.poll(() => main.evaluate("import('/shell/i18n.ts').then((m) => m.i18n.global.locale.value)")).toBe('jp')
+    await expect.poll(() => panel.locator('[data-row="language"] .setting-row__title').textContent()).not.toBe('Language')
+  })
 })
