@@ -25,7 +25,7 @@ std::string system_error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
-// Open for writing as the Part's check does; a program image that runs is
+// Open for writing as the Windows installer's check does; a program image that runs is
 // ETXTBSY. Nothing there, or a link (replaced by rename), is replaceable.
 bool wait_until_replaceable(const fs::path& program, const InstallWorkerServices& services) {
   const Clock::time_point deadline = Clock::now() + services.replace_limit;

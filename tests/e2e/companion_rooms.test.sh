@@ -1,9 +1,10 @@
 # Two companions in one room: each runs on a test desktop of its own with
 # its own home and runtime folder (else the second start would hand over to
 # the first), both against one stand-in. Two accounts log in through the
-# token cookie over the debugging port and are put in one room over REST;
-# each pet page then draws the other member's pet, and 30 keys on the first
-# desktop reach that account's total at the stand-in within 40 s.
+# token cookie over the debugging port; the first creates a room from its
+# panel's room tab, the second types its number there and joins. Each pet
+# page then draws the other member's pet, each panel lists both members, and
+# 30 keys on the first desktop reach that account's total within 40 s.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -28,16 +29,12 @@ mapfile -t setup < <(node -e '
     }
     const ann = await login("cuid-ann")
     const bob = await login("cuid-bob")
-    const room = (await call("/api/frontend/rooms", {}, ann.token)).data.room_no
-    await call("/api/frontend/rooms/join", { room_no: room }, bob.token)
     console.log(`${ann.token} ${ann.id}`)
     console.log(`${bob.token} ${bob.id}`)
-    console.log(room)
   })()' "$standin")
 read -r ann_token ann_id <<<"${setup[0]}"
 read -r bob_token bob_id <<<"${setup[1]}"
-room=${setup[2]}
-[ -n "$room" ] || fail "no room at the stand-in"
+[ -n "$bob_id" ] || fail "no accounts at the stand-in"
 expiry=$(($(date +%s) + 6 * 86400))
 log_in_page() { # PORT TOKEN
   node --experimental-websocket "$e2e_dir/cdp.mjs" "$1" "$main" \
@@ -82,6 +79,39 @@ done
 log_in_page "$port2" "$bob_token"
 sleep 1
 
+# The room tab of each panel: Ann creates the room, Bob types its number and joins.
+panel='#/panel'
+poll_js() { # RUN TARGET SCRIPT WANT WHAT
+  local i
+  for ((i = 0; i < 150; i++)); do
+    [ "$("$1" "$2" "$3" 2>/dev/null)" = "$4" ] && return 0
+    sleep 0.2
+  done
+  fail "$5: $("$1" "$2" "$3" 2>&1)"
+}
+open_room_tab() { # RUN
+  "$1" "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'room'), true)" >/dev/null
+  poll_js "$1" "$panel" "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''" '"room"' "the panel's room tab"
+}
+open_room_tab js
+poll_js js "$panel" "document.querySelector('.room-tab__create')?.disabled" false "create room enabled"
+js "$panel" "document.querySelector('.room-tab__create').click(); true" >/dev/null
+poll_js js "$panel" "/^[0-9]+$/.test(document.querySelector('.room-tab__id-value')?.textContent ?? '')" true "Ann's panel shows the new room's number"
+room=$(js "$panel" "document.querySelector('.room-tab__id-value').textContent" | tr -d '"')
+echo "ok: Ann created room $room from her panel"
+open_room_tab js2
+poll_js js2 "$panel" "document.querySelector('.room-tab__join-btn')?.disabled" false "join enabled"
+js2 "$panel" "(() => { const input = document.querySelector('.room-tab__input input') ?? document.querySelector('input.room-tab__input'); input.value = '$room'; input.dispatchEvent(new Event('input')); return true })()" >/dev/null
+js2 "$panel" "document.querySelector('.room-tab__join-btn').click(); true" >/dev/null
+poll_js js2 "$panel" "document.querySelector('.room-tab__id-value')?.textContent ?? ''" "\"$room\"" "Bob's panel shows the room he joined"
+members_script="[...document.querySelectorAll('.room-member')].map((row) => row.dataset.memberId).sort().join(',')"
+want_members=\"$(printf '%s\n' "$ann_id" "$bob_id" | LC_ALL=C sort | paste -sd,)\"
+poll_js js "$panel" "$members_script" "$want_members" "Ann's panel lists both members"
+poll_js js2 "$panel" "$members_script" "$want_members" "Bob's panel lists both members"
+echo "ok: both panels list both members"
+js "$main" "__NOLU_IPC__.invoke('close_panel_window').then(() => true, () => true)" >/dev/null
+js2 "$main" "__NOLU_IPC__.invoke('close_panel_window').then(() => true, () => true)" >/dev/null
+
 # shows_member RUN ID: whether that page shows the member's pet, placed.
 shows_member() { "$1" "$main" "!!document.querySelector('.room-plim-shell[data-room-plim-id=\"$2\"][data-room-plim-positioned=\"true\"]')"; }
 wait_shows() { # RUN ID WHAT
@@ -100,8 +130,6 @@ DISPLAY=$(cat "$second/display") wmctrl -c "关于Nolu Moxle" || true
 sleep 1
 screenshot "$NOLU_E2E_OUT/desktop1.png"
 DISPLAY=$(cat "$second/display") import -window root "$NOLU_E2E_OUT/desktop2.png"
-# Until the pet window covers its monitor the pets are not in sight: the
-# screenshots are kept to look at, the pages' own drawing is checked above.
 echo "ok: screenshots desktop1.png, desktop2.png"
 
 # 30 keys on the first desktop reach Ann's total within 40 s (a report goes every 30 s).

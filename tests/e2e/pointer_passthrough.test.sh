@@ -1,14 +1,26 @@
 # The pet window lets the pointer through where it draws nothing: a click
 # there reaches the window below, one on the pet reaches `main` through the
 # native input overlay; the override cursor and page death. The pet page is
-# not needed: the regions are set over the debugging port on the placeholder.
+# not needed: the regions are set over the debugging port on another page.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 probe="$NOLU_BIN_DIR/nolu_x11_probe"
 [ -x "$probe" ] || fail "no $probe (build it)"
 
+pet_page=$main
+# The pet page lays its window out and declares its own regions: a page without the pet leaves
+# both to this test, once the window has settled.
+leave_pet_page() {
+  main=$pet_page
+  wait_for_ipc "$main"
+  js "$main" 'location.hash = "#/installer"; true' >/dev/null
+  main==app://localhost/index.html#/installer
+  wait_for_ipc "$main"
+  sleep 1
+}
 start_companion
 pet=$(wait_for_window "Nolu Moxle" 5) || fail "no pet window"
+leave_pet_page
 eval "$(xdotool getwindowgeometry --shell "$pet")"
 pet_x=$X pet_y=$Y
 echo "pet window at $pet_x,$pet_y ${WIDTH}x$HEIGHT"
@@ -102,10 +114,12 @@ sleep 0.5
 xdotool mousemove $(off 34 34)
 sleep 0.3
 echo "cursor after kill -9, before the restart: $("$probe" cursor 2>&1; echo "rc=$?") (hand: $theme_hand)"
+main=$pet_page
 start_companion
 pet=$(wait_for_window "Nolu Moxle" 5) || fail "no pet window after the restart"
-# Put where it was, over the window below.
-xdotool windowmove --sync "$pet" "$pet_x" "$pet_y"
+leave_pet_page
+# Where it was, over the window below (--sync would wait for ever on a window already there).
+xdotool windowmove "$pet" "$pet_x" "$pet_y"
 xdotool mousemove $(off 36 36)
 sleep 0.5
 expect "the arrow is back after kill -9 and a restart" "$("$probe" cursor)" "$theme_arrow"

@@ -28,14 +28,21 @@ read_before_start=$(manifest_reads)
 start_companion
 wait_for_ipc '#/panel'
 
-# The pet page's own silent check runs once, 5 s after its start (the next is half an hour away):
-# it is over before the explicit check below is counted.
+# The pet page checks silently on its own at start (after 5 s, when the network is first seen
+# online, when the activity's asset host arrives): the explicit check below is counted once those
+# have settled, with no read for 4 s.
 for _ in $(seq 1 60); do
   [ "$(manifest_reads)" -gt "$read_before_start" ] && break
   sleep 0.5
 done
-[ "$(manifest_reads)" -eq $((read_before_start + 1)) ] || fail "the pet page's silent check: $(requests)"
-sleep 1
+[ "$(manifest_reads)" -gt "$read_before_start" ] || fail "the pet page never checked silently: $(requests)"
+settled=$(manifest_reads)
+for _ in $(seq 1 30); do
+  sleep 4
+  now=$(manifest_reads)
+  [ "$now" = "$settled" ] && break
+  settled=$now
+done
 
 # The pet page checks the address the location file names.
 before=$(json v.length "$(requests)")

@@ -1,49 +1,12 @@
-// The pet page's calls into Parts that are not built yet, each under its
-// owning Part's name and doing the least the page needs: what the panel asks
-// of the room channel, and the appearance work behind the panel (lists,
-// looks, presets). Their owners replace them here.
+// The pet page's calls into features that are not built yet, each under the
+// name its feature will give it and doing the least the page needs: the
+// appearance work behind the panel (lists, looks, presets), and where the
+// login flow, the update check and the display switch are reached.
 
-import { ref, type Ref } from 'vue'
+import { ref } from 'vue'
 import { openLoginWindow } from '../shell/modalWindows'
-import type { useRoomSocket } from '../services/useRoomSocket'
-import type { PanelRoomSummary } from './panelState'
-import type { PanelAppearanceOps, PanelRoomOps } from './usePanelModel'
+import type { PanelAppearanceOps } from './usePanelModel'
 import type { OwnPet } from './useOwnPet'
-
-// ---- room channel, as the panel sees it ----
-
-export type RoomSocket = ReturnType<typeof useRoomSocket>
-
-/** The room fields the panel shows: outside a room, with the number typed so far. */
-export function useRoomPanelSeams(room: RoomSocket, onlyShowSelf: Ref<boolean>): { read(): PanelRoomSummary; ops: PanelRoomOps } {
-  const roomIdInput = ref('')
-  const read = (): PanelRoomSummary => {
-    const idle = room.roomMode.value === 'idle'
-    return {
-      roomIdInput: roomIdInput.value,
-      currentRoomId: room.currentRoomId.value,
-      roomMode: room.roomMode.value,
-      participantsLength: room.participants.value.length,
-      canCreateRoom: idle,
-      canJoinRoom: idle,
-      canLeaveRoom: !idle,
-      roomMembers: [],
-      localMemberId: 0,
-      dockVisibleMemberIds: [],
-      onlyShowSelf: onlyShowSelf.value,
-    }
-  }
-  const ops: PanelRoomOps = {
-    setRoomIdInput: (value) => void (roomIdInput.value = value),
-    createRoom: async () => {},
-    joinRoom: async () => {},
-    leaveRoom: async () => true,
-    clearRoomPets: () => {},
-    toggleRoomMember: () => {},
-    setOnlyShowSelf: (value) => void (onlyShowSelf.value = value),
-  }
-  return { read, ops }
-}
 
 // ---- own pet appearance: lists, looks, presets, new marks, emote preview ----
 

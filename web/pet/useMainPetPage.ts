@@ -2,7 +2,7 @@
 // steps in their order (listeners, timers, the deferred start-up services)
 // and the unmount that takes every timer and listener away again.
 
-import { computed, nextTick, onBeforeUnmount, onMounted, ref, watch } from 'vue'
+import { computed, nextTick, onBeforeUnmount, onMounted, reactive, ref, watch } from 'vue'
 import { activityInfo, openChest } from '../services/apiEndpoints'
 import { unwrapApiData } from '../services/apiClient'
 import { reportAlert } from '../services/alertReport'
@@ -55,7 +55,8 @@ export const ABOUT_STARTUP_SKIP_KEY = 'about_startup_skip'
 export function useMainPetPage() {
   const store = useGlobalStore()
   const bridge = getBridge()
-  const settings = loadDesktopPlimSettings()
+  // Reactive: the room's pets follow `onlyShowSelf` as the panel changes it.
+  const settings = reactive(loadDesktopPlimSettings())
   const t = (key: string) => i18n.global.t(key)
 
   // ---- set-up, before mount ----
@@ -137,9 +138,10 @@ export function useMainPetPage() {
     syncAction: (side) => room.syncAction(side),
     saveAndReload: () => void persistKeyPressClickCount().then(() => window.location.reload()),
   })
+  const ownId = () => (typeof store.userInfo?.id === 'number' ? store.userInfo.id : 0)
   const petRoom = usePetRoom({
     settings,
-    ownId: () => (typeof store.userInfo?.id === 'number' ? store.userInfo.id : 0),
+    ownId,
     assetsHost: ownPet.assetsHost,
     petDock,
     petVisible: () => petVisible.value,
@@ -154,7 +156,9 @@ export function useMainPetPage() {
   const panel = usePetPanel({
     store,
     ownPet,
-    room,
+    petRoom,
+    settings,
+    ownId,
     petVisible,
     setPetVisible: reactions.setPetVisible,
     locked: pending.isForceUpdateLocked,

@@ -1,13 +1,13 @@
 // The pet page's side of the function panel: the panel model fed from the
 // page's state, its bus listeners and the tray and dock items that open it.
 
-import { ref, type Ref } from 'vue'
+import type { Ref } from 'vue'
 import { reportLeaveRoomClick, reportCreateRoomClick, reportJoinRoomClick } from '../analytics/tracking'
 import { reportAlert } from '../services/alertReport'
 import { getUserEmoteAssets } from '../services/appearanceAssets'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import type { UnlistenFn } from '../shell/bridge'
-import { loadDesktopPlimSettings, persistDesktopPlimSettings } from '../shell/desktopSettings'
+import { persistDesktopPlimSettings } from '../shell/desktopSettings'
 import { i18n } from '../shell/i18n'
 import { showToast } from '../shell/toast'
 import { defaultGuestEmoteItems } from './appearanceItems'
@@ -27,6 +27,8 @@ import {
 import type { PanelContent } from './panelState'
 import * as pending from './pendingPetServices'
 import { usePanelModel } from './usePanelModel'
+import { usePanelRoom } from './usePanelRoom'
+import type { PetRoom } from './usePetRoom'
 import type { OwnPet } from './useOwnPet'
 
 
@@ -35,7 +37,9 @@ type Store = ReturnType<typeof useGlobalStore>
 export interface PetPanelDeps {
   store: Store
   ownPet: OwnPet
-  room: pending.RoomSocket
+  petRoom: PetRoom
+  settings: { onlyShowSelf: boolean }
+  ownId(): number
   petVisible: Ref<boolean>
   setPetVisible(visible: boolean): void
   locked(): boolean
@@ -54,9 +58,15 @@ export function localClicksAfterReport(local: number, reportedGrossTotal: number
 }
 
 export function usePetPanel(deps: PetPanelDeps) {
-  const { store, ownPet, room } = deps
-  const onlyShowSelf = ref(loadDesktopPlimSettings().onlyShowSelf)
-  const roomSeams = pending.useRoomPanelSeams(room, onlyShowSelf)
+  const { store, ownPet } = deps
+  const room = deps.petRoom.room
+  const roomPanel = usePanelRoom({
+    room,
+    members: deps.petRoom.members,
+    pets: deps.petRoom.pets,
+    ownId: deps.ownId,
+    settings: deps.settings,
+  })
   const appearance = pending.useAppearancePanelSeams(ownPet)
   const { openLoginFlow } = useOpenLoginFlow()
   // The server total the last report was measured against, kept past the logout that clears the user.
@@ -90,7 +100,7 @@ export function usePetPanel(deps: PetPanelDeps) {
 
   const model = usePanelModel({
     readContent,
-    readRoom: roomSeams.read,
+    readRoom: roomPanel.read,
     locked: deps.locked,
     isLoggedIn: () => store.isLoggedIn,
     currentRoomId: () => room.currentRoomId.value,
@@ -99,7 +109,7 @@ export function usePetPanel(deps: PetPanelDeps) {
     openWindow: (tab) => openPanelWindow(tab),
     closeWindow: () => closePanelWindow(),
     raiseWindow: () => raisePanelWindowAbovePets(),
-    room: roomSeams.ops,
+    room: roomPanel.ops,
     appearance: appearance.ops,
     setPetVisible: deps.setPetVisible,
     persistOnlyShowSelf: (value) => void persistDesktopPlimSettings({ onlyShowSelf: value }),

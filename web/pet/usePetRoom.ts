@@ -118,7 +118,7 @@ export function usePetRoom(options: PetRoomOptions) {
     ),
   ]
   options.onBlink(() => pets.onBlinkTick())
-  // The room tab of the panel drives these later; until then the page tests reach them here (never in a build).
+  // The page tests read the room's state here (never in a build); the panel drives it.
   if (import.meta.env.DEV) (window as unknown as { __noluPetRoom?: unknown }).__noluPetRoom = room
 
   const items = computed<RoomPetItem[]>(() => {

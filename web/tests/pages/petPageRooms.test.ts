@@ -128,6 +128,8 @@ const connected = async (id: number) => (await rooms()).users.find((user) => use
 const memberPet = (pet: PetWindow, id: number) => pet.page.locator(`[data-room-plim-id="${id}"]`)
 const shownMembers = (pet: PetWindow) => pet.page.locator('.room-plim-shell[data-room-plim-positioned="true"]').evaluateAll((nodes) => nodes.map((n) => n.getAttribute('data-room-plim-id')))
 const roomCall = (pet: PetWindow, script: string) => pet.page.evaluate(`(async () => { const room = window.__noluPetRoom; ${script} })()`)
+const panelAction = (pet: PetWindow, action: Record<string, unknown>) => pet.host.emitFromNative('plim-panel-action', action, 'main')
+const hiddenFlag = (pet: PetWindow, id: number) => memberPet(pet, id).getAttribute('data-room-plim-ui-hidden')
 const push = (to: number, event: string, payload: unknown) => standinControl(standin.origin, 'room-push', { to, event, payload })
 
 /** Ann creates a room from her page, Bob joins it from his; both pages show the other's pet. */
@@ -138,13 +140,16 @@ async function twoInARoom() {
   const bobPet = await openPet(bob)
   await poll(() => connected(ann.id)).toBe(true)
   await poll(() => connected(bob.id)).toBe(true)
+  // The panel's room tab drives the room: its actions reach the pet page on the bus.
   await poll(() => roomCall(annPet, 'return room.canCreateRoom.value')).toBe(true)
-  await roomCall(annPet, 'await room.createRoom()')
+  await panelAction(annPet, { type: 'create-room' })
+  await poll(async () => (await rooms()).rooms.length).toBe(1)
   const room = (await rooms()).rooms[0]!.room_no
-  expect(await roomCall(annPet, 'return [room.roomMode.value, room.currentRoomId.value]')).toEqual(['owner', room])
+  await poll(() => roomCall(annPet, 'return [room.roomMode.value, room.currentRoomId.value]')).toEqual(['owner', room])
   await poll(() => roomCall(bobPet, 'return room.canJoinRoom.value')).toBe(true)
-  await roomCall(bobPet, `room.roomIdInput.value = ${JSON.stringify(room)}; await room.joinRoom()`)
-  expect(await roomCall(bobPet, 'return room.roomMode.value')).toBe('member')
+  await panelAction(bobPet, { type: 'set-room-id-input', value: room })
+  await panelAction(bobPet, { type: 'join-room' })
+  await poll(() => roomCall(bobPet, 'return room.roomMode.value')).toBe('member')
   await poll(() => shownMembers(annPet)).toEqual([String(bob.id)])
   await poll(() => shownMembers(bobPet)).toEqual([String(ann.id)])
   return { ann, bob, annPet, bobPet, room }
@@ -170,7 +175,18 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     await push(ann.id, 'rc', { o: 1, a: bob.id })
     await poll(() => shownMembers(annPet)).toEqual([String(bob.id)])
 
-    await roomCall(bobPet, 'return room.leaveRoom()')
+    // The panel hides a member's pet and shows it again; only-show-self hides every member's.
+    await panelAction(annPet, { type: 'toggle-room-member', memberId: bob.id })
+    await poll(() => hiddenFlag(annPet, bob.id)).toBe('true')
+    await panelAction(annPet, { type: 'toggle-room-member', memberId: bob.id })
+    await poll(() => hiddenFlag(annPet, bob.id)).toBe('false')
+    await panelAction(annPet, { type: 'set-only-show-self', value: true })
+    await poll(() => hiddenFlag(annPet, bob.id)).toBe('true')
+    await panelAction(annPet, { type: 'toggle-room-member', memberId: bob.id })
+    await panelAction(annPet, { type: 'set-only-show-self', value: false })
+    await poll(() => hiddenFlag(annPet, bob.id)).toBe('false')
+
+    await panelAction(bobPet, { type: 'leave-room' })
     await poll(() => roomCall(annPet, 'return room.participants.value')).toEqual([String(ann.id)])
     expect(await memberPet(annPet, bob.id).count()).toBe(0)
   })
