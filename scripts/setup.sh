@@ -18,7 +18,7 @@ packages=(
   nsis
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xcompmgr trayer xdotool wmctrl x11-utils x11-xserver-utils imagemagick
-  chromium fonts-dejavu-core fonts-noto-cjk
+  chromium fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg
   nodejs npm
 )
 

@@ -4,6 +4,8 @@ import { fileURLToPath } from 'node:url'
 import { build, defineConfig, type Plugin } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import { appDefines, contentSecurityPolicy, nativeBuildSettings, vueI18nFullBuild } from './buildSettings.ts'
+// @ts-expect-error a plain module of the tools, without types
+import { buildOssNotice, bundledPackagePaths, debianComponents, npmComponents, productionPackagePaths } from '../tools/oss-notice/ossNotice.mjs'
 
 const analyticsDir = fileURLToPath(new URL('./analytics/', import.meta.url))
 const libraryDir = join(analyticsDir, 'fendraldata')
@@ -63,9 +65,33 @@ function fendraldataBrowserModule(): Plugin {
   }
 }
 
+// The open-source notice of what ships: in a build, the npm packages whose
+// modules are in the bundle and the Debian packages of the libraries named in
+// NOLU_OSS_ELF (":"-separated); the dev server (page tests) lists every
+// production package of the lockfile instead. The page fetches it on demand.
+function openSourceNotice(): Plugin {
+  const webDir = fileURLToPath(new URL('.', import.meta.url))
+  const elfFiles = () => (process.env.NOLU_OSS_ELF ?? '').split(':').filter((file) => file !== '')
+  const noticeOf = (paths: Set<string>) => `${JSON.stringify(buildOssNotice([...npmComponents(webDir, paths), ...debianComponents(elfFiles())]))}\n`
+  return {
+    name: 'nolu-open-source-notice',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: 'oss-notice.json', source: noticeOf(bundledPackagePaths(webDir, this.getModuleIds())) })
+    },
+    configureServer(server) {
+      let cached: string | null = null
+      server.middlewares.use('/oss-notice.json', (_request, response) => {
+        cached ??= noticeOf(productionPackagePaths(webDir))
+        response.setHeader('Content-Type', 'application/json')
+        response.end(cached)
+      })
+    },
+  }
+}
+
 // The programs embed this build in Qt WebEngine 6.4 (Chromium 102).
 export default defineConfig({
-  plugins: [vue(), contentSecurityPolicyMeta(), nativeBuildSettingsFile(), fendraldataBrowserModule()],
+  plugins: [vue(), contentSecurityPolicyMeta(), nativeBuildSettingsFile(), fendraldataBrowserModule(), openSourceNotice()],
   base: './',
   publicDir: 'shell/public',
   define: appDefines(),

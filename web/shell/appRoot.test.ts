@@ -199,9 +199,12 @@ describe('App on the bridge', () => {
     }
   })
 
-  it('sets the pet window title from the about window', async () => {
+  it('sets the pet window title from the about window, beside the about page its own', async () => {
     const { bus } = await mountIn('about')
-    expect(bus.callsTo('plugin:window|set_title').map((c) => c.args)).toEqual([{ label: 'main', value: 'Nolu Moxle' }])
+    const titles = bus.callsTo('plugin:window|set_title').map((c) => c.args)
+    expect(titles).toContainEqual({ label: 'main', value: 'Nolu Moxle' })
+    expect(titles.filter((t) => t.label === 'main')).toHaveLength(1)
+    expect(titles).toContainEqual({ value: 'About Nolu Moxle' })
   })
 
   it('starts nothing in the uninstaller window beyond its page', async () => {

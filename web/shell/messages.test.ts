@@ -28,8 +28,8 @@ describe('built-in tables', () => {
     expect(Object.keys(messages)).toEqual(LOCALES)
   })
 
-  it('hold 284 keys: 246 plain, 7 server rows and 31 error codes', () => {
-    expect(keys).toHaveLength(284)
+  it('hold 285 keys: 247 plain, 7 server rows and 31 error codes', () => {
+    expect(keys).toHaveLength(285)
     expect(keys.filter((k) => k.startsWith('server.'))).toHaveLength(7)
     expect(keys.filter((k) => /^code\.\d+$/.test(k))).toHaveLength(31)
     expect(keys.filter((k) => k.startsWith('select_role_'))).toHaveLength(55)

@@ -6,11 +6,11 @@ import { createRouter, createWebHashHistory, type RouteRecordRaw, type RouterHis
 export const routes: RouteRecordRaw[] = [
   { path: '/', name: 'main', component: () => import('../pet/MainPetPage.vue') },
   { path: '/panel', name: 'panel', component: () => import('../pages/panel/PanelPage.vue') },
-  { path: '/login', name: 'login', component: () => import('../pages/LoginPage.vue') },
+  { path: '/login', name: 'login', component: () => import('../pages/login/LoginPage.vue') },
   { path: '/update', name: 'update', component: () => import('../pages/UpdatePage.vue') },
   { path: '/toast', name: 'toast', component: () => import('../pages/ToastPage.vue') },
-  { path: '/oss-notice', name: 'oss-notice', component: () => import('../pages/OssNoticePage.vue') },
-  { path: '/about', name: 'about', component: () => import('../pages/AboutPage.vue') },
+  { path: '/oss-notice', name: 'oss-notice', component: () => import('../pages/about/OssNoticePage.vue') },
+  { path: '/about', name: 'about', component: () => import('../pages/about/AboutPage.vue') },
   { path: '/installer', name: 'installer', component: () => import('../pages/installer/InstallerPage.vue') },
   { path: '/uninstaller', name: 'uninstaller', component: () => import('../pages/uninstaller/UninstallerPage.vue') },
 ]

@@ -178,6 +178,13 @@ export default {
       userRecord,
       /** The user records of one account (one per character that logged in). */
       usersOf: (cuid) => [...users.values()].filter((user) => user.cuid === cuid),
+      /** A new live session for a character, as a login reply's data. */
+      openSession: ({ cuid, playerId, serverId }) => {
+        const token = secret()
+        const expiresAt = ctx.clock.now() + lifetimeMs
+        sessions.set(token, { cuid, playerId, serverId, expiresAt, revoked: false })
+        return { token, expire_time: Math.floor(expiresAt / 1000) }
+      },
     }
 
     ctx.route('GET', '/login/', ({ query }) => {

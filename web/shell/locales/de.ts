@@ -230,6 +230,8 @@ const de: MessageTable = {
   'code.80023': '',
   'code.90002': 'Dein Konto wurde auf einem anderen Gerät angemeldet. Bitte melde dich erneut an.',
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: 'Schließen',
 }
 
 export default de

@@ -230,6 +230,8 @@ const en: MessageTable = {
   'code.80023': '',
   'code.90002': 'Account logged in on another device. Please log in again.',
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: 'Close',
 }
 
 export default en

@@ -231,6 +231,8 @@ const es: MessageTable = {
   'code.80023': '',
   'code.90002': 'Se ha iniciado sesión con tu cuenta en otro dispositivo. Vuelve a iniciar sesión.',
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: 'Cerrar',
 }
 
 export default es

@@ -233,6 +233,8 @@ const fr: MessageTable = {
   'code.80023': '',
   'code.90002': "Le compte s'est connecté sur un autre appareil. Veuillez vous reconnecter.",
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: 'Fermer',
 }
 
 export default fr

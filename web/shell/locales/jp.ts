@@ -283,6 +283,8 @@ const jp: MessageTable = {
   'code.80023': '',
   'code.90002': 'このアカウントは別の端末でログインされました。もう一度ログインしてください。',
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: '閉じる',
 }
 
 export default jp

@@ -282,6 +282,8 @@ const kr: MessageTable = {
   'code.80023': '',
   'code.90002': '다른 기기에서 계정에 로그인했습니다. 다시 로그인해 주세요.',
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: '닫기',
 }
 
 export default kr

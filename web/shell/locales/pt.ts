@@ -229,6 +229,8 @@ const pt: MessageTable = {
   'code.80023': '',
   'code.90002': 'A conta foi conectada em outro dispositivo. Faça login novamente.',
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: 'Fechar',
 }
 
 export default pt

@@ -229,6 +229,8 @@ const th: MessageTable = {
   'code.80023': '',
   'code.90002': 'บัญชีถูกเข้าสู่ระบบจากอุปกรณ์อื่น โปรดเข้าสู่ระบบอีกครั้ง',
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: 'ปิด',
 }
 
 export default th

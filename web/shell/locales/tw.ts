@@ -279,6 +279,8 @@ const tw: MessageTable = {
   'code.80023': '',
   'code.90002': '帳號已在其他裝置登入，請重新登入',
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: '關閉',
 }
 
 export default tw

@@ -279,6 +279,8 @@ const zh: MessageTable = {
   'code.80023': '',
   'code.90002': '账号已在其他设备登录，请重新登录',
   about_content: '',
+  // Open-source notice window.
+  oss_notice_close: '关闭',
 }
 
 export default zh

@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, inject } from 'vitest'
-import { chromium, type Browser, type BrowserContext } from 'playwright-core'
+import { chromium, type Browser, type BrowserContext, type BrowserContextOptions } from 'playwright-core'
 import { standinControl } from './standin'
 
 // Debian's Chromium; the background-networking flags keep it off the closed network.
@@ -26,7 +26,7 @@ export function launchChromium(): Promise<Browser> {
  * after each test, and the shared stand-in is reset then, so no test sees
  * another's pages or accounts.
  */
-export function useBrowserPerFile(): { newContext(): Promise<BrowserContext> } {
+export function useBrowserPerFile(): { newContext(options?: BrowserContextOptions): Promise<BrowserContext> } {
   let browser: Browser | undefined
   const contexts: BrowserContext[] = []
   beforeAll(async () => {
@@ -40,9 +40,9 @@ export function useBrowserPerFile(): { newContext(): Promise<BrowserContext> } {
     await standinControl(inject('standinOrigin'), 'reset', {})
   })
   return {
-    async newContext() {
+    async newContext(options?: BrowserContextOptions) {
       if (!browser) throw new Error('the browser is not started yet')
-      const context = await browser.newContext()
+      const context = await browser.newContext(options)
       contexts.push(context)
       return context
     },

@@ -1,0 +1,186 @@
+// The settings tab's ten desktop values and the rule by which a change of one
+// reaches the record, the bus, the native side and the tracking. A change is
+// handled after the step that made it and only when the value really changed
+// (Vue watchers); a value taken from another window's broadcast carries an
+// incoming flag so that it is applied here without echoing back.
+
+import { nextTick, reactive, watch, type WatchStopHandle } from 'vue'
+import { clampPetScale, DEFAULT_DESKTOP_PLIM_SETTINGS, type DesktopPetPosition, type DesktopPlimSettings } from '../../shell/desktopSettings'
+
+export type SettingsValues = Omit<DesktopPlimSettings, 'onlyShowSelf'>
+type Incoming = 'petScale' | 'windowOpacity' | 'windowPassthrough' | 'hoverAutoHide' | 'alwaysShowChest' | 'gameMode'
+
+export interface SettingsValueDeps {
+  load(): DesktopPlimSettings
+  persist(values: SettingsValues): void
+  applyOpacity(percent: number): void
+  emitOpacity(percent: number): Promise<void>
+  emitPetScale(scale: number): Promise<void>
+  emitPassthrough(enabled: boolean): Promise<void>
+  emitHoverAutoHide(enabled: boolean): Promise<void>
+  emitAlwaysShowChest(enabled: boolean): Promise<void>
+  emitGameMode(enabled: boolean): Promise<void>
+  emitTaskbarIcon(show: boolean): Promise<void>
+  syncNativeMenu(): Promise<void>
+  applyMainWindowPosition(position: DesktopPetPosition, applyPosition: boolean): Promise<void>
+  emitMainWindowLayout(reason: string): Promise<void>
+  trackToggle(name: string, on: boolean): void
+  queryLaunchAtLogin(): Promise<boolean | null>
+  syncLaunchAtLogin(enabled: boolean): Promise<void>
+  toast(key: string): void
+}
+
+const TRACKED: Partial<Record<keyof SettingsValues, string>> = {
+  windowPassthrough: 'drag_disable',
+  hoverAutoHide: 'hover_transparent',
+  alwaysShowChest: 'always_show_reward',
+  gameMode: 'game_mode',
+  showTaskbarIcon: 'show_icon',
+  launchAtLogin: 'app_open_on_system_start',
+}
+
+const quiet = (label: string) => (error: unknown) => console.warn(label, error)
+
+export function createSettingsValues(deps: SettingsValueDeps) {
+  const { onlyShowSelf: _kept, ...initial } = DEFAULT_DESKTOP_PLIM_SETTINGS
+  const values = reactive<SettingsValues>({ ...initial })
+  const incoming = new Set<Incoming>()
+  const state = reactive({ launchReady: false, trackingReady: false, autostartBusy: false })
+  const stops: WatchStopHandle[] = []
+
+  const write = () => {
+    try {
+      deps.persist({ ...values })
+    } catch (error) {
+      console.warn('[settings] save failed', error)
+    }
+  }
+  const track = (key: keyof SettingsValues, on: boolean) => {
+    const name = TRACKED[key]
+    if (name && state.trackingReady) deps.trackToggle(name, on)
+  }
+  /** True when the change came from a broadcast (the flag is consumed). */
+  const fromBroadcast = (key: Incoming) => incoming.delete(key)
+
+  async function applyPosition(position: DesktopPetPosition, applyPosition: boolean): Promise<void> {
+    try {
+      await deps.applyMainWindowPosition(position, applyPosition)
+    } catch (error) {
+      console.error('应用设置失败:', error)
+      return
+    }
+    if (applyPosition) await deps.emitMainWindowLayout('corner-applied').catch(quiet('[settings] layout event failed'))
+  }
+
+  async function syncLaunch(enabled: boolean): Promise<void> {
+    if (state.autostartBusy) return
+    state.autostartBusy = true
+    try {
+      await deps.syncLaunchAtLogin(enabled)
+    } catch {
+      deps.toast('setting_autostart_fail')
+      // A different real state is handled as a change of its own once busy clears.
+      values.launchAtLogin = (await deps.queryLaunchAtLogin()) === true
+    } finally {
+      state.autostartBusy = false
+    }
+  }
+
+  async function launchChanged(enabled: boolean): Promise<void> {
+    if (!state.launchReady || state.autostartBusy) return
+    track('launchAtLogin', enabled)
+    write()
+    await syncLaunch(enabled)
+  }
+
+  function on<K extends keyof SettingsValues>(key: K, handle: (value: SettingsValues[K]) => void): void {
+    stops.push(watch(() => values[key], (value) => handle(value)))
+  }
+
+  on('position', (position) => {
+    write()
+    void applyPosition(position, true)
+  })
+  on('windowOpacity', (percent) => {
+    deps.applyOpacity(percent)
+    if (fromBroadcast('windowOpacity')) return
+    write()
+    void deps.emitOpacity(percent).catch(quiet('[settings] opacity broadcast failed'))
+    void deps.syncNativeMenu()
+  })
+  on('petScale', (scale) => {
+    const clamped = clampPetScale(scale)
+    if (clamped !== scale) {
+      values.petScale = clamped
+      return
+    }
+    if (fromBroadcast('petScale')) return
+    write()
+    void deps.emitPetScale(scale).catch(quiet('[settings] pet scale broadcast failed'))
+  })
+  on('windowPassthrough', (enabled) => {
+    if (fromBroadcast('windowPassthrough')) return
+    track('windowPassthrough', enabled)
+    write()
+    void deps.emitPassthrough(enabled).catch(quiet('[settings] passthrough broadcast failed'))
+    void deps.syncNativeMenu()
+  })
+  const flag = (key: 'hoverAutoHide' | 'alwaysShowChest' | 'gameMode', send: (enabled: boolean) => Promise<void>) =>
+    on(key, (enabled) => {
+      if (fromBroadcast(key)) return
+      track(key, enabled)
+      write()
+      void send(enabled).catch(quiet(`[settings] ${key} broadcast failed`))
+    })
+  flag('hoverAutoHide', deps.emitHoverAutoHide)
+  flag('alwaysShowChest', deps.emitAlwaysShowChest)
+  flag('gameMode', deps.emitGameMode)
+  on('autoGameModeOnFullscreen', () => write())
+  on('showTaskbarIcon', (show) => {
+    track('showTaskbarIcon', show)
+    write()
+    void deps.emitTaskbarIcon(show).catch(quiet('[settings] taskbar icon broadcast failed'))
+  })
+  on('launchAtLogin', (enabled) => void launchChanged(enabled))
+
+  /** Follows another window's value without writing, tracking or broadcasting it again. */
+  function receive<K extends Incoming>(key: K, value: SettingsValues[K]): void {
+    if (values[key] === value) return
+    incoming.add(key)
+    values[key] = value
+  }
+
+  const receivers = {
+    petScale: (scale: number) => receive('petScale', clampPetScale(scale)),
+    windowOpacity: (percent: number) => receive('windowOpacity', Math.min(100, Math.max(0, Math.round(percent)))),
+    windowPassthrough: (enabled: boolean) => receive('windowPassthrough', enabled),
+    hoverAutoHide: (enabled: boolean) => receive('hoverAutoHide', enabled),
+    alwaysShowChest: (enabled: boolean) => receive('alwaysShowChest', enabled),
+    gameMode: (enabled: boolean) => receive('gameMode', enabled),
+  }
+
+  /** Loads the record, settles launch at login against the real task, and pins the pet window on top. */
+  async function open(): Promise<void> {
+    const stored = deps.load()
+    const { onlyShowSelf: _own, ...loaded } = stored
+    Object.assign(values, loaded)
+    deps.applyOpacity(values.windowOpacity)
+    const real = (await deps.queryLaunchAtLogin()) === true
+    values.launchAtLogin = real
+    // Let the loaded values' changes run while launch at login is not ready yet.
+    await nextTick()
+    state.launchReady = true
+    state.trackingReady = true
+    if (real !== stored.launchAtLogin) await launchChanged(real)
+    write()
+    await applyPosition(values.position, false)
+  }
+
+  function stop(): void {
+    for (const release of stops.splice(0)) release()
+  }
+
+  return { values, state, receivers, open, stop, syncLaunch }
+}
+
+export type SettingsValuesModel = ReturnType<typeof createSettingsValues>

@@ -1,0 +1,43 @@
+// The settings tab's value rule wired to this window's services.
+
+import { reportSettingToggle } from '../../analytics/tracking'
+import { queryLaunchAtLogin, syncLaunchAtLogin } from '../../pet/launchAtLogin'
+import { emitMainWindowLayout } from '../../pet/mainWindowShell'
+import { invoke } from '../../shell/bridge'
+import { applyWindowOpacity, loadDesktopPlimSettings, MAIN_WINDOW_ALWAYS_ON_TOP, persistDesktopPlimSettings } from '../../shell/desktopSettings'
+import { syncNativeMenuLocale } from '../../shell/nativeMenu'
+import {
+  emitSettingsAlwaysShowChest,
+  emitSettingsGameMode,
+  emitSettingsHoverAutoHide,
+  emitSettingsOpacity,
+  emitSettingsPassthrough,
+  emitSettingsPetScale,
+  emitSettingsTaskbarIcon,
+} from '../../shell/settingsBroadcast'
+import { showToast } from '../../shell/toast'
+import type { SettingsValueDeps } from './settingsValues'
+
+export function settingsValueDeps(text: (key: string) => string): SettingsValueDeps {
+  return {
+    load: () => loadDesktopPlimSettings(),
+    persist: (values) => void persistDesktopPlimSettings(values),
+    applyOpacity: (percent) => applyWindowOpacity(percent),
+    emitOpacity: emitSettingsOpacity,
+    emitPetScale: emitSettingsPetScale,
+    emitPassthrough: emitSettingsPassthrough,
+    emitHoverAutoHide: emitSettingsHoverAutoHide,
+    emitAlwaysShowChest: emitSettingsAlwaysShowChest,
+    emitGameMode: emitSettingsGameMode,
+    emitTaskbarIcon: emitSettingsTaskbarIcon,
+    syncNativeMenu: () => syncNativeMenuLocale(),
+    applyMainWindowPosition: async (position, applyPosition) => {
+      await invoke('apply_main_window_position', { payload: { alwaysOnTop: MAIN_WINDOW_ALWAYS_ON_TOP, position, applyPosition } })
+    },
+    emitMainWindowLayout: (reason) => emitMainWindowLayout(reason),
+    trackToggle: (name, on) => reportSettingToggle(name, on),
+    queryLaunchAtLogin,
+    syncLaunchAtLogin,
+    toast: (key) => showToast(text(key)),
+  }
+}

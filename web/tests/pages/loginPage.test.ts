@@ -1,0 +1,136 @@
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
+import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { standinControl } from './standin'
+
+// The login window's page on its own (Chromium, fake bridge, the stand-in).
+const browser = useBrowserPerFile()
+const SHOTS = process.env.PANEL_SHOTS_DIR ?? ''
+const AMERICA = '591d6af3a3090d8ea00d8f86cf6d7501'
+const EUROPE = '6eb2a235b30d05efd77bedb5cf60999e'
+
+interface LoginWindow {
+  host: FakeIpcHost
+  page: Page
+  errors: string[]
+  closes: () => number
+}
+
+async function openLogin(viewport = { width: 500, height: 420 }): Promise<LoginWindow> {
+  const context = await browser.newContext({ viewport })
+  const host = await createFakeIpcHost(context, inject('baseUrl'))
+  for (const command of ['close_login_window', 'plugin:window|start_dragging', 'save_app_ui_locale', 'get_installer_launch_locale', 'write_app_log']) {
+    host.bus.handle(command, () => null)
+  }
+  host.bus.handle('plugin:window|get_all_windows', () => ['main', 'login'])
+  await context.addInitScript(() => localStorage.setItem('nolumoxle-locale', 'en'))
+  const page = await context.newPage()
+  const errors: string[] = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  if (process.env.LOGIN_DEBUG) page.on('console', (m) => console.log('[login]', m.text()))
+  await host.install(page, 'login')
+  await page.goto(new URL('#/login', inject('baseUrl')).href)
+  await page.locator('[data-page="login"]').waitFor()
+  await page.waitForTimeout(200)
+  return { host, page, errors, closes: () => host.bus.callsTo('close_login_window').length }
+}
+
+const emitted = (host: FakeIpcHost, event: string) =>
+  host.bus
+    .callsTo('plugin:event|emit')
+    .filter((call) => call.args.event === event)
+    .map((call) => call.args.payload)
+
+async function accountOf(cuid: string): Promise<{ cuid: string; puid: string; accessToken: string }> {
+  const accounts = (await standinControl(inject('standinOrigin'), 'auth-accounts')) as Array<{ cuid: string; puid: string; accessToken: string }>
+  return accounts.find((a) => a.cuid === cuid)!
+}
+const accessTokenOf = async (cuid: string) => (await accountOf(cuid)).accessToken
+
+/** A stored role choice for Ann, as the browser login leaves it (her token stays with the pet window). */
+async function stashChoice(page: Page): Promise<void> {
+  const ann = await accountOf('cuid-ann')
+  const pending = {
+    servers: [
+      { serverId: AMERICA, name: AMERICA, roles: [{ id: '1001', name: 'Knight', server_id: AMERICA, role_id: '1001' }, { id: '1003', name: 'Rogue', server_id: AMERICA, role_id: '1003' }] },
+      { serverId: EUROPE, name: EUROPE, roles: [{ id: '1002', name: 'Mage', server_id: EUROPE, role_id: '1002' }] },
+      { serverId: 'server-without-label', name: 'x', roles: [] },
+    ],
+    loginInfo: { cuid: ann.cuid, puid: ann.puid, channelId: 0, userId: ann.cuid, userName: 'Ann', accessToken: '' },
+  }
+  await page.evaluate(`import('/services/authSession.ts').then((m) => m.stashPendingOverseasRoleSelect(${JSON.stringify(pending)}))`)
+}
+
+describe('the login page', { timeout: 60_000 }, () => {
+  it('hides 120 ms after an overlay-closed signal, not when a request follows, and at once on success', async () => {
+    const { host, page, closes, errors } = await openLogin()
+    // The global edition loads no remote login script.
+    expect(await page.evaluate(() => document.querySelectorAll('script[src*="fz-sdk"], link[href*="web-sdk"]').length)).toBe(0)
+    await host.emitFromNative('plim-login-overlay', { open: false })
+    await page.waitForTimeout(40)
+    expect(closes()).toBe(0)
+    await expect.poll(closes).toBe(1)
+
+    await host.emitFromNative('plim-login-overlay', { open: false })
+    await host.emitFromNative('login-modal-open', { intent: 'show' }, 'login')
+    await page.waitForTimeout(300)
+    expect(closes()).toBe(1)
+
+    await host.emitFromNative('plim-login-overlay', { open: false })
+    await host.emitFromNative('plim-auth-login-success')
+    await page.waitForTimeout(20)
+    expect(closes()).toBe(2)
+    await page.waitForTimeout(300)
+    expect(closes()).toBe(2)
+    expect(errors).toEqual([])
+  })
+
+  it('shows the stored role choice on intent "show" and logs in with the chosen character', async () => {
+    const { host, page, closes, errors } = await openLogin()
+    await stashChoice(page)
+    await host.emitFromNative('login-modal-open', { intent: 'show' }, 'login')
+    const dialog = page.locator('.role-select')
+    await dialog.locator('.login-card--shown').waitFor()
+    await dialog.locator('.role-select__server').click()
+    expect(await dialog.locator('.role-select__servers li').allTextContents()).toEqual(['America', 'Europe', 'server-without-label'])
+    // A server with several characters asks for one; confirm stays off until then.
+    await dialog.locator(`li[data-server="${AMERICA}"]`).click()
+    expect(await dialog.locator('.role-select__confirm').isDisabled()).toBe(true)
+    await dialog.locator('.role-select__role').click()
+    await dialog.locator('li[data-role="1003"]').click()
+    expect((await dialog.locator('.role-select__status').textContent())?.trim()).toBe('1003 | Rogue')
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/login-role-choice.png` })
+    // A server with one character chooses it at once.
+    await dialog.locator('.role-select__server').click()
+    await dialog.locator(`li[data-server="${EUROPE}"]`).click()
+    expect(await dialog.locator('.role-select__role').count()).toBe(0)
+    await dialog.locator('.role-select__confirm').dblclick()
+    // The pet window holds the browser login's token and answers for it.
+    await expect.poll(() => emitted(host, 'plim-auth-access-token-request').length).toBe(1)
+    const request = emitted(host, 'plim-auth-access-token-request')[0] as { requestId: string; cuid: string }
+    await host.emitFromNative('plim-auth-access-token-answer', { ...request, accessToken: await accessTokenOf('cuid-ann') })
+    await expect.poll(closes).toBeGreaterThan(0)
+    await dialog.waitFor({ state: 'detached' })
+    const logins = ((await standinControl(inject('standinOrigin'), 'requests')) as Array<{ path: string; body: { playerId?: number } }>).filter(
+      (r) => r.path === '/api/auth/login',
+    )
+    expect(logins.map((r) => r.body.playerId)).toEqual([1002])
+    expect(errors).toEqual([])
+  })
+
+  it('a server without characters clears the choice; closing keeps the stored choice', async () => {
+    const { host, page, closes } = await openLogin()
+    await stashChoice(page)
+    await host.emitFromNative('login-modal-open', { intent: 'show' }, 'login')
+    const dialog = page.locator('.role-select')
+    await dialog.locator('.role-select__server').click()
+    await dialog.locator('li[data-server="server-without-label"]').click()
+    expect((await dialog.locator('.role-select__server').textContent())?.trim()).toBe('Select Server')
+    await dialog.locator('.login-card__close').click()
+    await dialog.waitFor({ state: 'detached' })
+    await expect.poll(closes).toBe(1)
+    await host.emitFromNative('login-modal-open', { intent: 'show' }, 'login')
+    await dialog.locator('.role-select__server').waitFor()
+  })
+})
