@@ -16,6 +16,7 @@
 //   POST /__standin/synthesis-seed {seed} the pick of the synthesis restarts from this seed
 //   POST /__standin/generate-items {count, cuid?, quantity?}  adds generated catalogue items
 //        (and puts them into the account's bag when cuid is given)
+//   GET  /__standin/redeem-log            [{cuid, code}] of every accepted redemption
 
 import { RARITIES, RARITY_RANK } from './itemCatalogue.mjs'
 
@@ -24,7 +25,7 @@ export const UPGRADE_INPUTS = 10
 export const SAME_LEVEL_INPUTS = 5
 const MAX_EMOTES = 5
 const DEFAULT_SEED = 20_240_601
-const DEFAULT_CODES = { 'NOLU-WELCOME': [2003], 'NOLU-EMOTES': [3004, 3005] }
+const DEFAULT_CODES = { 'NOLU-WELCOME': [2003], 'NOLU-EMOTES': [3004, 3005], 'NOLU-GIFT': [2003] }
 
 /** A small seeded generator (mulberry32). */
 export function seededPick(seed) {
@@ -79,11 +80,14 @@ export default {
     let pick = seededPick(DEFAULT_SEED)
     let nextPresetId = 1
     let codes = new Map(Object.entries(DEFAULT_CODES))
+    /** Every accepted redemption, as {cuid, code}. */
+    let redeemed = []
     const extras = new WeakMap()
     ctx.onReset(() => {
       pick = seededPick(DEFAULT_SEED)
       nextPresetId = 1
       codes = new Map(Object.entries(DEFAULT_CODES))
+      redeemed = []
     })
 
     /** Per user record: presets and used codes. */
@@ -99,7 +103,7 @@ export default {
     const signedIn = (handler) => (request) => {
       const { session, refusal } = ctx.auth.sessionOf(request)
       if (refusal) return refusal
-      return handler(ctx.auth.userRecord(session), request)
+      return handler(ctx.auth.userRecord(session), request, session)
     }
 
     const owned = (user, id) => user.bag.find((entry) => entry.asset_id === id && entry.quantity > 0) ?? null
@@ -237,13 +241,14 @@ export default {
     ctx.route(
       'POST',
       '/api/frontend/redeems/use',
-      signedIn((user, request) => {
+      signedIn((user, request, session) => {
         const code = String(request.body?.code ?? '').trim()
         const ids = codes.get(code)
         if (!ids) return refuse(60004)
         const extra = extraOf(user)
         if (extra.usedCodes.has(code)) return refuse(60003)
         extra.usedCodes.add(code)
+        redeemed.push({ cuid: session.cuid, code })
         const items = ids.map((id) => catalogue.byId(id)).filter(Boolean)
         for (const item of items) grant(user, item)
         return ctx.ok(items.map((item) => ({ asset_id: item.asset_id, asset_name: item.asset_name, asset_type: item.asset_type, rarity_type: item.rarity })))
@@ -275,6 +280,7 @@ export default {
       return { json: users[0].bag }
     })
     ctx.control('GET', 'bag', ({ query }) => ({ json: usersOf(query?.cuid)[0].bag }))
+    ctx.control('GET', 'redeem-log', () => ({ json: redeemed }))
     ctx.control('POST', 'synthesis-seed', ({ body }) => {
       if (!Number.isInteger(body?.seed)) throw new Error('seed must be a whole number')
       pick = seededPick(body.seed)

@@ -12,11 +12,10 @@ import collection from './collection.mjs'
 import common from './common.mjs'
 import update from './update.mjs'
 import rooms from './rooms.mjs'
-import redeem from './redeem.mjs'
 import uidLogin from './uidLogin.mjs'
 import ossNotice from './ossNotice.mjs'
 import loginScript from './loginScript.mjs'
 
-export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms, redeem, uidLogin, ossNotice, loginScript]
+export const defaultModules = [common, alertReport, auth, assetHost, collector, appearance, chests, update, agreement, rooms, uidLogin, ossNotice, loginScript]
 // The account's collection needs the appearance module's catalogue.
 defaultModules.push(collection)
