@@ -74,6 +74,9 @@ version_row() { js "$panel" "document.querySelector('.setting-row[data-row=\"ver
 for ((i = 0; i < 25; i++)); do [[ "$(version_row)" == *" v$version\"" ]] && break; sleep 0.2; done
 [[ "$(version_row)" == *" v$version\"" ]] || fail "the version row reads $(version_row), expected v$version"
 echo "ok: the version row reads $(version_row)"
+js "$panel" "document.querySelector('.setting-row[data-row=\"version\"]').scrollIntoView({ block: 'center' }); true" >/dev/null
+sleep 0.3
+screenshot "$NOLU_E2E_OUT/panel-setting-version.png"
 
 click_panel '.tab-btn--toggle'
 for ((i = 0; i < 25; i++)); do [ "$(width_of_panel)" = 958 ] && break; sleep 0.2; done
