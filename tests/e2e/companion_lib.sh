@@ -26,6 +26,15 @@ wait_for_ipc() {
   fail "the bridge of $1 did not come up"
 }
 
+# click_element WINDOW PAGE SELECTOR: a real click at the middle of the page's element, shown in that window.
+click_element() {
+  local xy x y origin
+  xy=$(js "$2" "(() => { const r = document.querySelector('$3').getBoundingClientRect(); return Math.round((r.left + r.width / 2) * devicePixelRatio) + ' ' + Math.round((r.top + r.height / 2) * devicePixelRatio) })()" | tr -d '"')
+  read -r x y <<<"$xy"
+  origin=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x " " y}')
+  xdotool mousemove $((${origin% *} + x)) $((${origin#* } + y)) click 1
+}
+
 # start_companion: starts the companion and waits for its pet window and pages.
 start_companion() {
   start_program NoluMoxle

@@ -34,14 +34,10 @@ wait_panel_hidden() {
 }
 # click_panel SELECTOR: a real click at the middle of the panel page's element.
 click_panel() {
-  local win xy
+  local win
   win=$(panel_window)
   [ -n "$win" ] || fail "no panel window to click"
-  xy=$(js "$panel" "(() => { const r = document.querySelector('$1').getBoundingClientRect(); return Math.round((r.left + r.width / 2) * devicePixelRatio) + ' ' + Math.round((r.top + r.height / 2) * devicePixelRatio) })()" | tr -d '"')
-  read -r x y <<<"$xy"
-  local origin
-  origin=$(geometry "$win" | cut -d' ' -f1)
-  xdotool mousemove $((${origin%,*} + x)) $((${origin#*,} + y)) click 1
+  click_element "$win" "$panel" "$1"
 }
 width_of_panel() { geometry "$(panel_window)" | sed 's/.* \([0-9]*\)x.*/\1/'; }
 
@@ -72,6 +68,15 @@ for tab in atlas exchange room setting; do
   screenshot "$NOLU_E2E_OUT/panel-$tab.png"
 done
 echo "ok: every tab visited"
+# The settings tab's version row reads the version the program reports.
+version=$(node -p 'require(process.argv[1]).version' "$e2e_dir/../../config/NoluMoxle/app.json")
+version_row() { js "$panel" "document.querySelector('.setting-row[data-row=\"version\"] .setting-row__title')?.textContent.trim() ?? ''"; }
+for ((i = 0; i < 25; i++)); do [[ "$(version_row)" == *" v$version\"" ]] && break; sleep 0.2; done
+[[ "$(version_row)" == *" v$version\"" ]] || fail "the version row reads $(version_row), expected v$version"
+echo "ok: the version row reads $(version_row)"
+js "$panel" "document.querySelector('.setting-row[data-row=\"version\"]').scrollIntoView({ block: 'center' }); true" >/dev/null
+sleep 0.3
+screenshot "$NOLU_E2E_OUT/panel-setting-version.png"
 
 click_panel '.tab-btn--toggle'
 for ((i = 0; i < 25; i++)); do [ "$(width_of_panel)" = 958 ] && break; sleep 0.2; done

@@ -125,8 +125,8 @@ wait_shows() { # RUN ID WHAT
 wait_shows js "$bob_id" "the first desktop shows Bob's pet"
 wait_shows js2 "$ann_id" "the second desktop shows Ann's pet"
 # The about window opens at every start; closed, it leaves the pets in sight.
-wmctrl -c "关于Nolu Moxle" || true
-DISPLAY=$(cat "$second/display") wmctrl -c "关于Nolu Moxle" || true
+wmctrl -c "About Nolu Moxle" || true
+DISPLAY=$(cat "$second/display") wmctrl -c "About Nolu Moxle" || true
 sleep 1
 screenshot "$NOLU_E2E_OUT/desktop1.png"
 DISPLAY=$(cat "$second/display") import -window root "$NOLU_E2E_OUT/desktop2.png"

@@ -1,6 +1,7 @@
 # The companion's start: its log has the start-up lines, the six hidden
-# windows exist with their titles and sizes, and every web view renders at
-# its window's scale factor, also after a reload.
+# windows exist with their titles and sizes, the about window opens at start
+# and, ticked and confirmed, not at the next one, and every web view renders
+# at its window's scale factor, also after a reload.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -14,26 +15,45 @@ grep -qE '^\[[0-9-]+\]\[[0-9:]+\]\[INFO\]\[native\] \[startup\] Nolu Moxle [0-9.
 grep -q '\[INFO\]\[native\] \[startup\] ready$' <<<"$log" || fail "no ready line in the program log: $log"
 echo "ok: start-up lines in the program log"
 
-# With the titles and logical sizes they are built with (scale 1 here), centred on the
-# pet window's 1920x1080 monitor; login and toast cover it.
+# With the logical sizes they are built with (scale 1 here), centred on the pet
+# window's 1920x1080 monitor; login and toast cover it. The notice and about pages
+# retitle their windows in the interface language (English here) once mounted.
+about_title="About Nolu Moxle"
 for spec in "功能面板:1100:760:410:160" "登录:1920:1080:0:0" "强制更新:580:600:670:240" "Toast:1920:1080:0:0" \
-            "开源组件声明:880:720:520:180" "关于Nolu Moxle:880:720:520:180"; do
+            "Open-Source Notice:880:720:520:180" "$about_title:880:720:520:180"; do
   IFS=: read -r title width height x y <<<"$spec"
-  id=$(xdotool search --name "^${title}\$" | head -n 1) || true
-  [ -n "$id" ] || fail "no window titled $title"
+  for _ in $(seq 1 50); do
+    id=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  [ -n "$id" ] || fail "no window titled $title among $(xdotool search --name . getwindowname %@ 2>/dev/null | sort -u | tr "\n" "|")"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   [ "$WIDTH $HEIGHT $X $Y" = "$width $height $x $y" ] || fail "$title is ${WIDTH}x${HEIGHT}+$X+$Y, expected ${width}x${height}+$x+$y"
   # The toast layer is shown by its warm-up and the about window by the pet page at
   # start; the others stay hidden.
-  [ "$title" = Toast ] || [ "$title" = "关于Nolu Moxle" ] || ! xdotool search --onlyvisible --name "^${title}\$" >/dev/null || fail "$title is visible"
+  [ "$title" = Toast ] || [ "$title" = "$about_title" ] || ! xdotool search --onlyvisible --name "^${title}\$" >/dev/null || fail "$title is visible"
 done
 echo "ok: six windows with their titles, sizes and places"
 # The pet page opens the about window once it has laid itself out.
 for _ in $(seq 1 40); do
-  xdotool search --onlyvisible --name "^关于Nolu Moxle\$" >/dev/null && break
+  xdotool search --onlyvisible --name "^$about_title\$" >/dev/null && break
   sleep 0.5
 done
-xdotool search --onlyvisible --name "^关于Nolu Moxle\$" >/dev/null || fail "the about window was not opened at start"
+about=$(xdotool search --onlyvisible --name "^$about_title\$" 2>/dev/null | head -n1 || true)
+[ -n "$about" ] || fail "the about window was not opened at start"
+sleep 0.5
+screenshot "$NOLU_E2E_OUT/about-at-start.png"
+echo "ok: the about window opened at start"
+# Ticked and confirmed, it stays away at the next start (checked after the restart below).
+click_element "$about" '#/about' '.about-skip__box'
+expect "box ticked" "$(js '#/about' "document.querySelector('.about-skip__box').checked")" true
+click_element "$about" '#/about' '.about-confirm'
+for _ in $(seq 1 25); do
+  xdotool search --onlyvisible --name "^$about_title\$" >/dev/null || break
+  sleep 0.2
+done
+! xdotool search --onlyvisible --name "^$about_title\$" >/dev/null || fail "confirm did not close the about window"
 # Set-up registered the records the commands take.
 expect "maintenance record" "$(js "$main" '__NOLU_IPC__.invoke("has_maintenance_notice")')" false
 # Without its record the command would answer with an error instead.
@@ -59,6 +79,10 @@ main_width() {
   echo "$got"
 }
 expect "main at 1.5" "$(main_width)" '[1.5,1280]'
+# The pet page has laid itself out, after which it would open the about window.
+sleep 2
+! xdotool search --onlyvisible --name "^$about_title\$" >/dev/null || fail "the about window came back after tick, confirm and restart"
+expect "about hidden after the restart" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: 'about'})")" false
 expect "about at 1.5" "$(js '#/about' '[devicePixelRatio, innerWidth]')" '[1.5,880]'
 js "$main" 'location.reload(); true' >/dev/null
 sleep 1

@@ -46,7 +46,7 @@ expect "about label" "$(js '#/about' '__NOLU_IPC__.ready.then(() => __NOLU_IPC__
 expect "program command" "$(js '#/about' '__NOLU_IPC__.invoke("get_app_shortcuts").catch((e) => "rejected: " + e)')" \
   '{"gameMode":{"modifiers":0,"key":118},"switchScreen":{"modifiers":0,"key":119},"togglePet":{"modifiers":0,"key":120}}'
 expect "show about" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|show")')" null
-about=$(wait_for_window "关于Nolu Moxle" 10) || fail "the about window is not shown"
+about=$(wait_for_window "About Nolu Moxle" 10) || fail "the about window is not shown"
 xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "about is in the taskbar"
 
 # A window built by a page gets the permissions of its label.

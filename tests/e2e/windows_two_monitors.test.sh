@@ -54,7 +54,7 @@ expect "main insets on RIGHT" "$(invoke '"get_main_taskbar_insets"')" '{"left":0
 
 expect "about opens" "$(invoke '"open_about_window"')" null
 sleep 0.5
-expect "about on RIGHT" "$(geometry "$(window_named '关于Nolu Moxle')")" "2010,118 1100x900"
+expect "about on RIGHT" "$(geometry "$(window_named 'About Nolu Moxle')")" "2010,118 1100x900"
 screenshot "$NOLU_E2E_OUT/about-right.png"
 expect "about closes" "$(invoke '"close_about_window"')" null
 

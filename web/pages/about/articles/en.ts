@@ -5,7 +5,7 @@ export const en: AboutArticle = {
   intro: [
     'Your favourite characters step out of the game and keep you company while you work and play, reacting to every key you press.',
     'Nolu Moxle is a desktop pet themed on Hollowmere, officially licensed by Tarnwick, the studio behind a desktop pet of its own.',
-    'Go online and your friends’ pets join yours on the desktop, so you can click, type and collect together.',
+    'Go online and your friends\' pets join yours on the desktop, so you can click, type and collect together.',
   ],
   features: {
     title: 'Features',

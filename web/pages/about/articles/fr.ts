@@ -4,7 +4,7 @@ export const fr: AboutArticle = {
   heading: 'Invitez les héros de Hollowmere sur votre bureau',
   intro: [
     'Vos personnages préférés sortent du jeu pour vous tenir compagnie pendant que vous travaillez ou jouez, et réagissent à chaque touche que vous frappez.',
-    'Nolu Moxle est un compagnon de bureau sur le thème de Hollowmere, sous licence officielle de Tarnwick, le studio à qui l’on doit aussi son propre compagnon de bureau.',
+    'Nolu Moxle est un compagnon de bureau sur le thème de Hollowmere, sous licence officielle de Tarnwick, le studio à qui l\'on doit aussi son propre compagnon de bureau.',
     'En mode en ligne, les compagnons de vos amis rejoignent le vôtre sur le bureau : cliquez, tapez et collectionnez ensemble.',
   ],
   features: {
@@ -14,24 +14,24 @@ export const fr: AboutArticle = {
       'Une réaction à chaque frappe',
       'Des coffres avec des personnages, des accessoires et des émoticônes de personnages',
       'Plus de 200 personnages, 100 accessoires et 500 émoticônes à collectionner',
-      'Des sessions avec jusqu’à 20 amis',
+      'Des sessions avec jusqu\'à 20 amis',
       'Téléchargement et jeu gratuits',
     ],
   },
   chests: {
     title: 'Règles des coffres',
     items: [
-      'Chaque clic de souris et chaque frappe s’ajoutent à votre compteur.',
-      'Un coffre apparaît toutes les 30 minutes d’activité.',
+      'Chaque clic de souris et chaque frappe s\'ajoutent à votre compteur.',
+      'Un coffre apparaît toutes les 30 minutes d\'activité.',
       'Ouvrir un coffre coûte 1 000 points, qui sont déduits, et lance le minuteur de 30 minutes suivant.',
-      'Vous pouvez garder au plus 2 coffres non ouverts ; le minuteur s’arrête tant que les deux emplacements sont pleins.',
+      'Vous pouvez garder au plus 2 coffres non ouverts ; le minuteur s\'arrête tant que les deux emplacements sont pleins.',
       'Les coffres contiennent des objets de types et de raretés variés.',
     ],
   },
   gifts: {
     title: 'Cadeaux de première connexion',
     groups: [
-      { title: 'Personnages', items: ['Le héros dans sa forme classique masculine', 'L’héroïne dans sa forme classique féminine'] },
+      { title: 'Personnages', items: ['Le héros dans sa forme classique masculine', 'L\'héroïne dans sa forme classique féminine'] },
       { title: 'Personnage accessoire', items: ['Un compagnon qui accompagne votre personnage'] },
       { title: 'Émoticônes', items: ['Huit émoticônes de ce personnage accessoire'] },
     ],
