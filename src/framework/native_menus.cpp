@@ -121,7 +121,7 @@ Status AppHandle::set_tray_tooltip(const std::string& id, const std::string& too
 
 namespace {
 
-// The choosable actions of a rendered menu in the order the spec lists its items.
+// The choosable actions of a rendered menu, in the order its `MenuSpec` lists the items.
 void collect_choosable(const QMenu* menu, std::vector<const QAction*>& out) {
   for (const QAction* action : menu->actions()) {
     if (action->isSeparator()) continue;
