@@ -9,8 +9,12 @@
 export const CLAIM_DATABASE = 'fendraldata-identity'
 const CLAIM_STORE = 'claims'
 export const CLAIM_WINDOW_MS = 60_000
-/** A database that does not answer must not hold the page's first events for long. */
-export const CLAIM_TIME_LIMIT_MS = 3000
+/**
+ * A database that does not answer must not hold the page's first events for
+ * long; but seven windows starting together on a busy machine can wait some
+ * seconds for its answer, and a page that gives up starts a second id.
+ */
+export const CLAIM_TIME_LIMIT_MS = 10_000
 
 export interface IdentityArbiter {
   /** The id every page of this start uses for `name`: an earlier page's, or `candidate`. */
