@@ -10,6 +10,7 @@
 
 #include "installer_shell/debug_log.h"
 #include "lib/core/app_paths.h"
+#include "lib/core/unique_fd.h"
 #include "uninstaller_shell/uninstaller_arguments.h"
 
 extern char** environ;
@@ -24,30 +25,15 @@ std::string os_error(std::string_view what, int code) {
   return std::string(what) + ": " + std::strerror(code) + " (os error " + std::to_string(code) + ")";
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 Result<int> open_private_folder(const fs::path& parent, std::string_view name, uid_t uid) {
-  Fd parent_fd(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd parent_fd(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (parent_fd.get() < 0) return Error{os_error("open " + parent.string(), errno)};
   const std::string entry(name);
   if (::mkdirat(parent_fd.get(), entry.c_str(), 0700) != 0 && errno != EEXIST)
     return Error{os_error("create " + entry, errno)};
-  Fd folder(::openat(parent_fd.get(), entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd folder(::openat(parent_fd.get(), entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (folder.get() < 0) return Error{os_error("open " + entry, errno)};
   struct stat info {};
   if (::fstat(folder.get(), &info) != 0) return Error{os_error("inspect " + entry, errno)};
@@ -58,10 +44,10 @@ Result<int> open_private_folder(const fs::path& parent, std::string_view name, u
 }
 
 Status copy_program_file(const fs::path& source, int folder_fd, std::string_view name) {
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Error{os_error("open " + source.string(), errno)};
   const std::string entry(name);
-  Fd out(::openat(folder_fd, entry.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0700));
+  UniqueFd out(::openat(folder_fd, entry.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0700));
   if (out.get() < 0) return Error{os_error("write " + entry, errno)};
   struct stat info {};
   if (::fstat(out.get(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -86,7 +72,7 @@ Status copy_program_file(const fs::path& source, int folder_fd, std::string_view
 Result<fs::path> copy_for_relaunch(const fs::path& program, const fs::path& folder, uid_t uid) {
   auto opened = open_private_folder(folder.parent_path(), folder.filename().string(), uid);
   if (!opened) return Error{opened.error()};
-  Fd folder_fd(opened.value());
+  UniqueFd folder_fd(opened.value());
   if (Status copied = copy_program_file(program, folder_fd.get(), kRelaunchProgramName); !copied)
     return Error{copied.error()};
   for (const std::string& tool : kCarriedTools) {

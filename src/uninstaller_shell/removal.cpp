@@ -16,26 +16,13 @@
 #include "installer_shell/debug_log.h"
 #include "installer_shell/install_path_checks.h"
 #include "lib/core/child_program.h"
+#include "lib/core/unique_fd.h"
 
 namespace nolu::uninstaller_shell {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string os_error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
@@ -135,14 +122,14 @@ enum class FolderOutcome { done, retry };
 // One attempt of step 4; `last_error` keeps why an attempt did not finish.
 FolderOutcome remove_folder_once(const fs::path& folder, const RemovalServices& services,
                                  std::string& last_error) {
-  Fd parent_fd(open_folder_without_links(folder.parent_path()));
+  UniqueFd parent_fd(open_folder_without_links(folder.parent_path()));
   if (parent_fd.get() < 0) {
     if (errno == ENOENT) return FolderOutcome::done;
     last_error = os_error_text(errno);
     return FolderOutcome::retry;
   }
   const std::string name = folder.filename().string();
-  Fd folder_fd(open_child_folder(parent_fd.get(), name.c_str()));
+  UniqueFd folder_fd(open_child_folder(parent_fd.get(), name.c_str()));
   if (folder_fd.get() < 0) {
     if (errno == ENOENT) return FolderOutcome::done;
     last_error = os_error_text(errno);
@@ -212,7 +199,7 @@ int open_folder_without_links(const fs::path& folder) {
 
 Status ensure_uninstaller_present(const fs::path& install_dir) {
   if (Status safe = check_removal_path(install_dir); !safe) return safe;
-  Fd folder(open_folder_without_links(trimmed(install_dir)));
+  UniqueFd folder(open_folder_without_links(trimmed(install_dir)));
   if (folder.get() < 0) return Error{std::string(kUninstallerMissingError)};
   struct stat info {};
   const std::string name(kUninstallerFileName);

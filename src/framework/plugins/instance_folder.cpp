@@ -21,16 +21,6 @@ FolderFacts facts_of(const struct stat& info) {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) reset(std::exchange(other.fd_, -1));
-  return *this;
-}
-
-void UniqueFd::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
 Result<UniqueFd> open_instance_folder(const InstanceFolderChoice& choice, uid_t uid) {
   const std::string& path = choice.path;
   bool created = false;

@@ -10,27 +10,9 @@
 #include <sys/un.h>
 
 #include "framework/plugins/instance_rules.h"
+#include "lib/core/unique_fd.h"
 
 namespace nolu::framework {
-
-/// A file descriptor closed when the owner goes.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset(int fd = -1);
-
- private:
-  int fd_ = -1;
-};
 
 /// Opens the folder without following a link (creating it 0700 when the
 /// choice says so) and checks it with `check_instance_folder`.

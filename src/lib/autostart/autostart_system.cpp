@@ -79,7 +79,7 @@ Result<fs::path> write_private_task_file(const fs::path& folder, const std::stri
   const std::string name = "nolumoxle-elevated-autostart-" + std::to_string(pid) + ".xml";
   // The folder is ours alone, so a file of that name is a leftover of an earlier run of this id.
   (void)::unlinkat(folder_fd, name.c_str(), 0);
-  framework::UniqueFd file(
+  UniqueFd file(
       ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file) return fail(system_text(errno));
   if (Status written = write_all(file.get(), bytes); !written) {
