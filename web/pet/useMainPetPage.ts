@@ -44,6 +44,7 @@ import type { DockMenuFlags, NativePointerPayload } from './useNativePointerRout
 import { usePetPanel } from './usePetPanel'
 import { DESKTOP_REFRESH_INTERVAL_MS } from './useDesktopRefresh'
 import { usePetDisplaySwitch } from './usePetDisplaySwitch'
+import { createPetScaleQueue, listenPetScale, pagePetScaleQueueDeps } from './petScaleQueue'
 import type { DockPosition } from '../shell/dockGeometry'
 import { applyOwnRoomDesktopChange, usePetRoom } from './usePetRoom'
 
@@ -81,11 +82,21 @@ export function useMainPetPage() {
     },
     swallowedLeftPress: false,
   }
+  const petScale = createPetScaleQueue(
+    pagePetScaleQueueDeps({
+      initialScale: settings.petScale,
+      afterPetScaleApplied: (percent) => pointer.placement.afterPetScaleApplied(percent),
+      scheduleHitRegionSyncCoalesced: () => pointer.regions.scheduleRoomPlimHitRegionSyncCoalesced(),
+      syncHitRegions: () => pointer.syncHitRegions(),
+      relayout: (reason) => void pointer.relayoutMainWindow(reason),
+      schedulePlacementSave: () => pointer.schedulePlacementSave(),
+    }),
+  )
   const reactions = usePetSettingsReactions({
     settings,
     isForceUpdateLocked: pending.isForceUpdateLocked,
     syncHitRegions: () => pointer.syncHitRegions(),
-    afterPetScaleApplied: (percent) => pointer.placement.afterPetScaleApplied(percent),
+    applyPetScaleQueued: (percent) => void petScale.applyPetScaleQueued(percent),
     openPanel: (tab) => void panel.model.openPanel(tab),
   })
   const alwaysShowChest = reactions.alwaysShowChest
@@ -121,9 +132,9 @@ export function useMainPetPage() {
   })
   const displaySwitch = usePetDisplaySwitch({
     dockPosition,
-    petScale: () => settings.petScale,
+    petScale: () => petScale.appliedScale(),
     layoutReady: () => layoutReady.value,
-    dragging: () => pointer.placement.draggingDock.value,
+    dragging: () => pointer.placement.draggingDock.value || petScale.dragRunning(),
     onForegroundApplicationFullscreen: (fullscreen) => reactions.applyAutoGameModeForFullscreen(fullscreen),
     syncHitRegions: () => pointer.syncHitRegions(),
   })
@@ -144,6 +155,9 @@ export function useMainPetPage() {
   const ownId = () => (typeof store.userInfo?.id === 'number' ? store.userInfo.id : 0)
   const petRoom = usePetRoom({
     settings,
+    petScale: () => petScale.appliedScale(),
+    hoverAutoHide: () => reactions.hoverAutoHide.value,
+    dragDisabled: () => reactions.state.dragDisabled.value,
     ownId,
     assetsHost: ownPet.assetsHost,
     petDock,
@@ -421,6 +435,7 @@ export function useMainPetPage() {
     const settingsReactions = reactions.bind()
     domListeners.push(settingsReactions.stopWatch)
     for (const registration of settingsReactions.listeners) keep(registration, 'settings')
+    for (const registration of listenPetScale(petScale)) keep(registration, 'pet scale')
     for (const registration of panel.listenPanel()) keep(registration, 'panel')
     for (const registration of displaySwitch.listenDisplaySwitch()) keep(registration, 'display switch')
     keep(listenFlushClicksBeforeLogout(flushRoomClickReport), 'flush-before-logout')
@@ -513,6 +528,7 @@ export function useMainPetPage() {
     for (const release of busListeners.splice(0)) release()
     for (const remove of domListeners.splice(0)) remove()
     counting.dispose()
+    petScale.dispose()
     petSession.dispose()
     petRoom.dispose()
     panel.model.dispose()

@@ -11,6 +11,8 @@ import { reportAlert } from '../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import { currentPetScale } from './hitRegionParts'
 import { ensureMainFullscreenShell } from './mainFullscreenShell'
+import { applyMainWindowPlacement, clampMainWindowToMonitor } from './mainWindowShell'
+import { relayoutMainWindow } from './mainWindowRelayout'
 import { readMainPetPlacement, writeMainPetPlacement } from './mainPetPlacement'
 import { anchorRange, dockOfPlacement, placementOfDock } from './placementRatios'
 import { useHoverAutoHide } from './useHoverAutoHide'
@@ -185,6 +187,24 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     )
   }
 
+  /** Lays the window out again after a change of size, of corner or of anything else. */
+  function relayout(reason?: string): Promise<void> {
+    return relayoutMainWindow(
+      {
+        nextRenderAndFrame: () => nextTick().then(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()))),
+        suspendContentBoundsRelocate: (ms) => contentBounds.suspendContentBoundsRelocate(ms),
+        syncContentBounds: (request) => contentBounds.syncMainWindowContentBoundsNow(request),
+        applyCornerPlacement: () => applyMainWindowPlacement({ snapDockToContentOrigin: placement.snapDockToContentOrigin }, bridge),
+        clampToMonitor: () => clampMainWindowToMonitor(bridge),
+        onWindowResize: () => placement.onWindowResize(),
+        syncHitRegions: () => void regions.syncMainHitRegion(),
+        invalidateHoverRects: () => hover.invalidateScreenRectCache(),
+        schedulePlacementSave: () => schedulePlacementSave(),
+      },
+      reason,
+    )
+  }
+
   /** Unmount: the place is stored at once, every timer and freeze ends. */
   function dispose(): void {
     cancelPlacementSave()
@@ -210,6 +230,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     onWindowBoundsChanged,
     schedulePlacementSave,
     savePlacementNow,
+    relayoutMainWindow: relayout,
     dispose,
   }
 }

@@ -32,7 +32,13 @@ export interface RoomPetItem {
 }
 
 export interface PetRoomOptions {
-  settings: DesktopPlimSettings
+  /** The page's live settings: the members' pets read `onlyShowSelf` from them. */
+  settings: Pick<DesktopPlimSettings, 'onlyShowSelf'>
+  /** The size the own pet is drawn at now, in percent. */
+  petScale(): number
+  /** The page's copies of the settings the settings tab changes at run time. */
+  hoverAutoHide(): boolean
+  dragDisabled(): boolean
   ownId(): number
   assetsHost: Ref<string>
   petDock: Ref<HTMLElement | null>
@@ -66,10 +72,10 @@ export function usePetRoom(options: PetRoomOptions) {
   const pets = useRoomPets({
     members,
     ownId: options.ownId,
-    petScale: () => settings.petScale,
+    petScale: options.petScale,
     onlyShowSelf: () => settings.onlyShowSelf,
-    hoverAutoHide: () => settings.hoverAutoHide,
-    dragDisabled: () => settings.windowPassthrough,
+    hoverAutoHide: options.hoverAutoHide,
+    dragDisabled: options.dragDisabled,
     ownPetVisible: options.petVisible,
     ownDragging: () => false,
     locked: options.locked,
@@ -111,6 +117,7 @@ export function usePetRoom(options: PetRoomOptions) {
 
   const stops = [
     watch(room.roomMode, (mode) => mode === 'idle' && pets.clearRoomPets()),
+    watch(options.hoverAutoHide, (enabled) => enabled || pets.clearHover()),
     watch(
       () => pets.desktopPets.value.map((pet) => `${pet.id}:${pet.online}:${pet.dockVisible}:${pet.roleId}`).join('|'),
       () => pets.placeRoomPets(),
@@ -123,7 +130,7 @@ export function usePetRoom(options: PetRoomOptions) {
 
   const items = computed<RoomPetItem[]>(() => {
     const list = pets.desktopPets.value
-    const scale = settings.petScale / 100
+    const scale = options.petScale() / 100
     return list.map((member, index) => {
       const view = pets.views.get(member.id) ?? { left: member.left, top: member.top, action: 1, faceAction: 1, emotionBubbles: [] }
       const positioned = pets.positioned.has(member.id)

@@ -2,11 +2,10 @@
 // game-mode shortcut, put together from their modules: one settings state,
 // its writers, the pet's visibility and the game-mode reaction.
 
-import { nextTick, ref, type WatchStopHandle } from 'vue'
+import { ref, type WatchStopHandle } from 'vue'
 import type { UnlistenFn } from '../shell/bridge'
-import { applyPetScale, clampPetScale, persistDesktopPlimSettings, type DesktopPlimSettings } from '../shell/desktopSettings'
+import { clampPetScale, persistDesktopPlimSettings, type DesktopPlimSettings } from '../shell/desktopSettings'
 import { i18n } from '../shell/i18n'
-import { syncNativeMenuLocale } from '../shell/nativeMenu'
 import { emitSettingsPetScale, listenSettingsAlwaysShowChest, listenSettingsHoverAutoHide } from '../shell/settingsBroadcast'
 import { showToast } from '../shell/toast'
 import { createAutoGameMode } from './autoGameMode'
@@ -27,8 +26,8 @@ export interface PetSettingsReactionOptions {
   settings: DesktopPlimSettings
   isForceUpdateLocked: () => boolean
   syncHitRegions: () => void
-  /** The pet's scale changed: the placement keeps the dock inside the window. */
-  afterPetScaleApplied: (percent: number) => void
+  /** Draws the pet at a new size (the page's size queue). */
+  applyPetScaleQueued: (percent: number) => void
   /** Opens the panel at a tab; nothing until the panel exists. */
   openPanel?: (tab: PanelTab) => void
   closeEmoteMenu?: () => void
@@ -48,10 +47,7 @@ export function usePetSettingsReactions(options: PetSettingsReactionOptions) {
     const scale = clampPetScale(percent)
     persistDesktopPlimSettings({ petScale: scale })
     emitSettingsPetScale(scale).catch((error: unknown) => console.warn('[settings] pet scale broadcast failed', error))
-    applyPetScale(scale)
-    options.afterPetScaleApplied(scale)
-    void nextTick(options.syncHitRegions)
-    void syncNativeMenuLocale()
+    options.applyPetScaleQueued(scale)
   }
 
   function openPanel(tab: PanelTab): void {

@@ -211,6 +211,45 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     expect(annPet.errors).toEqual([])
   })
 
+  it("members' pets follow the drag lock, the hover fade and the size changed at run time", async () => {
+    const { bob, annPet } = await twoInARoom()
+    const member = memberPet(annPet, bob.id)
+    const native = (event: string, payload: unknown) => annPet.host.emitFromNative(event, payload, 'main')
+    const left = () => member.evaluate((element) => (element as HTMLElement).style.left)
+    const dragBy = async (dx: number) => {
+      const box = (await member.boundingBox())!
+      const at = { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2), memberId: bob.id }
+      await native('mouse-move', at)
+      await native('mouse-button', { button: 'left', action: 'press', ...at })
+      await native('mouse-move', { ...at, x: at.x + dx / 2 })
+      await native('mouse-move', { ...at, x: at.x + dx })
+      await native('mouse-button', { button: 'left', action: 'release', ...at, x: at.x + dx })
+    }
+    const width = await annPet.page.evaluate(() => window.innerWidth)
+
+    await native('plim-settings-passthrough', { enabled: true })
+    const before = await left()
+    await dragBy(-100)
+    await annPet.page.waitForTimeout(500)
+    expect(await left()).toBe(before)
+    await native('plim-settings-passthrough', { enabled: false })
+
+    const faded = () => member.evaluate((element) => element.classList.contains('room-plim-shell--hover-auto-hidden'))
+    await native('plim-settings-hover-auto-hide', { enabled: true })
+    const box = (await member.boundingBox())!
+    await native('mouse-move', { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2), memberId: bob.id })
+    await poll(faded).toBe(true)
+    // Turned off, the fade goes at once, without another pointer move.
+    await native('plim-settings-hover-auto-hide', { enabled: false })
+    await poll(faded).toBe(false)
+
+    // At 150 % a pet dragged past the right edge stops where its scaled box meets it.
+    await native('plim-settings-pet-scale', { petScale: 150 })
+    await poll(() => annPet.page.evaluate(() => document.documentElement.style.getPropertyValue('--pet-scale'))).toBe('1.5')
+    await dragBy(width)
+    await poll(left).toBe(`${width - 250}px`)
+  })
+
   it("settles the click report with the stand-in's total and the saved count", async () => {
     const { ann, annPet } = await twoInARoom()
     for (let k = 0; k < 5; k += 1) await annPet.host.emitFromNative('mouse-button', { button: 'right', action: 'press' }, 'main')

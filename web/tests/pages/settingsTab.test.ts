@@ -170,6 +170,16 @@ async function toastShown(page: Page, key: string): Promise<void> {
   await expect.poll(async () => (await toastsOf(page)).some((shown) => shown === text || shown.startsWith(`${text}[`)), { message: `toast ${text}` }).toBe(true)
 }
 
+/** Presses the pet-scale slider in its middle and moves it to `fraction` of its width, still held. */
+async function pressScaleSlider(panel: Page, fraction: number): Promise<void> {
+  const slider = panel.locator('[data-row="pet-scale"] input[type="range"]')
+  await slider.scrollIntoViewIfNeeded()
+  const box = (await slider.boundingBox())!
+  await panel.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
+  await panel.mouse.down()
+  await panel.mouse.move(box.x + box.width * fraction, box.y + box.height / 2, { steps: 4 })
+}
+
 describe('the settings tab', { timeout: 90_000 }, () => {
   it('a changed setting reaches the pet page in main', async () => {
     const program = await openProgram()
@@ -270,15 +280,44 @@ describe('the settings tab', { timeout: 90_000 }, () => {
     expect(program.console.some((l) => l.startsWith('panel: [logout] userLogout failed'))).toBe(true)
   })
 
+  it('a size dragged on the slider is drawn on the pet page once its window answered, and laid out after the release', async () => {
+    const program = await openProgram()
+    const { panel, main, host } = program
+    const drawnWidth = async () => (await main.locator('.pet-column').boundingBox())!.width
+    expect(await drawnWidth()).toBe(200)
+    // The pet page reads its window when the slider is pressed; the answer waits for the test.
+    let answer!: () => void
+    const answered = new Promise<void>((resolve) => (answer = resolve))
+    host.bus.handle('plugin:window|scale_factor', () => 1)
+    host.bus.handle('plugin:window|outer_position', (_args, label) => (label === 'main' ? answered : Promise.resolve()).then(() => ({ x: 0, y: 0 })))
+    host.bus.handle('set_main_window_fullscreen_shell', () => null)
+    const relayouts = () => host.bus.callsTo('set_main_window_fullscreen_shell').filter((call) => call.label === 'main').length
+    const sizes = () => emitted(program, 'plim-settings-pet-scale', 'panel').map((payload) => (payload as { petScale: number }).petScale)
+    const windowReads = () => host.bus.callsTo('plugin:window|outer_position').filter((call) => call.label === 'main').length
+    const readsBefore = windowReads()
+
+    await pressScaleSlider(panel, 0.9)
+    await expect.poll(windowReads).toBe(readsBefore + 1)
+    await expect.poll(() => sizes().length).toBeGreaterThan(1)
+    const newest = sizes().at(-1)!
+    expect(newest).toBeGreaterThan(150)
+    await main.waitForTimeout(300)
+    expect(await drawnWidth()).toBe(200)
+    const before = relayouts()
+
+    answer()
+    await expect.poll(drawnWidth).toBeCloseTo(2 * newest, 0)
+    await main.waitForTimeout(400)
+    expect(relayouts()).toBe(before)
+    await panel.mouse.up()
+    await expect.poll(relayouts).toBe(before + 1)
+    expect(await storedSettings(main)).toMatchObject({ petScale: newest })
+  })
+
   it('a pet-scale drag is announced at its start and end; a language choice reaches every window', async () => {
     const program = await openProgram()
     const { panel, main } = program
-    const slider = panel.locator('[data-row="pet-scale"] input[type="range"]')
-    await slider.scrollIntoViewIfNeeded()
-    const box = (await slider.boundingBox())!
-    await panel.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
-    await panel.mouse.down()
-    await panel.mouse.move(box.x + box.width * 0.8, box.y + box.height / 2, { steps: 4 })
+    await pressScaleSlider(panel, 0.8)
     await panel.mouse.up()
     await expect.poll(() => emitted(program, 'plim-settings-pet-scale-drag', 'panel')).toEqual([{ active: true }, { active: false }])
     expect(emitted(program, 'plim-settings-pet-scale', 'panel').length).toBeGreaterThan(0)
