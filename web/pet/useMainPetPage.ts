@@ -3,6 +3,7 @@
 // and the unmount that takes every timer and listener away again.
 
 import { computed, nextTick, onBeforeUnmount, onMounted, reactive, ref, watch } from 'vue'
+import { reportSendSticker } from '../analytics/tracking'
 import { activityInfo, openChest } from '../services/apiEndpoints'
 import { unwrapApiData } from '../services/apiClient'
 import { reportAlert } from '../services/alertReport'
@@ -36,7 +37,9 @@ import { usePointerDiagnosticsRecorder, type PointerDiagnosticsRecorder } from '
 import { syncServerClock, serverNow } from './serverClock'
 import { useChests } from './useChests'
 import { useClickCounting } from './useClickCounting'
-import { useOwnPet } from './useOwnPet'
+import { emoteMenuUrl, useOwnPet } from './useOwnPet'
+import { useOwnEmotes } from './useOwnEmotes'
+import { nextEmoteBubbleOffset } from './widgets/emoteBubbleOffset'
 import { usePetSession, type ActivityReply } from './usePetSession'
 import { gameModeInputMode, usePetSettingsReactions } from './usePetSettingsReactions'
 import { usePetPointerWiring } from './usePetPointerWiring'
@@ -101,6 +104,9 @@ export function useMainPetPage() {
     isForceUpdateLocked: pending.isForceUpdateLocked,
     layoutReady: () => layoutReady.value,
     dockMenu,
+    // The fan comes with the panel's appearance work, made below.
+    onDockClick: () => ownEmotes.toggleEmotionMenu(),
+    emotionFanVisible: () => ownEmotes.fanVisible.value,
     // The members' pets come with the room, made below: the routing reaches them late.
     room: {
       isDesktopPet: (id) => petRoom.pets.pointer.isDesktopPet(id),
@@ -166,6 +172,22 @@ export function useMainPetPage() {
     setPetVisible: reactions.setPetVisible,
     locked: pending.isForceUpdateLocked,
     syncHitRegions: () => pointer.syncHitRegions(),
+    refreshActivity: () => session?.refreshActivityConfig() ?? Promise.resolve(),
+  })
+
+  const ownEmotes = useOwnEmotes({
+    loggedIn: () => store.isLoggedIn,
+    locked: pending.isForceUpdateLocked,
+    gameMode: () => reactions.state.gameMode.value,
+    petVisible: () => petVisible.value,
+    emotePreview: panel.emotePreview,
+    equippedEmotes: panel.equippedEmotes,
+    bag: () => ownPet.bagList.value,
+    syncEmotion: (id) => room.syncEmotion(id),
+    reportSendSticker,
+    nextBubbleOffset: () => nextEmoteBubbleOffset(),
+    syncAfterFanChange: () => pointer.regions.scheduleSyncHitRegionAfterEmotionFan(),
+    syncAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
   })
 
   // The session and the chests need each other's state; the chests read the session's flags lazily.
@@ -532,5 +554,9 @@ export function useMainPetPage() {
     displayClickCount,
     togglePanelFromToolbar: panel.togglePanelFromToolbar,
     petRoom,
+    ownEmotes,
+    equippedEmotes: panel.equippedEmotes,
+    emoteMenuUrl: (path: string) => emoteMenuUrl(path, ownPet.assetsHost.value),
+    syncHitRegionsAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
   }
 }
