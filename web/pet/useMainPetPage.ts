@@ -90,6 +90,7 @@ export function useMainPetPage() {
     syncHitRegions: () => pointer.syncHitRegions(),
     afterPetScaleApplied: (percent) => pointer.placement.afterPetScaleApplied(percent),
     openPanel: (tab) => void panel.model.openPanel(tab),
+    closeEmoteMenu: () => ownEmotes.closeFan(),
   })
   const alwaysShowChest = reactions.alwaysShowChest
   const petVisible = reactions.state.petVisible
@@ -178,8 +179,6 @@ export function useMainPetPage() {
   const ownEmotes = useOwnEmotes({
     loggedIn: () => store.isLoggedIn,
     locked: pending.isForceUpdateLocked,
-    gameMode: () => reactions.state.gameMode.value,
-    petVisible: () => petVisible.value,
     emotePreview: panel.emotePreview,
     equippedEmotes: panel.equippedEmotes,
     bag: () => ownPet.bagList.value,

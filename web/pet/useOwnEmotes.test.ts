@@ -6,15 +6,13 @@ import { useOwnEmotes } from './useOwnEmotes'
 import { emoteMenuUrl } from './useOwnPet'
 
 function setUp(loggedIn = true) {
-  const flags = ref({ locked: false, gameMode: false, petVisible: true })
+  const flags = ref({ locked: false })
   const emotes = ref([{ id: 3001, name: 'emote_idle.png' }])
   const emotePreview = ref(false)
   const calls = { sync: [] as number[], tracked: [] as unknown[], fanSyncs: 0, paintSyncs: 0 }
   const emote = useOwnEmotes({
     loggedIn: () => loggedIn,
     locked: () => flags.value.locked,
-    gameMode: () => flags.value.gameMode,
-    petVisible: () => flags.value.petVisible,
     emotePreview,
     equippedEmotes: () => emotes.value,
     bag: () => [bagItem(3001, 'emote_idle.png', 'emote', { rarity: 'epic' })],
@@ -40,16 +38,15 @@ describe('the emote fan', () => {
   })
 
   it.each([
-    ['the update lock', { locked: true }],
-    ['game mode', { gameMode: true }],
-    ['hiding the pet', { petVisible: false }],
-  ])('closes the menu and the preview on %s', async (_label, change) => {
-    const { flags, emotePreview, emote } = setUp()
-    emote.toggleEmotionMenu()
-    emotePreview.value = true
-    flags.value = { ...flags.value, ...change }
+    ['the update lock is set', (s: ReturnType<typeof setUp>) => void (s.flags.value = { locked: true })],
+    ['game mode or hiding the pet closes it', (s: ReturnType<typeof setUp>) => s.emote.closeFan()],
+  ])('closes the menu and the preview when %s', async (_label, close) => {
+    const set = setUp()
+    set.emote.toggleEmotionMenu()
+    set.emotePreview.value = true
+    close(set)
     await nextTick()
-    expect([emote.emotionMenuOpen.value, emotePreview.value, emote.fanVisible.value]).toEqual([false, false, false])
+    expect([set.emote.emotionMenuOpen.value, set.emotePreview.value, set.emote.fanVisible.value]).toEqual([false, false, false])
   })
 
   it('re-syncs the regions when the fan shows or hides, and when its emotes change while shown', async () => {

@@ -1,7 +1,8 @@
 // The emote fan on the own pet and the bubbles of the emotes sent from it.
-// The fan shows while the menu is open or the panel previews it; the lock,
-// game mode and a hidden pet close both. A sent emote goes to the room and
-// floats over the pet until its animation ends.
+// The fan shows while the menu is open or the panel previews it; the update
+// lock closes both (game mode and hiding the pet close them through the
+// settings reactions). A sent emote goes to the room and floats over the pet
+// until its animation ends.
 
 import { computed, ref, watch, type Ref } from 'vue'
 import type { AppearanceItem, EmoteItem } from './appearanceItems'
@@ -16,8 +17,6 @@ export interface OwnEmoteBubble {
 export interface OwnEmotesDeps {
   loggedIn(): boolean
   locked(): boolean
-  gameMode(): boolean
-  petVisible(): boolean
   /** Set by the panel while it previews the fan. */
   emotePreview: Ref<boolean>
   equippedEmotes(): EmoteItem[]
@@ -37,6 +36,7 @@ export function useOwnEmotes(deps: OwnEmotesDeps) {
 
   const fanVisible = computed(() => emotionMenuOpen.value || deps.emotePreview.value)
 
+  /** Game mode turned on, the pet was hidden, or the lock was set. */
   function closeFan(): void {
     emotionMenuOpen.value = false
     deps.emotePreview.value = false
@@ -61,30 +61,25 @@ export function useOwnEmotes(deps: OwnEmotesDeps) {
     deps.syncAfterPaint()
   }
 
-  const stops = [
-    watch(
-      () => deps.locked() || deps.gameMode() || !deps.petVisible(),
-      (close) => {
-        if (close) closeFan()
-      },
-    ),
-    watch(fanVisible, () => deps.syncAfterFanChange()),
-    watch(
-      () => deps.equippedEmotes().map((emote) => `${emote.id}:${emote.name}`).join(','),
-      () => {
-        if (fanVisible.value) deps.syncAfterFanChange()
-      },
-    ),
-  ]
+  watch(deps.locked, (locked) => {
+    if (locked) closeFan()
+  })
+  watch(fanVisible, () => deps.syncAfterFanChange())
+  watch(
+    () => deps.equippedEmotes().map((emote) => `${emote.id}:${emote.name}`).join(','),
+    () => {
+      if (fanVisible.value) deps.syncAfterFanChange()
+    },
+  )
 
   return {
     emotionMenuOpen,
     fanVisible,
     bubbles,
     toggleEmotionMenu,
+    closeFan,
     sendEmote,
     removeBubble,
-    dispose: () => stops.forEach((stop) => stop()),
   }
 }
 

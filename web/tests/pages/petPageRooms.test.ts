@@ -253,6 +253,11 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     await clickAt('.plim-mainbox')
     await poll(() => bobPet.page.locator('.emotion-menu').count()).toBe(0)
     await poll(() => takesPointerAt(dot.x + dot.width / 2, dot.y + dot.height / 2)).toBe(false)
+    // Game mode closes an open fan.
+    await clickAt('.plim-mainbox')
+    await poll(() => dots.count()).toBe(3)
+    await native('app-shortcut', 'gameMode')
+    await poll(() => bobPet.page.locator('.emotion-menu').count()).toBe(0)
   })
 
   it("drags a member's pet with the native pointer, not the own pet", async () => {
