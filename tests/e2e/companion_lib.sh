@@ -35,6 +35,33 @@ click_element() {
   xdotool mousemove $((${origin% *} + x)) $((${origin#* } + y)) click 1
 }
 
+panel='#/panel'
+panel_window() { xdotool search --onlyvisible --name '^功能面板$' 2>/dev/null | head -n1; }
+# wait_panel_shown TAB: the panel window is shown on that tab within 10 s.
+wait_panel_shown() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ -n "$(panel_window)" ] && [ "$(js "$panel" "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''")" = "\"$1\"" ] && return 0
+    sleep 0.2
+  done
+  fail "the panel did not show the $1 tab"
+}
+wait_panel_hidden() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ -z "$(panel_window)" ] && return 0
+    sleep 0.2
+  done
+  fail "the panel is still shown"
+}
+# click_panel SELECTOR: a real click at the middle of the panel page's element.
+click_panel() {
+  local win
+  win=$(panel_window)
+  [ -n "$win" ] || fail "no panel window to click"
+  click_element "$win" "$panel" "$1"
+}
+
 # start_companion: starts the companion and waits for its pet window and pages.
 start_companion() {
   start_program NoluMoxle

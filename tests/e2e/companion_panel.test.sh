@@ -10,34 +10,9 @@ source "$(dirname "$0")/lib.sh"
 export NOLU_TEST_SCALE="LEFT=1,RIGHT=1.25"
 source "$(dirname "$0")/companion_lib.sh"
 
-panel='#/panel'
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
     /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x "," y " " w "x" h}'
-}
-panel_window() { xdotool search --onlyvisible --name '^功能面板$' 2>/dev/null | head -n1; }
-wait_panel_shown() {
-  local i
-  for ((i = 0; i < 50; i++)); do
-    [ -n "$(panel_window)" ] && [ "$(js "$panel" "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''")" = "\"$1\"" ] && return 0
-    sleep 0.2
-  done
-  fail "the panel did not show the $1 tab"
-}
-wait_panel_hidden() {
-  local i
-  for ((i = 0; i < 50; i++)); do
-    [ -z "$(panel_window)" ] && return 0
-    sleep 0.2
-  done
-  fail "the panel is still shown"
-}
-# click_panel SELECTOR: a real click at the middle of the panel page's element.
-click_panel() {
-  local win
-  win=$(panel_window)
-  [ -n "$win" ] || fail "no panel window to click"
-  click_element "$win" "$panel" "$1"
 }
 width_of_panel() { geometry "$(panel_window)" | sed 's/.* \([0-9]*\)x.*/\1/'; }
 

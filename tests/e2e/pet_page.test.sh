@@ -1,7 +1,8 @@
 # The pet page on the test desktop: the pet is drawn and blinks; keys and
 # clicks anywhere are counted, shown and saved (on SIGTERM, and every 5 s so
 # that a kill loses nothing); a restart adds on; a chest opened over the
-# debugging port with a token-cookie login opens at the stand-in.
+# debugging port with a token-cookie login opens at the stand-in; another
+# skin chosen with real clicks in the panel's bag changes the pet.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -93,6 +94,13 @@ bob_token=$(node -e '
     const login = await post("/api/auth/login", { cuid: bob.cuid, accessToken: bob.accessToken, playerId: 0, serverId: "0" })
     await fetch(origin + "/api/frontend/user/me", { headers: { Authorization: "Bearer " + login.data.token } })
     await post("/__standin/user", { cuid: "cuid-bob", total_click_count: 1500 })
+    await post("/__standin/bag", { cuid: "cuid-bob", items: [{ asset_id: 1501001, quantity: 1 }, { asset_id: 1501002, quantity: 1 }] })
+    const worn = await fetch(origin + "/api/frontend/user/me/appearance", {
+      method: "PUT",
+      headers: { "Content-Type": "application/json", Authorization: "Bearer " + login.data.token },
+      body: JSON.stringify({ character_asset_id: 1501001, accessory_asset_id: 0, emote_asset_ids: [] }),
+    }).then((r) => r.json())
+    if (worn.code !== 0) throw new Error("wearing the first skin: " + JSON.stringify(worn))
     console.log(login.data.token)
   })()' "$standin")
 [ -n "$bob_token" ] || fail "no login at the stand-in"
@@ -126,3 +134,23 @@ node -e '
     }
   })' "$standin" || fail "the chest did not open at the stand-in"
 echo "ok: a chest opened at the stand-in"
+
+# Another skin chosen in the panel's bag: the pet on the desktop changes.
+body_src() { js "$main" 'document.querySelector(".plim-stack__base")?.src ?? ""'; }
+for ((i = 0; i < 50; i++)); do [[ "$(body_src)" == *role_1501_1001_body* ]] && break; sleep 0.2; done
+[[ "$(body_src)" == *role_1501_1001_body* ]] || fail "the pet does not wear the first skin: $(body_src)"
+screenshot "$NOLU_E2E_OUT/pet-skin-before.png"
+js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'bag'), true)" >/dev/null
+wait_panel_shown bag
+click_panel '.bag-tab .type-tabs__tab[data-index="1"]'
+tile='.atlas-item[data-asset-id="1501002"] .atlas-item__tile'
+for ((i = 0; i < 50; i++)); do [ "$(js "$panel" "!!document.querySelector('$tile')")" = true ] && break; sleep 0.2; done
+screenshot "$NOLU_E2E_OUT/panel-bag-skins.png"
+click_panel "$tile"
+for ((i = 0; i < 75; i++)); do [[ "$(body_src)" == *role_1501_1002_body* ]] && break; sleep 0.2; done
+[[ "$(body_src)" == *role_1501_1002_body* ]] || fail "the pet did not change its skin: $(body_src)"
+click_panel '.panel-close'
+wait_panel_hidden
+sleep 0.5
+screenshot "$NOLU_E2E_OUT/pet-skin-after.png"
+echo "ok: the skin chosen in the bag shows on the pet"

@@ -3,6 +3,7 @@
 // and the unmount that takes every timer and listener away again.
 
 import { computed, nextTick, onBeforeUnmount, onMounted, reactive, ref, watch } from 'vue'
+import { reportSendSticker } from '../analytics/tracking'
 import { activityInfo, openChest } from '../services/apiEndpoints'
 import { unwrapApiData } from '../services/apiClient'
 import { reportAlert } from '../services/alertReport'
@@ -36,7 +37,9 @@ import { usePointerDiagnosticsRecorder, type PointerDiagnosticsRecorder } from '
 import { syncServerClock, serverNow } from './serverClock'
 import { useChests } from './useChests'
 import { useClickCounting } from './useClickCounting'
-import { useOwnPet } from './useOwnPet'
+import { emoteMenuUrl, useOwnPet } from './useOwnPet'
+import { useOwnEmotes } from './useOwnEmotes'
+import { nextEmoteBubbleOffset } from './widgets/emoteBubbleOffset'
 import { usePetSession, type ActivityReply } from './usePetSession'
 import { gameModeInputMode, usePetSettingsReactions } from './usePetSettingsReactions'
 import { usePetPointerWiring } from './usePetPointerWiring'
@@ -98,6 +101,7 @@ export function useMainPetPage() {
     syncHitRegions: () => pointer.syncHitRegions(),
     applyPetScaleQueued: (percent) => void petScale.applyPetScaleQueued(percent),
     openPanel: (tab) => void panel.model.openPanel(tab),
+    closeEmoteMenu: () => ownEmotes.closeFan(),
   })
   const alwaysShowChest = reactions.alwaysShowChest
   const petVisible = reactions.state.petVisible
@@ -112,6 +116,9 @@ export function useMainPetPage() {
     isForceUpdateLocked: pending.isForceUpdateLocked,
     layoutReady: () => layoutReady.value,
     dockMenu,
+    // The fan comes with the panel's appearance work, made below.
+    onDockClick: () => ownEmotes.toggleEmotionMenu(),
+    emotionFanVisible: () => ownEmotes.fanVisible.value,
     // The members' pets come with the room, made below: the routing reaches them late.
     room: {
       isDesktopPet: (id) => petRoom.pets.pointer.isDesktopPet(id),
@@ -180,6 +187,20 @@ export function useMainPetPage() {
     setPetVisible: reactions.setPetVisible,
     locked: pending.isForceUpdateLocked,
     syncHitRegions: () => pointer.syncHitRegions(),
+    refreshActivity: () => session?.refreshActivityConfig() ?? Promise.resolve(),
+  })
+
+  const ownEmotes = useOwnEmotes({
+    loggedIn: () => store.isLoggedIn,
+    locked: pending.isForceUpdateLocked,
+    emotePreview: panel.emotePreview,
+    equippedEmotes: panel.equippedEmotes,
+    bag: () => ownPet.bagList.value,
+    syncEmotion: (id) => room.syncEmotion(id),
+    reportSendSticker,
+    nextBubbleOffset: () => nextEmoteBubbleOffset(),
+    syncAfterFanChange: () => pointer.regions.scheduleSyncHitRegionAfterEmotionFan(),
+    syncAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
   })
 
   // The session and the chests need each other's state; the chests read the session's flags lazily.
@@ -548,5 +569,9 @@ export function useMainPetPage() {
     displayClickCount,
     togglePanelFromToolbar: panel.togglePanelFromToolbar,
     petRoom,
+    ownEmotes,
+    equippedEmotes: panel.equippedEmotes,
+    emoteMenuUrl: (path: string) => emoteMenuUrl(path, ownPet.assetsHost.value),
+    syncHitRegionsAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
   }
 }

@@ -14,6 +14,12 @@ const api = vi.hoisted(() => ({
 const toasts = vi.hoisted(() => [] as unknown[])
 vi.mock('../services/apiEndpoints', () => api)
 vi.mock('../shell/toast', () => ({ showToast: (message: unknown) => void toasts.push(message) }))
+const catalogue = vi.hoisted(() => new Map<number, { asset_type: string; url: string; offset_x: number; offset_y: number; my_offset_x: number; my_offset_y: number }>())
+vi.mock('../services/appearanceCatalog', async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  getAppearanceAssetById: (id: number) => catalogue.get(id) ?? null,
+  resolveAppearanceAssetFileName: (id: number) => catalogue.get(id)?.url.split('/').pop() ?? '',
+}))
 
 const { useOwnAppearance } = await import('./useOwnAppearance')
 const { useOwnPet } = await import('./useOwnPet')
@@ -37,13 +43,16 @@ function setUp(loggedIn = true) {
   const ownPet = useOwnPet(store)
   ownPet.bagList.value = [item(1501001, 'role_1501_1001.png', 'character_skin', '1501'), item(3001, 'emote_idle.png', 'emote'), item(3101, 'emote_1501_wave.png', 'emote', '1501')]
   const rooms: unknown[] = []
-  const appearance = useOwnAppearance({ store, ownPet, emitRoomDesktopChange: (payload) => void rooms.push(payload) })
+  const appearance = useOwnAppearance({ store, ownPet, emitRoomDesktopChange: (payload) => void rooms.push(payload), refreshActivity })
   return { ownPet, appearance, rooms }
 }
+let refreshActivity = vi.fn(async () => {})
 
 beforeEach(() => {
   setActivePinia(createPinia())
   for (const fn of Object.values(api)) fn.mockReset()
+  refreshActivity = vi.fn(async () => {})
+  catalogue.clear()
   toasts.length = 0
   localStorage.clear()
 })
@@ -111,7 +120,46 @@ describe('presets', () => {
   })
 })
 
+describe('the preset list', () => {
+  it('waits for the activity refresh before asking for the presets, and completes them from the catalogue it brought', async () => {
+    const { appearance } = setUp()
+    let activityDone!: () => void
+    refreshActivity.mockReturnValue(new Promise<void>((resolve) => (activityDone = resolve)))
+    api.getPresetList.mockResolvedValue(envelope([{ preset_id: 3, character_asset_id: 1502001, character_asset_name: 'stale.png' }]))
+    const load = appearance.ops.loadPresetList()
+    await Promise.resolve()
+    expect(refreshActivity).toHaveBeenCalledTimes(1)
+    expect(api.getPresetList).not.toHaveBeenCalled()
+    catalogue.set(1502001, { asset_type: 'character_skin', url: 'character_skin/role_1502_1001.png', offset_x: 4, offset_y: -6, my_offset_x: 1, my_offset_y: 2 })
+    activityDone()
+    await load
+    expect(api.getPresetList).toHaveBeenCalledTimes(1)
+    expect(appearance.presetList.value[0]).toMatchObject({ character_asset_name: 'role_1502_1001.png', character_offset_x: 4, character_my_offset_y: 2 })
+  })
+
+  it('neither refreshes nor asks when logged out', async () => {
+    const { appearance } = setUp(false)
+    await appearance.ops.loadPresetList()
+    expect(refreshActivity).not.toHaveBeenCalled()
+    expect(api.getPresetList).not.toHaveBeenCalled()
+  })
+})
+
 describe('guest and marks', () => {
+  it.each([
+    ['refuses an accessory of another role with the 20017 text', item(1_000_000_060, 'accessory_1502_cap.png', 'accessory', '1502'), 'accessory_1000.png', 1],
+    ['takes the worn accessory off', item(1_000_000_002, 'accessory_1000.png', 'accessory'), null, 0],
+    ['puts on an accessory of its own role', item(1_000_000_061, 'accessory_1501_cap.png', 'accessory', '1501'), 'accessory_1501_cap.png', 0],
+    ['puts on a universal accessory', item(1_000_000_062, 'accessory_1001.png', 'accessory'), 'accessory_1001.png', 0],
+  ])('as a guest of role 1501 %s, sending nothing', async (_label, chosen, worn, toastCount) => {
+    const { appearance, ownPet } = setUp(false)
+    expect(ownPet.selectedPartId.value).toBe('accessory_1000.png')
+    await appearance.ops.selectAppearance(chosen as never)
+    expect(ownPet.selectedPartId.value).toBe(worn)
+    expect(toasts).toHaveLength(toastCount)
+    expect(api.updateUserAppearance).not.toHaveBeenCalled()
+  })
+
   it('lets the guest put on a skin of another role, dropping role-bound guest emotes', async () => {
     const { appearance, ownPet } = setUp(false)
     appearance.guestEmotes.value = [{ id: 1_000_000_003, name: 'emote_idle.png' }, { id: 1_000_000_050, name: 'emote_1501_wave.png' }]

@@ -34,6 +34,8 @@ export interface OwnAppearanceDeps {
   ownPet: OwnPet
   /** Tells the room the own pet's new look. */
   emitRoomDesktopChange(payload: { b: number; c?: number }): void
+  /** The page's activity refresh, which brings the catalogue the presets are completed from. */
+  refreshActivity(): Promise<void>
 }
 
 /** Joins a running load; `forced` waits for it and then loads again. */
@@ -128,6 +130,7 @@ export function useOwnAppearance(deps: OwnAppearanceDeps) {
     }
     presetListLoading.value = true
     try {
+      await deps.refreshActivity()
       presetList.value = normalizePresetList(unwrapApiData(await getPresetList())).map(completePreset)
     } catch (error) {
       if (!isSilentApiError(error)) {

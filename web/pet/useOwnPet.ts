@@ -49,6 +49,23 @@ export function accessoryUrl(partId: string | null, assetId: number, host: strin
   return buildAssetUrl(host, `accessory/${/\.png$/i.test(partId) ? partId : `${partId}.png`}`)
 }
 
+/** An emote's picture by its file key: the catalogue's on a remote host, else "emote/<key>.png". */
+export function emoteUrl(fileKey: string, host: string, assetId = 0): string {
+  const key = stripPngSuffix(fileKey)
+  if (key === '') return ''
+  if (!isLocalRoleAssetsHost(host)) {
+    const remote = resolveAppearanceAssetDisplayUrl({ assetId, fileKey: key, assetType: 'emote', assetsHost: host })
+    if (remote !== '') return remote
+  }
+  return buildAssetUrl(host, `emote/${key}.png`)
+}
+
+/** The emote fan's picture lookup: "emote/<name>" (with or without ".png") is an emote, any other path is the host's. */
+export function emoteMenuUrl(path: string, host: string): string {
+  const emote = /^emote\/(.+)$/i.exec(path)
+  return emote ? emoteUrl(emote[1]!, host) : buildAssetUrl(host, path)
+}
+
 function canShowCharacter(fileKey: string, assetId: number, host: string): boolean {
   if (!isLocalRoleAssetsHost(host) && canResolveCharacterSkinLayers({ assetId, fileKey })) return true
   return characterLayerUrl(fileKey, 0, 'body', 1, host) !== '' && characterLayerUrl(fileKey, 0, 'head', 1, host) !== ''

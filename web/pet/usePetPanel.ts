@@ -42,6 +42,8 @@ export interface PetPanelDeps {
   setPetVisible(visible: boolean): void
   locked(): boolean
   syncHitRegions(): void
+  /** The page's activity refresh (joined when one runs). */
+  refreshActivity(): Promise<void>
 }
 
 const finiteIds = (list: unknown[]) => list.map(Number).filter((id) => Number.isFinite(id))
@@ -65,7 +67,7 @@ export function usePetPanel(deps: PetPanelDeps) {
     ownId: deps.ownId,
     settings: deps.settings,
   })
-  const appearance = useOwnAppearance({ store, ownPet, emitRoomDesktopChange: (payload) => room.emitRoomDesktopChange(payload) })
+  const appearance = useOwnAppearance({ store, ownPet, emitRoomDesktopChange: (payload) => room.emitRoomDesktopChange(payload), refreshActivity: deps.refreshActivity })
   const { openLoginFlow } = useOpenLoginFlow()
   // The server total the last report was measured against, kept past the logout that clears the user.
   let lastServerClickTotal = 0
@@ -146,6 +148,7 @@ export function usePetPanel(deps: PetPanelDeps) {
     reloadPanelTabData: () => model.loadPanelTabData(),
     togglePanelFromToolbar: () => void model.togglePanelFromToolbar(),
     emotePreview: appearance.emotePreview,
+    equippedEmotes: () => appearance.equippedEmotes(),
     resetAppearanceToGuest: () => appearance.resetToGuest(),
     /** Re-reads the new marks after another part of the page marked an asset. */
     refreshNewMarks: () => appearance.refreshMarks(),

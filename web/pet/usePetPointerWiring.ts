@@ -41,6 +41,8 @@ export interface PetPointerWiringOptions {
   dockMenu: DockMenuFlags
   /** A press on the pet that did not move it. */
   onDockClick?: () => void
+  /** Whether the emote fan is shown (its dots take the hover). */
+  emotionFanVisible?: () => boolean
   onRegionSync?: (metrics: RegionSyncMetrics) => void
   shouldCollectVisualRegionCandidates?: () => boolean
   /** The room members' pets the routing drags and fades. */
@@ -129,6 +131,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     dock: placement,
     onGlobalMouseMove: hover.onGlobalMouseMove,
     syncMainHitRegion: () => regions.syncMainHitRegion(),
+    emotionFanVisible: options.emotionFanVisible,
     room: options.room,
   })
 

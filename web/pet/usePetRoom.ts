@@ -2,7 +2,6 @@
 // their pictures, and the records the page draws them from.
 
 import { computed, ref, watch, type Ref } from 'vue'
-import { buildAssetUrl, resolveAppearanceAssetDisplayUrl } from '../services/appearanceAssets'
 import { appearanceAssetCatalog, getLoadedAppearanceAssetJsonTs } from '../services/appearanceCatalog'
 import type { RoomDesktopChange, RoomMember } from '../services/roomMessages'
 import { useRoomSocket } from '../services/useRoomSocket'
@@ -10,7 +9,7 @@ import { getBridge } from '../shell/bridge'
 import type { DesktopPlimSettings } from '../shell/desktopSettings'
 import { roomPetGrid, NO_INSETS, type Box } from './roomPetGeometry'
 import { memberLayers, useRoomPetSprites, type MemberLayers } from './roomPetSprites'
-import type { OwnPet } from './useOwnPet'
+import { emoteUrl, type OwnPet } from './useOwnPet'
 import { SNAP_TRANSITION, useRoomPets, type EmoteBubble } from './useRoomPets'
 import { nextEmoteBubbleOffset } from './widgets/emoteBubbleOffset'
 
@@ -90,10 +89,7 @@ export function usePetRoom(options: PetRoomOptions) {
       const ratio = window.devicePixelRatio || 1
       return { x: x / ratio - window.screenX, y: y / ratio - window.screenY }
     },
-    emoteUrl: (name) => {
-      const host = options.assetsHost.value
-      return resolveAppearanceAssetDisplayUrl({ fileKey: name, assetType: 'emote', assetsHost: host }) || buildAssetUrl(host, `emote/${name}.png`)
-    },
+    emoteUrl: (name) => emoteUrl(name, options.assetsHost.value),
     nextBubbleOffset: () => nextEmoteBubbleOffset(),
     syncHitRegions: options.syncHitRegions,
     setSwallowMouse: (enabled) => void bridge.invoke('set_main_swallow_mouse', { enabled }).catch(() => undefined),

@@ -41,6 +41,13 @@ interface PetWindow {
   errors: string[]
 }
 
+interface Rect {
+  left: number
+  top: number
+  width: number
+  height: number
+}
+
 interface Account {
   token: string
   id: number
@@ -76,6 +83,7 @@ async function openPet(account: Account): Promise<PetWindow> {
     host.bus.handle(command, () => null)
   }
   host.bus.handle('set_main_swallow_mouse', () => null)
+  host.bus.handle('set_main_hit_region', () => null)
   host.bus.handle('write_app_log', (args) => void (process.env.PET_DEBUG && console.log('[log]', String(args.message))))
   host.bus.handle('plugin:window|get_all_windows', () => ['main'])
   // The window sits at the screen's origin at scale 1: screen points are page points.
@@ -132,10 +140,22 @@ const panelAction = (pet: PetWindow, action: Record<string, unknown>) => pet.hos
 const hiddenFlag = (pet: PetWindow, id: number) => memberPet(pet, id).getAttribute('data-room-plim-ui-hidden')
 const push = (to: number, event: string, payload: unknown) => standinControl(standin.origin, 'room-push', { to, event, payload })
 
+/** Gives the account these emotes and wears them with the first skin. */
+async function wearEmotes(cuid: string, token: string, emotes: number[]): Promise<void> {
+  await standinControl(standin.origin, 'bag', { cuid, items: [1501001, ...emotes].map((asset_id) => ({ asset_id, quantity: 1 })) })
+  const worn = await fetch(`${standin.origin}/api/frontend/user/me/appearance`, {
+    method: 'PUT',
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+    body: JSON.stringify({ character_asset_id: 1501001, accessory_asset_id: 0, emote_asset_ids: emotes }),
+  })
+  expect((await worn.json()).code).toBe(0)
+}
+
 /** Ann creates a room from her page, Bob joins it from his; both pages show the other's pet. */
-async function twoInARoom() {
+async function twoInARoom(bobEmotes: number[] = []) {
   const ann = await logIn('cuid-ann')
   const bob = await logIn('cuid-bob')
+  if (bobEmotes.length > 0) await wearEmotes('cuid-bob', bob.token, bobEmotes)
   const annPet = await openPet(ann)
   const bobPet = await openPet(bob)
   await poll(() => connected(ann.id)).toBe(true)
@@ -189,6 +209,55 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     await panelAction(bobPet, { type: 'leave-room' })
     await poll(() => roomCall(annPet, 'return room.participants.value')).toEqual([String(ann.id)])
     expect(await memberPet(annPet, bob.id).count()).toBe(0)
+  })
+
+  it('opens the emote fan with a click on the own pet and sends the chosen emote to the room', async () => {
+    const { bob, annPet, bobPet } = await twoInARoom([3001, 3002, 3003])
+    const native = (event: string, payload: unknown) => bobPet.host.emitFromNative(event, payload, 'main')
+    /** A left click at the centre of the element, as the native hook reports it. */
+    const clickAt = async (selector: string) => {
+      const box = (await bobPet.page.locator(selector).boundingBox())!
+      const at = { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) }
+      await native('mouse-move', at)
+      await native('mouse-button', { button: 'left', action: 'press', ...at })
+      await native('mouse-button', { button: 'left', action: 'release', ...at })
+    }
+    const dots = bobPet.page.locator('.emotion-menu--open .emotion-dot')
+    const second = bobPet.page.locator('.emotion-dot-slot--2 .emotion-dot')
+    // The input regions last sent to the window: a resting fan's buttons must take the pointer.
+    const takesPointerAt = (x: number, y: number) => {
+      const sent = bobPet.host.bus.callsTo('set_main_hit_region').map((c) => (c.args as { payload: { updateNativeInput: boolean; inputRegions: Rect[] } }).payload)
+      const regions = sent.filter((p) => p.updateNativeInput).at(-1)?.inputRegions ?? []
+      return regions.some((r) => r.left <= x && x <= r.left + r.width && r.top <= y && y <= r.top + r.height)
+    }
+    await clickAt('.plim-mainbox')
+    await poll(() => dots.count()).toBe(3)
+    // The buttons spring into their slots: wait until the second one rests.
+    await poll(async () => {
+      const before = JSON.stringify(await second.boundingBox())
+      await bobPet.page.waitForTimeout(150)
+      return before === JSON.stringify(await second.boundingBox())
+    }).toBe(true)
+    const dot = (await second.boundingBox())!
+    await poll(() => takesPointerAt(dot.x + dot.width / 2, dot.y + dot.height / 2)).toBe(true)
+    if (process.env.PET_SHOT) await bobPet.page.screenshot({ path: process.env.PET_SHOT.replace(/\.png$/, '-fan.png') })
+    await clickAt('.emotion-dot-slot--2 .emotion-dot')
+    await poll(() => bobPet.page.locator('.local-emotion-bubble').count()).toBe(1)
+    if (process.env.PET_SHOT) await bobPet.page.screenshot({ path: process.env.PET_SHOT.replace(/\.png$/, '-bubble.png') })
+    expect(await bobPet.page.locator('.local-emotion-bubble').getAttribute('src')).toMatch(/emote_happy/)
+    await poll(() => memberPet(annPet, bob.id).locator('.room-plim-bubble').count()).toBe(1)
+    expect(await memberPet(annPet, bob.id).locator('.room-plim-bubble').getAttribute('src')).toMatch(/emote_happy/)
+    // The bubble goes when its animation ends; the fan stays open for the next one.
+    await poll(() => bobPet.page.locator('.local-emotion-bubble').count()).toBe(0)
+    expect(await dots.count()).toBe(3)
+    await clickAt('.plim-mainbox')
+    await poll(() => bobPet.page.locator('.emotion-menu').count()).toBe(0)
+    await poll(() => takesPointerAt(dot.x + dot.width / 2, dot.y + dot.height / 2)).toBe(false)
+    // Game mode closes an open fan.
+    await clickAt('.plim-mainbox')
+    await poll(() => dots.count()).toBe(3)
+    await native('app-shortcut', 'gameMode')
+    await poll(() => bobPet.page.locator('.emotion-menu').count()).toBe(0)
   })
 
   it("drags a member's pet with the native pointer, not the own pet", async () => {
