@@ -21,7 +21,7 @@ const hours = Number(process.env.HOURS ?? 24)
 const ca = readFileSync(path.join(keys, 'ca.pem'))
 
 const { child: standin, origin } = await startStandinChild(['--keys', keys])
-const loader = await createServer({ root: path.join(root, 'web'), configFile: false, logLevel: 'error', server: { middlewareMode: true, hmr: false }, appType: 'custom' })
+const loader = await createServer({ root: path.join(root, 'web'), configFile: false, logLevel: 'error', server: { middlewareMode: true, hmr: false, ws: false }, appType: 'custom' })
 
 function getJson(url) {
   return new Promise((resolve, reject) => {
