@@ -2,23 +2,15 @@
 // fake bridge: bus events, settings-record writes and native menu syncs per
 // second, against the slider's own input events in the same run (the baseline).
 //   node tools/measure_settings_opacity.mjs   (needs /usr/bin/chromium; DRAG_MS sets the drag, default 1500)
-import { spawn } from 'node:child_process'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { createServer } from '../web/node_modules/vite/dist/node/index.js'
+import { startStandinChild } from './standin_child.mjs'
 
 const web = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'web')
 const dragMs = Number(process.env.DRAG_MS ?? 1500)
 
-const standin = spawn(process.execPath, [path.join(web, '..', 'tools/standin/main.mjs'), '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] })
-const origin = await new Promise((resolve) => {
-  let out = ''
-  standin.stdout.on('data', (chunk) => {
-    out += chunk
-    const match = /nolu-standin port=(\d+)/.exec(out)
-    if (match) resolve(`http://127.0.0.1:${match[1]}`)
-  })
-})
+const { child: standin, origin } = await startStandinChild()
 process.env.NOLU_API_HOST = `${origin}/`
 const server = await createServer({ configFile: path.join(web, 'vite.config.ts'), root: web, logLevel: 'error', server: { host: '127.0.0.1', port: 0, hmr: false } })
 await server.listen()

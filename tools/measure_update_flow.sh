@@ -8,8 +8,8 @@
 #      (staging a 2 MiB package in a new private folder, the checks, the
 #      start) until the installer runs, against starting the same program
 #      directly; median of 10 each.
-# The idle wake-ups of the pages' silent check schedule are not measured here:
-# that schedule lives in the pages.
+#  (c) the wake-ups and requests per hour of the pet page's idle silent check
+#      schedule (tools/measure_update_schedule.mjs, a simulated clock).
 # The machine may be shared: each figure comes with its baseline from the same run.
 #   tools/measure_update_flow.sh [BUILD_DIR]   (needs a build with NOLU_UPDATER_TEST_KEYS on)
 set -euo pipefail
@@ -64,4 +64,5 @@ install_ms=$(awk '{ t[NR] = $1 } END { print (t[5] + t[6]) / 2 }' "$work/install
 spawn_ms=$(awk '{ t[NR] = $1 } END { print (t[5] + t[6]) / 2 }' "$work/spawn.txt")
 printf 'install step to installer start (2 MiB, median of 10): %s ms; direct start %s ms (difference %s ms)\n' \
   "$install_ms" "$spawn_ms" "$(awk -v a="$install_ms" -v b="$spawn_ms" 'BEGIN { print a - b }')"
+node "$root/tools/measure_update_schedule.mjs" "$build"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

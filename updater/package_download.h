@@ -38,6 +38,8 @@ struct PackageStreamRequest {
   int max_redirects = kMaxPackageRedirects;
   /// Redirects may lead from https to plain http.
   bool allow_plain_http = false;
+  /// Without a proxy of the request's own, the one the environment names is taken.
+  bool system_proxy = false;
 };
 
 /// The final response head (after redirects): the status and the first Content-Length value as sent.

@@ -51,15 +51,18 @@ UpdaterResult<fs::path> installer_temp_folder(const std::optional<std::string>& 
   return folder;
 }
 
-UpdaterResult<fs::path> create_update_temp_dir(const Update& update, const fs::path& base) {
-  const std::string prefix = update.app_name + "-" + update.version + "-updater-";
+UpdaterResult<fs::path> create_private_temp_dir(const fs::path& base, std::string_view prefix) {
   std::mt19937 random(std::random_device{}());
   for (int attempt = 0; attempt < kMaxFolderAttempts; ++attempt) {
-    const fs::path candidate = base / (prefix + random_suffix(random));
+    const fs::path candidate = base / (std::string(prefix) + random_suffix(random));
     if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
     if (errno != EEXIST) return errno_error(candidate);
   }
   return io_error("too many temporary files exist", base);
+}
+
+UpdaterResult<fs::path> create_update_temp_dir(const Update& update, const fs::path& base) {
+  return create_private_temp_dir(base, update.app_name + "-" + update.version + "-updater-");
 }
 
 PackageFileGuard::~PackageFileGuard() {

@@ -23,9 +23,13 @@ namespace nolu::updater {
 UpdaterResult<std::filesystem::path> installer_temp_folder(const std::optional<std::string>& tmpdir,
                                                            uid_t uid);
 
-/// A new folder "<app>-<version>-updater-XXXXXX" (6 random letters or
-/// digits) in `base`, mode 0700; a name that exists is tried again with
-/// another, at most 65,536 times.
+/// A new folder "<prefix>XXXXXX" (6 random letters or digits) in `base`,
+/// mode 0700; a name that exists is tried again with another, at most
+/// 65,536 times.
+UpdaterResult<std::filesystem::path> create_private_temp_dir(const std::filesystem::path& base,
+                                                             std::string_view prefix);
+
+/// The update's folder: "<app>-<version>-updater-XXXXXX".
 UpdaterResult<std::filesystem::path> create_update_temp_dir(const Update& update,
                                                             const std::filesystem::path& base);
 

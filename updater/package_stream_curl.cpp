@@ -124,6 +124,7 @@ PackageStreamOutcome curl_package_stream(const PackageStreamRequest& request,
   // Proxies only when configured, as for the update check.
   const std::string proxy = client.proxy && !client.no_proxy ? url_text(*client.proxy) : std::string();
   apply_client_settings(curl, url, headers.get(), client, proxy, request.extra_ca_pem);
+  if (request.system_proxy && !client.no_proxy && proxy.empty()) curl_easy_setopt(curl, CURLOPT_PROXY, nullptr);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.allow_plain_http ? "http,https" : "https");
   // Once on https, a redirect never leads back to plain http.
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, plain_start ? "http,https" : "https");

@@ -168,18 +168,26 @@ UpdaterResult<VerifiedSignature> verify_update_signature(std::span<const std::ui
   return VerifiedSignature{s.trusted_comment};
 }
 
-UpdaterStatus check_signed_release(const VerifiedSignature& verified, std::string_view version) {
-  const std::string wanted = "version:" + std::string(version);
+std::vector<std::string> signed_release_versions(const VerifiedSignature& verified) {
+  constexpr std::string_view kToken = "version:";
+  std::vector<std::string> versions;
   std::string_view rest = verified.trusted_comment;
   while (!rest.empty()) {
     const std::size_t start = rest.find_first_not_of(" \t");
     if (start == std::string_view::npos) break;
     rest.remove_prefix(start);
     const std::size_t end = rest.find_first_of(" \t");
-    if (rest.substr(0, end) == wanted) return Unit{};
+    const std::string_view token = rest.substr(0, end);
+    if (token.starts_with(kToken)) versions.emplace_back(token.substr(kToken.size()));
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end);
   }
+  return versions;
+}
+
+UpdaterStatus check_signed_release(const VerifiedSignature& verified, std::string_view version) {
+  for (const std::string& signed_version : signed_release_versions(verified))
+    if (signed_version == version) return Unit{};
   return updater_error(UpdaterErrorKind::SignatureNotForRelease, std::string(version));
 }
 

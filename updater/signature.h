@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "updater/updater_error.h"
 
@@ -39,6 +40,10 @@ UpdaterResult<std::string> decode_base64_text(std::string_view text);
 UpdaterResult<VerifiedSignature> verify_update_signature(std::span<const std::uint8_t> package,
                                                          const ReleaseSignature& signature,
                                                          const UpdatePublicKey& public_key);
+
+/// The releases a trusted comment names: the values of its "version:<V>"
+/// tokens (blank- or tab-separated), in order.
+std::vector<std::string> signed_release_versions(const VerifiedSignature& verified);
 
 /// A signature proves the package is ours, not which release it is: its
 /// trusted comment must hold the token "version:<version>" (blank- or

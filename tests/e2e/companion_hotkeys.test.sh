@@ -16,11 +16,7 @@ shortcuts_file() { echo "$HOME"/.config/com.fendral.nolumoxle.*/shortcuts.json; 
 binding() { echo "{gameMode: {modifiers: 0, key: 118}, switchScreen: {modifiers: 0, key: 119}, togglePet: $1}"; }
 
 start_companion
-for ((i = 0; i < 50; i++)); do
-  "$probe" try F7 >/dev/null || break
-  sleep 0.1
-done
-expect "F7 taken by the companion" "$("$probe" try F7 || true)" occupied
+expect_key_taken "$probe" F7
 for page in "$main" '#/about'; do
   out=$(js "$page" "$listen_shortcuts") || fail "cannot listen in $page: $out"
 done

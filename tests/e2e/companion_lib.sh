@@ -82,3 +82,13 @@ wait_exit() {
   wait "$pid" || status=$?
   took=$((SECONDS - start))
 }
+
+# expect_key_taken PROBE KEY: waits until the companion holds the global key (the probe cannot take it).
+expect_key_taken() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    "$1" try "$2" >/dev/null || break
+    sleep 0.1
+  done
+  expect "$2 taken by the companion" "$("$1" try "$2" || true)" occupied
+}

@@ -4,31 +4,11 @@
 # downloaded with progress and installed, the installer is started with the
 # update's command line from a private folder, and the program ends with 0.
 # Refused packages (tampered, bound to another release, cut off, an ELF that
-# cannot run, a full disk while staging) start nothing and leave the program
-# running; a retry with a good package installs.
+# cannot run) start nothing and leave the program running; a retry with a
+# good package installs. A full disk and game mode: forced_update_limits.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
-
-keys=$(dirname "$NOLU_BIN_DIR")/test-keys
-[ -f "$keys/server.pem" ] || fail "no test keys in $keys: build with NOLU_UPDATER_TEST_KEYS on"
-installer="$NOLU_BIN_DIR/nolu_test_installer"
-[ -x "$installer" ] || fail "no test installer at $installer"
-export NOLU_TEST_KEYS_DIR=$keys
-export NOLU_TEST_INSTALLER_LOG="$NOLU_E2E_OUT/installer.log"
-: >"$NOLU_TEST_INSTALLER_LOG"
-
-start_standin
-control() { curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "$standin/__standin/$1" >/dev/null; }
-# publish FILE [PAD]: the file, followed by PAD zero bytes, as release 1.0.5's package.
-publish() {
-  node -e 'const fs = require("fs"); process.stdout.write(JSON.stringify({version: "1.0.5", notes: "Better pets",
-    packageBase64: fs.readFileSync(process.argv[1]).toString("base64"), padBytes: Number(process.argv[2])}))' \
-    "$1" "${2:-0}" >"$NOLU_E2E_OUT/release.json"
-  curl -sf -X POST -H 'Content-Type: application/json' --data-binary @"$NOLU_E2E_OUT/release.json" \
-    "$standin/__standin/update-release" >/dev/null || fail "the stand-in refused the release"
-}
-manifest_url=$(node -e 'console.log(JSON.parse(process.argv[1]).url)' \
-  "$(curl -sf "$standin/app/json-host/latest-global_host.json")")
+source "$(dirname "$0")/update_lib.sh"
 
 # The test installer with 12 MiB of padding: a drip-fed download of many chunks that lasts seconds.
 pad=$((12 * 1024 * 1024))
@@ -43,15 +23,6 @@ download_js() {
       .then((meta) => { window.meta = meta; return __NOLU_IPC__.invoke('plugin:updater|download', {rid: meta.rid, onEvent: channel}) })
       .then((bytes) => { window.bytes = bytes; $1 })
       .then((v) => { outcome = 'done' }, (e) => { outcome = String(e) }); true"
-}
-wait_outcome() {
-  local i out
-  for ((i = 0; i < 300; i++)); do
-    out=$(js "$main" 'window.outcome')
-    [ "$out" != '"pending"' ] && { echo "$out"; return 0; }
-    sleep 0.2
-  done
-  fail "the download did not end"
 }
 
 # ---- the pet page's silent check finds 1.0.5 and the notice locks the program ----

@@ -19,6 +19,7 @@
 #include "lib/menus/native_menu_sync.h"
 #include "lib/storage/statistics_files.h"
 #include "lib/update/check_app_update.h"
+#include "lib/update/installer_download_command.h"
 #include "lib/update/update_window.h"
 #include "lib/windows/maintenance_notice.h"
 
@@ -203,7 +204,9 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("get_installer_launch_locale", sync, get_installer_launch_locale, App{}));
   rows.push_back(command("get_taskbar_insets_at_point", sync, wc::get_taskbar_insets_at_point, App{},
                          Required<ScreenPointPayload>{"payload"}));
-  rows.push_back(awaiting("download_and_open_installer", async, App{}, Required<std::string>{"url"}));
+  rows.push_back(command("download_and_open_installer", async, download_and_open_installer_command, App{},
+                         State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"},
+                         Required<std::string>{"url"}));
   rows.push_back(command("load_cumulative_click_count", sync, load_cumulative_click_count_command, App{},
                          Required<std::string>{"environment"}));
   rows.push_back(command("save_cumulative_click_count", sync, save_cumulative_click_count_command, App{},

@@ -14,6 +14,7 @@
 #include "lib/core/managed_flags.h"
 #include "lib/core/shared_records.h"
 #include "lib/input/passthrough_state.h"
+#include "updater/updater_runtime.h"
 
 namespace nolu {
 namespace {
@@ -306,14 +307,15 @@ TEST_F(Dispatcher, greet_inserts_the_name) {
             std::string::npos);
 }
 
-TEST_F(Dispatcher, commands_awaiting_their_feature_say_so_after_reading_arguments) {
-  EXPECT_EQ(error_of("download_and_open_installer", R"({"url": "https://x"})"),
-            "command download_and_open_installer is not available yet");
+TEST_F(Dispatcher, the_installer_download_reads_its_address_before_the_task) {
+  context->manage<updater::UpdaterRuntime>();
   EXPECT_EQ(error_of("download_and_open_installer"),
             "command download_and_open_installer missing required key url");
-  auto awaiting = commands_awaiting_handlers();
-  EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "write_app_log"), 0);
-  EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), "download_and_open_installer"), 1);
+  EXPECT_EQ(error_of("download_and_open_installer", R"({"url": 7})"),
+            "invalid args `url` for command `download_and_open_installer`: "
+            "invalid type: integer `7`, expected a string");
+  EXPECT_TRUE(context->tasks.empty());
+  EXPECT_TRUE(commands_awaiting_handlers().empty());
 }
 
 TEST_F(Dispatcher, managed_states_are_refused_until_registered) {

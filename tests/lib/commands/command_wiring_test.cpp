@@ -13,6 +13,7 @@
 #include "lib/core/managed_flags.h"
 #include "lib/core/shared_records.h"
 #include "lib/input/passthrough_state.h"
+#include "updater/updater_runtime.h"
 
 namespace nolu {
 namespace {
@@ -143,6 +144,26 @@ TEST_F(CommandWiring, the_update_window_commands_show_read_back_and_hide_the_not
   const auto awaiting = commands_awaiting_handlers();
   for (const char* name : {"open_update_window", "close_update_window", "get_app_update_detail"})
     EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
+}
+
+TEST_F(CommandWiring, the_installer_download_checks_the_address_then_asks_what_it_names) {
+  context->manage<updater::UpdaterRuntime>();
+  context->environment["TMPDIR"] = appdata;
+  auto run = [this](const std::string& url) {
+    auto answer = std::make_shared<Answer>();
+    dispatcher(framework::Invocation{"main", "download_and_open_installer", {{"url", url}}},
+               recording_responder(answer));
+    context->run_tasks();
+    EXPECT_EQ(answer->answers, 1) << url;
+    return answer->value.get<std::string>();
+  };
+  EXPECT_EQ(run(" \n\u3000"), "安装包下载地址为空");
+  EXPECT_EQ(run("HTTPS://dl.example/setup"), "非法下载地址");
+  // Nothing listens on port 1 of the loopback address: the connection is refused at once.
+  EXPECT_TRUE(run(" http://127.0.0.1:1/setup.exe ").starts_with("下载请求失败: ")) << run("http://127.0.0.1:1/");
+  EXPECT_TRUE(context->fake_desk.events.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(appdata));
+  EXPECT_TRUE(commands_awaiting_handlers().empty());
 }
 
 }  // namespace

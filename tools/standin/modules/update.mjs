@@ -27,6 +27,10 @@
 //   POST /__standin/update-location   {scheme}  "https" (default) or "http" (the manifest over plain HTTP)
 //   GET  /__standin/update-requests   the update listener's request log {method, path, query, host, accept, userAgent}
 //
+// The package's signature file (the minisign text, in the signature mode) is
+// served beside it at "<package URL>.minisig", as the separately downloaded
+// installer fetches it.
+//
 // The manifest is also served under any path "/update/<...>/latest.json", so
 // that endpoint templates in the path can be seen in the request log.
 
@@ -276,6 +280,11 @@ export default {
       }
       if (url.pathname === `${PACKAGE_PREFIX}${encodeURIComponent(state.release.version)}`) {
         return servePackage(res, state.release.package, state.packageMode)
+      }
+      if (url.pathname === `${PACKAGE_PREFIX}${encodeURIComponent(state.release.version)}.minisig`) {
+        const release = state.release
+        res.writeHead(200, { 'Content-Type': 'text/plain', 'Cache-Control': 'no-store' })
+        return res.end(signatureFor(state, key, release.package, release.version, release.legacy))
       }
       res.writeHead(404, { 'Content-Type': 'text/plain' })
       res.end(`no ${req.method} ${url.pathname}`)

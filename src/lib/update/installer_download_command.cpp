@@ -1,0 +1,36 @@
+#include "lib/update/installer_download_command.h"
+
+#include <unistd.h>
+
+#include "lib/windows/desk.h"
+#include "updater/install_command.h"
+#include "updater/package_staging.h"
+
+namespace nolu {
+
+updater::InstallerDownloadEnvironment installer_download_environment(CommandContext& app,
+                                                                     const updater::UpdaterRuntime& runtime) {
+  updater::InstallerDownloadEnvironment environment;
+  environment.extra_ca_pem = runtime.download.extra_ca_pem;
+  environment.uid = ::getuid();
+  environment.staging_base = [tmpdir = app.environment_variable("TMPDIR"), uid = environment.uid] {
+    return updater::installer_temp_folder(tmpdir, uid);
+  };
+  if (runtime.state) environment.public_key = runtime.state->config.pubkey;
+  environment.current_version = runtime.app.current_version;
+  environment.start = updater::spawn_detached;
+  return environment;
+}
+
+Result<std::string> download_and_open_installer_command(CommandContext& app,
+                                                        const updater::UpdaterRuntime& runtime,
+                                                        const std::string& url) {
+  Desk& desk = app.desk();
+  // A percent that does not arrive is only a missed progress step.
+  return updater::download_and_open_installer(url, installer_download_environment(app, runtime),
+                                              [&desk](std::uint32_t percent) {
+                                                (void)desk.emit_event(kInstallerDownloadProgressEvent, percent);
+                                              });
+}
+
+}  // namespace nolu
