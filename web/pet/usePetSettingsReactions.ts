@@ -7,10 +7,18 @@ import type { UnlistenFn } from '../shell/bridge'
 import { applyPetScale, clampPetScale, persistDesktopPlimSettings, type DesktopPlimSettings } from '../shell/desktopSettings'
 import { i18n } from '../shell/i18n'
 import { syncNativeMenuLocale } from '../shell/nativeMenu'
-import { emitSettingsPetScale, listenSettingsAlwaysShowChest, listenSettingsHoverAutoHide } from '../shell/settingsBroadcast'
+import {
+  emitSettingsPetScale,
+  listenSettingsAlwaysShowChest,
+  listenSettingsHoverAutoHide,
+  listenSettingsPetScale,
+  listenSettingsPetScaleDrag,
+} from '../shell/settingsBroadcast'
 import { showToast } from '../shell/toast'
 import { createAutoGameMode } from './autoGameMode'
 import { pageGameModeReactionDeps, watchGameModeChange } from './gameModeReaction'
+import { currentPetScale } from './hitRegionParts'
+import { createPetScaleFollower } from './petScaleFollower'
 import { bindPetSettingsListeners } from './petSettingsListeners'
 import { createPetSettingsState } from './petSettingsState'
 import { createPetSettingsWriters } from './petSettingsWriters'
@@ -59,6 +67,15 @@ export function usePetSettingsReactions(options: PetSettingsReactionOptions) {
     else options.openPanel?.(tab)
   }
 
+  const scaleFollower = createPetScaleFollower({
+    currentScale: () => Math.round(currentPetScale() * 100),
+    applyPetScale: (percent) => applyPetScale(percent),
+    relayout: (percent) => {
+      options.afterPetScaleApplied(percent)
+      void nextTick(options.syncHitRegions)
+    },
+  })
+
   /** The "gameMode" shortcut: the opposite of the stored game mode. */
   const setGameModeFromShortcut = () => writers.setGameMode(!state.gameMode.value)
 
@@ -69,6 +86,8 @@ export function usePetSettingsReactions(options: PetSettingsReactionOptions) {
       bindPetSettingsListeners(state),
       listenSettingsHoverAutoHide((enabled) => (hoverAutoHide.value = enabled)),
       listenSettingsAlwaysShowChest((enabled) => (alwaysShowChest.value = enabled)),
+      listenSettingsPetScale((percent) => scaleFollower.scale(percent)),
+      listenSettingsPetScaleDrag((active) => scaleFollower.drag(active)),
       bindTrayAndDockEvents(
         pageTrayCommandDeps({
           isForceUpdateLocked: options.isForceUpdateLocked,

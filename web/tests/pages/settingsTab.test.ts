@@ -295,6 +295,10 @@ describe('the settings tab', { timeout: 90_000 }, () => {
     await panel.mouse.up()
     await expect.poll(() => emitted(program, 'plim-settings-pet-scale-drag', 'panel')).toEqual([{ active: true }, { active: false }])
     expect(emitted(program, 'plim-settings-pet-scale', 'panel').length).toBeGreaterThan(0)
+    // The pet in main takes the last value the slider reported.
+    const last = (emitted(program, 'plim-settings-pet-scale', 'panel').at(-1) as { petScale: number }).petScale
+    expect(last).toBeGreaterThan(100)
+    await expect.poll(() => main.evaluate(() => document.documentElement.style.getPropertyValue('--pet-scale'))).toBe(String(last / 100))
     await panel.locator('[data-row="language"] select').selectOption('jp')
     await expect.poll(() => emitted(program, 'plim-settings-locale', 'panel')).toEqual([{ locale: 'jp' }])
     await expect.poll(() => main.evaluate("import('/shell/i18n.ts').then((m) => m.i18n.global.locale.value)")).toBe('jp')
