@@ -15,13 +15,16 @@ if(NOLU_BUILD_WEB)
   list(APPEND NOLU_WEB_SOURCES
     ${NOLU_WEB_DIR}/index.html ${NOLU_WEB_DIR}/vite.config.ts ${NOLU_WEB_DIR}/tsconfig.json
     ${NOLU_WEB_DIR}/env.d.ts ${NOLU_WEB_DIR}/buildSettings.ts ${NOLU_WEB_DIR}/package-lock.json)
+  file(GLOB NOLU_OSS_NOTICE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/oss-notice/*.mjs)
   set(NOLU_WEB_SETTINGS_DEPENDS ${NOLU_WEB_SETTINGS} nolu_web)
   add_custom_command(
     OUTPUT ${NOLU_WEB_DIST}/index.html ${NOLU_WEB_SETTINGS}
     COMMAND ${CMAKE_COMMAND} -E env NOLU_EDITION=${NOLU_EDITION} NOLU_WEB_OUT_DIR=${NOLU_WEB_DIST}
+            NOLU_OSS_ELF=$<TARGET_FILE:nolu_oss_link_probe>
             ${NPM_EXECUTABLE} run --silent build
     WORKING_DIRECTORY ${NOLU_WEB_DIR}
-    DEPENDS ${NOLU_WEB_SOURCES}
+    # The probe (cmake/OssLinkProbe.cmake) names the libraries for the open-source notice.
+    DEPENDS ${NOLU_WEB_SOURCES} ${NOLU_OSS_NOTICE_SOURCES} nolu_oss_link_probe
     COMMENT "Building the web interface (${NOLU_EDITION})"
     VERBATIM)
   add_custom_target(nolu_web ALL DEPENDS ${NOLU_WEB_DIST}/index.html)

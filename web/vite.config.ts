@@ -4,7 +4,6 @@ import { fileURLToPath } from 'node:url'
 import { build, defineConfig, type Plugin } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import { appDefines, contentSecurityPolicy, nativeBuildSettings, vueI18nFullBuild } from './buildSettings.ts'
-// @ts-expect-error a plain module of the tools, without types
 import { buildOssNotice, bundledPackagePaths, debianComponents, npmComponents, productionPackagePaths } from '../tools/oss-notice/ossNotice.mjs'
 
 const analyticsDir = fileURLToPath(new URL('./analytics/', import.meta.url))
@@ -66,8 +65,9 @@ function fendraldataBrowserModule(): Plugin {
 }
 
 // The open-source notice of what ships: in a build, the npm packages whose
-// modules are in the bundle and the Debian packages of the libraries named in
-// NOLU_OSS_ELF (":"-separated); the dev server (page tests) lists every
+// modules are in the bundle and the Debian packages of the libraries the ELF
+// files in NOLU_OSS_ELF (":"-separated) need (the native build passes its link
+// probe, which links what the programs link); the dev server (page tests) lists every
 // production package of the lockfile instead. The page fetches it on demand.
 function openSourceNotice(): Plugin {
   const webDir = fileURLToPath(new URL('.', import.meta.url))

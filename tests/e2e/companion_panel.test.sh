@@ -3,7 +3,9 @@
 # button and from the dock's tab items, every tab visited with real clicks,
 # collapsed to 958 and expanded to 1100, closed and reopened; logged out,
 # "create room" hides it and shows the login window; F8 moves the pet and the
-# open panel to the other monitor and the log says the switch completed.
+# open panel to the other monitor and the log says the switch completed. The
+# settings tab sets the pet's taskbar state and scale; its legal link opens the
+# open-source notice.
 # The start's launch-at-login alignment removes the framework's own autostart
 # entry of earlier versions and never the elevated autostart's entry.
 source "$(dirname "$0")/lib.sh"
@@ -53,6 +55,85 @@ js "$panel" "document.querySelector('.setting-row[data-row=\"version\"]').scroll
 sleep 0.3
 screenshot "$NOLU_E2E_OUT/panel-setting-version.png"
 
+# Settings reach the pet window: the taskbar icon switch sets and clears its
+# skip-taskbar state; the pet-scale slider grows the pet.
+main_window=$(wait_for_window "Nolu Moxle" 10)
+skips_taskbar() { xprop -id "$main_window" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
+wait_skip_taskbar() { # wait_skip_taskbar yes|no
+  for ((i = 0; i < 50; i++)); do
+    if skips_taskbar; then [ "$1" = yes ] && return 0; else [ "$1" = no ] && return 0; fi
+    sleep 0.2
+  done
+  fail "skip-taskbar is not '$1': $(xprop -id "$main_window" _NET_WM_STATE)"
+}
+# click_row_control SELECTOR: a real click on a settings control once it is scrolled into view.
+click_row_control() {
+  js "$panel" "document.querySelector('$1').scrollIntoView({ block: 'center' }); true" >/dev/null
+  sleep 0.3
+  click_panel "$1"
+}
+wait_skip_taskbar no
+click_row_control '.setting-row[data-row="taskbar-icon"] .ui-switch'
+wait_skip_taskbar yes
+echo "ok: the taskbar icon switch off: $(xprop -id "$main_window" _NET_WM_STATE)"
+click_row_control '.setting-row[data-row="taskbar-icon"] .ui-switch'
+wait_skip_taskbar no
+echo "ok: the taskbar icon switch on again: skip-taskbar cleared"
+pet_width() { js "$main" "Math.round(document.querySelector('.plim-stack').getBoundingClientRect().width)"; }
+small=$(pet_width)
+screenshot "$NOLU_E2E_OUT/pet-scale-100.png"
+js "$panel" "(() => { const s = document.querySelector('.setting-row[data-row=\"pet-scale\"] input[type=range]'); s.value = '150'; s.dispatchEvent(new Event('input', { bubbles: true })); return true })()" >/dev/null
+for ((i = 0; i < 50; i++)); do [ "$(pet_width)" -gt "$small" ] && break; sleep 0.2; done
+large=$(pet_width)
+[ "$large" -ge $((small * 14 / 10)) ] || fail "the pet is $large px wide at 150 %, $small px at 100 %"
+sleep 0.5
+screenshot "$NOLU_E2E_OUT/pet-scale-150.png"
+echo "ok: pet scale 150 % in settings: the pet grows from $small to $large px"
+
+# The legal block's open-source link shows the notice of what this build ships.
+notice_title="Open-Source Notice"
+click_row_control '.settings-tab__links a[data-link="setting_copyright_opensource"]'
+notice=$(wait_for_window "$notice_title" 20)
+for ((i = 0; i < 50; i++)); do
+  [ "$(js '#/oss-notice' "document.querySelectorAll('.oss-block').length > 0")" = true ] && break
+  sleep 0.2
+done
+names=$(js '#/oss-notice' "[...document.querySelectorAll('.oss-components__name')].map((n) => n.textContent).join(' ')")
+for component in qt6-webengine vue; do
+  [[ " ${names//\"/} " == *" $component "* ]] ||
+    fail "the notice does not list $component: $names $(js '#/oss-notice' "document.body.innerText.slice(0, 300)")"
+done
+expect "Qt WebEngine's copyright text" "$(js '#/oss-notice' "[...document.querySelectorAll('.oss-block h2')].some((h) => h.textContent.startsWith('qt6-webengine '))")" true
+sleep 0.3
+screenshot "$NOLU_E2E_OUT/oss-notice.png"
+xdotool windowactivate "$notice" 2>/dev/null || true
+js '#/oss-notice' "[...document.querySelectorAll('.oss-block h2')].find((h) => h.textContent.startsWith('qt6-webengine ')).scrollIntoView(); true" >/dev/null
+sleep 0.3
+screenshot "$NOLU_E2E_OUT/oss-notice-qt-webengine.png"
+js '#/oss-notice' "__NOLU_IPC__.invoke('close_oss_notice_window').then(() => true)" >/dev/null
+echo "ok: the legal link opens the notice listing qt6-webengine and vue with their texts"
+
+# The about link in Japanese and Thai: the about window takes the language
+# chosen in the settings tab.
+choose_language() {
+  js "$panel" "(() => { const s = document.querySelector('.setting-row[data-row=\"language\"] select'); s.value = '$1'; s.dispatchEvent(new Event('change', { bubbles: true })); return true })()" >/dev/null
+}
+for locale in jp th; do
+  choose_language "$locale"
+  for ((i = 0; i < 50; i++)); do [ "$(js "$panel" "document.querySelector('.panel-page').classList.contains('locale-$locale')")" = true ] && break; sleep 0.2; done
+  click_row_control '.settings-tab__links a[data-link="setting_copyright_about"]'
+  wait_for_ipc '#/about'
+  for ((i = 0; i < 50; i++)); do [ "$(js '#/about' "document.querySelector('.about-page').classList.contains('locale-$locale')")" = true ] && break; sleep 0.2; done
+  about_title=$(js '#/about' "document.querySelector('.about-title').textContent.trim()" | tr -d '"')
+  wait_for_window "$about_title" 20 >/dev/null || fail "no about window titled $about_title"
+  sleep 0.5
+  screenshot "$NOLU_E2E_OUT/about-$locale.png"
+  js '#/about' "__NOLU_IPC__.invoke('close_about_window').then(() => true)" >/dev/null
+  echo "ok: the about window in $locale: $about_title"
+done
+choose_language en
+for ((i = 0; i < 50; i++)); do [ "$(js "$panel" "document.querySelector('.panel-page').classList.contains('locale-en')")" = true ] && break; sleep 0.2; done
+
 click_panel '.tab-btn--toggle'
 for ((i = 0; i < 25; i++)); do [ "$(width_of_panel)" = 958 ] && break; sleep 0.2; done
 expect "collapsed width" "$(width_of_panel)" 958
@@ -83,7 +164,6 @@ js "$main" "__NOLU_IPC__.invoke('close_login_window').then(() => true)" >/dev/nu
 # F8: the pet and the open panel move to the other monitor.
 js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'room'), true)" >/dev/null
 wait_panel_shown room
-main_window=$(wait_for_window "Nolu Moxle" 10)
 before=$(geometry "$main_window")
 xdotool key F8
 for ((i = 0; i < 50; i++)); do program_log | grep -q 'event=switch_complete' && break; sleep 0.2; done

@@ -29,6 +29,11 @@ const SPDX_NAMES = {
   'LGPL-2.1': 'GNU Lesser General Public License 2.1',
   'GPL-2.0': 'GNU General Public License 2.0',
   'GPL-3.0': 'GNU General Public License 3.0',
+  // Debian's short names (copyright files)
+  'LGPL-3': 'GNU Lesser General Public License 3.0',
+  'LGPL-2.1': 'GNU Lesser General Public License 2.1',
+  'GPL-2': 'GNU General Public License 2.0',
+  'GPL-3': 'GNU General Public License 3.0',
   'MPL-2.0': 'Mozilla Public License 2.0',
   Expat: 'MIT License',
 }
@@ -126,8 +131,14 @@ export function npmComponents(webDir, paths) {
 
 // ---- Debian ----
 
-function run(command, args) {
-  return execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
+function run(command, args, { partial = false } = {}) {
+  try {
+    return execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 64 << 20 })
+  } catch (error) {
+    // dpkg -S fails when one of several patterns has no owner; the others are still printed.
+    if (partial && typeof error.stdout === 'string') return error.stdout
+    throw error
+  }
 }
 
 /** The sonames an ELF file needs (DT_NEEDED). */
@@ -135,41 +146,94 @@ export function neededLibraries(file) {
   return [...run('readelf', ['-d', file]).matchAll(/\(NEEDED\)\s+Shared library: \[([^\]]+)\]/g)].map((m) => m[1])
 }
 
-/** The Debian binary package that holds a library, or null when none does (a library of our own). */
-export function packageOfLibrary(soname) {
-  try {
-    const line = run('dpkg', ['-S', `*/${soname}`]).split('\n')[0]
-    return line.slice(0, line.indexOf(':'))
-  } catch {
-    return null
-  }
+/** Where the dynamic loader finds each library an ELF program needs (`ldd`). */
+export function resolvedLibraries(file) {
+  const found = new Map()
+  for (const match of run('ldd', [file]).matchAll(/^\s*(\S+) => (\/\S+)/gm)) found.set(match[1], match[2])
+  return found
 }
+
+/** A library path and its twin across the merged /usr (dpkg knows only the one its package ships). */
+const pathVariants = (path) => [path, path.startsWith('/usr/') ? path.slice(4) : `/usr${path}`]
+
+/**
+ * The Debian binary package of each soname from one `dpkg -S` answer
+ * ("pkg:arch: /path/soname" lines); a soname no package holds (a library of
+ * our own) is left out. Exact paths are looked up where the loader resolved
+ * them (fast), a pattern otherwise. Libraries in the system's library
+ * folders win over copies elsewhere, then the first package by name.
+ */
+export function packagesOfLibraries(sonames, dpkgSearch, resolved = new Map()) {
+  if (sonames.length === 0) return new Map()
+  const patterns = sonames.flatMap((soname) => (resolved.has(soname) ? pathVariants(resolved.get(soname)) : [`*/${soname}`]))
+  const owners = new Map()
+  for (const line of dpkgSearch(patterns).split('\n')) {
+    const match = /^([^\s:,]+)(?::[a-z0-9-]+)?(?:, [^\s:,]+(?::[a-z0-9-]+)?)*: (\/\S+)$/.exec(line.trim())
+    if (!match) continue
+    const [, pkg, path] = match
+    const soname = path.slice(path.lastIndexOf('/') + 1)
+    if (!sonames.includes(soname)) continue
+    const rank = /^\/(usr\/)?lib\/([^/]+\/)?[^/]+$/.test(path) ? 0 : 1
+    const best = owners.get(soname)
+    if (!best || rank < best.rank || (rank === best.rank && pkg < best.pkg)) owners.set(soname, { pkg, rank })
+  }
+  return new Map([...owners].map(([soname, { pkg }]) => [soname, pkg]))
+}
+
+// A short licence name of a machine-readable copyright file ("LGPL-3 or GPL-2",
+// "GPL-2+ with OpenSSL exception"), not the first words of a licence's prose.
+const SHORT_LICENCE = /^[\w.+/-]+(\s+(or|and)\s+[\w.+/-]+)*(\s+with\s+[\w .+-]+)?$/i
 
 function copyrightLicence(text) {
   const stanza = /^Files:\s*\*\s*$[\s\S]*?^License:\s*(.+)$/m.exec(text)
-  const first = stanza?.[1] ?? /^License:\s*(.+)$/m.exec(text)?.[1] ?? ''
-  return licenceExpression(first.trim().replace(/\s+or\s+/gi, ' OR ').replace(/\s+and\s+/gi, ' AND '))
+  const first = (stanza?.[1] ?? /^License:\s*(.+)$/m.exec(text)?.[1] ?? '').trim()
+  if (!SHORT_LICENCE.test(first)) return ''
+  return licenceExpression(first.replace(/\s+or\s+/gi, ' OR ').replace(/\s+and\s+/gi, ' AND '))
 }
 
-export function debianComponents(elfFiles, compiledIn = COMPILED_IN_DEBIAN_PACKAGES) {
-  const packages = new Set(compiledIn)
-  for (const file of elfFiles) {
-    for (const soname of neededLibraries(file)) {
-      const found = packageOfLibrary(soname)
-      if (found) packages.add(found)
-    }
+/** What the Debian part reads from the system; tests give their own. */
+export const debianSystem = {
+  neededLibraries,
+  resolvedLibraries,
+  dpkgSearch: (patterns) => run('dpkg', ['-S', ...patterns], { partial: true }),
+  /** "package\tsource\tversion" lines of installed packages. */
+  dpkgQuery: (packages) => run('dpkg-query', ['-W', '-f', '${Package}\t${source:Package}\t${Version}\n', ...packages]),
+  readCopyright: (pkg) => {
+    const path = join('/usr/share/doc', pkg, 'copyright')
+    return existsSync(path) ? readFileSync(path, 'utf8') : null
+  },
+}
+
+/**
+ * The Debian packages of the libraries the ELF files need and of those
+ * compiled in, one component per source package with the copyright file of
+ * each of its binary packages.
+ */
+export function debianComponents(elfFiles, compiledIn = COMPILED_IN_DEBIAN_PACKAGES, system = debianSystem) {
+  const sonames = [...new Set(elfFiles.flatMap((file) => system.neededLibraries(file)))].sort()
+  const resolved = new Map(elfFiles.flatMap((file) => [...system.resolvedLibraries(file)]))
+  const packages = [...new Set([...compiledIn, ...packagesOfLibraries(sonames, system.dpkgSearch, resolved).values()])].sort()
+  const installed = new Map()
+  for (const line of system.dpkgQuery(packages).split('\n')) {
+    const [pkg, source, version] = line.split('\t')
+    if (pkg && version) installed.set(pkg, { source: source || pkg, version })
   }
   const bySource = new Map()
-  for (const pkg of [...packages].sort()) {
-    const [source, version] = run('dpkg-query', ['-W', '-f', '${source:Package}\t${Version}', pkg]).split('\t')
-    const copyright = join('/usr/share/doc', pkg, 'copyright')
-    if (!existsSync(copyright)) throw new Error(`oss notice: Debian package ${pkg} ships no copyright file`)
-    const name = source || pkg
-    if (bySource.has(name)) continue
-    const text = readFileSync(copyright, 'utf8')
-    bySource.set(name, { name, version, license: copyrightLicence(text) || 'see licence text', files: [{ name: `copyright (${pkg})`, text }] })
+  for (const pkg of packages) {
+    const facts = installed.get(pkg)
+    if (!facts) throw new Error(`oss notice: Debian package ${pkg} is not installed`)
+    const text = system.readCopyright(pkg)
+    if (text === null) throw new Error(`oss notice: Debian package ${pkg} ships no copyright file`)
+    const file = { name: `copyright (${pkg})`, text }
+    const known = bySource.get(facts.source)
+    // Binary packages of one source usually share one copyright file.
+    if (known) {
+      if (!known.files.some((f) => f.text === text)) known.files.push(file)
+      continue
+    }
+    bySource.set(facts.source, { name: facts.source, version: facts.version, license: copyrightLicence(text) || 'see licence text', files: [file] })
   }
-  return [...bySource.values()]
+  return [...bySource.values()].sort((a, b) => a.name.localeCompare(b.name))
 }
 
 // ---- the notice ----

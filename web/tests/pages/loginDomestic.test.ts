@@ -3,7 +3,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
-import { startPageServer } from './serve'
+import { startDomesticPageServer } from './serve'
 import { standinControl } from './standin'
 
 // The domestic edition's login window: a login request opens the method
@@ -17,17 +17,7 @@ const UID = '123456789'
 beforeAll(async () => {
   browser = await launchChromium()
   // A domestic build whose login script comes from the stand-in.
-  const previous = { edition: process.env.NOLU_EDITION, isdk: process.env.NOLU_ISDK_HOST }
-  process.env.NOLU_EDITION = 'cn'
-  process.env.NOLU_ISDK_HOST = inject('standinOrigin')
-  try {
-    vite = await startPageServer(`${inject('standinOrigin')}/`)
-  } finally {
-    for (const [name, value] of [['NOLU_EDITION', previous.edition], ['NOLU_ISDK_HOST', previous.isdk]] as const) {
-      if (value === undefined) delete process.env[name]
-      else process.env[name] = value
-    }
-  }
+  vite = await startDomesticPageServer(`${inject('standinOrigin')}/`, inject('standinOrigin'))
 })
 afterAll(async () => {
   await browser?.close()

@@ -30,6 +30,23 @@ export async function startPageServer(apiHost: string): Promise<{ server: ViteDe
   }
 }
 
+/** A page server of the domestic edition (its login script from `isdkHost`, if given). */
+export async function startDomesticPageServer(apiHost: string, isdkHost?: string): Promise<{ server: ViteDevServer; baseUrl: string }> {
+  // The configuration reads the edition from the environment.
+  const names = ['NOLU_EDITION', 'NOLU_ISDK_HOST'] as const
+  const previous = names.map((name) => process.env[name])
+  process.env.NOLU_EDITION = 'cn'
+  if (isdkHost) process.env.NOLU_ISDK_HOST = isdkHost
+  try {
+    return await startPageServer(apiHost)
+  } finally {
+    names.forEach((name, i) => {
+      if (previous[i] === undefined) delete process.env[name]
+      else process.env[name] = previous[i]
+    })
+  }
+}
+
 // One stand-in service and one Vite server on free loopback ports for all page tests.
 export default async function setup(project: TestProject) {
   const standin = await spawnStandin()

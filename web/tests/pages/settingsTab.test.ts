@@ -1,7 +1,9 @@
 import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
+import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { startDomesticPageServer } from './serve'
 import { standinControl } from './standin'
 
 // The settings tab in the panel window beside the pet page in "main", on one
@@ -48,8 +50,8 @@ async function logIn(cuid: string): Promise<string> {
   return (await response.json()).data.token as string
 }
 
-async function openProgram(options: { token?: string } = {}): Promise<Program> {
-  const baseUrl = inject('baseUrl')
+async function openProgram(options: { token?: string; baseUrl?: string } = {}): Promise<Program> {
+  const baseUrl = options.baseUrl ?? inject('baseUrl')
   const context = await browser.newContext({ viewport: { width: 1100, height: 900 } })
   contexts.push(context)
   const host = await createFakeIpcHost(context, baseUrl)
@@ -149,6 +151,8 @@ const emitted = (program: Program, event: string, from?: string) =>
     .filter((call) => call.args.event === event && (!from || call.label === from))
     .map((call) => call.args.payload)
 
+const opacityVariable = (page: Page) => page.evaluate(() => document.documentElement.style.getPropertyValue('--window-opacity'))
+
 const storedSettings = (page: Page) => page.evaluate(() => JSON.parse(localStorage.getItem('nolumoxle-settings') ?? '{}'))
 
 async function shoot(page: Page, name: string): Promise<void> {
@@ -193,14 +197,22 @@ describe('the settings tab', { timeout: 90_000 }, () => {
     const slider = panel.locator('[data-row="opacity"] input[type="range"]')
     await slider.focus()
     for (let i = 0; i < 3; i += 1) await panel.keyboard.press('ArrowLeft')
-    await expect.poll(() => main.evaluate(() => document.documentElement.style.getPropertyValue('--window-opacity'))).toBe('0.97')
+    await expect.poll(() => opacityVariable(main)).toBe('0.97')
     expect(emitted(program, 'plim-settings-opacity', 'panel')).toEqual([{ opacityPercent: 99 }, { opacityPercent: 98 }, { opacityPercent: 97 }])
+    // The panel takes the opacity as its page variable too; only the pet's styles read it.
+    expect(await opacityVariable(panel)).toBe('0.97')
+    expect(await panel.locator('.settings-tab').evaluate((el) => getComputedStyle(el.closest('[data-page="panel"]')!).opacity)).toBe('1')
     expect(await storedSettings(main)).toMatchObject({ windowOpacity: 97, showTaskbarIcon: false })
     // The tray turns game mode on: the switch follows without sending it back.
     await host.emitFromNative('plim-settings-game-mode', { enabled: true })
     await expect.poll(() => panel.locator('[data-row="game-mode"] input[type="checkbox"]').isChecked()).toBe(true)
+    // The tray's opacity choice reaches the panel page without an echo.
+    await host.emitFromNative('plim-settings-opacity', { opacityPercent: 50 })
+    await expect.poll(() => opacityVariable(panel)).toBe('0.5')
+    await expect.poll(() => panel.locator('[data-row="opacity"] input[type="range"]').inputValue()).toBe('50')
     await panel.waitForTimeout(200)
     expect(emitted(program, 'plim-settings-game-mode', 'panel')).toEqual([])
+    expect(emitted(program, 'plim-settings-opacity', 'panel')).toHaveLength(3)
   })
 
   it('records a hotkey: Ctrl+K for game mode', async () => {
@@ -272,6 +284,7 @@ describe('the settings tab', { timeout: 90_000 }, () => {
     const program = await openProgram({ token })
     const { panel } = program
     await panel.locator('[data-row="nickname"]').waitFor()
+    expect(await panel.locator('.settings-tab__switch-character').count()).toBe(1)
     await standinControl(inject('standinOrigin'), 'faults', { path: '/api/frontend/user/logout', drop: true })
     await panel.locator('.settings-tab__logout').click()
     await expect.poll(() => emitted(program, 'plim-auth-logout').length).toBeGreaterThan(0)
@@ -321,9 +334,44 @@ describe('the settings tab', { timeout: 90_000 }, () => {
     await panel.mouse.up()
     await expect.poll(() => emitted(program, 'plim-settings-pet-scale-drag', 'panel')).toEqual([{ active: true }, { active: false }])
     expect(emitted(program, 'plim-settings-pet-scale', 'panel').length).toBeGreaterThan(0)
+    // The pet in main takes the last value the slider reported.
+    const last = (emitted(program, 'plim-settings-pet-scale', 'panel').at(-1) as { petScale: number }).petScale
+    expect(last).toBeGreaterThan(100)
+    await expect.poll(() => main.evaluate(() => document.documentElement.style.getPropertyValue('--pet-scale'))).toBe(String(last / 100))
     await panel.locator('[data-row="language"] select').selectOption('jp')
     await expect.poll(() => emitted(program, 'plim-settings-locale', 'panel')).toEqual([{ locale: 'jp' }])
     await expect.poll(() => main.evaluate("import('/shell/i18n.ts').then((m) => m.i18n.global.locale.value)")).toBe('jp')
     await expect.poll(() => panel.locator('[data-row="language"] .setting-row__title').textContent()).not.toBe('Language')
+  })
+})
+
+describe('the settings tab of the domestic edition', { timeout: 90_000 }, () => {
+  let domestic: { server: ViteDevServer; baseUrl: string }
+  beforeAll(async () => {
+    domestic = await startDomesticPageServer(`${inject('standinOrigin')}/`, inject('standinOrigin'))
+  })
+  afterAll(async () => {
+    await domestic?.server.close()
+  })
+
+  const rowsOf = (page: Page) => page.locator('.settings-tab [data-row]').evaluateAll((rows) => rows.map((row) => row.getAttribute('data-row')))
+  const everyRow = ['total-click', 'redeem', 'auto-launch', 'taskbar-icon', 'passthrough', 'toggle-pet', 'game-mode', 'auto-game-mode', 'hover-auto-hide', 'always-show-chest', 'opacity', 'pet-scale', 'screen', 'version']
+
+  it('shows no language row and no character switch, logged out or in', async () => {
+    const guest = await openProgram({ baseUrl: domestic.baseUrl })
+    expect(await rowsOf(guest.panel)).toEqual(everyRow)
+    expect(await guest.panel.locator('.settings-tab__login').count()).toBe(1)
+    expect(await guest.panel.locator('.settings-tab__links a[data-link]').count()).toBeGreaterThan(0)
+    await shoot(guest.panel, 'settings-domestic-logged-out')
+    // A setting still reaches the pet page.
+    await guest.panel.locator('[data-row="hover-auto-hide"] .ui-switch').click()
+    await expect.poll(() => storedSettings(guest.main)).toMatchObject({ hoverAutoHide: true })
+
+    const member = await openProgram({ baseUrl: domestic.baseUrl, token: await logIn('cuid-ann') })
+    await member.panel.locator('[data-row="nickname"]').waitFor()
+    expect(await rowsOf(member.panel)).toEqual(['nickname', ...everyRow])
+    expect(await member.panel.locator('.settings-tab__logout').count()).toBe(1)
+    expect(await member.panel.locator('.settings-tab__switch-character').count()).toBe(0)
+    await shoot(member.panel, 'settings-domestic-logged-in')
   })
 })
