@@ -95,9 +95,8 @@ echo "ok: the installer ended"
 # ---- the new companion: its version and the user's data ----
 grep -qF "Nolu Moxle $version starting pid=$companion" <<<"$(program_log)" || fail "no start of $version in the log"
 echo "ok: the started companion is $version"
-echo "listening on $port: $(ss -ltnpH "sport = :$port" || true)"
 # The started companion shares the old one's remote-debugging port, which the
-# installer still held when it started: a new start from the folder opens it.
+# installer may still hold while it starts: a new start from the folder opens it.
 kill -TERM "$companion"
 for ((i = 0; i < 100; i++)); do kill -0 "$companion" 2>/dev/null || break; sleep 0.1; done
 NOLU_BIN_DIR="$prefix" start_program NoluMoxle.exe
