@@ -13,15 +13,16 @@ find_program(RSVG_CONVERT_EXECUTABLE rsvg-convert REQUIRED)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/embed ${CMAKE_BINARY_DIR}/tools/embed)
 
 # nolu_add_generated_context(TARGET <lib> NAME <id> NAMESPACE <ns> CONFIG <dir> [EDITION <edition>]
-#                            [ICON <svg>] [PERMISSIONS_FROM <dir>])
+#                            [ICON <svg>] [PERMISSIONS_FROM <dir>] [VERSION <version>])
 # Adds <id>_generated_context.{h,cpp} to <lib>; the header declares
 # `AppContext <ns>::generated_context(const AssetTable&)`. The default window
 # icon is ICON (default <dir>/icons/icon.svg) rendered at 32 x 32 when that
 # file exists. PERMISSIONS_FROM names the configuration folder whose
-# permission sets and scopes the capabilities use (default <dir>). Sources of
-# the content security policy may name settings of the web build.
+# permission sets and scopes the capabilities use (default <dir>). VERSION
+# replaces the configured version (the files then go to generated-<version>/).
+# Sources of the content security policy may name settings of the web build.
 function(nolu_add_generated_context)
-  cmake_parse_arguments(ARG "" "TARGET;NAME;NAMESPACE;CONFIG;EDITION;ICON;PERMISSIONS_FROM" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;NAME;NAMESPACE;CONFIG;EDITION;ICON;PERMISSIONS_FROM;VERSION" "" ${ARGN})
   if(NOT ARG_EDITION)
     set(ARG_EDITION ${NOLU_EDITION})
   endif()
@@ -32,6 +33,11 @@ function(nolu_add_generated_context)
     set(ARG_PERMISSIONS_FROM ${ARG_CONFIG})
   endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(version_args)
+  if(ARG_VERSION)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/generated-${ARG_VERSION})
+    set(version_args --version ${ARG_VERSION})
+  endif()
   file(GLOB_RECURSE config_files CONFIGURE_DEPENDS ${ARG_CONFIG}/*.json ${ARG_PERMISSIONS_FROM}/*.json)
 
   set(icon_args)
@@ -53,7 +59,7 @@ function(nolu_add_generated_context)
     OUTPUT ${out}/${ARG_NAME}_generated_context.h ${out}/${ARG_NAME}_generated_context.cpp
     COMMAND nolu_context_generator --config ${ARG_CONFIG} --edition ${ARG_EDITION} --output-dir ${out}
             --name ${ARG_NAME} --namespace ${ARG_NAMESPACE} ${icon_args}
-            --permissions-from ${ARG_PERMISSIONS_FROM} --web-settings ${NOLU_WEB_SETTINGS}
+            --permissions-from ${ARG_PERMISSIONS_FROM} --web-settings ${NOLU_WEB_SETTINGS} ${version_args}
     DEPENDS nolu_context_generator ${config_files} ${icon_png} ${NOLU_WEB_SETTINGS_DEPENDS}
     COMMENT "Generating the ${ARG_NAME} context (${ARG_EDITION})"
     VERBATIM)

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   system.registry_folder = registry_folder(env);
   system.local_app_data = folders.local_app_data;
   system.user_profile = folders.user_profile;
-  system.version = NOLU_VERSION;
+  system.version = NOLU_PACKAGE_VERSION;
   system.runtime_present = web_engine_loads;
   const package::PackagePayload payload{
       span(nolu_payload_main_start, nolu_payload_main_end),

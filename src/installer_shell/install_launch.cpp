@@ -54,9 +54,18 @@ Status launch_installed_app(InstallerRunState& state, const InstallerLaunchMode&
   posix_spawnattr_t attributes;
   ::posix_spawnattr_init(&attributes);
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  const std::string through_fd = "/proc/self/fd/" + std::to_string(fd);
+  // The program outlives the shell: it gets the standard streams and its own
+  // image only, not the shell's descriptors (the web engine's sockets would
+  // stay open in it, a listening one still bound).
+  constexpr int kProgramDescriptor = 3;
+  posix_spawn_file_actions_t descriptors;
+  ::posix_spawn_file_actions_init(&descriptors);
+  ::posix_spawn_file_actions_adddup2(&descriptors, fd, kProgramDescriptor);
+  ::posix_spawn_file_actions_addclosefrom_np(&descriptors, kProgramDescriptor + 1);
+  const std::string through_fd = "/proc/self/fd/" + std::to_string(kProgramDescriptor);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, through_fd.c_str(), nullptr, &attributes, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid, through_fd.c_str(), &descriptors, &attributes, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&descriptors);
   ::posix_spawnattr_destroy(&attributes);
   ::close(fd);
   if (spawned != 0) {

@@ -2,6 +2,8 @@
 # installs into a folder with a blank in its path (both programs, the tools,
 # desktop entries, store values, the language file, no temporary file left),
 # then "Start" runs the installed companion and the installer ends with 0.
+# A second installer started meanwhile is refused with its page's
+# INSTALL_ALREADY_RUNNING text while the first one completes.
 source "$(dirname "$0")/lib.sh"
 
 export TMPDIR="$NOLU_E2E_OUT/tmp"
@@ -15,14 +17,48 @@ export NOLU_REMOTE_DEBUGGING_PORT=$port
 start_standin >/dev/null
 source "$e2e_dir/installer_lib.sh"
 
+# An older program runs from the folder, stopped: the first install's close
+# request waits on it, which holds that install open for the second installer.
+mkdir -p "$folder"
+cp /bin/sleep "$folder/NoluMoxle.exe"
+"$folder/NoluMoxle.exe" 600 >/dev/null 2>&1 &
+older=$!
+for ((i = 0; i < 100; i++)); do [ "$(readlink "/proc/$older/exe")" = "$folder/NoluMoxle.exe" ] && break; sleep 0.05; done
+kill -STOP "$older"
+[ "$(readlink "/proc/$older/exe")" = "$folder/NoluMoxle.exe" ] || fail "the older program does not run"
+trap 'kill "$older" 2>/dev/null || true; kill -CONT "$older" 2>/dev/null || true; stop_programs' EXIT
+to_existing='t.action("agree"); await t.until(() => t.q("[data-action=agree]").checked); t.action("install")
+  return await t.until(() => t.dialog() === "existing-directory")'
+
+second_port=$(free_port)
+second() { local port=$second_port; "$@"; } # second COMMAND...: the command on the second installer's page
+NOLU_REMOTE_DEBUGGING_PORT=$second_port LANGUAGE=en second start_installer
+second_pid=$installer_pid
+second step "the second installer asks about the folder" "$to_existing"
 LANGUAGE=en start_installer
+step "the first installer asks about the folder" "$to_existing"
 started=$(date +%s.%N)
-step "install" 't.action("agree"); await t.until(() => t.q("[data-action=agree]").checked); t.action("install")
-  for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
+click continue-install
+for ((i = 0; i < 300; i++)); do [ "$(log_count 'install target=')" -ge 1 ] && break; sleep 0.1; done
+[ "$(log_count 'install target=')" -ge 1 ] || fail "the first install did not start: $(cat "$debug_log")"
+second step "the second install is refused" 't.action("continue-install"); return await t.until(() => t.page() === "failed")'
+expect "the second installer's text" "$(second js 't.q(".installer-failure").innerText')" \
+  '"Installation failed: An installation is already in progress. Please wait for it to finish."'
+second shot second-refused
+kill -CONT "$older"
+older_status=0
+wait "$older" 2>/dev/null || older_status=$?
+expect "the older program ended by the first install's close request" "$older_status" 143
+step "install" 'for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
     if (t.page() === "success" || t.page() === "failed") break
   return t.page() === "success" || t.page()'
-echo "ok: installed in $(echo "$(date +%s.%N) - $started" | bc) s"
+echo "ok: installed in $(echo "$(date +%s.%N) - $started" | bc) s, past a stopped older program"
 shot success-en
+second step "close the second installer" 't.action("close"); return await t.until(() => t.dialog() === "exit-confirm")'
+second click confirm
+for ((i = 0; i < 100; i++)); do kill -0 "$second_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$second_pid" 2>/dev/null && fail "the second installer still runs"
+echo "ok: the second installer closed"
 
 for file in NoluMoxle.exe uninstall.exe reg schtasks; do
   [ -x "$folder/$file" ] || fail "$file is not installed: $(ls -la "$folder")"

@@ -1,5 +1,6 @@
 #include "installer_shell/install_start.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "installer_shell/executable_digest.h"
 #include "installer_shell/install_launch.h"
@@ -166,13 +168,26 @@ TEST_F(InstallStart, LaunchStartsOnlyTheVerifiedProgramWithOneLocale) {
   const std::string shell_bytes((std::istreambuf_iterator<char>(shell)), {});
   const std::string good = R"({"main_binary_sha256":")" + digest_of(shell_bytes) + "\"}";
   const fs::path out = root / "arguments";
-  mode.args = {"-c", "echo \"$@\" > '" + out.string() + "'", "sh", "--installer-locale=jp"};
+  const fs::path descriptors = root / "descriptors";
+  mode.args = {"-c",
+               "ls /proc/$$/fd > '" + descriptors.string() + "'; echo \"$@\" > '" + out.string() + "'", "sh",
+               "--installer-locale=jp"};
+  // A descriptor without close-on-exec, as a library's may be, above the program's own.
+  const int opened = ::open("/dev/null", O_RDONLY);
+  const int inheritable = ::fcntl(opened, F_DUPFD, 50);
+  ::close(opened);
+  ASSERT_GE(inheritable, 50);
   ASSERT_EQ(outcome(launch_installed_app(state, mode, "fr", good, logger)), "ok");
+  ::close(inheritable);
   for (int i = 0; i < 200 && (!fs::exists(out) || fs::file_size(out) == 0); ++i) ::usleep(10'000);
   std::ifstream read(out);
   std::string line;
   std::getline(read, line);
   EXPECT_EQ(line, "--installer-locale=fr");
+  std::ifstream listed(descriptors);
+  std::set<std::string> open_descriptors;
+  for (std::string name; std::getline(listed, name);) open_descriptors.insert(name);
+  EXPECT_EQ(open_descriptors.count(std::to_string(inheritable)), 0u) << "the shell's descriptor was passed on";
   EXPECT_EQ(log.back(), "launching installed app=" + (folder / "NoluMoxle.exe").string() +
                             " locale=fr ota_restart_requested=false");
 }

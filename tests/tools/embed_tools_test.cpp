@@ -239,6 +239,17 @@ TEST(ContextGenerator, ValidConfigurationGenerates) {
   EXPECT_NE(run.output.find("4 grants over 4 keys, 1 denies, 1 scopes"), std::string::npos) << run.output;
 }
 
+TEST(ContextGenerator, VersionOptionReplacesTheConfiguredOne) {
+  TempDir dir;
+  ASSERT_EQ(generate(dir, valid_config(), "global", "--version 2.0.1").status, 0);
+  const std::string source = read(dir.path() / "out" / "fixture_generated_context.cpp");
+  EXPECT_NE(source.find("\"2.0.1\""), std::string::npos);
+  EXPECT_EQ(source.find("2.0.0-beta.1"), std::string::npos);
+  const ToolRun run = generate(dir, valid_config(), "global", "--version 2.0");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("not a semantic version"), std::string::npos) << run.output;
+}
+
 TEST(ContextGenerator, PrivateWindowsKeepWebStorageInMemory) {
   TempDir dir;
   auto config = valid_config();

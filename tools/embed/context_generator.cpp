@@ -5,7 +5,10 @@
 //
 //   nolu_context_generator --config DIR --edition EDITION --output-dir DIR --name NAME
 //                          --namespace NS [--icon-png FILE] [--permissions-from DIR]
-//                          [--web-settings FILE]
+//                          [--web-settings FILE] [--version VERSION]
+//
+// --version replaces app.json's version: a second build of the same program
+// as another release.
 //
 // Writes NAME_generated_context.h and NAME_generated_context.cpp; the header declares
 // `::nolu::framework::AppContext NS::generated_context(const ::nolu::framework::AssetTable&)`.
@@ -101,10 +104,10 @@ struct Identity {
   std::string identifier;
 };
 
-Identity read_identity(const json& app, const std::string& edition) {
+Identity read_identity(const json& app, const std::string& edition, const std::string& version) {
   Identity identity;
   identity.product_name = get_string(app, "productName", "app.json");
-  identity.version = get_string(app, "version", "app.json");
+  identity.version = version.empty() ? get_string(app, "version", "app.json") : version;
   static const std::regex kSemver(
       R"((0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(-[0-9A-Za-z.-]+)?(\+[0-9A-Za-z.-]+)?)");
   if (!std::regex_match(identity.version, kSemver)) {
@@ -633,7 +636,7 @@ std::string context_source(const std::string& name, const std::string& ns, const
 int run(int argc, char** argv) {
   const auto options = nolu::tools::parse_options(argc, argv,
                                                   {"config", "edition", "output-dir", "name", "namespace",
-                                                   "icon-png", "permissions-from", "web-settings"});
+                                                   "icon-png", "permissions-from", "web-settings", "version"});
   const fs::path config = fs::absolute(options.get("config"));
   const fs::path permission_folder = fs::absolute(options.get_or("permissions-from", config.string()));
   const std::string edition = options.get("edition");
@@ -647,7 +650,7 @@ int run(int argc, char** argv) {
   expect_keys(app, "app.json",
               {"productName", "version", "identifier", "capabilities", "windows", "plugins", "security"},
               {"productName", "version", "identifier"});
-  const Identity identity = read_identity(app, edition);
+  const Identity identity = read_identity(app, edition, options.get_or("version", ""));
   const std::string windows = emit_windows(app);
   const json plugins = app.value("plugins", json::object());
   if (!plugins.is_object()) throw ToolError("app.json: \"plugins\" must be an object");

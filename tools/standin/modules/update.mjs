@@ -11,10 +11,11 @@
 //
 // Controls:
 //   POST /__standin/update-release    {version?, notes?, pub_date?, platforms?, fields?, manifest?,
-//                                      package?, packageBase64?, padBytes?, legacy?}
+//                                      package?, packageBase64?, packageFile?, padBytes?, legacy?}
 //        publishes a release: platforms maps keys to {url?, signature?} (defaults filled in);
 //        fields are merged into the manifest last; manifest replaces the whole document;
 //        legacy signs the package itself ("Ed") instead of its BLAKE2b digest ("ED");
+//        packageFile names a file the package is read from (larger than a request body may be);
 //        padBytes appends that many zero bytes to the package
 //   POST /__standin/update-manifest   {mode, hops?}
 //        mode "ok", "204", "500", "not-json", "2mib", "2mib-chunked", "slow" (1 byte/s),
@@ -354,6 +355,7 @@ export default {
       if (given.manifest !== undefined) release.manifest = given.manifest
       if (given.package !== undefined) release.package = Buffer.from(text(given.package, 'package'))
       if (given.packageBase64 !== undefined) release.package = Buffer.from(text(given.packageBase64, 'packageBase64'), 'base64')
+      if (given.packageFile !== undefined) release.package = readFileSync(text(given.packageFile, 'packageFile'))
       // Zeros after the package: a large package without a large request.
       if (given.padBytes !== undefined) release.package = Buffer.concat([release.package, Buffer.alloc(Number(given.padBytes))])
       release.legacy = given.legacy === true
