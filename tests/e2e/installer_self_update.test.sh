@@ -94,6 +94,7 @@ echo "ok: the installer ended"
 
 # ---- the new companion: its version and the user's data ----
 grep -qF "Nolu Moxle $version starting pid=$companion" <<<"$(program_log)" || fail "no start of $version in the log"
+expect "the started companion's process name" "$(cat "/proc/$companion/comm")" "NoluMoxle.exe"
 echo "ok: the started companion is $version"
 # The started companion shares the old one's remote-debugging port, which the
 # installer may still hold while it starts: a new start from the folder opens it.
