@@ -11,7 +11,10 @@
 # ratios of the same run say more.
 #   tools/measure_footprint.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
 #   REPEATS (3), IDLE_SECONDS (60) and SETTLE_SECONDS (20) shorten a trial run;
-#   FOOTPRINT_DETAIL=1 prints the companion's idle CPU per process.
+#   FOOTPRINT_DETAIL=1 prints the companion's idle CPU per process;
+#   FOOTPRINT_ALT_ENV="NAME=VALUE ..." also measures the companion started with
+#   that environment ("companion-alt", e.g. QT_QUICK_BACKEND=rhi for the
+#   OpenGL scene graph), so that a change is compared within one run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
@@ -52,11 +55,11 @@ measure() {
 
 # The companion on one home for every repeat (a second start, as it runs all
 # day: the asset host and the catalogue are already stored).
-start_companion() {
+start_companion() { # start_companion [NAME=VALUE...]
   local port
   port=$(free_tcp_port)
-  HOME=$work/home XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
-    NOLU_REMOTE_DEBUGGING_PORT=$port "$bin" >"$work/program.log" 2>&1 &
+  env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
+    NOLU_REMOTE_DEBUGGING_PORT="$port" "$@" "$bin" >"$work/program.log" 2>&1 &
   pid=$!
   local js="node --experimental-websocket $root/tests/e2e/cdp.mjs $port"
   for _ in $(seq 1 150); do
@@ -86,6 +89,15 @@ for r in $(seq 1 "$repeats"); do
   if [ "${FOOTPRINT_DETAIL:-0}" = 1 ]; then
     sort -k3 -n -r "$work/cpu-companion" | awk '{ printf "      %-8s %-12s %6s %%\n", $1, $2, $3 }'
   fi
+  if [ -n "${FOOTPRINT_ALT_ENV:-}" ]; then
+    # shellcheck disable=SC2086 # NAME=VALUE words
+    start_companion $FOOTPRINT_ALT_ENV
+    measure companion-alt
+    stop
+    if [ "${FOOTPRINT_DETAIL:-0}" = 1 ]; then
+      sort -k3 -n -r "$work/cpu-companion-alt" | awk '{ printf "      %-8s %-12s %6s %%\n", $1, $2, $3 }'
+    fi
+  fi
   start_bare "$windows"
   measure "bare-$windows"
   stop
@@ -99,7 +111,9 @@ median() { # median NAME COLUMN
 }
 echo
 echo "medians of $repeats runs (idle CPU over ${idle_seconds} s, load average now $(cut -d' ' -f1-3 /proc/loadavg)):"
-for name in companion "bare-$windows" bare-1; do
+names=(companion)
+[ -z "${FOOTPRINT_ALT_ENV:-}" ] || names+=(companion-alt)
+for name in "${names[@]}" "bare-$windows" bare-1; do
   printf '  %-10s tree PSS %7.1f MiB  %4s processes  idle CPU %5.2f %% of one core\n' "$name" \
     "$(awk -v k="$(median "$name" 2)" 'BEGIN { print k / 1024 }')" "$(median "$name" 3)" "$(median "$name" 4)"
 done
@@ -108,3 +122,9 @@ awk -v cp="$(median companion 2)" -v bp="$(median "bare-$windows" 2)" -v cc="$(m
   printf "ratios: tree PSS companion / bare-%d = %.2f (goal <= 1.20)\n", w, cp / bp
   printf "        idle CPU companion / bare-%d = %.2f, companion / bare-1 = %.2f (goal <= 1.00)\n", w, (bc > 0 ? cc / bc : 0), (b1 > 0 ? cc / b1 : 0)
 }'
+if [ -n "${FOOTPRINT_ALT_ENV:-}" ]; then
+  awk -v cp="$(median companion 2)" -v ap="$(median companion-alt 2)" -v cc="$(median companion 4)" -v ac="$(median companion-alt 4)" \
+    -v alt="$FOOTPRINT_ALT_ENV" 'BEGIN {
+    printf "        companion / companion-alt (%s): tree PSS %.2f, idle CPU %.2f\n", alt, (ap > 0 ? cp / ap : 0), (ac > 0 ? cc / ac : 0)
+  }'
+fi

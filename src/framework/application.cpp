@@ -35,6 +35,13 @@ namespace nolu::framework {
 
 void prepare_process_environment() {
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  // Our pages are flat 2D pictures and text, drawn a few times a minute when
+  // idle. Through OpenGL every frame recomposes the whole window: the pet's
+  // window covers its monitor, and on a machine without a GPU (a software GL)
+  // that is ~100 ms of a core for each blink. The software scene graph copies
+  // what the web engine drew without a GL context. Whoever needs the GL path
+  // can still ask for it in the environment.
+  setenv("QT_QUICK_BACKEND", "software", 0);
   export_app_folder_variables();
   // libcurl's global set-up must run before any thread does.
   updater::http_global_init();

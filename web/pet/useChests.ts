@@ -15,6 +15,8 @@ export const CHEST_COOLDOWN_MS = 1_800_000
 export const CHEST_CLICK_COST = 1000
 export const CHEST_TWO_SIDES_FROM = 2000
 export const CHEST_TICK_MS = 1000
+/** The longest a hidden countdown sleeps before looking at the clock again. */
+export const CHEST_LONGEST_WAIT_MS = 600_000
 export const CHEST_PRESS_TO_OPEN_MS = 170
 export const CHEST_PRESS_RELEASE_MS = Math.max(480 - 170, 280) + 220
 
@@ -118,7 +120,7 @@ export function useChests(options: ChestOptions) {
   let popupSerial = 0
   const popupTimers = new Map<number, Array<ReturnType<typeof setTimeout>>>()
   const animationTimers = new Set<ReturnType<typeof setTimeout>>()
-  let countdownTimer: ReturnType<typeof setInterval> | null = null
+  let countdownTimer: ReturnType<typeof setTimeout> | null = null
 
   const store = options.store
 
@@ -306,15 +308,60 @@ export function useChests(options: ChestOptions) {
     sides.right.localCooldownEnd = null
   }
 
+  // The countdown ticks every second only while a bubble shows it. Otherwise
+  // one timer waits for the nearest cooldown's end, when a chest comes back.
+  const bubbleShown = computed(
+    () => (leftAnchorShown.value && !ready('left')) || (rightAnchorShown.value && !ready('right')),
+  )
+
+  function armCountdown(): void {
+    if (countdownTimer !== null) clearTimeout(countdownTimer)
+    countdownTimer = null
+    if (!countdownRunning || !store.isLoggedIn) return
+    let wait = CHEST_TICK_MS
+    if (!bubbleShown.value) {
+      const pending = [sides.left.remaining, sides.right.remaining].filter((ms) => ms > 0)
+      if (pending.length === 0) return
+      wait = Math.min(Math.max(Math.min(...pending), 1), CHEST_LONGEST_WAIT_MS)
+    }
+    countdownTimer = setTimeout(() => {
+      countdownTimer = null
+      refreshChestCountdowns()
+      armCountdown()
+    }, wait)
+  }
+
+  let countdownRunning = false
+  let stopCountdownWatch: (() => void) | null = null
+
   function startCountdown(): void {
     stopCountdown()
-    countdownTimer = setInterval(() => {
-      if (store.isLoggedIn) refreshChestCountdowns()
-    }, CHEST_TICK_MS)
+    countdownRunning = true
+    // What moves a cooldown's end: the login, the user's chest times, the server clock, an opening.
+    stopCountdownWatch = watch(
+      () => [
+        store.isLoggedIn,
+        store.userInfo?.left_treasure_chest,
+        store.userInfo?.right_treasure_chest,
+        options.serverTimeConfirmed(),
+        sides.left.localCooldownEnd,
+        sides.right.localCooldownEnd,
+        bubbleShown.value,
+      ],
+      () => {
+        refreshChestCountdowns()
+        armCountdown()
+      },
+    )
+    refreshChestCountdowns()
+    armCountdown()
   }
 
   function stopCountdown(): void {
-    if (countdownTimer !== null) clearInterval(countdownTimer)
+    countdownRunning = false
+    stopCountdownWatch?.()
+    stopCountdownWatch = null
+    if (countdownTimer !== null) clearTimeout(countdownTimer)
     countdownTimer = null
   }
 
