@@ -3,35 +3,10 @@
 // layout and style counters and its timers fired over SECONDS, then the
 // functions its JS profile saw most.
 //   node --experimental-websocket tools/footprint_census.mjs PORT [SECONDS]
+import { pageTargets, session } from './cdp_session.mjs'
+
 const [port, secondsText = '20'] = process.argv.slice(2)
 const seconds = Number(secondsText)
-
-function session(target) {
-  const socket = new WebSocket(target.webSocketDebuggerUrl)
-  let next = 0
-  const waiting = new Map()
-  socket.onmessage = (message) => {
-    const reply = JSON.parse(message.data)
-    const pending = waiting.get(reply.id)
-    if (!pending) return
-    waiting.delete(reply.id)
-    if (reply.error) pending.reject(new Error(reply.error.message))
-    else pending.resolve(reply.result)
-  }
-  const opened = new Promise((resolve, reject) => {
-    socket.onopen = resolve
-    socket.onerror = () => reject(new Error(`websocket error on ${target.url}`))
-  })
-  return {
-    async send(method, params = {}) {
-      await opened
-      const id = ++next
-      socket.send(JSON.stringify({ id, method, params }))
-      return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }))
-    },
-    close: () => socket.close(),
-  }
-}
 
 // Counts timer callbacks and frames without changing what the page does.
 const CENSUS = `(() => {
@@ -60,8 +35,7 @@ const CENSUS = `(() => {
 const metricsOf = async (s) =>
   Object.fromEntries((await s.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]))
 
-const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json()
-const pages = list.filter((t) => t.type === 'page')
+const pages = await pageTargets(port)
 const sessions = pages.map((target) => ({ target, s: session(target) }))
 await Promise.all(
   sessions.map(async (entry) => {

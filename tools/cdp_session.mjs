@@ -1,0 +1,35 @@
+// A raw CDP session on one page of a running program's remote-debugging port
+// (Node 20 needs --experimental-websocket): send(method, params) resolves with
+// the result; events go to the optional listener.
+export function session(target, onEvent = () => {}) {
+  const socket = new WebSocket(target.webSocketDebuggerUrl)
+  let next = 0
+  const waiting = new Map()
+  socket.onmessage = (message) => {
+    const reply = JSON.parse(message.data)
+    if (reply.method) onEvent(reply.method, reply.params)
+    const pending = waiting.get(reply.id)
+    if (!pending) return
+    waiting.delete(reply.id)
+    if (reply.error) pending.reject(new Error(reply.error.message))
+    else pending.resolve(reply.result)
+  }
+  const opened = new Promise((resolve, reject) => {
+    socket.onopen = resolve
+    socket.onerror = () => reject(new Error(`websocket error on ${target.url}`))
+  })
+  return {
+    async send(method, params = {}) {
+      await opened
+      const id = ++next
+      socket.send(JSON.stringify({ id, method, params }))
+      return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }))
+    },
+    close: () => socket.close(),
+  }
+}
+
+/** The page targets of the port. */
+export async function pageTargets(port) {
+  return (await (await fetch(`http://127.0.0.1:${port}/json/list`)).json()).filter((target) => target.type === 'page')
+}
