@@ -98,7 +98,8 @@ js '(() => {
   setTimeout(tick, 50)
   return true
 })()' >/dev/null
-lag_p99() { js '(() => { const l = window.__roomLag.sort((a, b) => a - b); window.__roomLag = []; return l.length ? l[Math.floor(l.length * 0.99)].toFixed(1) : "n/a" })()' | tr -d '"'; }
+# A page too busy to answer within the evaluation's 30 s reads as "busy", not as the end of the run.
+lag_p99() { js '(() => { const l = window.__roomLag.sort((a, b) => a - b); window.__roomLag = []; return l.length ? l[Math.floor(l.length * 0.99)].toFixed(1) : "n/a" })()' | tr -d '"' | grep -x '[0-9.]*\|n/a' || echo busy; }
 page_state() { probe counters; } # heap MiB, DOM nodes, live listeners, after a forced collection
 
 # cpu_over SECONDS: % of one core of the tree over that many seconds.

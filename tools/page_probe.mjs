@@ -6,12 +6,13 @@
 //   ... PORT URL heap FILE      writes a heap snapshot (after a collection);
 //   ... PORT URL profile SECONDS FILE
 //     writes a CPU profile over SECONDS and prints the functions that took most.
-// URL is the page's address without its "#" route.
+// URL is the page's whole address; an empty "#/" route is dropped, so that the
+// pet page is not taken for another window on the same document.
 import { writeFileSync } from 'node:fs'
 import { pageTargets, session } from './cdp_session.mjs'
 
 const [port, url, command, ...rest] = process.argv.slice(2)
-const target = (await pageTargets(port)).find((page) => page.url.replace(/#.*$/, '') === url)
+const target = (await pageTargets(port)).find((page) => page.url.replace(/#\/?$/, '') === url)
 if (!target) {
   console.error(`no page ${url} on port ${port}`)
   process.exit(1)
