@@ -3,7 +3,7 @@ import { computed, nextTick, ref } from 'vue'
 import { newRoomMember, type RoomMember } from '../services/roomMessages'
 import { createPreloadCache, memberRoleFileKey, useRoomPetSprites } from './roomPetSprites'
 import { clampRoomPetPosition, roomPetGrid } from './roomPetGeometry'
-import { useRoomPets, type RoomPetsOptions } from './useRoomPets'
+import { REGION_SYNC_WINDOW_MS, useRoomPets, type RoomPetsOptions } from './useRoomPets'
 
 const VIEW = { width: 1920, height: 1080 }
 const MAIN = { left: 1712, top: 869, width: 200, height: 200 }
@@ -43,8 +43,8 @@ function setup(overrides: Partial<RoomPetsOptions> = {}) {
   return { members, pets, flags, calls, join }
 }
 
-/** Runs the next animation frame and what it renders. */
-const nextFrame = () => vi.advanceTimersByTimeAsync(20)
+/** Runs the next animation frame and what it renders, and the region sync's window after it. */
+const nextFrame = () => vi.advanceTimersByTimeAsync(20 + REGION_SYNC_WINDOW_MS + 20)
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())

@@ -28,6 +28,8 @@ export const PLACEMENT_SAVE_AFTER_SNAP_MS = 380
 export const BLINK_MS = 250
 export const MOVE_THRESHOLD_PX = 0.5
 export const SNAP_TRANSITION = 'top 0.34s cubic-bezier(0.22, 1.15, 0.36, 1)'
+/** Region syncs asked for by the room wait this long: each one reshapes the window natively. */
+export const REGION_SYNC_WINDOW_MS = 100
 
 export interface EmoteBubble {
   id: number
@@ -90,10 +92,12 @@ export function useRoomPets(options: RoomPetsOptions) {
   const snapping = ref<number | null>(null)
   let placeDeferred = false
   // A burst of joins, leaves and looks asks for many placements and region
-  // syncs; they run at most once an animation frame, after the render.
+  // syncs: placements run at most once an animation frame, after the render;
+  // region syncs at most once a short window, in the frame after it.
   let placeQueued = false
   let syncQueued = false
   let frame: number | null = null
+  let syncWindow: Timer | null = null
   let blinkTick = 0
   let bubbleId = 0
 
@@ -176,15 +180,25 @@ export function useRoomPets(options: RoomPetsOptions) {
     }
     if (syncQueued) {
       syncQueued = false
-      options.syncHitRegions()
+      requestRegionSync()
     }
+  }
+
+  function requestRegionSync(): void {
+    if (syncWindow !== null) return
+    syncWindow = setTimeout(() => {
+      requestAnimationFrame(() => {
+        syncWindow = null
+        options.syncHitRegions()
+      })
+    }, REGION_SYNC_WINDOW_MS)
   }
 
   function requestFrame(): void {
     if (frame === null) frame = requestAnimationFrame(() => void runFrame())
   }
 
-  /** One hit-region sync in the next frame, however often it is asked for before. */
+  /** One hit-region sync soon, however often it is asked for meanwhile. */
   function syncHitRegions(): void {
     syncQueued = true
     requestFrame()
@@ -464,6 +478,8 @@ export function useRoomPets(options: RoomPetsOptions) {
   function dispose(): void {
     if (frame !== null) cancelAnimationFrame(frame)
     frame = null
+    if (syncWindow !== null) clearTimeout(syncWindow)
+    syncWindow = null
     for (const timer of actionTimers.values()) clearTimeout(timer)
     for (const id of [...blinkTimers.keys()]) cancelBlinks(id)
     for (const timer of bubbleTimers) clearTimeout(timer)
