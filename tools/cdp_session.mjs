@@ -1,7 +1,8 @@
-// A raw CDP session over a target's WebSocket (Node 20 needs
-// --experimental-websocket), for the measuring scripts: send(method, params)
-// answers with the result, on(event, listener) hears the target's events.
-export function session(target) {
+// A raw CDP session on one page of a running program's remote-debugging port
+// (Node 20 needs --experimental-websocket), for the measuring scripts:
+// send(method, params) resolves with the result; events go to the optional
+// listener and to those on(event, listener) adds.
+export function session(target, onEvent = () => {}) {
   const socket = new WebSocket(target.webSocketDebuggerUrl)
   let next = 0
   const waiting = new Map()
@@ -9,6 +10,7 @@ export function session(target) {
   socket.onmessage = (message) => {
     const reply = JSON.parse(message.data)
     if (reply.method) {
+      onEvent(reply.method, reply.params)
       for (const listener of listeners.get(reply.method) ?? []) listener(reply.params)
       return
     }
@@ -34,4 +36,9 @@ export function session(target) {
     },
     close: () => socket.close(),
   }
+}
+
+/** The page targets of the port. */
+export async function pageTargets(port) {
+  return (await (await fetch(`http://127.0.0.1:${port}/json/list`)).json()).filter((target) => target.type === 'page')
 }

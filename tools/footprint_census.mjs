@@ -3,7 +3,8 @@
 // layout and style counters and its timers fired over SECONDS, then the
 // functions its JS profile saw most.
 //   node --experimental-websocket tools/footprint_census.mjs PORT [SECONDS]
-import { session } from './cdp_session.mjs'
+import { pageTargets, session } from './cdp_session.mjs'
+
 const [port, secondsText = '20'] = process.argv.slice(2)
 const seconds = Number(secondsText)
 
@@ -34,8 +35,7 @@ const CENSUS = `(() => {
 const metricsOf = async (s) =>
   Object.fromEntries((await s.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]))
 
-const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json()
-const pages = list.filter((t) => t.type === 'page')
+const pages = await pageTargets(port)
 const sessions = pages.map((target) => ({ target, s: session(target) }))
 await Promise.all(
   sessions.map(async (entry) => {

@@ -5,12 +5,16 @@
 #      looks, drop and leave for ROOM_MINUTES (default 10), and in the 60 s
 #      after, each with its ratio to the baseline;
 #  (b) the pet page's event-loop lag p99 (a 50 ms timer's lateness) in each phase;
-#  (c) the page's JS heap after a forced GC, its DOM nodes and the net change
-#      of its event listeners, before and after the churn;
+#  (c) the page's JS heap after a forced GC (compiled code included, which
+#      grows while the page warms up), its DOM nodes and its live JS event
+#      listeners, before and after the churn;
 #  (d) the same CPU and lag under 200 taps and 20 emotes a second for 30 s.
 # The machine's load average is printed with the figures: compare ratios.
 #   tools/measure_rooms.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
 #   ROOM_MINUTES and IDLE_SECONDS (default 60) shorten a trial run.
+#   ROOM_PROFILE_DIR=DIR also writes heap snapshots before and after the churn and
+#   a CPU profile of 30 s of churn taken before its CPU window (the members stay
+#   30 s longer), and prints the functions that took most.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
@@ -19,6 +23,9 @@ if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; f
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 room_minutes=${ROOM_MINUTES:-10}
 idle_seconds=${IDLE_SECONDS:-60}
+profile_dir=${ROOM_PROFILE_DIR:-}
+profile_seconds=0
+[ -z "$profile_dir" ] || { mkdir -p "$profile_dir"; profile_dir=$(cd "$profile_dir" && pwd); profile_seconds=30; }
 
 work=$(mktemp -d)
 pid= standin_pid= members_pid=
@@ -55,10 +62,11 @@ port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", (
 mkdir -m 700 "$work/runtime" "$work/home"
 HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
   NOLU_REMOTE_DEBUGGING_PORT=$port \
-  QTWEBENGINE_CHROMIUM_FLAGS="--js-flags=--expose-gc --enable-precise-memory-info --host-resolver-rules=\"MAP 127.0.0.1:$baked 127.0.0.1:$standin_port\"" \
+  QTWEBENGINE_CHROMIUM_FLAGS="--host-resolver-rules=\"MAP 127.0.0.1:$baked 127.0.0.1:$standin_port\"" \
   "$bin" >"$work/program.log" 2>&1 &
 pid=$!
 js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
+probe() { node --experimental-websocket "$root/tools/page_probe.mjs" "$port" app://localhost/index.html "$@"; }
 wait_page() {
   for _ in $(seq 1 150); do
     [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && return 0
@@ -88,14 +96,11 @@ js '(() => {
   let due = performance.now() + 50
   const tick = () => { const now = performance.now(); window.__roomLag.push(Math.max(0, now - due)); due = now + 50; setTimeout(tick, 50) }
   setTimeout(tick, 50)
-  const counts = (window.__roomListeners = { added: 0, removed: 0 })
-  const add = EventTarget.prototype.addEventListener, remove = EventTarget.prototype.removeEventListener
-  EventTarget.prototype.addEventListener = function (...args) { counts.added += 1; return add.apply(this, args) }
-  EventTarget.prototype.removeEventListener = function (...args) { counts.removed += 1; return remove.apply(this, args) }
   return true
 })()' >/dev/null
-lag_p99() { js '(() => { const l = window.__roomLag.sort((a, b) => a - b); window.__roomLag = []; return l.length ? l[Math.floor(l.length * 0.99)].toFixed(1) : "n/a" })()' | tr -d '"'; }
-page_state() { js '(gc(), gc(), [(performance.memory.usedJSHeapSize / 1048576).toFixed(2), document.getElementsByTagName("*").length, window.__roomListeners.added - window.__roomListeners.removed].join(" "))' | tr -d '"'; }
+# A page too busy to answer within the evaluation's 30 s reads as "busy", not as the end of the run.
+lag_p99() { js '(() => { const l = window.__roomLag.sort((a, b) => a - b); window.__roomLag = []; return l.length ? l[Math.floor(l.length * 0.99)].toFixed(1) : "n/a" })()' | tr -d '"' | grep -x '[0-9.]*\|n/a' || echo busy; }
+page_state() { probe counters; } # heap MiB, DOM nodes, live listeners, after a forced collection
 
 # cpu_over SECONDS: % of one core of the tree over that many seconds.
 cpu_over() {
@@ -110,12 +115,18 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
 lag_p99 >/dev/null
 read -r heap0 nodes0 listeners0 <<<"$(page_state)"
+[ -z "$profile_dir" ] || probe heap "$profile_dir/before.heapsnapshot"
 idle=$(cpu_over "$idle_seconds")
 idle_lag=$(lag_p99)
 echo "(a) idle in an empty room, ${idle_seconds} s: tree CPU $idle %; (b) lag p99 $idle_lag ms"
 
-node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 50 --seconds $((room_minutes * 60)) >"$work/members.txt" 2>&1 &
+node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 50 --seconds $((room_minutes * 60 + profile_seconds)) >"$work/members.txt" 2>&1 &
 members_pid=$!
+if [ -n "$profile_dir" ]; then
+  echo "    where the churn's first $profile_seconds s went (page profile, self time):"
+  probe profile "$profile_seconds" "$profile_dir/churn.cpuprofile" | sed 's/^/      /'
+  lag_p99 >/dev/null
+fi
 churn=$(cpu_over $((room_minutes * 60)))
 churn_lag=$(lag_p99)
 wait "$members_pid" || true
@@ -125,7 +136,8 @@ echo "    members: $(tail -n 1 "$work/members.txt")"
 after=$(cpu_over 60)
 echo "(a) the 60 s after: tree CPU $after % ($(ratio "$after" "$idle")x idle); (b) lag p99 $(lag_p99) ms"
 read -r heap1 nodes1 listeners1 <<<"$(page_state)"
-echo "(c) JS heap after GC $heap0 -> $heap1 MiB; DOM nodes $nodes0 -> $nodes1; listeners net +$listeners0 -> +$listeners1 since the probe"
+[ -z "$profile_dir" ] || probe heap "$profile_dir/after.heapsnapshot"
+echo "(c) JS heap after GC $heap0 -> $heap1 MiB; DOM nodes $nodes0 -> $nodes1; live JS listeners $listeners0 -> $listeners1"
 
 node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 20 --seconds 30 --churn 0 \
   --taps-per-second 200 --emotes-per-second 20 >"$work/burst.txt" 2>&1 &

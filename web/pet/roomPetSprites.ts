@@ -70,27 +70,43 @@ export function preloadDecoded(src: string, timeoutMs: number): Promise<void> {
   })
 }
 
-/** Which desktop pets have their pictures ready; a newer pass supersedes older ones. */
+/**
+ * Which desktop pets have their pictures ready. A pet is preloaded again only
+ * when its pictures change; a newer preload of the same pet supersedes older
+ * ones, while other pets' preloads do not, so that a busy room still gets its
+ * pets drawn.
+ */
 export function useRoomPetSprites(pets: ComputedRef<RoomMember[]>, host: Ref<string>, catalogStamp: () => unknown, load: Loader = preloadDecoded) {
   const ready = reactive(new Set<number>())
   const cache = createPreloadCache(load)
+  const asked = new Map<number, { look: string; pass: number }>()
   let pass = 0
+  let source = ''
 
+  const lookOf = (pet: RoomMember) => `${pet.characterAssetId}:${pet.roleId}:${pet.partId}`
+  // One text, so that the pass runs only when a look, the host or the catalog changed.
   watch(
-    () => [host.value, catalogStamp(), pets.value.map((pet) => `${pet.id}:${pet.characterAssetId}:${pet.roleId}:${pet.partId}`).join('|')],
+    () => `${host.value}\n${JSON.stringify(catalogStamp())}\n${pets.value.map((pet) => `${pet.id}:${lookOf(pet)}`).join('|')}`,
     () => {
       const current = ++pass
+      // A new host or catalog may change every picture.
+      const nextSource = `${host.value}\n${JSON.stringify(catalogStamp())}`
+      if (nextSource !== source) asked.clear()
+      source = nextSource
       const present = new Set(pets.value.map((pet) => pet.id))
       for (const id of [...ready]) if (!present.has(id)) ready.delete(id)
+      for (const id of [...asked.keys()]) if (!present.has(id)) asked.delete(id)
       for (const pet of pets.value) {
+        const look = lookOf(pet)
+        if (asked.get(pet.id)?.look === look) continue
+        asked.set(pet.id, { look, pass: current })
         const layers = memberLayers(pet, host.value)
         if (layers.body[0] === '' || layers.head[0] === '') {
           ready.add(pet.id)
           continue
         }
-        const all = [...layers.head, ...layers.body, layers.accessory].map((src) => cache.preload(src))
-        void Promise.all(all).then(() => {
-          if (current === pass) ready.add(pet.id)
+        void Promise.all([...layers.head, ...layers.body, layers.accessory].map((src) => cache.preload(src))).then(() => {
+          if (asked.get(pet.id)?.pass === current) ready.add(pet.id)
         })
       }
     },

@@ -1,7 +1,8 @@
 // The page side of the pet window's hit regions: measures what the page draws,
 // sends the visual and input regions with `set_main_hit_region` whenever they
-// may have changed (one call in flight, bursts coalesced), keeps them still
-// during drags, and watches for chest buttons that take no input.
+// may have changed (one call in flight, bursts coalesced, nothing sent when
+// they are what was sent last), keeps them still during drags, and watches
+// for chest buttons that take no input.
 
 import { nextTick, type Ref } from 'vue'
 import { getBridge, type Bridge } from '../shell/bridge'
@@ -84,6 +85,7 @@ export function useMainHitRegion(options: MainHitRegionOptions) {
   const appWindow = () => (typeof options.appWindow === 'function' ? options.appWindow() : options.appWindow.value)
 
   let lastSignature: string | null = null
+  let lastVisual: string | null = null
   let requested = 0
   let completed = 0
   let pendingNativeInput = false
@@ -163,7 +165,9 @@ export function useMainHitRegion(options: MainHitRegionOptions) {
       )
     }
     const sendInput = signature !== null && signature !== lastSignature
+    const visualKey = `${state.windowPassthrough} ${JSON.stringify(visual)}`
     const built = performance.now()
+    if (!sendInput && visualKey === lastVisual) return
     try {
       await bridge.invoke('set_main_hit_region', {
         payload: {
@@ -175,8 +179,10 @@ export function useMainHitRegion(options: MainHitRegionOptions) {
         },
       })
       if (sendInput) lastSignature = signature
+      lastVisual = visualKey
       lastFailureLine = -Infinity
     } catch (error) {
+      lastVisual = null
       console.warn('[PLIM-PASSTHROUGH] syncMainHitRegion failed', error)
       reportAlert('desktop:window_hit_region_sync_failed')
       if (now() - lastFailureLine >= FAILURE_LINE_INTERVAL_MS) {

@@ -1,7 +1,7 @@
 // The pet page's room: the room channel with the members' pets it feeds,
 // their pictures, and the records the page draws them from.
 
-import { computed, ref, watch, type Ref } from 'vue'
+import { computed, ref, toRaw, watch, type ComputedRef, type Ref } from 'vue'
 import { appearanceAssetCatalog, getLoadedAppearanceAssetJsonTs } from '../services/appearanceCatalog'
 import type { RoomDesktopChange, RoomMember } from '../services/roomMessages'
 import { useRoomSocket } from '../services/useRoomSocket'
@@ -124,39 +124,61 @@ export function usePetRoom(options: PetRoomOptions) {
   // The page tests read the room's state here (never in a build); the panel drives it.
   if (import.meta.env.DEV) (window as unknown as { __noluPetRoom?: unknown }).__noluPetRoom = room
 
+  // One record per member pet, recomputed only when that pet changes: a tap or
+  // a blink redraws one pet, not the whole room. A member whose record the
+  // channel replaces (a new look, a return) gets a new one; members gone from
+  // the desktop are forgotten.
+  const cached = new Map<number, { member: RoomMember; item: ComputedRef<RoomPetItem> }>()
+  function itemOf(member: RoomMember): RoomPetItem {
+    let entry = cached.get(member.id)
+    if (entry?.member !== toRaw(member)) {
+      const layers = computed(() => memberLayers(member, options.assetsHost.value))
+      entry = { member: toRaw(member), item: computed(() => petItem(member, layers.value)) }
+      cached.set(member.id, entry)
+    }
+    return entry.item.value
+  }
+
+  function petItem(member: RoomMember, layers: MemberLayers): RoomPetItem {
+    const scale = options.petScale() / 100
+    const view = pets.views.get(member.id) ?? { left: member.left, top: member.top, action: 1, faceAction: 1, emotionBubbles: [] }
+    const positioned = pets.positioned.has(member.id)
+    return {
+      id: member.id,
+      nickname: member.nickname,
+      positioned,
+      hidden: pets.isHidden(member.id),
+      hovered: pets.hovered.value === member.id,
+      dragging: pets.dragging.value?.id === member.id,
+      pending: !sprites.ready.has(member.id),
+      action: view.action,
+      faceAction: view.faceAction,
+      partOffsetX: member.partOffsetX,
+      partOffsetY: member.partOffsetY,
+      layers,
+      bubbles: view.emotionBubbles.map((bubble) => ({
+        ...bubble,
+        rise: Math.min(102, Math.max(0, (view.top - 4) / scale + 82 + bubble.offsetY)),
+      })),
+      style: {
+        left: `${view.left}px`,
+        top: `${view.top}px`,
+        visibility: positioned ? 'visible' : 'hidden',
+        transition: pets.snapping.value === member.id ? SNAP_TRANSITION : undefined,
+      },
+    }
+  }
+
   const items = computed<RoomPetItem[]>(() => {
     const list = pets.desktopPets.value
-    const scale = options.petScale() / 100
-    return list.map((member, index) => {
-      const view = pets.views.get(member.id) ?? { left: member.left, top: member.top, action: 1, faceAction: 1, emotionBubbles: [] }
-      const positioned = pets.positioned.has(member.id)
-      const row = roomPetGrid(index, list.length, viewport()).row
-      return {
-        id: member.id,
-        nickname: member.nickname,
-        positioned,
-        hidden: pets.isHidden(member.id),
-        hovered: pets.hovered.value === member.id,
-        dragging: pets.dragging.value?.id === member.id,
-        pending: !sprites.ready.has(member.id),
-        action: view.action,
-        faceAction: view.faceAction,
-        partOffsetX: member.partOffsetX,
-        partOffsetY: member.partOffsetY,
-        layers: memberLayers(member, options.assetsHost.value),
-        bubbles: view.emotionBubbles.map((bubble) => ({
-          ...bubble,
-          rise: Math.min(102, Math.max(0, (view.top - 4) / scale + 82 + bubble.offsetY)),
-        })),
-        style: {
-          left: `${view.left}px`,
-          top: `${view.top}px`,
-          zIndex: 1000 - row,
-          visibility: positioned ? 'visible' : 'hidden',
-          transition: pets.snapping.value === member.id ? SNAP_TRANSITION : undefined,
-        },
-      }
-    })
+    const shown = new Set(list.map((member) => member.id))
+    for (const id of [...cached.keys()]) if (!shown.has(id)) cached.delete(id)
+    return list.map(itemOf)
+  })
+  /** The stacking of each pet: lower rows of the dense grid in front. */
+  const zIndexes = computed(() => {
+    const count = pets.desktopPets.value.length
+    return Array.from({ length: count }, (_, index) => 1000 - roomPetGrid(index, count, viewport()).row)
   })
 
   function dispose(): void {
@@ -165,7 +187,7 @@ export function usePetRoom(options: PetRoomOptions) {
     room.dispose()
   }
 
-  return { room, pets, items, members, dispose }
+  return { room, pets, items, zIndexes, members, dispose }
 }
 
 export type PetRoom = ReturnType<typeof usePetRoom>

@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { nextTick, ref } from 'vue'
+import { computed, nextTick, ref } from 'vue'
 import { newRoomMember, type RoomMember } from '../services/roomMessages'
-import { createPreloadCache, memberRoleFileKey } from './roomPetSprites'
-import { useRoomPets, type RoomPetsOptions } from './useRoomPets'
+import { createPreloadCache, memberRoleFileKey, useRoomPetSprites } from './roomPetSprites'
+import { clampRoomPetPosition, roomPetGrid } from './roomPetGeometry'
+import { REGION_SYNC_WINDOW_MS, useRoomPets, type RoomPetsOptions } from './useRoomPets'
 
 const VIEW = { width: 1920, height: 1080 }
 const MAIN = { left: 1712, top: 869, width: 200, height: 200 }
@@ -10,7 +11,7 @@ const MAIN = { left: 1712, top: 869, width: 200, height: 200 }
 function setup(overrides: Partial<RoomPetsOptions> = {}) {
   const members = ref<RoomMember[]>([])
   const flags = { onlyShowSelf: false, hoverAutoHide: true }
-  const calls = { sync: vi.fn(), swallow: vi.fn(), save: vi.fn() }
+  const calls = { sync: vi.fn(), swallow: vi.fn(), save: vi.fn(), placements: vi.fn(() => true) }
   const pets = useRoomPets({
     members,
     ownId: () => 1,
@@ -21,7 +22,7 @@ function setup(overrides: Partial<RoomPetsOptions> = {}) {
     ownPetVisible: () => true,
     ownDragging: () => false,
     locked: () => false,
-    layoutReady: () => true,
+    layoutReady: calls.placements,
     ownBoxes: () => ({ main: MAIN, wrap: { left: 1712, top: 869, width: 200, height: 211 } }),
     insets: () => ({ left: 0, top: 0, right: 0, bottom: 0 }),
     viewport: () => VIEW,
@@ -37,11 +38,13 @@ function setup(overrides: Partial<RoomPetsOptions> = {}) {
   const join = async (...ids: number[]) => {
     members.value = [...members.value, ...ids.map((id) => ({ ...newRoomMember(id, `m${id}`), roleId: 'role_1501_1001' }))]
     for (const id of ids) pets.showRoomPet(String(id), 'joined')
-    await nextTick()
-    await nextTick()
+    await nextFrame()
   }
   return { members, pets, flags, calls, join }
 }
+
+/** Runs the next animation frame and what it renders, and the region sync's window after it. */
+const nextFrame = () => vi.advanceTimersByTimeAsync(20 + REGION_SYNC_WINDOW_MS + 20)
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())
@@ -59,8 +62,38 @@ describe('placing', () => {
     const { pets, join } = setup()
     await join(...Array.from({ length: 24 }, (_, k) => k + 2))
     pets.placeRoomPets()
-    await nextTick()
+    await nextFrame()
     expect(pets.views.get(2)).toMatchObject({ left: 8, top: 1080 - 211 })
+  })
+
+  it('places 50 members who join in one turn in one pass with one region sync, each in its grid cell', async () => {
+    const { pets, calls, join } = setup()
+    await join(...Array.from({ length: 50 }, (_, k) => k + 2))
+    expect(calls.placements).toHaveBeenCalledTimes(1)
+    expect(calls.sync).toHaveBeenCalledTimes(1)
+    pets.desktopPets.value.forEach((pet, n) => {
+      const cell = clampRoomPetPosition(roomPetGrid(n, 50, VIEW), 1, VIEW, { left: 0, top: 0, right: 0, bottom: 0 })
+      expect(pets.views.get(pet.id)).toMatchObject(cell)
+    })
+    expect(pets.positioned.size).toBe(50)
+  })
+
+  it('folds the leaves, hides, emotes and looks of one frame into one placement and one sync', async () => {
+    const { pets, calls, members, join } = setup()
+    await join(2, 3, 4, 5)
+    calls.placements.mockClear()
+    calls.sync.mockClear()
+    pets.hideRoomPet('2', 'left')
+    members.value = members.value.filter((member) => member.id !== 2)
+    pets.hideRoomPet('3', 'offline')
+    pets.toggleRoomMember(4)
+    pets.onRemoteEmotion('5', 'emote_happy.png')
+    pets.placeRoomPets()
+    await nextFrame()
+    expect(calls.placements).toHaveBeenCalledTimes(1)
+    expect(calls.sync).toHaveBeenCalledTimes(1)
+    // The member left of the own pet moved up into the freed cell.
+    expect(pets.views.get(4)).toMatchObject({ left: 1920 - 8 - 208 - 200, top: 1080 - 211 })
   })
 
   it('hides everybody else with onlyShowSelf and ignores the hide toggle then', async () => {
@@ -179,6 +212,25 @@ describe('sprites', () => {
     expect(load).toHaveBeenCalledTimes(130)
     await cache.preload('u0')
     expect(load).toHaveBeenCalledTimes(131)
+  })
+
+  it("preloads only a pet whose look changed, and another pet's new look does not keep a pet waiting", async () => {
+    const pending: Array<() => void> = []
+    const load = vi.fn((_src: string) => new Promise<void>((resolve) => pending.push(resolve)))
+    const pets = ref<RoomMember[]>(Array.from({ length: 50 }, (_, k) => ({ ...newRoomMember(k + 2, `m${k}`), roleId: `${1500 + k}`, characterAssetId: 0 })))
+    const sprites = useRoomPetSprites(computed(() => pets.value), ref('http://assets.test'), () => [0, 0], load)
+    // Five pictures a pet (no accessory), more than the cache holds.
+    expect(load).toHaveBeenCalledTimes(250)
+    pets.value = [...pets.value]
+    await nextTick()
+    expect(load).toHaveBeenCalledTimes(250)
+    pets.value = pets.value.map((pet) => (pet.id === 3 ? { ...pet, roleId: '1999' } : pet))
+    await nextTick()
+    expect(load).toHaveBeenCalledTimes(250 + 5)
+    for (const resolve of pending.splice(0, 5)) resolve()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(sprites.ready.has(2)).toBe(true)
+    expect(sprites.ready.has(3)).toBe(false)
   })
 
   it.each([

@@ -3,7 +3,7 @@
 // user's hide toggle and the blink wave. The room channel owns the member
 // list; this owns each member pet's place and looks on the page.
 
-import { computed, nextTick, reactive, ref, type Ref } from 'vue'
+import { computed, nextTick, reactive, ref, shallowReactive, type Ref } from 'vue'
 import type { RoomDesktopChange, RoomMember } from '../services/roomMessages'
 import {
   DENSE_GRID_FROM,
@@ -28,6 +28,8 @@ export const PLACEMENT_SAVE_AFTER_SNAP_MS = 380
 export const BLINK_MS = 250
 export const MOVE_THRESHOLD_PX = 0.5
 export const SNAP_TRANSITION = 'top 0.34s cubic-bezier(0.22, 1.15, 0.36, 1)'
+/** Region syncs asked for by the room wait this long: each one reshapes the window natively. */
+export const REGION_SYNC_WINDOW_MS = 100
 
 export interface EmoteBubble {
   id: number
@@ -73,7 +75,8 @@ export interface RoomPetsOptions {
 type Timer = ReturnType<typeof setTimeout>
 
 export function useRoomPets(options: RoomPetsOptions) {
-  const views = reactive(new Map<number, RoomPetView>())
+  // Views are replaced whole, never changed in place: no proxy per view is needed.
+  const views = shallowReactive(new Map<number, RoomPetView>())
   const positioned = reactive(new Set<number>())
   const autoSlotted = new Set<number>()
   const userHidden = reactive(new Set<number>())
@@ -88,6 +91,13 @@ export function useRoomPets(options: RoomPetsOptions) {
   const dragging = ref<{ id: number; element: HTMLElement | null; start: Point; pointer: { x: number; y: number }; delta: Point } | null>(null)
   const snapping = ref<number | null>(null)
   let placeDeferred = false
+  // A burst of joins, leaves and looks asks for many placements and region
+  // syncs: placements run at most once an animation frame, after the render;
+  // region syncs at most once a short window, in the frame after it.
+  let placeQueued = false
+  let syncQueued = false
+  let frame: number | null = null
+  let syncWindow: Timer | null = null
   let blinkTick = 0
   let bubbleId = 0
 
@@ -160,29 +170,67 @@ export function useRoomPets(options: RoomPetsOptions) {
     })
   }
 
-  function placeRoomPets(): void {
-    void nextTick(() => {
-      if (!options.layoutReady()) return
-      if (dragging.value) {
-        placeDeferred = true
-        return
-      }
-      let slots: Point[] | null = null
-      desktopPets.value.forEach((pet, n) => {
-        const view = viewOf(pet.id)
-        if (!positioned.has(pet.id) && view.left === 0 && view.top === 0) {
-          slots ??= roomPetSlots()
-          setView(pet.id, slots[n]!)
-          autoSlotted.add(pet.id)
-        }
-        if (!positioned.has(pet.id)) {
-          setView(pet.id, clampIn(viewOf(pet.id)))
-          positioned.add(pet.id)
-        }
+  async function runFrame(): Promise<void> {
+    frame = null
+    await nextTick()
+    if (placeQueued) {
+      placeQueued = false
+      placeNow()
+      await nextTick()
+    }
+    if (syncQueued) {
+      syncQueued = false
+      requestRegionSync()
+    }
+  }
+
+  function requestRegionSync(): void {
+    if (syncWindow !== null) return
+    syncWindow = setTimeout(() => {
+      requestAnimationFrame(() => {
+        syncWindow = null
+        options.syncHitRegions()
       })
-      reslotRoomPets()
-      options.syncHitRegions()
+    }, REGION_SYNC_WINDOW_MS)
+  }
+
+  function requestFrame(): void {
+    if (frame === null) frame = requestAnimationFrame(() => void runFrame())
+  }
+
+  /** One hit-region sync soon, however often it is asked for meanwhile. */
+  function syncHitRegions(): void {
+    syncQueued = true
+    requestFrame()
+  }
+
+  /** Places the members in the next frame, after the render; asks beforehand fold into one pass. */
+  function placeRoomPets(): void {
+    placeQueued = true
+    requestFrame()
+  }
+
+  function placeNow(): void {
+    if (!options.layoutReady()) return
+    if (dragging.value) {
+      placeDeferred = true
+      return
+    }
+    let slots: Point[] | null = null
+    desktopPets.value.forEach((pet, n) => {
+      const view = viewOf(pet.id)
+      if (!positioned.has(pet.id) && view.left === 0 && view.top === 0) {
+        slots ??= roomPetSlots()
+        setView(pet.id, slots[n]!)
+        autoSlotted.add(pet.id)
+      }
+      if (!positioned.has(pet.id)) {
+        setView(pet.id, clampIn(viewOf(pet.id)))
+        positioned.add(pet.id)
+      }
     })
+    reslotRoomPets()
+    syncQueued = true
   }
 
   // ---- members arriving and leaving ----
@@ -196,7 +244,7 @@ export function useRoomPets(options: RoomPetsOptions) {
     const member = memberOf(id)
     if (!member || !member.online) return
     if (positioned.has(id) && isDesktopPet(id)) {
-      options.syncHitRegions()
+      syncHitRegions()
       return
     }
     if (!member.roleId) return
@@ -207,7 +255,7 @@ export function useRoomPets(options: RoomPetsOptions) {
     member.dockVisible = true
     member.dockId = `${id}-dock`
     setView(id, { ...slot, action: 1, faceAction: 1, emotionBubbles: [] })
-    options.syncHitRegions()
+    syncHitRegions()
     placeRoomPets()
   }
 
@@ -233,7 +281,7 @@ export function useRoomPets(options: RoomPetsOptions) {
       views.delete(id)
       cancelBlinks(id)
     }
-    options.syncHitRegions()
+    syncHitRegions()
     placeRoomPets()
   }
 
@@ -247,7 +295,7 @@ export function useRoomPets(options: RoomPetsOptions) {
     pawSide.clear()
     for (const member of options.members.value) member.dockVisible = false
     for (const id of [...views.keys()]) setView(id, { action: 1, emotionBubbles: [] })
-    options.syncHitRegions()
+    syncHitRegions()
   }
 
   function toggleRoomMember(id: number): void {
@@ -256,7 +304,7 @@ export function useRoomPets(options: RoomPetsOptions) {
     if (!member || !member.online || id === ownId() || !isDesktopPet(id)) return
     if (userHidden.has(id)) userHidden.delete(id)
     else userHidden.add(id)
-    options.syncHitRegions()
+    syncHitRegions()
   }
 
   // ---- what the room reports ----
@@ -285,11 +333,11 @@ export function useRoomPets(options: RoomPetsOptions) {
     if (!isDesktopPet(id) || name === '') return
     const bubble = { id: ++bubbleId, dockId: `${id}-dock`, src: options.emoteUrl(name), ...options.nextBubbleOffset() }
     setView(id, { emotionBubbles: [...viewOf(id).emotionBubbles, bubble] })
-    void nextTick(() => requestAnimationFrame(() => options.syncHitRegions()))
+    syncHitRegions()
     const timer = setTimeout(() => {
       bubbleTimers.delete(timer)
       if (views.has(id)) setView(id, { emotionBubbles: viewOf(id).emotionBubbles.filter((entry) => entry.id !== bubble.id) })
-      options.syncHitRegions()
+      syncHitRegions()
     }, BUBBLE_LIFE_MS)
     bubbleTimers.add(timer)
   }
@@ -376,11 +424,11 @@ export function useRoomPets(options: RoomPetsOptions) {
         setView(drag.id, target)
         setTimeout(() => {
           if (snapping.value === drag.id) snapping.value = null
-          options.syncHitRegions()
+          syncHitRegions()
         }, SNAP_CLEAR_MS)
       })
     }
-    options.syncHitRegions()
+    syncHitRegions()
     if (snapped) setTimeout(options.schedulePlacementSave, PLACEMENT_SAVE_AFTER_SNAP_MS)
     else options.schedulePlacementSave()
     if (lastPointer) updateRoomPetHover(lastPointer.x, lastPointer.y, null)
@@ -428,6 +476,10 @@ export function useRoomPets(options: RoomPetsOptions) {
   }
 
   function dispose(): void {
+    if (frame !== null) cancelAnimationFrame(frame)
+    frame = null
+    if (syncWindow !== null) clearTimeout(syncWindow)
+    syncWindow = null
     for (const timer of actionTimers.values()) clearTimeout(timer)
     for (const id of [...blinkTimers.keys()]) cancelBlinks(id)
     for (const timer of bubbleTimers) clearTimeout(timer)

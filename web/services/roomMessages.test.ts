@@ -169,6 +169,14 @@ describe('room desktop data', () => {
     expect(result.effects).toEqual([{ kind: 'join', id: '2', reason: 'snapshot' }])
   })
 
+  it('keeps the entries whose looks did not change, so that only changed pets are drawn again', () => {
+    const first = applyDesktopData([member(OWN), member(2), member(3)], [], [{ a: 2, b: 12, c: 40 }, { a: 3, b: 12 }], context())
+    const again = applyDesktopData(first.members, [], [{ a: 2, b: 12, c: 40 }, { a: 3, b: 13 }], context())
+    expect(again.members[1]).toBe(first.members[1])
+    expect(again.members[2]).not.toBe(first.members[2])
+    expect(again.members[2]).toMatchObject({ characterAssetId: 13 })
+  })
+
   it('walks a 10,000-entry list and a deep nesting in bounded time', () => {
     const members = Array.from({ length: 50 }, (_, k) => member(k + 2))
     const list = Array.from({ length: 10_000 }, (_, k) => ({ a: (k % 60) + 2, b: 12 }))

@@ -220,6 +220,12 @@ function withParticipant(participants: readonly string[], id: number): string[] 
   return participants.includes(text) ? [...participants] : [...participants, text]
 }
 
+/** The entry as it was when the update changed none of its fields: the page redraws only what changed. */
+function unlessSame(before: RoomMember, updated: RoomMember): RoomMember {
+  for (const field of Object.keys(updated) as Array<keyof RoomMember>) if (!Object.is(before[field], updated[field])) return updated
+  return before
+}
+
 function indexOf(members: readonly RoomMember[], id: number): number {
   return members.findIndex((entry) => entry.id === id)
 }
@@ -311,7 +317,7 @@ export function applyDesktopData(members: readonly RoomMember[], participants: r
     const updated: RoomMember = { ...entry, ...appearanceFromItem(entry, item, ctx) }
     if (item.n !== '') updated.nickname = item.n
     updated.dockVisible = !isOwn(entry.id, ctx) && entry.online
-    next[at] = updated
+    next[at] = unlessSame(entry, updated)
   }
   const effects: RoomEffect[] = next
     .filter((entry) => !isOwn(entry.id, ctx) && entry.dockVisible && wasVisible.get(entry.id) === false)

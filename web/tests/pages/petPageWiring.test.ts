@@ -150,13 +150,12 @@ describe('hit regions', { timeout: SLOW_MS }, () => {
     const first = lastInput(pet)!
     expect(first.windowPassthrough).toBe(false)
     expect(first.regions.some((r) => inside(r, content))).toBe(true)
-    // Unchanged input regions are not sent to the overlay again.
+    // Unchanged regions are not sent again.
     await settle(pet, 1000)
     const sent = payloads(pet).length
     await pet.page.evaluate(() => window.dispatchEvent(new Event('resize')))
     await settle(pet, 200)
-    expect(payloads(pet).length).toBeGreaterThan(sent)
-    expect(payloads(pet).slice(sent).map((p) => p.updateNativeInput)).toEqual(payloads(pet).slice(sent).map(() => false))
+    expect(payloads(pet).length).toBe(sent)
 
     await pet.page.evaluate(() => (location.hash = '#/about'))
     await pet.page.locator('.pet-dock').waitFor({ state: 'detached' })

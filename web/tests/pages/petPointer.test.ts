@@ -87,11 +87,17 @@ async function createHitRegion(page: Page): Promise<void> {
 }
 
 describe('pet hit regions', () => {
-  it('sends the padded visual regions and the input regions with the member id, the input once while unchanged', async () => {
+  it('sends the padded visual regions and the input regions with the member id, the input once while unchanged, nothing when all is unchanged', async () => {
     const { host, page, errors } = await openPet()
     await createHitRegion(page)
     await page.evaluate(() => (window as Scope).hit.syncMainHitRegion())
     await page.evaluate(() => (window as Scope).hit.syncMainHitRegion())
+    expect(hitCalls(host)).toHaveLength(1)
+    // A toast takes no input: only the visual regions change.
+    await page.evaluate(() => {
+      document.body.insertAdjacentHTML('beforeend', '<div class="pet-anchored-toast" style="position:absolute;left:700px;top:20px;width:40px;height:20px"></div>')
+      return (window as Scope).hit.syncMainHitRegion()
+    })
 
     const [first, second] = hitCalls(host)
     expect(first.regions).toEqual([
@@ -106,7 +112,7 @@ describe('pet hit regions', () => {
     ])
     expect(first).toMatchObject({ updateNativeInput: true, windowPassthrough: false, nativeInput: true })
     expect(second).toMatchObject({ inputRegions: [], updateNativeInput: false })
-    expect(second.regions).toEqual(first.regions)
+    expect(second.regions).toEqual([{ left: 700, top: 20, width: 40, height: 20 }, ...first.regions])
     expect(errors).toEqual([])
   })
 
@@ -176,6 +182,8 @@ describe('pet hit regions', () => {
       const scope = window as Scope
       scope.done = 0
       for (let i = 0; i < 5; i++) void scope.hit.syncMainHitRegion().then(() => (scope.done += 1))
+      // Something to send again once the first call is answered.
+      document.documentElement.style.setProperty('--pet-scale', '2')
     })
     await page.waitForTimeout(200)
     expect(calls).toBe(1)
