@@ -2,7 +2,8 @@
 # The function panel on the test desktop: opened from the pet's settings
 # button and from the dock's tab items, every tab visited with real clicks,
 # collapsed to 958 and expanded to 1100, closed and reopened; logged out,
-# "create room" hides it and shows the login window; F8 moves the pet and the
+# "create room" hides it and shows the login window, whose browser login ends
+# in the role choice and logs in; F8 moves the pet and the
 # open panel to the other monitor and the log says the switch completed. The
 # settings tab sets the pet's taskbar state and scale; its legal link opens the
 # open-source notice.
@@ -25,6 +26,14 @@ write_legacy_entry() {
   printf '[Desktop Entry]\nType=Application\nName=Nolu Moxle\nExec=/bin/true\n' >"$legacy_entry"
 }
 write_legacy_entry
+
+# The desktop's browser: records what the program opens.
+opened_urls="$NOLU_E2E_OUT/opened-urls"
+mkdir -p "$NOLU_E2E_OUT/browser"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$opened_urls" >"$NOLU_E2E_OUT/browser/xdg-open"
+chmod +x "$NOLU_E2E_OUT/browser/xdg-open"
+export PATH="$NOLU_E2E_OUT/browser:$PATH"
+europe=6eb2a235b30d05efd77bedb5cf60999e
 
 start_standin
 start_companion
@@ -159,7 +168,44 @@ for ((i = 0; i < 50; i++)); do [ -n "$(xdotool search --onlyvisible --name '^登
 [ -n "$(xdotool search --onlyvisible --name '^登录$' 2>/dev/null)" ] || fail "no login window after create room"
 screenshot "$NOLU_E2E_OUT/panel-create-room-login.png"
 echo "ok: create room while logged out hides the panel and shows the login window"
-js "$main" "__NOLU_IPC__.invoke('close_login_window').then(() => true)" >/dev/null
+
+# The login request opens the browser login; the test plays the browser: it
+# signs in at the opened page and hands the callback link over as the
+# browser's start of the program does. The role choice shows in the 500 x 420
+# login window, and choosing a character logs the program in.
+for ((i = 0; i < 100; i++)); do [ -s "$opened_urls" ] && break; sleep 0.2; done
+opened=$(head -n1 "$opened_urls" 2>/dev/null)
+[[ "$opened" == http://127.0.0.1:*/login/\?* ]] || fail "the login request opened '$opened', not the login page"
+callback=$(curl -s -o /dev/null -w '%{redirect_url}' "$standin/login/?${opened#*\?}&account=cuid-ann")
+[[ "$callback" == nolu-buddy://* ]] || fail "the login page answered '$callback'"
+set +e
+timeout 30 "$NOLU_BIN_DIR/NoluMoxle" "$callback" >"$NOLU_E2E_OUT/browser-hand-off.log" 2>&1
+status=$?
+set -e
+[ "$status" = 0 ] || fail "the browser's start of the program ended with $status"
+role_choice_shown() { [ "$(js '#/login' "document.querySelector('.role-select__card.login-card--shown') !== null")" = true ]; }
+for ((i = 0; i < 100; i++)); do role_choice_shown && break; sleep 0.2; done
+role_choice_shown || fail "no role choice after the hand-off: $(js '#/login' 'document.body.innerText')"
+login_window=$(wait_for_window '登录' 10) || fail "the login window is not shown with the role choice"
+for ((i = 0; i < 50; i++)); do [ "$(geometry "$login_window" | cut -d' ' -f2)" = 500x420 ] && break; sleep 0.2; done
+expect "login window size with the role choice" "$(geometry "$login_window" | cut -d' ' -f2)" 500x420
+sleep 0.3
+screenshot "$NOLU_E2E_OUT/login-role-choice.png"
+click_element "$login_window" '#/login' '.role-select__server'
+for ((i = 0; i < 25; i++)); do [ "$(js '#/login' "document.querySelector('[data-server=\"$europe\"]') !== null")" = true ] && break; sleep 0.2; done
+click_element "$login_window" '#/login' "[data-server=\"$europe\"]"
+for ((i = 0; i < 25; i++)); do [ "$(js '#/login' "document.querySelector('.role-select__confirm:not(:disabled)') !== null")" = true ] && break; sleep 0.2; done
+screenshot "$NOLU_E2E_OUT/login-role-chosen.png"
+click_element "$login_window" '#/login' '.role-select__confirm'
+token_of_main() { js "$main" "document.cookie.split('; ').find((c) => c.startsWith('fendral_infoToken='))?.slice(18) ?? ''" | tr -d '"'; }
+for ((i = 0; i < 100; i++)); do [ -n "$(token_of_main)" ] && break; sleep 0.2; done
+token=$(token_of_main)
+[ -n "$token" ] || fail "the pet page holds no login token after the role choice"
+session=$(curl -s "$standin/__standin/auth-sessions" | node -e 'const t = process.argv[1]; let s = ""; process.stdin.on("data", (d) => (s += d)).on("end", () => { const x = JSON.parse(s).find((e) => e.token === t); console.log(x ? x.cuid + " " + x.playerId + " " + x.serverId : "none") })' "$token")
+expect "the pet page's session" "$session" "cuid-ann 1002 $europe"
+for ((i = 0; i < 50; i++)); do [ -z "$(xdotool search --onlyvisible --name '^登录$' 2>/dev/null)" ] && break; sleep 0.2; done
+[ -z "$(xdotool search --onlyvisible --name '^登录$' 2>/dev/null)" ] || fail "the login window stays after the login"
+echo "ok: the browser login ends in the role choice at 500x420 and logs in as Mage"
 
 # F8: the pet and the open panel move to the other monitor.
 js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'room'), true)" >/dev/null
