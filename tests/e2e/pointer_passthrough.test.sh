@@ -78,6 +78,25 @@ sleep 0.7
 expect "drawn outside the regions: a click goes below" "$(presses_below)" 2
 js "$main" 'document.getElementById("drawn-outside").remove(); true' >/dev/null
 
+# Without a compositor the transparent window would show black where nothing is drawn: its bounding
+# shape is cut instead, and made whole again when a compositor comes back.
+window_shaped() { xwininfo -id "$pet" -shape | grep -q "No window shape defined" && echo no || echo yes; }
+wait_shaped() {
+  for ((i = 0; i < 50; i++)); do [ "$(window_shaped)" = "$1" ] && break; sleep 0.1; done
+  window_shaped
+}
+expect "with a compositor the window's bounding shape is whole" "$(window_shaped)" no
+compositor=
+for p in $(pgrep -x xcompmgr); do
+  tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && compositor=$p
+done
+[ -n "$compositor" ] || fail "no compositor on the test desktop"
+kill "$compositor"
+expect "the compositor gone: the bounding shape is cut" "$(wait_shaped yes)" yes
+xcompmgr >"$NOLU_E2E_OUT/xcompmgr.log" 2>&1 &
+program_pids+=($!)
+expect "a compositor back: the bounding shape is whole again" "$(wait_shaped no)" no
+
 js "$main" 'got.length = 0' >/dev/null
 for ((i = 0; i < 20; i++)); do
   xdotool mousemove $(on $((10 + i * 4)) 20) click 1
