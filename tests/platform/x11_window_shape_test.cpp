@@ -92,6 +92,14 @@ TEST_F(X11Shape, a_compositor_keeps_the_window_drawn_whole_and_cuts_only_its_inp
       EXPECT_EQ(rectangles(w, XCB_SHAPE_SK_INPUT), c.input);
     }
   }
+  // Shaped the same way again, only the cut changes: the other shape stays as it was.
+  for (bool compositing : {true, false}) {
+    ASSERT_TRUE(set_x11_transparent_window_shape(connection, w, std::vector<ShapeRect>{{1, 1, 5, 5}}, compositing));
+    ASSERT_TRUE(set_x11_transparent_window_shape(connection, w, std::vector<ShapeRect>{{20, 30, 60, 80}},
+                                                 compositing, false));
+    EXPECT_EQ(rectangles(w, compositing ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING), cut);
+    EXPECT_EQ(rectangles(w, compositing ? XCB_SHAPE_SK_BOUNDING : XCB_SHAPE_SK_INPUT), whole);
+  }
   xcb_destroy_window(connection, w);
 }
 

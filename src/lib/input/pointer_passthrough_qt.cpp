@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include <QAbstractNativeEventFilter>
@@ -100,8 +103,18 @@ class QtPassthroughHost : public PassthroughHost {
     std::optional<std::vector<platform::ShapeRect>> shape;
     if (rects) shape = shape_rects(*rects);
     const bool compositing = compositor_ && compositor_->present();
-    return platform::set_x11_transparent_window_shape(connection_, static_cast<std::uint32_t>(id.value()), shape,
-                                                      compositing);
+    const auto window = static_cast<std::uint32_t>(id.value());
+    const std::pair<std::uint32_t, bool> mode{window, compositing};
+    bool same_mode = false;
+    {
+      std::lock_guard lock(shaped_mutex_);
+      same_mode = shaped_as_ == mode;
+    }
+    Status applied =
+        platform::set_x11_transparent_window_shape(connection_, window, shape, compositing, !same_mode);
+    std::lock_guard lock(shaped_mutex_);
+    shaped_as_ = applied ? std::optional(mode) : std::nullopt;
+    return applied;
   }
 
   bool force_update_locked() const override {
@@ -150,6 +163,9 @@ class QtPassthroughHost : public PassthroughHost {
   std::shared_ptr<NativeInputOverlay> overlay_;
   xcb_connection_t* connection_;
   std::shared_ptr<platform::X11CompositorWatch> compositor_;
+  // The window and mode of the last good shape: the other shape needs no reset while they hold.
+  std::mutex shaped_mutex_;
+  std::optional<std::pair<std::uint32_t, bool>> shaped_as_;
 };
 
 // Re-applies the pet window's shape: a new or newly mapped native window has lost it.

@@ -65,17 +65,18 @@ Status set_x11_input_shape(xcb_connection_t* connection, std::uint32_t window,
 }
 
 Status set_x11_transparent_window_shape(xcb_connection_t* connection, std::uint32_t window,
-                                        const std::optional<std::vector<ShapeRect>>& rects, bool compositing) {
+                                        const std::optional<std::vector<ShapeRect>>& rects, bool compositing,
+                                        bool reset_other) {
   if (window == 0) return fail("no native window");
   // The new cut goes first, so that the window never takes the whole pointer in between.
   if (compositing) {
     Status input = rects ? shape(connection, window, XCB_SHAPE_SK_INPUT, *rects)
                          : reset_shape(connection, window, XCB_SHAPE_SK_INPUT);
-    if (!input) return input;
+    if (!input || !reset_other) return input;
     return reset_shape(connection, window, XCB_SHAPE_SK_BOUNDING);
   }
   Status bounding = set_x11_bounding_shape(connection, window, rects);
-  if (!bounding) return bounding;
+  if (!bounding || !reset_other) return bounding;
   return reset_shape(connection, window, XCB_SHAPE_SK_INPUT);
 }
 
