@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -91,6 +92,7 @@ class QtPassthroughHost : public PassthroughHost {
   void set_pet_ignores_pointer(bool ignore) override {
     auto main = pet_window(app_);
     if (!main) return;
+    ignoring_ = ignore;
     (void)main->set_ignore_cursor_events(ignore);
     (void)main->set_focusable(false);
   }
@@ -103,6 +105,8 @@ class QtPassthroughHost : public PassthroughHost {
     std::optional<std::vector<platform::ShapeRect>> shape;
     if (rects) shape = shape_rects(*rects);
     const bool compositing = compositor_ && compositor_->present();
+    // The toolkit empties the input shape of a window that ignores the pointer; the cut must not undo that.
+    if (compositing && ignoring_) shape = std::vector<platform::ShapeRect>{};
     const auto window = static_cast<std::uint32_t>(id.value());
     const std::pair<std::uint32_t, bool> mode{window, compositing};
     bool same_mode = false;
@@ -164,6 +168,7 @@ class QtPassthroughHost : public PassthroughHost {
   xcb_connection_t* connection_;
   std::shared_ptr<platform::X11CompositorWatch> compositor_;
   // The window and mode of the last good shape: the other shape needs no reset while they hold.
+  std::atomic<bool> ignoring_{false};
   std::mutex shaped_mutex_;
   std::optional<std::pair<std::uint32_t, bool>> shaped_as_;
 };
