@@ -40,8 +40,14 @@ int main(int argc, char** argv) {
   }
   XRecordClientSpec client = std::strtoul(argv[1], nullptr, 0);
   XRecordRange* range = XRecordAllocRange();
+  // Extension requests need their own range: the server asserts on them when
+  // the core range alone reaches past 127.
   range->core_requests.first = 1;
-  range->core_requests.last = 255;  // core and extension requests
+  range->core_requests.last = 127;
+  range->ext_requests.ext_major.first = 128;
+  range->ext_requests.ext_major.last = 255;
+  range->ext_requests.ext_minor.first = 0;
+  range->ext_requests.ext_minor.last = 0xffff;
   XRecordContext context = XRecordCreateContext(control, 0, &client, 1, &range, 1);
   XSync(control, False);
   if (!context || !XRecordEnableContextAsync(data, context, count, nullptr)) {

@@ -124,7 +124,17 @@ opened=$(js "$main" 'new Promise((resolve) => {
   poll()
 })')
 expect "the chest opening" "$opened" '"reward shown"'
-screenshot "$NOLU_E2E_OUT/pet-chest.png"
+# The popup shows on the desktop once it has dropped in: its box, plain desktop before, fills with colours.
+popup_box=$(js "$main" '(() => { const r = document.querySelector(".chest-reward-popup .cdm-group").getBoundingClientRect()
+  return `${Math.round(r.width)}x${Math.round(r.height)}+${Math.round(r.left + screenX)}+${Math.round(r.top + screenY)}` })()' | tr -d '"')
+for ((i = 0; i < 25; i++)); do
+  screenshot "$NOLU_E2E_OUT/pet-chest.png"
+  [ "$(distinct_colours "$NOLU_E2E_OUT/pet-chest.png" "$popup_box")" -gt 40 ] && break
+  sleep 0.1
+done
+colours=$(distinct_colours "$NOLU_E2E_OUT/pet-chest.png" "$popup_box")
+[ "$colours" -gt 40 ] || fail "the reward popup does not show on the desktop ($colours colours in $popup_box)"
+echo "ok: the reward popup shows on the desktop ($colours colours in $popup_box)"
 wait_count 565
 node -e '
   fetch(process.argv[1] + "/__standin/requests").then((r) => r.json()).then((log) => {

@@ -61,6 +61,42 @@ expect "beside the pet: the window below got it" "$(presses_below)" 1
 expect "on the pet: main got it" "$(js "$main" "$presses")" '["global-clap-mouse","mouse-button"]'
 screenshot "$NOLU_E2E_OUT/passthrough.png"
 
+# What the page draws outside its regions still shows (the compositor blends the window whole,
+# only its input is cut), and a click there still reaches the window below.
+js "$main" 'const d = document.createElement("div"); d.id = "drawn-outside"
+  d.style.cssText = "position:fixed;left:20px;top:20px;width:40px;height:40px;background:#ff00ff;z-index:2147483647"
+  document.body.append(d); true' >/dev/null
+pixel_outside() { convert "$1" -crop "1x1+$((pet_x + 40))+$((pet_y + 40))" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}'; }
+for ((i = 0; i < 50; i++)); do
+  screenshot "$NOLU_E2E_OUT/drawn_outside.png"
+  [ "$(pixel_outside "$NOLU_E2E_OUT/drawn_outside.png")" = "#FF00FF" ] && break
+  sleep 0.2
+done
+expect "drawn outside the regions: visible" "$(pixel_outside "$NOLU_E2E_OUT/drawn_outside.png")" "#FF00FF"
+xdotool mousemove $(off 40 40) click 1
+sleep 0.7
+expect "drawn outside the regions: a click goes below" "$(presses_below)" 2
+js "$main" 'document.getElementById("drawn-outside").remove(); true' >/dev/null
+
+# Without a compositor the transparent window would show black where nothing is drawn: its bounding
+# shape is cut instead, and made whole again when a compositor comes back.
+window_shaped() { xwininfo -id "$pet" -shape | grep -q "No window shape defined" && echo no || echo yes; }
+wait_shaped() {
+  for ((i = 0; i < 50; i++)); do [ "$(window_shaped)" = "$1" ] && break; sleep 0.1; done
+  window_shaped
+}
+expect "with a compositor the window's bounding shape is whole" "$(window_shaped)" no
+compositor=
+for p in $(pgrep -x xcompmgr); do
+  tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && compositor=$p
+done
+[ -n "$compositor" ] || fail "no compositor on the test desktop"
+kill "$compositor"
+expect "the compositor gone: the bounding shape is cut" "$(wait_shaped yes)" yes
+xcompmgr >"$NOLU_E2E_OUT/xcompmgr.log" 2>&1 &
+program_pids+=($!)
+expect "a compositor back: the bounding shape is whole again" "$(wait_shaped no)" no
+
 js "$main" 'got.length = 0' >/dev/null
 for ((i = 0; i < 20; i++)); do
   xdotool mousemove $(on $((10 + i * 4)) 20) click 1
@@ -69,7 +105,7 @@ done
 sleep 1
 expect "20 on the pet" "$(count mouse-button)" 20
 expect "20 off the pet" "$(count global-clap-mouse)" 20
-expect "the window below took the 20 off the pet" "$(presses_below)" 21
+expect "the window below took the 20 off the pet" "$(presses_below)" 22
 
 # A press on the pet released outside it is still reported (the overlay holds the pointer).
 js "$main" 'got.length = 0' >/dev/null
@@ -93,7 +129,7 @@ js "$main" 'got.length = 0' >/dev/null
 xdotool mousemove $(on 60 60) click 1
 sleep 0.7
 expect "after raising the pet it still takes clicks" "$(count mouse-button)" 1
-expect "and the window below did not get that one" "$(presses_below)" 21
+expect "and the window below did not get that one" "$(presses_below)" 22
 
 # The override cursor: over a window showing left_ptr, the hand shows.
 theme_hand=$("$probe" theme hand2)
@@ -133,12 +169,12 @@ sleep 0.5
 xdotool mousemove $(on 60 60) click 1
 sleep 0.5
 screenshot "$NOLU_E2E_OUT/restarted.png"
-expect "the restarted pet takes clicks again" "$(presses_below)" 21
+expect "the restarted pet takes clicks again" "$(presses_below)" 22
 node --experimental-websocket "$e2e_dir/cdp_crash.mjs" "$port" "$main" >/dev/null || fail "cannot end the page's renderer"
 sleep 1
 xdotool mousemove $(on 50 50) click 1
 sleep 0.5
-expect "after page death the pet's place lets clicks through" "$(presses_below)" 22
+expect "after page death the pet's place lets clicks through" "$(presses_below)" 23
 grep -q "\[passthrough\] main page gone: pointer released" "$NOLU_E2E_OUT/NoluMoxle.log" ||
   fail "no release line in the program's output"
 echo "ok: release logged"

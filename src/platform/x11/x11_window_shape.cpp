@@ -44,16 +44,17 @@ Status shape(xcb_connection_t* connection, std::uint32_t window, xcb_shape_kind_
   return checked(connection, cookie, "ShapeRectangles");
 }
 
+Status reset_shape(xcb_connection_t* connection, std::uint32_t window, xcb_shape_kind_t kind) {
+  auto cookie = xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE);
+  return checked(connection, cookie, "ShapeMask");
+}
+
 }  // namespace
 
 Status set_x11_bounding_shape(xcb_connection_t* connection, std::uint32_t window,
                               const std::optional<std::vector<ShapeRect>>& rects) {
   if (window == 0) return fail("no native window");
-  if (!rects) {
-    auto cookie =
-        xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
-    return checked(connection, cookie, "ShapeMask");
-  }
+  if (!rects) return reset_shape(connection, window, XCB_SHAPE_SK_BOUNDING);
   return shape(connection, window, XCB_SHAPE_SK_BOUNDING, *rects);
 }
 
@@ -61,6 +62,22 @@ Status set_x11_input_shape(xcb_connection_t* connection, std::uint32_t window,
                            const std::vector<ShapeRect>& rects) {
   if (window == 0) return fail("no native window");
   return shape(connection, window, XCB_SHAPE_SK_INPUT, rects);
+}
+
+Status set_x11_transparent_window_shape(xcb_connection_t* connection, std::uint32_t window,
+                                        const std::optional<std::vector<ShapeRect>>& rects, bool compositing,
+                                        bool reset_other) {
+  if (window == 0) return fail("no native window");
+  // The new cut goes first, so that the window never takes the whole pointer in between.
+  if (compositing) {
+    Status input = rects ? shape(connection, window, XCB_SHAPE_SK_INPUT, *rects)
+                         : reset_shape(connection, window, XCB_SHAPE_SK_INPUT);
+    if (!input || !reset_other) return input;
+    return reset_shape(connection, window, XCB_SHAPE_SK_BOUNDING);
+  }
+  Status bounding = set_x11_bounding_shape(connection, window, rects);
+  if (!bounding || !reset_other) return bounding;
+  return reset_shape(connection, window, XCB_SHAPE_SK_INPUT);
 }
 
 }  // namespace nolu::platform

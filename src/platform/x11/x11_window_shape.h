@@ -22,4 +22,14 @@ Status set_x11_bounding_shape(xcb_connection_t* connection, std::uint32_t window
 Status set_x11_input_shape(xcb_connection_t* connection, std::uint32_t window,
                            const std::vector<ShapeRect>& rects);
 
+/// Shapes a transparent window to the rects (none: the whole window). Under
+/// a compositor the window stays whole and only its input shape is cut, so
+/// it looks as drawn and lets the pointer through elsewhere; without one its
+/// transparent pixels would show black, so the bounding shape is cut, which
+/// cuts its input as well. `reset_other` false leaves the other shape alone,
+/// for a window last shaped the same way (one request instead of two).
+Status set_x11_transparent_window_shape(xcb_connection_t* connection, std::uint32_t window,
+                                        const std::optional<std::vector<ShapeRect>>& rects, bool compositing,
+                                        bool reset_other = true);
+
 }  // namespace nolu::platform

@@ -306,6 +306,12 @@ describe('chests', () => {
     await pet.page.locator('.reward-anchor--left .reward-btn:not([disabled])').click()
     await settle(pet, 600)
     await poll(() => pet.page.locator('.chest-reward-popup img.cdm-prize').getAttribute('src')).toContain('character_atlas/role_1503_1001.png')
+    // The popup is part of what the pet draws: a hit-region sync covers it.
+    const popup = (await pet.page.locator('.chest-reward-popup').boundingBox())!
+    const covers = (r: { left: number; top: number; width: number; height: number }) =>
+      r.left <= popup.x && r.top <= popup.y && r.left + r.width >= popup.x + popup.width && r.top + r.height >= popup.y + popup.height
+    const sent = () => pet.host.bus.callsTo('set_main_hit_region').map((c) => (c.args as any).payload)
+    await poll(() => sent().some((p) => p.regions.some(covers))).toBe(true)
     expect(await count(pet)).toBe('2000')
     await poll(() => pet.page.locator('.reward-anchor--left .reward-countdown-bubble').textContent()).toBe('30:00')
     await poll(() => pet.saves()).toContain(0)
