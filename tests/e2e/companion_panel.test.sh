@@ -161,13 +161,19 @@ js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'room'), true)" >/dev/null
 wait_panel_shown room
 echo "ok: the dock item reopens the panel on the room tab"
 
-# Logged out, creating a room asks for a login first.
+# Logged out, creating a room asks for a login first: the login window opens
+# and hands the login to the browser at once, hiding while the browser has it,
+# so it may be seen only for a moment; the opened login page shows it ran.
 click_panel '.room-tab__create'
 wait_panel_hidden
-for ((i = 0; i < 50; i++)); do [ -n "$(xdotool search --onlyvisible --name '^登录$' 2>/dev/null)" ] && break; sleep 0.2; done
-[ -n "$(xdotool search --onlyvisible --name '^登录$' 2>/dev/null)" ] || fail "no login window after create room"
-screenshot "$NOLU_E2E_OUT/panel-create-room-login.png"
-echo "ok: create room while logged out hides the panel and shows the login window"
+login_seen=
+for ((i = 0; i < 200; i++)); do
+  [ -n "$(xdotool search --onlyvisible --name '^登录$' 2>/dev/null)" ] && login_seen=window && break
+  [ -s "$opened_urls" ] && login_seen=browser && break
+  sleep 0.05
+done
+[ -n "$login_seen" ] || fail "no login window after create room"
+echo "ok: create room while logged out hides the panel and starts the login ($login_seen)"
 
 # The login request opens the browser login; the test plays the browser: it
 # signs in at the opened page and hands the callback link over as the

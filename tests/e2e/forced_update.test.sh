@@ -67,6 +67,21 @@ js '#/update' "document.querySelector('.app-update__primary').click(); true" >/d
 sleep 3
 screenshot "$NOLU_E2E_OUT/forced-update-progress.png"
 expect "progress shows" "$(js '#/update' "document.querySelector('[role=progressbar]')?.getAttribute('aria-valuenow') > 0" 2>/dev/null || echo gone)" true
+# A silent check of the page may have kept the release while the stand-in
+# signed it for another version; that attempt is refused, drops what it kept,
+# and the page's retry checks the release anew.
+retried=
+for ((i = 0; i < 900; i++)); do
+  kill -0 "$last_pid" 2>/dev/null || break
+  if ((i % 10 == 0)) &&
+    [ "$(js '#/update' "document.body.innerText.includes('does not belong to release')" 2>/dev/null)" = true ]; then
+    [ -z "$retried" ] || fail "the retry was refused too"
+    retried=1
+    echo "note: a silent check had kept the release signed for another version; retrying"
+    js '#/update' "document.querySelector('.app-update__primary').click(); true" >/dev/null
+  fi
+  sleep 0.1
+done
 wait_exit "$last_pid" 60
 [ "$status" = 0 ] || fail "the program ended with $status after the install"
 echo "ok: the program ended with 0 after starting the installer"
