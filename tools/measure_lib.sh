@@ -12,6 +12,10 @@ process_kind() { # the web engine's process type, or "main"
   echo "${type:-main}"
 }
 pss_kib() { awk '$1 == "Pss:" { print $2 }' /proc/"$1"/smaps_rollup 2>/dev/null || echo 0; }
+# Private memory (clean + dirty pages only this process maps): unlike PSS it does
+# not move when other programs map or unmap the same libraries.
+private_kib() { awk '$1 == "Private_Clean:" || $1 == "Private_Dirty:" { s += $2 } END { print s + 0 }' /proc/"$1"/smaps_rollup 2>/dev/null || echo 0; }
+tree_private_kib() { local total=0 p; for p in $(tree_pids "$1"); do total=$((total + $(private_kib "$p"))); done; echo "$total"; }
 tree_pss_kib() { local total=0 p; for p in $(tree_pids "$1"); do total=$((total + $(pss_kib "$p"))); done; echo "$total"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 free_tcp_port() { node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })'; }

@@ -103,26 +103,26 @@ idle_cpu "logged in"
 echo "(b) PSS: whole tree $(mib "$(tree_pss_kib "$pid")") MiB ($(tree_pids "$pid" | wc -l) processes), pet page renderer $(mib "$(pss_kib "$pet_renderer")") MiB"
 
 heap() { js '(gc(), gc(), performance.memory.usedJSHeapSize)'; }
-sample() { # tree PSS, pet renderer PSS (KiB), JS heap (bytes) after a forced GC, main process PSS (KiB)
+sample() { # tree PSS, pet renderer PSS (KiB), JS heap (bytes) after a forced GC, main process PSS, tree private (KiB)
   local h
   h=$(heap)
   sleep 2
-  echo "$(tree_pss_kib "$pid") $(pss_kib "$pet_renderer") $h $(pss_kib "$pid")"
+  echo "$(tree_pss_kib "$pid") $(pss_kib "$pet_renderer") $h $(pss_kib "$pid") $(tree_private_kib "$pid")"
 }
 before_count=$(js 'document.querySelector(".pet-info__count").textContent')
 "$work/input_soak" $((soak_minutes * 60)) 10 1 >"$work/soak.txt" &
 soak=$!
 five=$((soak_minutes < 5 ? soak_minutes : 5))
 sleep $((five * 60))
-read -r tree5 renderer5 heap5 main5 < <(sample)
+read -r tree5 renderer5 heap5 main5 private5 < <(sample)
 wait "$soak"
-read -r tree30 renderer30 heap30 main30 < <(sample)
+read -r tree30 renderer30 heap30 main30 private30 < <(sample)
 read -r keys clicks <"$work/soak.txt"
 echo "(c) soak: $keys keys and $clicks clicks over $soak_minutes min (logged in)"
-awk -v a="$tree5" -v b="$tree30" -v ra="$renderer5" -v rb="$renderer30" -v ha="$heap5" -v hb="$heap30" -v ma="$main5" -v mb="$main30" -v m="$soak_minutes" -v f="$five" 'BEGIN {
-  printf "    minute %d: tree PSS %.1f MiB, main process PSS %.1f MiB, pet renderer PSS %.1f MiB, JS heap %.2f MiB\n", f, a / 1024, ma / 1024, ra / 1024, ha / 1048576
-  printf "    minute %d: tree PSS %.1f MiB, main process PSS %.1f MiB, pet renderer PSS %.1f MiB, JS heap %.2f MiB\n", m, b / 1024, mb / 1024, rb / 1024, hb / 1048576
-  printf "    growth: tree PSS %+.2f %%, main process PSS %+.2f %%, pet renderer PSS %+.2f %%, JS heap %+.3f MiB\n", 100 * (b - a) / a, 100 * (mb - ma) / ma, 100 * (rb - ra) / ra, (hb - ha) / 1048576
+awk -v a="$tree5" -v b="$tree30" -v ra="$renderer5" -v rb="$renderer30" -v ha="$heap5" -v hb="$heap30" -v ma="$main5" -v mb="$main30" -v pa="$private5" -v pb="$private30" -v m="$soak_minutes" -v f="$five" 'BEGIN {
+  printf "    minute %d: tree PSS %.1f MiB, tree private %.1f MiB, main process PSS %.1f MiB, pet renderer PSS %.1f MiB, JS heap %.2f MiB\n", f, a / 1024, pa / 1024, ma / 1024, ra / 1024, ha / 1048576
+  printf "    minute %d: tree PSS %.1f MiB, tree private %.1f MiB, main process PSS %.1f MiB, pet renderer PSS %.1f MiB, JS heap %.2f MiB\n", m, b / 1024, pb / 1024, mb / 1024, rb / 1024, hb / 1048576
+  printf "    growth: tree PSS %+.2f %%, tree private %+.2f %%, main process PSS %+.2f %%, pet renderer PSS %+.2f %%, JS heap %+.3f MiB\n", 100 * (b - a) / a, 100 * (pb - pa) / pa, 100 * (mb - ma) / ma, 100 * (rb - ra) / ra, (hb - ha) / 1048576
 }'
 shown=$(js 'document.querySelector(".pet-info__count").textContent')
 kill -TERM "$pid"

@@ -27,21 +27,17 @@ profile_dir=${ROOM_PROFILE_DIR:-}
 profile_seconds=0
 [ -z "$profile_dir" ] || { mkdir -p "$profile_dir"; profile_dir=$(cd "$profile_dir" && pwd); profile_seconds=30; }
 
+. "$root/tools/measure_lib.sh"
 work=$(mktemp -d)
 pid= standin_pid= members_pid=
 cleanup() {
-  for p in $members_pid $pid $standin_pid; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
+  [ -z "$members_pid" ] || { kill "$members_pid" 2>/dev/null; wait "$members_pid" 2>/dev/null; }
+  end_measured
 }
 trap cleanup EXIT
 
-node "$root/tools/standin/main.mjs" --port 0 >"$work/standin.log" 2>&1 &
-standin_pid=$!
-for _ in $(seq 1 100); do grep -q 'nolu-standin port=' "$work/standin.log" && break; sleep 0.1; done
-standin_port=$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$work/standin.log")
-[ -n "$standin_port" ] || { echo "the stand-in did not start: $(cat "$work/standin.log")" >&2; exit 1; }
+start_standin "$work"
 standin=http://127.0.0.1:$standin_port
-baked=$(sed -n 's/^export const STANDIN_DEFAULT_PORT = \([0-9]*\).*/\1/p' "$root/web/buildSettings.ts")
 
 # Ann logs in and creates the room the members join.
 read -r token room < <(node -e '
@@ -58,11 +54,11 @@ read -r token room < <(node -e '
     console.log(token, (await call("/api/frontend/rooms", {}, token)).data.room_no)
   })()' "$standin")
 
-port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })')
+port=$(free_tcp_port)
 mkdir -m 700 "$work/runtime" "$work/home"
 HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
   NOLU_REMOTE_DEBUGGING_PORT=$port \
-  QTWEBENGINE_CHROMIUM_FLAGS="--host-resolver-rules=\"MAP 127.0.0.1:$baked 127.0.0.1:$standin_port\"" \
+  QTWEBENGINE_CHROMIUM_FLAGS="--host-resolver-rules=\"$standin_rule\"" \
   "$bin" >"$work/program.log" 2>&1 &
 pid=$!
 js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
@@ -82,14 +78,6 @@ sleep 2
 wait_page
 sleep 15 # logged in, back in the room, catalogue loaded
 
-tree_pids() {
-  local p=$1 child
-  echo "$p"
-  for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do tree_pids "$child"; done
-}
-tree_ticks() { local total=0 p t; for p in $(tree_pids "$pid"); do t=$(sed 's/^.*) //' /proc/"$p"/stat 2>/dev/null | awk '{ print $12 + $13 }'); total=$((total + ${t:-0})); done; echo "$total"; }
-hz=$(getconf CLK_TCK)
-
 # The page's lag probe: a 50 ms timer records how late it fires; lag_p99 reads and restarts it.
 js '(() => {
   window.__roomLag = []
@@ -102,14 +90,13 @@ js '(() => {
 lag_p99() { js '(() => { const l = window.__roomLag.sort((a, b) => a - b); window.__roomLag = []; return l.length ? l[Math.floor(l.length * 0.99)].toFixed(1) : "n/a" })()' | tr -d '"' | grep -x '[0-9.]*\|n/a' || echo busy; }
 page_state() { probe counters; } # heap MiB, DOM nodes, live listeners, after a forced collection
 
-# cpu_over SECONDS: % of one core of the tree over that many seconds.
+# cpu_over SECONDS: % of one core of the tree over that many seconds; the
+# busiest processes of that window go to $work/busiest.
 cpu_over() {
-  local before after
-  before=$(tree_ticks)
-  sleep "$1"
-  after=$(tree_ticks)
-  awk -v t=$((after - before)) -v hz="$hz" -v s="$1" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+  tree_idle_cpu "$pid" "$1" "$work/cpu"
+  sort -k3 -rn "$work/cpu" | head -n 3 | awk '{ printf "%s%s %s %%", (NR > 1 ? ", " : ""), $2, $3 }' >"$work/busiest"
 }
+busiest() { echo "    busiest processes: $(cat "$work/busiest")"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
@@ -119,6 +106,7 @@ read -r heap0 nodes0 listeners0 <<<"$(page_state)"
 idle=$(cpu_over "$idle_seconds")
 idle_lag=$(lag_p99)
 echo "(a) idle in an empty room, ${idle_seconds} s: tree CPU $idle %; (b) lag p99 $idle_lag ms"
+busiest
 
 node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 50 --seconds $((room_minutes * 60 + profile_seconds)) >"$work/members.txt" 2>&1 &
 members_pid=$!
@@ -132,6 +120,7 @@ churn_lag=$(lag_p99)
 wait "$members_pid" || true
 members_pid=
 echo "(a) 50 members joining and leaving, $room_minutes min: tree CPU $churn % ($(ratio "$churn" "$idle")x idle); (b) lag p99 $churn_lag ms"
+busiest
 echo "    members: $(tail -n 1 "$work/members.txt")"
 after=$(cpu_over 60)
 echo "(a) the 60 s after: tree CPU $after % ($(ratio "$after" "$idle")x idle); (b) lag p99 $(lag_p99) ms"
@@ -145,6 +134,7 @@ members_pid=$!
 sleep 5 # the members are in
 burst=$(cpu_over 30)
 echo "(d) 200 taps and 20 emotes a second, 30 s: tree CPU $burst % ($(ratio "$burst" "$idle")x idle); lag p99 $(lag_p99) ms"
+busiest
 wait "$members_pid" || true
 members_pid=
 echo "    members: $(tail -n 1 "$work/burst.txt")"

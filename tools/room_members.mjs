@@ -70,10 +70,23 @@ async function makeAccounts(count) {
   return logins
 }
 
+// A refused or silent service must not hold the run: every wait has a limit.
+const WAIT_MS = 10_000
+function withinLimit(start, what) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${what}: no answer in ${WAIT_MS} ms`)), WAIT_MS)
+    start(
+      (value) => { clearTimeout(timer); resolve(value) },
+      (error) => { clearTimeout(timer); reject(error) },
+    )
+  })
+}
+
 class Member {
   constructor(account) {
     this.account = account
     this.socket = null
+    this.busy = false
   }
 
   async join() {
@@ -83,15 +96,21 @@ class Member {
     stats.joins += 1
   }
 
-  connect() {
-    return new Promise((resolve, reject) => {
-      const socket = io(origin, { path: '/socket.io', transports: ['websocket'], upgrade: false, forceNew: true, reconnection: false, query: { token: this.account.token, rm: room } })
-      this.socket = socket
-      socket.once('connect', () => {
-        socket.emit('rm', { r: room }, () => resolve())
-      })
-      socket.once('connect_error', reject)
-    })
+  async connect() {
+    const socket = io(origin, { path: '/socket.io', transports: ['websocket'], upgrade: false, forceNew: true, reconnection: false, query: { token: this.account.token, rm: room } })
+    this.socket = socket
+    try {
+      await withinLimit((resolve, reject) => {
+        socket.once('connect', () => socket.emit('rm', { r: room }, () => resolve()))
+        // A v2 client reports a refused upgrade as "error", a failed one as "connect_error".
+        socket.once('connect_error', reject)
+        socket.once('error', reject)
+      }, 'connect')
+    } catch (error) {
+      socket.close()
+      if (this.socket === socket) this.socket = null
+      throw error
+    }
   }
 
   drop() {
@@ -102,7 +121,8 @@ class Member {
 
   async leave() {
     if (!this.socket) await this.connect()
-    await new Promise((resolve) => this.socket.emit('rl', { r: room }, resolve))
+    const socket = this.socket
+    await withinLimit((resolve) => socket.emit('rl', { r: room }, resolve), 'leave')
     this.drop()
     stats.leaves += 1
   }
@@ -128,6 +148,9 @@ class Member {
 }
 
 async function churnOnce(member) {
+  // One operation a member at a time: a drop in the middle of a join would leave a socket nobody closes.
+  if (member.busy) return
+  member.busy = true
   const roll = Math.random()
   try {
     if (roll < 0.5) member.tap()
@@ -142,6 +165,8 @@ async function churnOnce(member) {
     }
   } catch {
     stats.errors += 1
+  } finally {
+    member.busy = false
   }
 }
 
