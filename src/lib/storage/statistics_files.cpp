@@ -183,9 +183,14 @@ Status save_record(const StatisticsStore& store, const FileKind& kind, Record re
   record.environment = tag.value();
   auto text = write_compact(record);
   if (!text) return Error{text.error()};
+  const std::string bytes = kind.scramble(text.value());
+  // The page saves every few seconds whether or not anything was counted: a
+  // file that already holds these bytes is left alone (no write, no sync).
+  const LocalFileRead current = read_local_file(path.value(), kMaxStatisticsFileSize);
+  if (current.state == LocalFileState::read && current.content == bytes) return ok_status();
   fs::path temporary = path.value();
   temporary.replace_extension(".tmp");
-  return write_file_atomically(path.value(), temporary, kind.scramble(text.value()), store.write_hooks);
+  return write_file_atomically(path.value(), temporary, bytes, store.write_hooks);
 }
 
 }  // namespace

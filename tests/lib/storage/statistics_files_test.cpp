@@ -344,6 +344,25 @@ TEST_F(StatisticsFiles, fifo_in_place_of_the_temporary_file_fails_the_save_at_on
   EXPECT_EQ(load_key_press_count(store, "prod").value(), 1u);
 }
 
+// An idle page saves the same count every few seconds: only a change is written.
+TEST_F(StatisticsFiles, saving_what_the_file_already_holds_writes_nothing) {
+  int writes = 0;
+  store.write_hooks.before_rename = [&] { ++writes; };
+  ASSERT_TRUE(save_key_press_count(store, 5, "prod"));
+  ASSERT_TRUE(save_key_press_count(store, 5, "prod"));
+  ASSERT_TRUE(save_cumulative_click_count(store, 9, "cuid-a", "prod"));
+  ASSERT_TRUE(save_cumulative_click_count(store, 9, "cuid-a", "prod"));
+  EXPECT_EQ(writes, 2);
+  ASSERT_TRUE(save_cumulative_click_count(store, 9, "cuid-b", "prod"));
+  ASSERT_TRUE(save_key_press_count(store, 6, "prod"));
+  EXPECT_EQ(writes, 4);
+  // A damaged file is replaced by the next save, even of the count it held.
+  write_bytes(key_file("prod"), read_bytes(key_file("prod")) + "x");
+  ASSERT_TRUE(save_key_press_count(store, 6, "prod"));
+  EXPECT_EQ(writes, 5);
+  EXPECT_EQ(load_key_press_count(store, "prod").value(), 6u);
+}
+
 TEST_F(StatisticsFiles, refused_rename_keeps_the_previous_record) {
   ASSERT_TRUE(save_key_press_count(store, 1, "prod"));
   store.write_hooks.refuse_rename_errno = EACCES;
