@@ -4,7 +4,11 @@
 #  - the companion left alone (main shown, its six other windows pre-created
 #    and hidden, logged out, the stand-in as its service);
 #  - the bare program with as many trivial views (one shown, the rest hidden);
-#  - the bare program with one view (the idle-CPU goal).
+#  - the bare program with one view (the idle-CPU goal);
+#  - the bare program with as many views, the shown one drawing what an idle
+#    pet must (its whole screen, transparent, a figure blinking every 5 s):
+#    the floor of the companion's own drawing and of the buffers a window the
+#    size of a monitor holds.
 # For each: whole-tree PSS, process count and idle CPU (% of one core) over
 # IDLE_SECONDS. The three run back to back REPEATS times; medians and the
 # ratios are printed last. A busy machine makes single figures noisy: the
@@ -14,7 +18,9 @@
 #   FOOTPRINT_DETAIL=1 prints the companion's idle CPU per process;
 #   FOOTPRINT_ALT_ENV="NAME=VALUE ..." also measures the companion started with
 #   that environment ("companion-alt", e.g. QT_QUICK_BACKEND=rhi for the
-#   OpenGL scene graph), so that a change is compared within one run.
+#   OpenGL scene graph), so that a change is compared within one run;
+#   FOOTPRINT_ALT_FLAGS="--flag ..." does the same with more web engine flags
+#   (e.g. --process-per-site).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
@@ -40,17 +46,29 @@ export QTWEBENGINE_CHROMIUM_FLAGS="${FOOTPRINT_EXTRA_FLAGS:-} --host-resolver-ru
 mkdir -m 700 "$work/runtime" "$work/home"
 export XDG_RUNTIME_DIR=$work/runtime
 
-stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=; }
+stop() { # ends the program and waits until every process of its tree is gone
+  local pids p
+  pids=$(tree_pids "$pid")
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    for p in $pids; do [ -d "/proc/$p" ] && break; done
+    [ -d "/proc/$p" ] || break
+    sleep 0.1
+  done
+  pid=
+}
 
-# measure NAME: after SETTLE_SECONDS, appends "NAME pss_kib processes cpu" to the results.
+# measure NAME: after SETTLE_SECONDS, appends "NAME pss_kib processes cpu private_kib" to the results.
 measure() {
   sleep "$settle_seconds"
-  local processes pss cpu
+  local processes pss cpu private
   processes=$(tree_pids "$pid" | wc -l)
   pss=$(tree_pss_kib "$pid")
+  private=$(tree_private_kib "$pid")
   cpu=$(tree_idle_cpu "$pid" "$idle_seconds" "$work/cpu-$1")
-  echo "$1 $pss $processes $cpu" >>"$work/results"
-  printf '  %-10s PSS %7.1f MiB  %2d processes  idle CPU %5.2f %%\n' "$1" "$(awk -v k="$pss" 'BEGIN { print k / 1024 }')" "$processes" "$cpu"
+  echo "$1 $pss $processes $cpu $private" >>"$work/results"
+  printf '  %-13s PSS %7.1f MiB  private %7.1f MiB  %2d processes  idle CPU %5.2f %%\n' "$1" "$(mib "$pss")" "$(mib "$private")" "$processes" "$cpu"
 }
 
 # The companion on one home for every repeat (a second start, as it runs all
@@ -71,12 +89,16 @@ start_companion() { # start_companion [NAME=VALUE...]
   $js =app://localhost/index.html '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => false)' >/dev/null || true
 }
 
-start_bare() { # start_bare VIEWS
-  rm -rf "$work/bare-profile"
-  HOME=$work/home "$bare" "$1" "$work/bare-profile" >"$work/bare.log" 2>&1 &
+start_bare() { # start_bare VIEWS [pet]
+  # A fresh home and profile each start: nothing one bare run leaves behind weighs on the next.
+  rm -rf "$work/bare-profile" "$work/bare-home"
+  mkdir -m 700 "$work/bare-home"
+  HOME=$work/bare-home "$bare" "$1" "$work/bare-profile" ${2:-} >"$work/bare.log" 2>&1 &
   pid=$!
 }
 
+alt_env=${FOOTPRINT_ALT_ENV:-}
+alt="${FOOTPRINT_ALT_ENV:-}${FOOTPRINT_ALT_ENV:+ }${FOOTPRINT_ALT_FLAGS:-}"
 xdotool mousemove 5 5 2>/dev/null || true
 start_companion # warm-up: a first start stores the asset host, the catalogue and the dictionaries
 sleep "$settle_seconds"
@@ -89,9 +111,9 @@ for r in $(seq 1 "$repeats"); do
   if [ "${FOOTPRINT_DETAIL:-0}" = 1 ]; then
     sort -k3 -n -r "$work/cpu-companion" | awk '{ printf "      %-8s %-12s %6s %%\n", $1, $2, $3 }'
   fi
-  if [ -n "${FOOTPRINT_ALT_ENV:-}" ]; then
+  if [ -n "${FOOTPRINT_ALT_ENV:-}${FOOTPRINT_ALT_FLAGS:-}" ]; then
     # shellcheck disable=SC2086 # NAME=VALUE words
-    start_companion $FOOTPRINT_ALT_ENV
+    start_companion $alt_env "QTWEBENGINE_CHROMIUM_FLAGS=${FOOTPRINT_ALT_FLAGS:-} $QTWEBENGINE_CHROMIUM_FLAGS"
     measure companion-alt
     stop
     if [ "${FOOTPRINT_DETAIL:-0}" = 1 ]; then
@@ -104,6 +126,9 @@ for r in $(seq 1 "$repeats"); do
   start_bare 1
   measure bare-1
   stop
+  start_bare "$windows" pet
+  measure "bare-$windows-pet"
+  stop
 done
 
 median() { # median NAME COLUMN
@@ -112,19 +137,22 @@ median() { # median NAME COLUMN
 echo
 echo "medians of $repeats runs (idle CPU over ${idle_seconds} s, load average now $(cut -d' ' -f1-3 /proc/loadavg)):"
 names=(companion)
-[ -z "${FOOTPRINT_ALT_ENV:-}" ] || names+=(companion-alt)
-for name in "${names[@]}" "bare-$windows" bare-1; do
-  printf '  %-10s tree PSS %7.1f MiB  %4s processes  idle CPU %5.2f %% of one core\n' "$name" \
-    "$(awk -v k="$(median "$name" 2)" 'BEGIN { print k / 1024 }')" "$(median "$name" 3)" "$(median "$name" 4)"
+[ -z "$alt" ] || names+=(companion-alt)
+for name in "${names[@]}" "bare-$windows" bare-1 "bare-$windows-pet"; do
+  printf '  %-13s tree PSS %7.1f MiB  private %7.1f MiB  %4s processes  idle CPU %5.2f %% of one core\n' "$name" \
+    "$(mib "$(median "$name" 2)")" "$(mib "$(median "$name" 5)")" "$(median "$name" 3)" "$(median "$name" 4)"
 done
 awk -v cp="$(median companion 2)" -v bp="$(median "bare-$windows" 2)" -v cc="$(median companion 4)" \
-  -v bc="$(median "bare-$windows" 4)" -v b1="$(median bare-1 4)" -v w="$windows" 'BEGIN {
-  printf "ratios: tree PSS companion / bare-%d = %.2f (goal <= 1.20)\n", w, cp / bp
+  -v cv="$(median companion 5)" -v bv="$(median "bare-$windows" 5)" \
+  -v bc="$(median "bare-$windows" 4)" -v b1="$(median bare-1 4)" -v ppet="$(median "bare-$windows-pet" 2)" -v cpet="$(median "bare-$windows-pet" 4)" -v w="$windows" 'BEGIN {
+  printf "ratios: tree PSS companion / bare-%d = %.2f (goal <= 1.20), tree private %.2f\n", w, cp / bp, cv / bv
   printf "        idle CPU companion / bare-%d = %.2f, companion / bare-1 = %.2f (goal <= 1.00)\n", w, (bc > 0 ? cc / bc : 0), (b1 > 0 ? cc / b1 : 0)
+  printf "        companion / bare-%d-pet (what the companion adds to what an idle pet needs): tree PSS %.2f, idle CPU %.2f\n", w, cp / ppet, (cpet > 0 ? cc / cpet : 0)
 }'
-if [ -n "${FOOTPRINT_ALT_ENV:-}" ]; then
+if [ -n "$alt" ]; then
   awk -v cp="$(median companion 2)" -v ap="$(median companion-alt 2)" -v cc="$(median companion 4)" -v ac="$(median companion-alt 4)" \
-    -v alt="$FOOTPRINT_ALT_ENV" 'BEGIN {
-    printf "        companion / companion-alt (%s): tree PSS %.2f, idle CPU %.2f\n", alt, (ap > 0 ? cp / ap : 0), (ac > 0 ? cc / ac : 0)
+    -v cv="$(median companion 5)" -v av="$(median companion-alt 5)" \
+    -v alt="$alt" 'BEGIN {
+    printf "        companion / companion-alt (%s): tree PSS %.2f, tree private %.2f, idle CPU %.2f\n", alt, (ap > 0 ? cp / ap : 0), (av > 0 ? cv / av : 0), (ac > 0 ? cc / ac : 0)
   }'
 fi

@@ -9,7 +9,7 @@
 #  (c) a soak of XTest input (10 keys and 1 click per second, 30 minutes by
 #      default): PSS and the pet page's JS heap after a forced GC at minute 5
 #      and at the end, their growth, and whether the key-press file holds the
-#      injected count after SIGTERM.
+#      injected count after SIGTERM (logged in, with the service's total).
 #   tools/measure_pet_idle.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
 #   IDLE_SECONDS (default 60) and SOAK_MINUTES (default 30) shorten a trial run;
 #   IDLE_ONLY=1 ends after the logged-out idle figures.
@@ -129,9 +129,14 @@ kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" 2>/dev/null || true
 pid=
+# Logged in, the page hands counted clicks over to the service: the stored
+# total and the key-press file together must hold every injected one.
+server_total=$(node -e '
+  fetch(process.argv[1] + "/api/frontend/user/me", { headers: { Authorization: "Bearer " + process.argv[2] } })
+    .then((r) => r.json()).then((j) => console.log(j.data.total_click_count))' "$standin" "$token")
 stored=$(node -e '
   const key = "*9S}=:=31|0V35iVmCyNM*{}K"
   const bytes = require("fs").readFileSync(process.argv[1])
   console.log(JSON.parse(Buffer.from(bytes.map((b, i) => b ^ key.charCodeAt(i % key.length))).toString()).t)' \
   "$work/home/.config/com.fendral.nolumoxle.global/key_press_count_global-global-prod.dat")
-echo "    pet showed $shown (from $before_count); key-press file after SIGTERM: $stored; injected: $((keys + clicks))"
+echo "    pet showed $shown (from $before_count); key-press file after SIGTERM: $stored; the service's total: $server_total; together $((stored + server_total)), injected: $((keys + clicks))"

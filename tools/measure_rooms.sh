@@ -7,7 +7,8 @@
 #  (b) the pet page's event-loop lag p99 (a 50 ms timer's lateness) in each phase;
 #  (c) the page's JS heap after a forced GC (compiled code included, which
 #      grows while the page warms up), its DOM nodes and its live JS event
-#      listeners, before and after the churn;
+#      listeners, before and after the churn, and the heap after a second
+#      churn half as long (a page that only warmed up does not grow again);
 #  (d) the same CPU and lag under 200 taps and 20 emotes a second for 30 s.
 # The machine's load average is printed with the figures: compare ratios.
 #   tools/measure_rooms.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
@@ -127,6 +128,14 @@ echo "(a) the 60 s after: tree CPU $after % ($(ratio "$after" "$idle")x idle); (
 read -r heap1 nodes1 listeners1 <<<"$(page_state)"
 [ -z "$profile_dir" ] || probe heap "$profile_dir/after.heapsnapshot"
 echo "(c) JS heap after GC $heap0 -> $heap1 MiB; DOM nodes $nodes0 -> $nodes1; live JS listeners $listeners0 -> $listeners1"
+second_seconds=$((room_minutes * 30))
+node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 50 --seconds "$second_seconds" >"$work/members2.txt" 2>&1 &
+members_pid=$!
+wait "$members_pid" || true
+members_pid=
+sleep 10
+read -r heap2 nodes2 listeners2 <<<"$(page_state)"
+echo "    after a second churn of $second_seconds s: JS heap $heap2 MiB ($(awk -v a="$heap1" -v b="$heap2" 'BEGIN { printf "%+.2f", b - a }') MiB), DOM nodes $nodes2, live JS listeners $listeners2"
 
 node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 20 --seconds 30 --churn 0 \
   --taps-per-second 200 --emotes-per-second 20 >"$work/burst.txt" 2>&1 &

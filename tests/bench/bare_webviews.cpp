@@ -2,8 +2,12 @@
 // N trivial views on one named persistent profile, the first shown and the
 // others created hidden, as the companion lays out its windows. Whatever the
 // companion costs beyond this is its own.
-//   nolu_bare_webviews VIEWS PROFILE_FOLDER
+//   nolu_bare_webviews VIEWS PROFILE_FOLDER [pet]
+// With "pet" the shown view draws what an idle pet must: it covers its
+// screen, transparent, with a figure that blinks every 5 s for
+// 250 ms; that is the floor of the companion's idle drawing.
 #include <QApplication>
+#include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -20,14 +25,29 @@ constexpr const char* kPage =
     "<style>html,body{background:transparent!important;margin:0}</style></head>"
     "<body><p>bare view</p></body></html>";
 
+constexpr const char* kPetPage =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare pet</title>"
+    "<style>html,body{background:transparent!important;margin:0;height:100%;overflow:hidden}"
+    ".pet{position:absolute;right:40px;bottom:40px;width:200px;height:200px;border-radius:50%;background:#f0a050}"
+    ".eye{position:absolute;top:70px;width:24px;height:32px;border-radius:12px;background:#333}"
+    ".shut .eye{height:4px;top:84px}</style></head>"
+    "<body><div class=\"pet\" id=\"pet\"><div class=\"eye\" style=\"left:55px\"></div>"
+    "<div class=\"eye\" style=\"left:121px\"></div></div><script>"
+    "const pet=document.getElementById('pet');"
+    "setInterval(()=>{pet.classList.add('shut');setTimeout(()=>pet.classList.remove('shut'),250)},5000)"
+    "</script></body></html>";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::atoi(argv[1]) < 1) {
-    std::fprintf(stderr, "usage: %s VIEWS PROFILE_FOLDER\n", argv[0]);
+  const bool pet = argc == 4 && std::string_view(argv[3]) == "pet";
+  if ((argc != 3 && !pet) || std::atoi(argv[1]) < 1) {
+    std::fprintf(stderr, "usage: %s VIEWS PROFILE_FOLDER [pet]\n", argv[0]);
     return 2;
   }
   const int count = std::atoi(argv[1]);
+  // Drawn as the companion draws its windows (see prepare_process_environment).
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
 
@@ -46,13 +66,16 @@ int main(int argc, char** argv) {
     auto* page = new QWebEnginePage(profile, view.get());
     if (first) page->setBackgroundColor(Qt::transparent);
     view->setPage(page);
-    view->resize(first ? 300 : 400, first ? 300 : 300);
+    if (first && pet)
+      view->setGeometry(QGuiApplication::primaryScreen()->geometry());
+    else
+      view->resize(first ? 300 : 400, 300);
     view->winId();  // a native window for every view, as the companion pre-creates its windows
-    page->setHtml(QString::fromUtf8(kPage), QUrl(QStringLiteral("https://bare.invalid/")));
+    page->setHtml(QString::fromUtf8(first && pet ? kPetPage : kPage), QUrl(QStringLiteral("https://bare.invalid/")));
     if (first) view->show();
     views.push_back(std::move(view));
   }
-  std::printf("bare-webviews views=%d\n", count);
+  std::printf("bare-webviews views=%d%s\n", count, pet ? " pet" : "");
   std::fflush(stdout);
   const int code = QApplication::exec();
   views.clear();
