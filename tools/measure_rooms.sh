@@ -13,7 +13,8 @@
 # The machine's load average is printed with the figures: compare ratios.
 #   tools/measure_rooms.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
 #   ROOM_MINUTES and IDLE_SECONDS (default 60) shorten a trial run.
-#   ROOM_PROFILE_DIR=DIR also writes heap snapshots before and after the churn and
+#   ROOM_PROFILE_DIR=DIR also writes heap snapshots before and after each churn (and
+#   prints what grew, tools/heap_growth.mjs) and
 #   a CPU profile of 30 s of churn taken before its CPU window (the members stay
 #   30 s longer), and prints the functions that took most.
 set -euo pipefail
@@ -79,14 +80,25 @@ sleep 2
 wait_page
 sleep 15 # logged in, back in the room, catalogue loaded
 
-# The page's lag probe: a 50 ms timer records how late it fires; lag_p99 reads and restarts it.
-js '(() => {
+# The page's lag probe: a 50 ms timer records how late it fires; lag_p99 reads
+# and restarts it. Its 20 wake-ups a second are not part of the idle figure.
+start_lag_probe() {
+  js '(() => {
   window.__roomLag = []
+  const run = (window.__roomLagRun = {})
   let due = performance.now() + 50
-  const tick = () => { const now = performance.now(); window.__roomLag.push(Math.max(0, now - due)); due = now + 50; setTimeout(tick, 50) }
+  const tick = () => {
+    if (window.__roomLagRun !== run) return
+    const now = performance.now()
+    window.__roomLag.push(Math.max(0, now - due))
+    due = now + 50
+    setTimeout(tick, 50)
+  }
   setTimeout(tick, 50)
   return true
 })()' >/dev/null
+}
+stop_lag_probe() { js 'window.__roomLagRun = null; true' >/dev/null; }
 # A page too busy to answer within the evaluation's 30 s reads as "busy", not as the end of the run.
 lag_p99() { js '(() => { const l = window.__roomLag.sort((a, b) => a - b); window.__roomLag = []; return l.length ? l[Math.floor(l.length * 0.99)].toFixed(1) : "n/a" })()' | tr -d '"' | grep -x '[0-9.]*\|n/a' || echo busy; }
 page_state() { probe counters; } # heap MiB, DOM nodes, live listeners, after a forced collection
@@ -101,12 +113,15 @@ busiest() { echo "    busiest processes: $(cat "$work/busiest")"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
-lag_p99 >/dev/null
 read -r heap0 nodes0 listeners0 <<<"$(page_state)"
 [ -z "$profile_dir" ] || probe heap "$profile_dir/before.heapsnapshot"
 idle=$(cpu_over "$idle_seconds")
+cp "$work/busiest" "$work/idle-busiest"
+start_lag_probe
+sleep 10
 idle_lag=$(lag_p99)
-echo "(a) idle in an empty room, ${idle_seconds} s: tree CPU $idle %; (b) lag p99 $idle_lag ms"
+cp "$work/idle-busiest" "$work/busiest"
+echo "(a) idle in an empty room, ${idle_seconds} s: tree CPU $idle %; (b) lag p99 $idle_lag ms (over 10 s)"
 busiest
 
 node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 50 --seconds $((room_minutes * 60 + profile_seconds)) >"$work/members.txt" 2>&1 &
@@ -123,8 +138,13 @@ members_pid=
 echo "(a) 50 members joining and leaving, $room_minutes min: tree CPU $churn % ($(ratio "$churn" "$idle")x idle); (b) lag p99 $churn_lag ms"
 busiest
 echo "    members: $(tail -n 1 "$work/members.txt")"
+stop_lag_probe
 after=$(cpu_over 60)
-echo "(a) the 60 s after: tree CPU $after % ($(ratio "$after" "$idle")x idle); (b) lag p99 $(lag_p99) ms"
+cp "$work/busiest" "$work/after-busiest"
+start_lag_probe
+sleep 10
+echo "(a) the 60 s after: tree CPU $after % ($(ratio "$after" "$idle")x idle); (b) lag p99 $(lag_p99) ms (over 10 s)"
+echo "    busiest processes: $(cat "$work/after-busiest")"
 read -r heap1 nodes1 listeners1 <<<"$(page_state)"
 [ -z "$profile_dir" ] || probe heap "$profile_dir/after.heapsnapshot"
 echo "(c) JS heap after GC $heap0 -> $heap1 MiB; DOM nodes $nodes0 -> $nodes1; live JS listeners $listeners0 -> $listeners1"
@@ -135,7 +155,13 @@ wait "$members_pid" || true
 members_pid=
 sleep 10
 read -r heap2 nodes2 listeners2 <<<"$(page_state)"
+[ -z "$profile_dir" ] || probe heap "$profile_dir/after-second.heapsnapshot"
 echo "    after a second churn of $second_seconds s: JS heap $heap2 MiB ($(awk -v a="$heap1" -v b="$heap2" 'BEGIN { printf "%+.2f", b - a }') MiB), DOM nodes $nodes2, live JS listeners $listeners2"
+if [ -n "$profile_dir" ]; then
+  echo "    what the heap gained in the first churn, then in the second:"
+  node "$root/tools/heap_growth.mjs" "$profile_dir/before.heapsnapshot" "$profile_dir/after.heapsnapshot" 8 | sed 's/^/      /'
+  node "$root/tools/heap_growth.mjs" "$profile_dir/after.heapsnapshot" "$profile_dir/after-second.heapsnapshot" 8 | sed 's/^/      /'
+fi
 
 node "$root/tools/room_members.mjs" --origin "$standin" --room "$room" --members 20 --seconds 30 --churn 0 \
   --taps-per-second 200 --emotes-per-second 20 >"$work/burst.txt" 2>&1 &
