@@ -144,9 +144,12 @@ for name in "${names[@]}" "bare-$windows" bare-1 "bare-$windows-pet"; do
 done
 awk -v cp="$(median companion 2)" -v bp="$(median "bare-$windows" 2)" -v cc="$(median companion 4)" \
   -v cv="$(median companion 5)" -v bv="$(median "bare-$windows" 5)" \
-  -v bc="$(median "bare-$windows" 4)" -v b1="$(median bare-1 4)" -v ppet="$(median "bare-$windows-pet" 2)" -v cpet="$(median "bare-$windows-pet" 4)" -v w="$windows" 'BEGIN {
+  -v bc="$(median "bare-$windows" 4)" -v b1="$(median bare-1 4)" -v ppet="$(median "bare-$windows-pet" 2)" -v cpet="$(median "bare-$windows-pet" 4)" -v w="$windows" '
+  # A bare program that idles at 0.00 % has no ratio: any cost is above it.
+  function share(a, b) { return b > 0 ? sprintf("%.2f", a / b) : (a > 0 ? "above a bare 0.00 %" : "both 0.00 %") }
+  BEGIN {
   printf "ratios: tree PSS companion / bare-%d = %.2f (goal <= 1.20), tree private %.2f\n", w, cp / bp, cv / bv
-  printf "        idle CPU companion / bare-%d = %.2f, companion / bare-1 = %.2f (goal <= 1.00)\n", w, (bc > 0 ? cc / bc : 0), (b1 > 0 ? cc / b1 : 0)
+  printf "        idle CPU companion / bare-%d = %s, companion / bare-1 = %s (goal <= 1.00)\n", w, share(cc, bc), share(cc, b1)
   printf "        companion / bare-%d-pet (what the companion adds to what an idle pet needs): tree PSS %.2f, idle CPU %.2f\n", w, cp / ppet, (cpet > 0 ? cc / cpet : 0)
 }'
 if [ -n "$alt" ]; then
