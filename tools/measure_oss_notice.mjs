@@ -40,29 +40,19 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 try {
   const { launchChromium } = await loader.ssrLoadModule('/tests/pages/browser.ts')
   const { createFakeIpcHost } = await loader.ssrLoadModule('/tests/pages/fakeIpc.ts')
+  const { answerPetAndPanel } = await loader.ssrLoadModule('/tests/pages/petPanelBus.ts')
+  const { DEFAULT_SHORTCUTS } = await loader.ssrLoadModule('/tests/pages/rootStartup.ts')
   const browser = await launchChromium()
 
   /** One opening from a fresh browser context (no cache): ms from the link's click to the window's content painted. */
   async function openOnce(link, windowLabel, openCommand, contentSelector) {
     const context = await browser.newContext({ viewport: { width: 1100, height: 900 } })
     const host = await createFakeIpcHost(context, baseUrl)
-    for (const command of ['get_installer_launch_locale', 'save_app_ui_locale', 'plugin:window|set_title', 'sync_native_menu', 'set_main_skip_taskbar', 'set_main_force_cursor_ignore', 'set_elevated_autostart', 'apply_main_window_position', 'plugin:window|set_focusable', 'show_toast_overlay', 'write_app_log', 'close_panel_window', 'raise_panel_window_above_pets', 'set_panel_window_collapsed', 'save_key_press_count', 'open_about_window', 'open_oss_notice_window', 'plugin:window|start_dragging'])
+    await answerPetAndPanel(context, host.bus, ['main', 'panel', windowLabel])
+    for (const command of ['apply_main_window_position', 'close_panel_window', 'raise_panel_window_above_pets', 'set_panel_window_collapsed', 'open_oss_notice_window', 'plugin:window|start_dragging'])
       host.bus.handle(command, () => null)
-    host.bus.handle('plugin:window|get_all_windows', () => ['main', 'panel', windowLabel])
     host.bus.handle('is_elevated_autostart_enabled', () => false)
-    host.bus.handle('plugin:autostart|is_enabled', () => false)
-    for (const command of ['is_internal_testing_build', 'is_devtools_hotkeys_build', 'is_force_update_locked']) host.bus.handle(command, () => false)
-    host.bus.handle('load_key_press_count', () => 0)
-    host.bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
-    host.bus.handle('get_app_shortcuts', () => ({ gameMode: { modifiers: 0, key: 118 }, switchScreen: { modifiers: 0, key: 119 }, togglePet: { modifiers: 0, key: 120 } }))
-    host.bus.handle('open_panel_window', (args) => {
-      setTimeout(() => host.bus.emitFromNative('panel-open-tab', args.payload.tab, 'panel'), 0)
-      return null
-    })
-    await context.addInitScript(() => {
-      localStorage.setItem('nolumoxle-locale', 'en')
-      localStorage.setItem('about_startup_skip', '1')
-    })
+    host.bus.handle('get_app_shortcuts', () => DEFAULT_SHORTCUTS)
     const open = async (label, route, init) => {
       const page = await context.newPage()
       await host.install(page, label)

@@ -19,25 +19,17 @@ const loader = await createServer({ root: web, configFile: false, logLevel: 'err
 try {
   const { launchChromium } = await loader.ssrLoadModule('/tests/pages/browser.ts')
   const { createFakeIpcHost } = await loader.ssrLoadModule('/tests/pages/fakeIpc.ts')
+  const { answerPetAndPanel } = await loader.ssrLoadModule('/tests/pages/petPanelBus.ts')
+  const { DEFAULT_SHORTCUTS } = await loader.ssrLoadModule('/tests/pages/rootStartup.ts')
   const browser = await launchChromium()
   const context = await browser.newContext({ viewport: { width: 1100, height: 900 } })
   const host = await createFakeIpcHost(context, baseUrl)
-  for (const command of ['get_installer_launch_locale', 'save_app_ui_locale', 'plugin:window|set_title', 'sync_native_menu', 'set_main_skip_taskbar', 'set_main_force_cursor_ignore', 'open_about_window', 'set_elevated_autostart', 'apply_main_window_position', 'plugin:window|set_focusable', 'show_toast_overlay', 'write_app_log', 'close_panel_window', 'raise_panel_window_above_pets', 'set_panel_window_collapsed', 'save_key_press_count'])
+  await answerPetAndPanel(context, host.bus, ['main', 'panel'])
+  for (const command of ['apply_main_window_position', 'close_panel_window', 'raise_panel_window_above_pets', 'set_panel_window_collapsed'])
     host.bus.handle(command, () => null)
-  host.bus.handle('plugin:window|get_all_windows', () => ['main', 'panel'])
   host.bus.handle('is_elevated_autostart_enabled', () => false)
-  host.bus.handle('plugin:autostart|is_enabled', () => false)
-  for (const command of ['is_internal_testing_build', 'is_devtools_hotkeys_build', 'is_force_update_locked']) host.bus.handle(command, () => false)
-  host.bus.handle('load_key_press_count', () => 0)
-  host.bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
-  host.bus.handle('get_app_shortcuts', () => ({ gameMode: { modifiers: 0, key: 118 }, switchScreen: { modifiers: 0, key: 119 }, togglePet: { modifiers: 0, key: 120 } }))
-  host.bus.handle('open_panel_window', (args) => {
-    setTimeout(() => host.bus.emitFromNative('panel-open-tab', args.payload.tab, 'panel'), 0)
-    return null
-  })
+  host.bus.handle('get_app_shortcuts', () => DEFAULT_SHORTCUTS)
   await context.addInitScript(() => {
-    localStorage.setItem('nolumoxle-locale', 'en')
-    localStorage.setItem('about_startup_skip', '1')
     const set = Storage.prototype.setItem
     window.__settingsWrites = 0
     Storage.prototype.setItem = function (key, value) {

@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, expect, inject } from 'vitest'
 import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { answerPetAndPanel } from './petPanelBus'
 import { standinControl } from './standin'
 
 export interface OpenOptions {
@@ -35,44 +36,13 @@ export function panelPrograms(browser: () => Browser, contexts: BrowserContext[]
     const host = await createFakeIpcHost(context, inject('baseUrl'))
     const bus = host.bus
     const panelFails = new Set<string>()
-    for (const command of [
-      'get_installer_launch_locale',
-      'save_app_ui_locale',
-      'plugin:window|set_title',
-      'sync_native_menu',
-      'set_main_skip_taskbar',
-      'set_main_force_cursor_ignore',
-      'open_about_window',
-      'set_elevated_autostart',
-      'plugin:window|set_focusable',
-      'show_toast_overlay',
-      'plugin:window|start_dragging',
-      'plugin:window|start_resize_dragging',
-      'write_app_log',
-    ])
-      bus.handle(command, () => null)
-    bus.handle('plugin:window|get_all_windows', () => labels)
-    bus.handle('plugin:autostart|is_enabled', () => false)
-    bus.handle('is_internal_testing_build', () => false)
-    bus.handle('is_devtools_hotkeys_build', () => false)
-    bus.handle('is_force_update_locked', () => false)
-    bus.handle('load_key_press_count', () => 0)
-    bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
-    bus.handle('save_key_press_count', () => null)
+    await answerPetAndPanel(context, bus, labels)
+    for (const command of ['plugin:window|start_dragging', 'plugin:window|start_resize_dragging']) bus.handle(command, () => null)
     for (const command of ['close_panel_window', 'raise_panel_window_above_pets', 'set_panel_window_collapsed'])
       bus.handle(command, () => {
         if (panelFails.has(command)) throw `${command} failed`
         return null
       })
-    bus.handle('open_panel_window', (args) => {
-      const tab = (args.payload as { tab: unknown }).tab
-      setTimeout(() => bus.emitFromNative('panel-open-tab', tab, 'panel'), 0)
-      return null
-    })
-    await context.addInitScript(() => {
-      localStorage.setItem('nolumoxle-locale', 'en')
-      localStorage.setItem('about_startup_skip', '1')
-    })
     const pages: Record<string, Page> = {}
     const errors: string[] = []
     for (const label of labels) {

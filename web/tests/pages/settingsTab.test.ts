@@ -3,6 +3,8 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { answerPetAndPanel } from './petPanelBus'
+import { DEFAULT_SHORTCUTS } from './rootStartup'
 import { startDomesticPageServer } from './serve'
 import { standinControl } from './standin'
 
@@ -56,51 +58,24 @@ async function openProgram(options: { token?: string; baseUrl?: string } = {}): 
   contexts.push(context)
   const host = await createFakeIpcHost(context, baseUrl)
   const bus = host.bus
-  const shortcuts = {
-    gameMode: { modifiers: 0, key: 118 },
-    switchScreen: { modifiers: 0, key: 119 },
-    togglePet: { modifiers: 0, key: 120 },
-  }
+  const shortcuts = { ...DEFAULT_SHORTCUTS }
+  await answerPetAndPanel(context, bus, ['main', 'panel'])
   for (const command of [
-    'get_installer_launch_locale',
-    'save_app_ui_locale',
-    'plugin:window|set_title',
-    'sync_native_menu',
-    'set_main_skip_taskbar',
-    'set_main_force_cursor_ignore',
-    'open_about_window',
     'open_oss_notice_window',
     'open_login_window',
-    'set_elevated_autostart',
     'apply_main_window_position',
-    'plugin:window|set_focusable',
-    'show_toast_overlay',
     'plugin:window|start_dragging',
-    'write_app_log',
     'set_shortcut_capture',
     'close_panel_window',
     'raise_panel_window_above_pets',
     'set_panel_window_collapsed',
-    'save_key_press_count',
     'save_cumulative_click_count',
     'plugin:opener|open_url',
   ])
     bus.handle(command, () => null)
-  bus.handle('plugin:window|get_all_windows', () => ['main', 'panel'])
-  bus.handle('plugin:autostart|is_enabled', () => false)
   bus.handle('is_elevated_autostart_enabled', () => false)
-  bus.handle('is_internal_testing_build', () => false)
-  bus.handle('is_devtools_hotkeys_build', () => false)
-  bus.handle('is_force_update_locked', () => false)
-  bus.handle('load_key_press_count', () => 0)
-  bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
   bus.handle('get_app_shortcuts', () => shortcuts)
   bus.handle('set_app_shortcuts', (args) => Object.assign(shortcuts, args.config as object) && null)
-  bus.handle('open_panel_window', (args) => {
-    const tab = (args.payload as { tab: unknown }).tab
-    setTimeout(() => bus.emitFromNative('panel-open-tab', tab, 'panel'), 0)
-    return null
-  })
   if (options.token) {
     await context.addCookies([
       { name: 'fendral_infoToken', value: options.token, url: baseUrl },
@@ -116,8 +91,6 @@ async function openProgram(options: { token?: string; baseUrl?: string } = {}): 
       const text = box?.textContent?.trim()
       if (text && seen[seen.length - 1] !== text) seen.push(text)
     }).observe(document, { childList: true, subtree: true, characterData: true })
-    localStorage.setItem('nolumoxle-locale', 'en')
-    localStorage.setItem('about_startup_skip', '1')
   })
   const errors: string[] = []
   const consoleLines: string[] = []

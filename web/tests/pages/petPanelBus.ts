@@ -1,0 +1,38 @@
+// The pet page and the panel on one fake bus: what both ask at start answered
+// as a quiet desktop would, and the panel opening on a tab as the native side
+// does it. The panel window's own commands stay with the caller.
+
+import type { BrowserContext } from 'playwright-core'
+import type { FakeBus } from '../../shell/fakeBus'
+
+export async function answerPetAndPanel(context: BrowserContext, bus: FakeBus, windows: string[]): Promise<void> {
+  for (const command of [
+    'get_installer_launch_locale',
+    'save_app_ui_locale',
+    'plugin:window|set_title',
+    'sync_native_menu',
+    'set_main_skip_taskbar',
+    'set_main_force_cursor_ignore',
+    'open_about_window',
+    'set_elevated_autostart',
+    'plugin:window|set_focusable',
+    'show_toast_overlay',
+    'write_app_log',
+    'save_key_press_count',
+  ])
+    bus.handle(command, () => null)
+  bus.handle('plugin:window|get_all_windows', () => windows)
+  bus.handle('plugin:autostart|is_enabled', () => false)
+  for (const command of ['is_internal_testing_build', 'is_devtools_hotkeys_build', 'is_force_update_locked']) bus.handle(command, () => false)
+  bus.handle('load_key_press_count', () => 0)
+  bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
+  bus.handle('open_panel_window', (args) => {
+    const tab = (args.payload as { tab: unknown }).tab
+    setTimeout(() => bus.emitFromNative('panel-open-tab', tab, 'panel'), 0)
+    return null
+  })
+  await context.addInitScript(() => {
+    localStorage.setItem('nolumoxle-locale', 'en')
+    localStorage.setItem('about_startup_skip', '1')
+  })
+}
