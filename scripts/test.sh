@@ -6,8 +6,9 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${NOLU_BUILD_DIR:-$root/build}
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
-export NOLU_RESULTS_FILE=$results CI=${CI:-}
+failures=$(mktemp)
+trap 'rm -f "$results" "$failures"' EXIT
+export NOLU_RESULTS_FILE=$results NOLU_FAILURES_FILE=$failures CI=${CI:-}
 jobs=$(nproc)
 
 section() { printf '\n== %s\n' "$*"; }
@@ -30,6 +31,8 @@ if [ -n "$line" ]; then
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
   bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
   echo "ctest $((total - bad)) $bad" >>"$results"
+  sed -n '/The following tests FAILED:/,/^$/p' "$ctest_log" | grep -E '^\s+[0-9]+ - ' |
+    sed -E 's/^\s+[0-9]+ - /ctest    /' >>"$failures"
 else
   record_crash ctest
 fi
@@ -43,6 +46,9 @@ vitest_suite() {
   if [ -s "$report" ]; then
     node -e 'const r=require(process.argv[1]);console.log(process.argv[2], r.numPassedTests, r.numFailedTests + (r.success||r.numFailedTests?0:1))' \
       "$report" "$name" >>"$results"
+    node -e 'const r=require(process.argv[1]); for (const f of r.testResults) for (const t of f.assertionResults)
+      if (t.status === "failed") console.log(process.argv[2].padEnd(8), require("path").relative(process.argv[3], f.name) + ":", t.fullName)' \
+      "$report" "$name" "$root/web" >>"$failures"
   else
     record_crash "$name"
   fi
@@ -59,5 +65,7 @@ NOLU_BIN_DIR="$build_dir/bin" "$root/tests/e2e/run.sh" || true
 grep -q '^e2e ' "$results" || record_crash e2e
 
 section "summary"
+# The names of what failed come last but one, so the end of a long log shows them.
+[ ! -s "$failures" ] || { echo "failed:"; sed 's/^/  /' "$failures"; }
 awk '{ printf "%-8s %d passed, %d failed\n", $1, $2, $3; p += $2; f += $3 }
      END { printf "%d passed, %d failed\n", p, f; exit (f > 0) }' "$results"

@@ -26,6 +26,20 @@ wait_for_ipc() {
   fail "the bridge of $1 did not come up"
 }
 
+# wait_pet_listening: the pet page has laid the pet out and the program knows its
+# event listeners (they are registered in the same turn that shows the pet; one
+# command of that page answered after it means the program has taken them).
+wait_pet_listening() {
+  local i
+  for ((i = 0; i < 150; i++)); do
+    [ "$(js "$main" 'document.querySelector(".pet-dock")?.style.display !== "none" && !!document.querySelector(".plim-stack__face")')" = true ] &&
+      break
+    sleep 0.2
+  done
+  [ "$i" -lt 150 ] || fail "the pet page did not lay the pet out"
+  js "$main" "__NOLU_IPC__.invoke('get_app_shortcuts').then(() => true)" >/dev/null
+}
+
 # click_element WINDOW PAGE SELECTOR: a real click at the middle of the page's element, shown in that window.
 click_element() {
   local xy x y origin

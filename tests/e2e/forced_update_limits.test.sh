@@ -31,6 +31,8 @@ source "$(dirname "$0")/update_lib.sh"
 pad=$((12 * 1024 * 1024))
 start_companion
 expect_key_taken "$probe" F7
+# The hotkey is taken at start; the page acts on it once it listens.
+wait_pet_listening
 
 # game_mode_is ON: the pet page stored it and its menu sync reached the program
 # (the sync follows a shortcut read; two later calls of this page come after both).

@@ -42,6 +42,7 @@ wait_exit() {
 start_companion
 wait_event heartbeat
 wait_count 0
+wait_pet_listening
 xdotool mousemove 40 40
 for ((i = 0; i < 30; i++)); do xdotool key --delay 0 x; done
 wait_count 30

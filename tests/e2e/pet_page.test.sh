@@ -30,11 +30,7 @@ stored_count() {
 }
 wait_pet_ready() {
   wait_count "${1:-0}"
-  for ((i = 0; i < 50; i++)); do
-    [ "$(js "$main" 'document.querySelector(".pet-dock")?.style.display !== "none" && !!document.querySelector(".plim-stack__face")')" = true ] && return 0
-    sleep 0.2
-  done
-  fail "the pet was not drawn"
+  wait_pet_listening
 }
 
 start_companion

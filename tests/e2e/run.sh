@@ -76,6 +76,7 @@ report_one() {
     passed=$((passed + 1)); echo "PASS $name (${took}s)"
   else
     failed=$((failed + 1)); echo "FAIL $name (exit $status, ${took}s); output:"
+    [ -z "${NOLU_FAILURES_FILE:-}" ] || echo "e2e      $name" >>"$NOLU_FAILURES_FILE"
     sed 's/^/    /' "$out_root/$name/output.log" | tail -n 40
   fi
 }
