@@ -184,15 +184,17 @@ TEST_F(HttpsCheck, manifest_faults_end_the_check_as_the_outcome_table_says) {
 
 TEST_F(HttpsCheck, a_slow_body_fails_at_the_time_limit) {
   manifest_mode("slow");
+  // Long enough for the TLS handshake with the stand-in on a busy machine, so
+  // the limit falls on the body.
   Updater limited = test_updater({standin().manifest_url()});
-  limited.timeout = Duration::from_millis(1500);
-  environment_.default_time_limit = std::chrono::milliseconds(1500);
+  limited.timeout = Duration::from_millis(3000);
+  environment_.default_time_limit = std::chrono::milliseconds(3000);
   for (const bool own_limit : {true, false}) {
     const auto started = Clock::now();
     const std::string error = check_error(own_limit ? limited : test_updater({standin().manifest_url()}));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     EXPECT_TRUE(error.starts_with("error reading the response body: Operation timed out")) << error;
-    EXPECT_GE(took, 1400) << "ended before its limit";
+    EXPECT_GE(took, 2900) << "ended before its limit";
     EXPECT_LT(took, 15000) << "outlived its limit";
   }
 }
