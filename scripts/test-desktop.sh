@@ -68,12 +68,22 @@ xcompmgr >"$work/xcompmgr.log" 2>&1 &
 pids+=($!)
 wait_for "xcompmgr" 'xwininfo -root -children | grep -q "\"xcompmgr\""'
 
-trayer "${tray_monitor[@]}" --edge bottom --align right --widthtype request --height "$taskbar_height" \
-  --SetDockType true --SetPartialStrut true --expand true --transparent false \
-  --tint 0x283040 >"$work/trayer.log" 2>&1 &
-pids+=($!)
+start_tray() {
+  trayer "${tray_monitor[@]}" --edge bottom --align right --widthtype request --height "$taskbar_height" \
+    --SetDockType true --SetPartialStrut true --expand true --transparent false \
+    --tint 0x283040 >>"$work/trayer.log" 2>&1 &
+  tray_pid=$!
+  pids+=("$tray_pid")
+}
 screen_height=${geometry#*x}; screen_height=${screen_height%%x*}
-wait_for "trayer" "xprop -root _NET_WORKAREA | grep -qE ', $((screen_height - taskbar_height))(,|\$)'"
+tray_reserved="xprop -root _NET_WORKAREA | grep -qE ', $((screen_height - taskbar_height))(,|\$)'"
+start_tray
+# On a starved machine the strut can go unseen; a second tray gets another chance.
+if ! wait_for "trayer" "$tray_reserved" 2>>"$work/first-tray.log"; then
+  kill "$tray_pid" 2>/dev/null || true
+  start_tray
+  wait_for "trayer (second start)" "$tray_reserved"
+fi
 
 export NOLU_TEST_DESKTOP=1
 echo "test-desktop: DISPLAY=$DISPLAY ready ($geometry, $monitors monitor(s), taskbar $taskbar_height px)" >&2
