@@ -106,3 +106,37 @@ describe('the exchange tab with the pet page', { timeout: 90_000 }, () => {
     await shoot(panel, 'bag-new-after-synthesis')
   })
 })
+
+describe('the atlas tab with the pet page', { timeout: 90_000 }, () => {
+  it('a failed atlas load leaves an empty tab with the failure toast, and opening the tab again asks anew', async () => {
+    const atlasRequests = async () => ((await standinControl(origin(), 'requests')) as Array<{ path: string }>).filter((r) => r.path === '/api/common/atlas').length
+    // The client sends the atlas request once more after a failure: two faults fail one load.
+    const failNextLoad = () => standinControl(origin(), 'faults', { path: '/api/common/atlas', httpStatus: 500, times: 2 })
+    const toastText = (page: Page) => page.evaluate(() => document.querySelector('#my-toast .toast-text')?.textContent ?? null)
+    await failNextLoad()
+    const { program } = await loggedInProgram([{ asset_id: 1501001, quantity: 1 }], { character_asset_id: 1501001, emote_asset_ids: [] })
+    const panel = await openTab(program, 'atlas')
+    await expect.poll(atlasRequests).toBe(2)
+    await expect.poll(() => toastText(panel)).not.toBeNull()
+    await expect.poll(() => panel.locator('.atlas-tab .ui-loading').count()).toBe(0)
+    expect(await panel.locator('.atlas-tab .type-tabs__tab').count()).toBe(4)
+    expect(await panel.locator('.atlas-item').count()).toBe(0)
+    await shoot(panel, 'atlas-load-failed')
+
+    // Back to the atlas from another tab: a new load, failing again.
+    await failNextLoad()
+    await openTab(program, 'bag')
+    await openTab(program, 'atlas')
+    await expect.poll(atlasRequests).toBe(4)
+    await expect.poll(() => panel.locator('.atlas-tab .ui-loading').count()).toBe(0)
+    expect(await panel.locator('.atlas-item').count()).toBe(0)
+
+    // Closed and opened again on the atlas: this load gets through, the owned skin among the entries.
+    await panel.locator('.panel-close').click()
+    await openTab(program, 'atlas')
+    await expect.poll(atlasRequests).toBe(5)
+    await panel.locator('.atlas-item[data-asset-id="1501001"]').waitFor()
+    expect(await panel.locator('.atlas-item').count()).toBeGreaterThan(1)
+    await shoot(panel, 'atlas-after-retry')
+  })
+})
