@@ -7,7 +7,7 @@ import { standinCall, standinControl, standinLogInBob } from './standin'
 // the stand-in: looks change on the service and come back in the next state.
 const SHOTS = process.env.PANEL_SHOTS_DIR ?? ''
 
-const { openProgram, actionsOf } = panelTestPrograms()
+const { openProgram, actionsOf, emitted } = panelTestPrograms()
 const origin = () => inject('standinOrigin')
 
 /** Bob logged in, with a bag and a worn look; the program opened on the bag tab. */
@@ -104,5 +104,49 @@ describe('the exchange tab with the pet page', { timeout: 90_000 }, () => {
     await openTab(program, 'bag')
     await panel.locator(`.atlas-item[data-asset-id="${prize.asset_id}"] .atlas-item__new`).waitFor()
     await shoot(panel, 'bag-new-after-synthesis')
+  })
+})
+
+describe('the atlas tab with the pet page', { timeout: 90_000 }, () => {
+  it('a failed atlas load leaves an empty tab with the failure toast, and opening the tab again asks anew', async () => {
+    const atlasRequests = async () => ((await standinControl(origin(), 'requests')) as Array<{ path: string }>).filter((r) => r.path === '/api/common/atlas').length
+    // The client sends the atlas request once more after a failure: two faults fail one load.
+    const failNextLoad = () => standinControl(origin(), 'faults', { path: '/api/common/atlas', httpStatus: 500, times: 2 })
+    // Each load sends two requests on a loaded machine: wait generously.
+    const poll = <T>(probe: () => T | Promise<T>) => expect.poll(probe, { timeout: 15_000 })
+    // A load ends when the pet page streams its loading flag off after the load's requests.
+    const lastState = (program: Program) =>
+      emitted(program.host, 'plim-panel-state').at(-1)?.payload as { atlasListLoading?: boolean; atlasListStatus?: string; panelUiEpoch?: number } | undefined
+    const loadEnded = (program: Program, requests: number) =>
+      poll(async () => ((await atlasRequests()) === requests && lastState(program)?.atlasListLoading === false ? lastState(program)?.atlasListStatus : 'running'))
+    const toastText = (page: Page) => page.evaluate(() => document.querySelector('#my-toast .toast-text')?.textContent ?? null)
+    await failNextLoad()
+    const { program } = await loggedInProgram([{ asset_id: 1501001, quantity: 1 }], { character_asset_id: 1501001, emote_asset_ids: [] })
+    const panel = await openTab(program, 'atlas')
+    await loadEnded(program, 2).toBe('failed')
+    await poll(() => toastText(panel)).not.toBeNull()
+    await poll(() => panel.locator('.atlas-tab .ui-loading').count()).toBe(0)
+    expect(await panel.locator('.atlas-tab .type-tabs__tab').count()).toBe(4)
+    expect(await panel.locator('.atlas-item').count()).toBe(0)
+    await shoot(panel, 'atlas-load-failed')
+
+    // Back to the atlas from another tab: a new load, failing again.
+    await failNextLoad()
+    await openTab(program, 'bag')
+    await openTab(program, 'atlas')
+    await loadEnded(program, 4).toBe('failed')
+    await poll(() => panel.locator('.atlas-tab .ui-loading').count()).toBe(0)
+    expect(await panel.locator('.atlas-item').count()).toBe(0)
+
+    // Closed and opened again on the atlas: this load gets through, the owned skin among the entries.
+    const epoch = lastState(program)?.panelUiEpoch ?? 0
+    await panel.locator('.panel-close').click()
+    // Every close starts a new panel epoch; reopening before the pet page saw the close would race it.
+    await poll(() => (lastState(program)?.panelUiEpoch ?? 0) > epoch).toBe(true)
+    await openTab(program, 'atlas')
+    await loadEnded(program, 5).toBe('ready')
+    await panel.locator('.atlas-item[data-asset-id="1501001"]').waitFor()
+    expect(await panel.locator('.atlas-item').count()).toBeGreaterThan(1)
+    await shoot(panel, 'atlas-after-retry')
   })
 })

@@ -216,6 +216,35 @@ describe('native pointer', { timeout: SLOW_MS }, () => {
     expect(await box(pet, '.pet-dock-content')).toEqual(start)
     expect(pet.host.bus.callsTo('set_native_input_cursor').map((c) => c.args.kind)).not.toContain('grab')
   })
+
+  it('the lowest button of an open emote fan lies above the left chest button and takes the press there', async () => {
+    const pet = await openPet()
+    await poll(() => pet.page.locator('.reward-btn').count()).toBe(2)
+    await native(pet, ['mouse-move', centre(await box(pet, '.plim-wrap'))], ['mouse-button', { button: 'left', action: 'press' }], ['mouse-button', { button: 'left', action: 'release' }])
+    await settle(pet, 100)
+    await poll(() => pet.page.locator('.emotion-menu--open .emotion-dot').count()).toBe(5)
+    // The buttons spring into their slots on real time: wait until the lowest one rests.
+    const lowest = '.emotion-dot-slot--1 .emotion-dot'
+    await poll(async () => {
+      const before = JSON.stringify(await box(pet, lowest))
+      await pet.page.waitForTimeout(150)
+      return before === JSON.stringify(await box(pet, lowest))
+    }).toBe(true)
+    const dot = await box(pet, lowest)
+    const chest = await box(pet, '.reward-anchor--left .reward-btn')
+    const at = centre(dot)
+    expect(inside(chest, { left: at.x, top: at.y, width: 0, height: 0 })).toBe(true)
+    if (process.env.PET_SHOT) await pet.page.screenshot({ path: process.env.PET_SHOT.replace(/\.png$/, '-fan-over-chest.png') })
+    const hit = await pet.page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest('.emotion-dot-slot')?.className ?? null, at)
+    expect(hit).toContain('emotion-dot-slot--1')
+    // The rest of the chest still takes the pointer.
+    const beside = { x: Math.round(chest.left + chest.width * 0.8), y: Math.round(chest.top + chest.height * 0.8) }
+    expect(await pet.page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest('.reward-btn')?.getAttribute('data-side') ?? null, beside)).toBe('left')
+    // A routed click there sends the emote, not the chest.
+    await native(pet, ['mouse-move', at], ['mouse-button', { button: 'left', action: 'press' }], ['mouse-button', { button: 'left', action: 'release' }])
+    await poll(() => pet.page.locator('.local-emotion-bubble').count()).toBe(1)
+    expect(await pet.page.locator('.local-emotion-bubble').getAttribute('src')).toMatch(/emote_idle/)
+  })
 })
 
 describe('tray and settings reactions', { timeout: SLOW_MS }, () => {
