@@ -30,8 +30,15 @@ Status spawn_detached(const std::filesystem::path& program, const std::vector<st
   posix_spawnattr_init(&attributes);
   // Its own session: the installer outlives the program that started it.
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  // Nothing but the standard streams: an inherited listening socket (the
+  // debugging port, the single-instance socket) would stay open in the
+  // installer after this program has quit.
+  posix_spawn_file_actions_t descriptors;
+  posix_spawn_file_actions_init(&descriptors);
+  posix_spawn_file_actions_addclosefrom_np(&descriptors, 3);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  const int error = posix_spawn(&pid, program.c_str(), &descriptors, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&descriptors);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return fail(std::strerror(error));
   return ok_status();

@@ -18,7 +18,8 @@ namespace nolu::updater {
 
 /// Starts the program in a session of its own, with the arguments after
 /// argv[0] (which is the program), inheriting environment, folder and
-/// standard streams; does not wait. The system's text when it cannot start.
+/// standard streams and no other descriptor; does not wait. The system's text
+/// when it cannot start.
 Status spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
 
 /// The update under `update_rid` and the bytes under `bytes_rid`, installed;
