@@ -14,7 +14,18 @@ namespace {
 TEST(SpawnDetached, the_started_program_holds_none_of_our_descriptors) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);  // inheritable: no close-on-exec
-  ASSERT_TRUE(spawn_detached("/bin/sleep", {"5"}).ok());
+  // The sleeper gets /dev/null as its streams, so it keeps no test runner waiting on ours.
+  const int out = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+  const int err = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  ::dup2(null, 1);
+  ::dup2(null, 2);
+  const Status started = spawn_detached("/bin/sleep", {"5"});
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  for (int fd : {out, err, null}) ::close(fd);
+  ASSERT_TRUE(started.ok()) << started.error();
   ::close(ends[1]);
   // With the write end inherited, the read end would see no end of file
   // until the sleeper ends.
