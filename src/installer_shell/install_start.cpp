@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 #include "installer_shell/debug_log.h"
-#include "installer_shell/executable_digest.h"
+#include "installer_shell/install_files.h"
 #include "installer_shell/install_path_checks.h"
 #include "installer_shell/payload_metadata.h"
 #include "lib/storage/registry_store.h"
@@ -21,10 +20,6 @@ namespace nolu::installer_shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string system_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 bool names_regular_file(const fs::path& path) {
   struct stat info {};
@@ -39,38 +34,36 @@ bool is_program_name(const std::string& name) {
   return true;
 }
 
-// Creates `name` in our own folder exclusively, never through a link (a
-// leftover of an earlier run is removed first), and writes `bytes`.
-Status write_private_file(const fs::path& folder, const std::string& name, std::string_view bytes,
-                          mode_t mode) {
-  const fs::path path = folder / name;
-  (void)::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return fail(system_error_text(errno));
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int code = written < 0 ? errno : ENOSPC;
-      ::close(fd);
-      (void)::unlink(path.c_str());
-      return fail(system_error_text(code));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int code = errno;
-    (void)::unlink(path.c_str());
-    return fail(system_error_text(code));
-  }
-  return ok_status();
+// While the package is checked and written the status climbs from 0 to 4;
+// 5 follows once both files are in place.
+std::uint8_t writing_percent(std::size_t done, std::size_t total) {
+  if (total == 0) return 0;
+  return static_cast<std::uint8_t>(std::min<std::size_t>(4, done * 5 / total));
 }
 
-std::string progress_file_name() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto nanos =
-      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
-  return "nsis-progress-" + std::to_string(::getpid()) + "-" + std::to_string(nanos) + ".status";
+// On the install's own thread: the files, then the worker. A failure here
+// frees the flag and the lock before the page is told, so it may retry at once.
+void write_files_then_run(InstallerRunState& state, const InstallStartServices& services,
+                          const fs::path& temp_folder, SilentInstallJob job, int lock) {
+  std::uint8_t shown = 0;
+  auto files = write_install_files(temp_folder, services.package, job.package_sha256,
+                                   [&](std::size_t done, std::size_t total) {
+                                     const std::uint8_t percent = writing_percent(done, total);
+                                     if (percent <= shown) return;
+                                     shown = percent;
+                                     emit_installer_status(state, services.emit_status, "preparing", percent,
+                                                           "正在准备安装");
+                                   });
+  if (!files) {
+    state.running.exchange(false);
+    ::close(lock);
+    emit_installer_status(state, services.emit_status, "failed", 0, files.error());
+    return;
+  }
+  job.installer_path = files.value().installer_path;
+  job.progress_path = files.value().progress_path;
+  emit_installer_status(state, services.emit_status, "preparing", 5, "正在准备安装");
+  services.run_worker(std::move(job), lock);
 }
 
 }  // namespace
@@ -143,28 +136,13 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
     std::lock_guard guard(state.result_lock);
     state.result.reset();
   }
-
-  // A damaged payload never runs: its digest is checked before it is written.
   auto package_digest = read_package_digest(services.metadata);
   if (!package_digest)
     return give_up("INSTALL_PAYLOAD_EXTRACT_FAILED", "the metadata holds no package digest");
-  ExecutableDigester digester;
-  digester.update(services.package);
-  if (!digest_matches(package_digest.value(), digester.finish()))
-    return give_up("INSTALL_PAYLOAD_EXTRACT_FAILED", "the carried package does not match its digest");
-  if (Status written = write_private_file(temp_folder.value(), "NoluMoxleSetup.exe", services.package, 0700);
-      !written)
-    return give_up("INSTALL_PAYLOAD_EXTRACT_FAILED", written.error());
-  const std::string progress_name = progress_file_name();
-  if (Status created = write_private_file(temp_folder.value(), progress_name, {}, 0600); !created)
-    return give_up("INSTALL_PROGRESS_CHANNEL_FAILED", created.error());
 
-  emit_installer_status(state, services.emit_status, "preparing", 5, "正在准备安装");
   SilentInstallJob job;
   job.install_dir = folder;
   job.ota_update = payload.ota_update;
-  job.installer_path = temp_folder.value() / "NoluMoxleSetup.exe";
-  job.progress_path = temp_folder.value() / progress_name;
   job.forwarded_args = mode.args;
   job.restart_requested = mode.restart_requested;
   job.expected_main_binary_sha256 = expected.value();
@@ -173,7 +151,11 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
   job.desktop_shortcut_flag = payload.create_desktop_shortcut ? "1" : "0";
   job.start_menu_shortcut_flag = payload.create_start_menu_shortcut ? "1" : "0";
   job.app_identifier = payload.domestic ? "com.fendral.nolumoxle.cn" : "com.fendral.nolumoxle.global";
-  services.start_worker(std::move(job), lock);
+  // Stored before the answer: the page's first poll never sees the end of an earlier run.
+  emit_installer_status(state, services.emit_status, "preparing", 0, "正在准备安装");
+  services.start_thread([&state, services, temp = temp_folder.value(), job = std::move(job), lock]() mutable {
+    write_files_then_run(state, services, temp, std::move(job), lock);
+  });
   return ok_status();
 }
 

@@ -24,8 +24,12 @@ struct InstallStartServices {
   EnvLookup env;
   uid_t uid = 0;
   std::filesystem::path registry_folder;
-  /// Starts the worker on a thread of its own with the prepared job.
-  std::function<void(SilentInstallJob job, int lock_fd)> start_worker;
+  /// Runs `task` on a new thread of its own, detached: the package is checked
+  /// and written there, never on the thread that answers the page.
+  std::function<void(std::function<void()> task)> start_thread;
+  /// Runs the worker with the prepared job on the calling thread; it releases
+  /// the lock when it ends.
+  std::function<void(SilentInstallJob job, int lock_fd)> run_worker;
   std::function<void(std::string_view)> debug_log;
   StatusEventSink emit_status;
 };
@@ -38,9 +42,12 @@ Result<std::filesystem::path> resolve_update_folder(const InstallerLaunchMode& m
                                                     const std::filesystem::path& registry_folder);
 
 /// start_silent_nsis_install: settles and checks the folder, reads the
-/// metadata, takes the per-user install lock and the running flag, writes the
-/// package (checked against its digest) and a new progress file into the
-/// per-user temporary folder, emits "preparing", 5 and starts the worker.
+/// metadata, takes the per-user install lock and the running flag, emits
+/// "preparing", 0 and answers once a thread of its own runs the rest: the
+/// package (checked against its digest) and a new progress file are written
+/// into the per-user temporary folder with the status climbing to 4, then
+/// "preparing", 5 is emitted and the worker runs. A failure there frees the
+/// flag and the lock and ends in the status "failed" with its code.
 Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunchMode& mode,
                                  const StartSilentNsisPayload& payload, const InstallStartServices& services);
 

@@ -5,10 +5,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "installer_shell/executable_digest.h"
 #include "installer_shell/install_launch.h"
@@ -35,32 +40,45 @@ class InstallStart : public ::testing::Test {
   std::optional<SilentInstallJob> started;
   std::vector<int> locks;
   std::vector<std::string> phases;
-  const std::string package = "#!/bin/sh\nexit 0\n";
+  std::function<void()> install_thread;
+  std::string package = "#!/bin/sh\nexit 0\n";
   std::string metadata;
   InstallStartServices services;
 
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "nolu-start-XXXXXX").string();
     root = ::mkdtemp(pattern.data());
-    metadata =
-        R"({"sha256":")" + digest_of(package) + R"(","main_binary_sha256":")" + std::string(64, 'a') + "\"}";
-    services.package = package;
-    services.metadata = metadata;
+    use_package(package);
     services.env = [this](const std::string& name) -> std::optional<std::string> {
       if (name == "TMPDIR") return (root / "tmp").string();
       return std::nullopt;
     };
     services.uid = ::getuid();
     services.registry_folder = root / "registry";
-    services.start_worker = [this](SilentInstallJob job, int lock) {
+    services.start_thread = [this](std::function<void()> task) { install_thread = std::move(task); };
+    services.run_worker = [this](SilentInstallJob job, int lock) {
       started = std::move(job);
       locks.push_back(lock);
     };
     services.debug_log = [](std::string_view) {};
     services.emit_status = [this](const std::string&, const std::string&, const nlohmann::json& status) {
-      phases.push_back(status["phase"].get<std::string>() + "/" +
-                       std::to_string(status["percent"].get<int>()));
+      const std::string phase = status["phase"].get<std::string>();
+      phases.push_back(phase + "/" +
+                       (phase == "failed" ? status["message"].get<std::string>()
+                                          : std::to_string(status["percent"].get<int>())));
     };
+  }
+  void use_package(std::string bytes) {
+    package = std::move(bytes);
+    metadata =
+        R"({"sha256":")" + digest_of(package) + R"(","main_binary_sha256":")" + std::string(64, 'a') + "\"}";
+    services.package = package;
+    services.metadata = metadata;
+  }
+  // Runs what the start handed to the install's own thread.
+  void run_install_thread() {
+    ASSERT_TRUE(install_thread);
+    std::exchange(install_thread, nullptr)();
   }
   void TearDown() override {
     for (int lock : locks) ::close(lock);
@@ -78,9 +96,10 @@ class InstallStart : public ::testing::Test {
 TEST_F(InstallStart, WritesThePackageAndAnEmptyProgressFileThenStartsTheWorker) {
   const fs::path folder = root / "Nolu apps";
   ASSERT_EQ(outcome(start_silent_nsis_install(state, mode, request(folder.string()), services)), "ok");
+  run_install_thread();
   ASSERT_TRUE(started);
   EXPECT_TRUE(state.running);
-  EXPECT_EQ(phases, std::vector<std::string>{"preparing/5"});
+  EXPECT_EQ(phases, (std::vector<std::string>{"preparing/0", "preparing/2", "preparing/4", "preparing/5"}));
   EXPECT_EQ(started->install_dir, folder);
   EXPECT_EQ(started->installer_path, temp_folder() / "NoluMoxleSetup.exe");
   EXPECT_EQ(fs::file_size(started->installer_path), package.size());
@@ -97,6 +116,40 @@ TEST_F(InstallStart, WritesThePackageAndAnEmptyProgressFileThenStartsTheWorker) 
             "INSTALL_ALREADY_RUNNING");
 }
 
+TEST_F(InstallStart, AnswersBeforeThePackageIsWrittenAndReportsItsProgressInOrder) {
+  use_package("#!/bin/sh\nexit 0\n" + std::string(std::size_t{8} << 20, '#'));
+  std::promise<void> answered;
+  std::shared_future<void> may_go_on = answered.get_future().share();
+  std::mutex seen_lock;
+  const auto record = services.emit_status;
+  // The writer is held at its first step until the caller has its answer (a
+  // writer on the caller's thread goes on after a while, and the checks fail).
+  services.emit_status = [&](const std::string& label, const std::string& event, const nlohmann::json& status) {
+    if (status["percent"].get<int>() > 0) may_go_on.wait_for(std::chrono::seconds(2));
+    std::lock_guard guard(seen_lock);
+    record(label, event, status);
+  };
+  std::thread writer;
+  services.start_thread = [&](std::function<void()> task) { writer = std::thread(std::move(task)); };
+
+  ASSERT_EQ(outcome(start_silent_nsis_install(state, mode, request((root / "x").string()), services)), "ok");
+  {
+    std::lock_guard guard(seen_lock);
+    EXPECT_EQ(phases, std::vector<std::string>{"preparing/0"});
+  }
+  EXPECT_EQ(current_installer_status(state).percent, 0);
+  EXPECT_TRUE(state.running) << "the window must stay unclosable while the package is written";
+  EXPECT_FALSE(started);
+  answered.set_value();
+  writer.join();
+
+  EXPECT_EQ(phases, (std::vector<std::string>{"preparing/0", "preparing/1", "preparing/2", "preparing/3",
+                                              "preparing/4", "preparing/5"}));
+  ASSERT_TRUE(started);
+  EXPECT_EQ(fs::file_size(started->installer_path), package.size());
+  EXPECT_TRUE(state.running);
+}
+
 TEST_F(InstallStart, RefusesASecondInstallerOfTheSameUser) {
   fs::create_directories(temp_folder());
   const int other = take_install_lock(temp_folder());
@@ -111,9 +164,14 @@ TEST_F(InstallStart, RefusesASecondInstallerOfTheSameUser) {
 TEST_F(InstallStart, NeverWritesADamagedPackage) {
   const std::string damaged = "#!/bin/sh\nexit 1\n";
   services.package = damaged;
-  EXPECT_EQ(outcome(start_silent_nsis_install(state, mode, request((root / "x").string()), services)),
-            "INSTALL_PAYLOAD_EXTRACT_FAILED");
+  ASSERT_EQ(outcome(start_silent_nsis_install(state, mode, request((root / "x").string()), services)), "ok");
+  run_install_thread();
+  // The page is told only once the flag and the lock are free.
+  EXPECT_EQ(phases.back(), "failed/INSTALL_PAYLOAD_EXTRACT_FAILED");
   EXPECT_FALSE(state.running);
+  const int lock = take_install_lock(temp_folder());
+  EXPECT_GE(lock, 0);
+  ::close(lock);
   EXPECT_FALSE(fs::exists(temp_folder() / "NoluMoxleSetup.exe"));
   EXPECT_FALSE(started);
   EXPECT_EQ(outcome(start_silent_nsis_install(state, mode, request("relative"), services)),
