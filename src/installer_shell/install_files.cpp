@@ -18,9 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Small enough that the progress moves several times a second on a slow disk.
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-
 std::string system_error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
@@ -28,13 +25,13 @@ std::string system_error_text(int code) {
 // Creates `name` in our own folder exclusively, never through a link (a
 // leftover of an earlier run is removed first), and writes `bytes`.
 Status write_private_file(const fs::path& folder, const std::string& name, std::string_view bytes,
-                          mode_t mode, const std::function<void(std::size_t)>& written_block) {
+                          mode_t mode) {
   const fs::path path = folder / name;
   (void)::unlink(path.c_str());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return fail(system_error_text(errno));
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kBlockSize));
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       const int code = written < 0 ? errno : ENOSPC;
@@ -43,7 +40,6 @@ Status write_private_file(const fs::path& folder, const std::string& name, std::
       return fail(system_error_text(code));
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
-    if (written_block) written_block(static_cast<std::size_t>(written));
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     const int code = errno;
@@ -63,30 +59,17 @@ std::string progress_file_name() {
 }  // namespace
 
 Result<InstallFiles> write_install_files(const fs::path& temp_folder, std::string_view package,
-                                         const std::string& package_sha256,
-                                         const InstallFilesProgress& progress) {
-  const std::size_t total = package.size() * 2;
-  std::size_t done = 0;
-  const auto advance = [&](std::size_t bytes) {
-    done += bytes;
-    if (progress) progress(done, total);
-  };
-
+                                         const std::string& package_sha256) {
   // A damaged payload never runs: its digest is checked before it is written.
   ExecutableDigester digester;
-  for (std::string_view rest = package; !rest.empty();) {
-    const std::string_view block = rest.substr(0, kBlockSize);
-    digester.update(block);
-    rest.remove_prefix(block.size());
-    advance(block.size());
-  }
+  digester.update(package);
   if (!digest_matches(package_sha256, digester.finish()))
     return fail(format_install_error("INSTALL_PAYLOAD_EXTRACT_FAILED",
                                      "the carried package does not match its digest"));
-  if (Status written = write_private_file(temp_folder, "NoluMoxleSetup.exe", package, 0700, advance); !written)
+  if (Status written = write_private_file(temp_folder, "NoluMoxleSetup.exe", package, 0700); !written)
     return fail(format_install_error("INSTALL_PAYLOAD_EXTRACT_FAILED", written.error()));
   const std::string progress_name = progress_file_name();
-  if (Status created = write_private_file(temp_folder, progress_name, {}, 0600, {}); !created)
+  if (Status created = write_private_file(temp_folder, progress_name, {}, 0600); !created)
     return fail(format_install_error("INSTALL_PROGRESS_CHANNEL_FAILED", created.error()));
   return InstallFiles{temp_folder / "NoluMoxleSetup.exe", temp_folder / progress_name};
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,17 +14,12 @@ struct InstallFiles {
   std::filesystem::path progress_path;
 };
 
-/// Told the bytes handled so far out of `total`: the package is read once for
-/// its digest and once more to write it, so `total` is twice its size.
-using InstallFilesProgress = std::function<void(std::size_t done, std::size_t total)>;
-
 /// Checks the carried package against `package_sha256`, writes it as
 /// NoluMoxleSetup.exe (a damaged package is never written, a partial one is
 /// removed) and creates a new empty progress file, both in `temp_folder`.
 /// Fails with the bare code, the detail written to the debug log:
 /// "INSTALL_PAYLOAD_EXTRACT_FAILED" or "INSTALL_PROGRESS_CHANNEL_FAILED".
 Result<InstallFiles> write_install_files(const std::filesystem::path& temp_folder, std::string_view package,
-                                         const std::string& package_sha256,
-                                         const InstallFilesProgress& progress);
+                                         const std::string& package_sha256);
 
 }  // namespace nolu::installer_shell

@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdint>
+#include <exception>
 
 #include "installer_shell/debug_log.h"
 #include "installer_shell/install_files.h"
 #include "installer_shell/install_path_checks.h"
 #include "installer_shell/payload_metadata.h"
+#include "lib/commands/command_dispatcher.h"
 #include "lib/storage/registry_store.h"
 #include "updater/unicode_trim.h"
 
@@ -34,35 +34,36 @@ bool is_program_name(const std::string& name) {
   return true;
 }
 
-// While the package is checked and written the status climbs from 0 to 4;
-// 5 follows once both files are in place.
-std::uint8_t writing_percent(std::size_t done, std::size_t total) {
-  if (total == 0) return 0;
-  return static_cast<std::uint8_t>(std::min<std::size_t>(4, done * 5 / total));
+// Writes the files and reports "preparing", 5; a fault escaping it becomes a
+// failure like any other, so the page is always answered.
+Status prepare_install(InstallerRunState& state, const InstallStartServices& services,
+                       const fs::path& temp_folder, SilentInstallJob& job) {
+  try {
+    auto files = write_install_files(temp_folder, services.package, job.package_sha256);
+    if (!files) return fail(files.error());
+    job.installer_path = files.value().installer_path;
+    job.progress_path = files.value().progress_path;
+    emit_installer_status(state, services.emit_status, "preparing", 5, "正在准备安装");
+    return ok_status();
+  } catch (const std::exception& fault) {
+    return fail(handler_failed_error("start_silent_nsis_install", fault.what()));
+  } catch (...) {
+    return fail(handler_failed_error("start_silent_nsis_install", "unknown exception"));
+  }
 }
 
-// On the install's own thread: the files, then the worker. A failure here
-// frees the flag and the lock before the page is told, so it may retry at once.
-void write_files_then_run(InstallerRunState& state, const InstallStartServices& services,
-                          const fs::path& temp_folder, SilentInstallJob job, int lock) {
-  std::uint8_t shown = 0;
-  auto files = write_install_files(temp_folder, services.package, job.package_sha256,
-                                   [&](std::size_t done, std::size_t total) {
-                                     const std::uint8_t percent = writing_percent(done, total);
-                                     if (percent <= shown) return;
-                                     shown = percent;
-                                     emit_installer_status(state, services.emit_status, "preparing", percent,
-                                                           "正在准备安装");
-                                   });
-  if (!files) {
+// On the install's own thread: the files, the answer, then the worker. A
+// failure frees the flag and the lock before the page is told, so it may retry at once.
+void prepare_then_run(InstallerRunState& state, const InstallStartServices& services,
+                      const fs::path& temp_folder, SilentInstallJob job, int lock,
+                      const framework::Responder& answer) {
+  if (Status prepared = prepare_install(state, services, temp_folder, job); !prepared) {
     state.running.exchange(false);
     ::close(lock);
-    emit_installer_status(state, services.emit_status, "failed", 0, files.error());
+    answer.reject(prepared.error());
     return;
   }
-  job.installer_path = files.value().installer_path;
-  job.progress_path = files.value().progress_path;
-  emit_installer_status(state, services.emit_status, "preparing", 5, "正在准备安装");
+  answer.resolve(nullptr);
   services.run_worker(std::move(job), lock);
 }
 
@@ -101,8 +102,8 @@ Result<fs::path> resolve_update_folder(const InstallerLaunchMode& mode, bool dom
 }
 
 Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunchMode& mode,
-                                 const StartSilentNsisPayload& payload,
-                                 const InstallStartServices& services) {
+                                 const StartSilentNsisPayload& payload, const InstallStartServices& services,
+                                 const framework::Responder& answer) {
   fs::path folder;
   if (payload.ota_update) {
     auto resolved = resolve_update_folder(mode, payload.domestic, services.registry_folder);
@@ -127,10 +128,10 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
     ::close(lock);
     return fail("INSTALL_ALREADY_RUNNING");
   }
-  const auto give_up = [&](std::string_view code, std::string_view detail) {
+  const auto give_up_with = [&](std::string error) {
     state.running.exchange(false);
     ::close(lock);
-    return fail(format_install_error(code, detail));
+    return fail(std::move(error));
   };
   {
     std::lock_guard guard(state.result_lock);
@@ -138,7 +139,8 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
   }
   auto package_digest = read_package_digest(services.metadata);
   if (!package_digest)
-    return give_up("INSTALL_PAYLOAD_EXTRACT_FAILED", "the metadata holds no package digest");
+    return give_up_with(
+        format_install_error("INSTALL_PAYLOAD_EXTRACT_FAILED", "the metadata holds no package digest"));
 
   SilentInstallJob job;
   job.install_dir = folder;
@@ -151,11 +153,14 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
   job.desktop_shortcut_flag = payload.create_desktop_shortcut ? "1" : "0";
   job.start_menu_shortcut_flag = payload.create_start_menu_shortcut ? "1" : "0";
   job.app_identifier = payload.domestic ? "com.fendral.nolumoxle.cn" : "com.fendral.nolumoxle.global";
-  // Stored before the answer: the page's first poll never sees the end of an earlier run.
-  emit_installer_status(state, services.emit_status, "preparing", 0, "正在准备安装");
-  services.start_thread([&state, services, temp = temp_folder.value(), job = std::move(job), lock]() mutable {
-    write_files_then_run(state, services, temp, std::move(job), lock);
-  });
+  try {
+    services.start_thread(
+        [&state, services, temp = temp_folder.value(), job = std::move(job), lock, answer]() mutable {
+          prepare_then_run(state, services, temp, std::move(job), lock, answer);
+        });
+  } catch (const std::exception& fault) {
+    return give_up_with(handler_failed_error("start_silent_nsis_install", fault.what()));
+  }
   return ok_status();
 }
 

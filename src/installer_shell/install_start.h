@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/invocation.h"
 #include "framework/result.h"
 #include "installer_shell/command_records.h"
 #include "installer_shell/install_worker.h"
@@ -25,7 +26,7 @@ struct InstallStartServices {
   uid_t uid = 0;
   std::filesystem::path registry_folder;
   /// Runs `task` on a new thread of its own, detached: the package is checked
-  /// and written there, never on the thread that answers the page.
+  /// and written there, never on the window's thread.
   std::function<void(std::function<void()> task)> start_thread;
   /// Runs the worker with the prepared job on the calling thread; it releases
   /// the lock when it ends.
@@ -42,14 +43,15 @@ Result<std::filesystem::path> resolve_update_folder(const InstallerLaunchMode& m
                                                     const std::filesystem::path& registry_folder);
 
 /// start_silent_nsis_install: settles and checks the folder, reads the
-/// metadata, takes the per-user install lock and the running flag, emits
-/// "preparing", 0 and answers once a thread of its own runs the rest: the
-/// package (checked against its digest) and a new progress file are written
-/// into the per-user temporary folder with the status climbing to 4, then
-/// "preparing", 5 is emitted and the worker runs. A failure there frees the
-/// flag and the lock and ends in the status "failed" with its code.
+/// metadata, takes the per-user install lock and the running flag, and
+/// returns these checks' failure at once. Otherwise it returns ok and a thread
+/// of its own, leaving the calling thread free, writes the package (checked
+/// against its digest) and a new progress file into the per-user temporary
+/// folder, emits "preparing", 5, resolves `answer` with null and runs the
+/// worker; a failure there frees the flag and the lock, then rejects `answer`.
 Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunchMode& mode,
-                                 const StartSilentNsisPayload& payload, const InstallStartServices& services);
+                                 const StartSilentNsisPayload& payload, const InstallStartServices& services,
+                                 const framework::Responder& answer);
 
 /// The per-user lock held by a running install (a second installer of the
 /// same user answers INSTALL_ALREADY_RUNNING): its descriptor, or -1 when

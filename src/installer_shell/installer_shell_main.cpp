@@ -91,7 +91,8 @@ InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayloa
   };
   services.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
   services.start_install = [app, payload](InstallerRunState& state, const InstallerLaunchMode& mode,
-                                          const StartSilentNsisPayload& request) {
+                                          const StartSilentNsisPayload& request,
+                                          const fw::Responder& answer) {
     // Referenced once so the whole frame stays in the shipped program.
     volatile char keep = payload.frame_head.empty() ? 0 : payload.frame_head.front();
     (void)keep;
@@ -106,7 +107,7 @@ InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayloa
     start.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
     start.emit_status = [app](const std::string& label, const std::string& event,
                               const nlohmann::json& status) { (void)app.emit_to(label, event, status); };
-    return start_silent_nsis_install(state, mode, request, start);
+    return start_silent_nsis_install(state, mode, request, start, answer);
   };
   services.launch_app = [payload](InstallerRunState& state, const InstallerLaunchMode& mode,
                                   std::string_view locale) {
