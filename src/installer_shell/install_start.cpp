@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
+#include <exception>
 
 #include "installer_shell/debug_log.h"
-#include "installer_shell/executable_digest.h"
+#include "installer_shell/install_files.h"
 #include "installer_shell/install_path_checks.h"
 #include "installer_shell/payload_metadata.h"
+#include "lib/commands/command_dispatcher.h"
 #include "lib/storage/registry_store.h"
 #include "updater/unicode_trim.h"
 
@@ -21,10 +20,6 @@ namespace nolu::installer_shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string system_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 bool names_regular_file(const fs::path& path) {
   struct stat info {};
@@ -39,38 +34,37 @@ bool is_program_name(const std::string& name) {
   return true;
 }
 
-// Creates `name` in our own folder exclusively, never through a link (a
-// leftover of an earlier run is removed first), and writes `bytes`.
-Status write_private_file(const fs::path& folder, const std::string& name, std::string_view bytes,
-                          mode_t mode) {
-  const fs::path path = folder / name;
-  (void)::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return fail(system_error_text(errno));
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int code = written < 0 ? errno : ENOSPC;
-      ::close(fd);
-      (void)::unlink(path.c_str());
-      return fail(system_error_text(code));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+// Writes the files and reports "preparing", 5; a fault escaping it becomes a
+// failure like any other, so the page is always answered.
+Status prepare_install(InstallerRunState& state, const InstallStartServices& services,
+                       const fs::path& temp_folder, SilentInstallJob& job) {
+  try {
+    auto files = write_install_files(temp_folder, services.package, job.package_sha256);
+    if (!files) return fail(files.error());
+    job.installer_path = files.value().installer_path;
+    job.progress_path = files.value().progress_path;
+    emit_installer_status(state, services.emit_status, "preparing", 5, "正在准备安装");
+    return ok_status();
+  } catch (const std::exception& fault) {
+    return fail(handler_failed_error("start_silent_nsis_install", fault.what()));
+  } catch (...) {
+    return fail(handler_failed_error("start_silent_nsis_install", "unknown exception"));
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int code = errno;
-    (void)::unlink(path.c_str());
-    return fail(system_error_text(code));
-  }
-  return ok_status();
 }
 
-std::string progress_file_name() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto nanos =
-      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
-  return "nsis-progress-" + std::to_string(::getpid()) + "-" + std::to_string(nanos) + ".status";
+// On the install's own thread: the files, the answer, then the worker. A
+// failure frees the flag and the lock before the page is told, so it may retry at once.
+void prepare_then_run(InstallerRunState& state, const InstallStartServices& services,
+                      const fs::path& temp_folder, SilentInstallJob job, int lock,
+                      const framework::Responder& answer) {
+  if (Status prepared = prepare_install(state, services, temp_folder, job); !prepared) {
+    state.running.exchange(false);
+    ::close(lock);
+    answer.reject(prepared.error());
+    return;
+  }
+  answer.resolve(nullptr);
+  services.run_worker(std::move(job), lock);
 }
 
 }  // namespace
@@ -108,8 +102,8 @@ Result<fs::path> resolve_update_folder(const InstallerLaunchMode& mode, bool dom
 }
 
 Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunchMode& mode,
-                                 const StartSilentNsisPayload& payload,
-                                 const InstallStartServices& services) {
+                                 const StartSilentNsisPayload& payload, const InstallStartServices& services,
+                                 const framework::Responder& answer) {
   fs::path folder;
   if (payload.ota_update) {
     auto resolved = resolve_update_folder(mode, payload.domestic, services.registry_folder);
@@ -134,37 +128,23 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
     ::close(lock);
     return fail("INSTALL_ALREADY_RUNNING");
   }
-  const auto give_up = [&](std::string_view code, std::string_view detail) {
+  const auto give_up_with = [&](std::string error) {
     state.running.exchange(false);
     ::close(lock);
-    return fail(format_install_error(code, detail));
+    return fail(std::move(error));
   };
   {
     std::lock_guard guard(state.result_lock);
     state.result.reset();
   }
-
-  // A damaged payload never runs: its digest is checked before it is written.
   auto package_digest = read_package_digest(services.metadata);
   if (!package_digest)
-    return give_up("INSTALL_PAYLOAD_EXTRACT_FAILED", "the metadata holds no package digest");
-  ExecutableDigester digester;
-  digester.update(services.package);
-  if (!digest_matches(package_digest.value(), digester.finish()))
-    return give_up("INSTALL_PAYLOAD_EXTRACT_FAILED", "the carried package does not match its digest");
-  if (Status written = write_private_file(temp_folder.value(), "NoluMoxleSetup.exe", services.package, 0700);
-      !written)
-    return give_up("INSTALL_PAYLOAD_EXTRACT_FAILED", written.error());
-  const std::string progress_name = progress_file_name();
-  if (Status created = write_private_file(temp_folder.value(), progress_name, {}, 0600); !created)
-    return give_up("INSTALL_PROGRESS_CHANNEL_FAILED", created.error());
+    return give_up_with(
+        format_install_error("INSTALL_PAYLOAD_EXTRACT_FAILED", "the metadata holds no package digest"));
 
-  emit_installer_status(state, services.emit_status, "preparing", 5, "正在准备安装");
   SilentInstallJob job;
   job.install_dir = folder;
   job.ota_update = payload.ota_update;
-  job.installer_path = temp_folder.value() / "NoluMoxleSetup.exe";
-  job.progress_path = temp_folder.value() / progress_name;
   job.forwarded_args = mode.args;
   job.restart_requested = mode.restart_requested;
   job.expected_main_binary_sha256 = expected.value();
@@ -173,7 +153,14 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
   job.desktop_shortcut_flag = payload.create_desktop_shortcut ? "1" : "0";
   job.start_menu_shortcut_flag = payload.create_start_menu_shortcut ? "1" : "0";
   job.app_identifier = payload.domestic ? "com.fendral.nolumoxle.cn" : "com.fendral.nolumoxle.global";
-  services.start_worker(std::move(job), lock);
+  try {
+    services.start_thread(
+        [&state, services, temp = temp_folder.value(), job = std::move(job), lock, answer]() mutable {
+          prepare_then_run(state, services, temp, std::move(job), lock, answer);
+        });
+  } catch (const std::exception& fault) {
+    return give_up_with(handler_failed_error("start_silent_nsis_install", fault.what()));
+  }
   return ok_status();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/invocation.h"
 #include "framework/result.h"
 #include "installer_shell/command_records.h"
 #include "installer_shell/install_worker.h"
@@ -24,8 +25,12 @@ struct InstallStartServices {
   EnvLookup env;
   uid_t uid = 0;
   std::filesystem::path registry_folder;
-  /// Starts the worker on a thread of its own with the prepared job.
-  std::function<void(SilentInstallJob job, int lock_fd)> start_worker;
+  /// Runs `task` on a new thread of its own, detached: the package is checked
+  /// and written there, never on the window's thread.
+  std::function<void(std::function<void()> task)> start_thread;
+  /// Runs the worker with the prepared job on the calling thread; it releases
+  /// the lock when it ends.
+  std::function<void(SilentInstallJob job, int lock_fd)> run_worker;
   std::function<void(std::string_view)> debug_log;
   StatusEventSink emit_status;
 };
@@ -38,11 +43,15 @@ Result<std::filesystem::path> resolve_update_folder(const InstallerLaunchMode& m
                                                     const std::filesystem::path& registry_folder);
 
 /// start_silent_nsis_install: settles and checks the folder, reads the
-/// metadata, takes the per-user install lock and the running flag, writes the
-/// package (checked against its digest) and a new progress file into the
-/// per-user temporary folder, emits "preparing", 5 and starts the worker.
+/// metadata, takes the per-user install lock and the running flag, and
+/// returns these checks' failure at once. Otherwise it returns ok and a thread
+/// of its own, leaving the calling thread free, writes the package (checked
+/// against its digest) and a new progress file into the per-user temporary
+/// folder, emits "preparing", 5, resolves `answer` with null and runs the
+/// worker; a failure there frees the flag and the lock, then rejects `answer`.
 Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunchMode& mode,
-                                 const StartSilentNsisPayload& payload, const InstallStartServices& services);
+                                 const StartSilentNsisPayload& payload, const InstallStartServices& services,
+                                 const framework::Responder& answer);
 
 /// The per-user lock held by a running install (a second installer of the
 /// same user answers INSTALL_ALREADY_RUNNING): its descriptor, or -1 when

@@ -13,7 +13,6 @@ namespace nolu::installer_shell {
 
 namespace {
 
-using args::App;
 using args::Required;
 using args::State;
 
@@ -55,14 +54,14 @@ std::vector<CommandRow> installer_command_table(InstallerCommandServices service
       },
       Required<InspectInstallDirectoryPayload>{"payload"}));
 
-  rows.push_back(command(
+  rows.push_back(answered_later(
       "start_silent_nsis_install", sync,
-      [services](CommandContext&, InstallerRunState& state, InstallerLaunchMode& mode,
-                 const StartSilentNsisPayload& payload) -> Status {
+      [services](InstallerRunState& state, InstallerLaunchMode& mode, const StartSilentNsisPayload& payload,
+                 const framework::Responder& answer) -> Status {
         if (!services.start_install) return fail(not_available_error("start_silent_nsis_install"));
-        return services.start_install(state, mode, payload);
+        return services.start_install(state, mode, payload, answer);
       },
-      App{}, kRunState, kLaunchMode, Required<StartSilentNsisPayload>{"payload"}));
+      kRunState, kLaunchMode, Required<StartSilentNsisPayload>{"payload"}, args::Answer{}));
 
   rows.push_back(command(
       "get_silent_nsis_status", sync,
@@ -82,11 +81,7 @@ bool installer_invoke_handler(const std::vector<CommandRow>& table, const framew
                               const framework::Responder& responder, CommandContext& context) {
   for (const CommandRow& row : table) {
     if (row.name != invocation.command) continue;
-    CommandReply reply = run_command(row, invocation.args, context);
-    if (reply.ok())
-      responder.resolve(std::move(reply).value());
-    else
-      responder.reject(reply.error());
+    answer_command(row, invocation.args, context, {invocation.window_label, invocation.document}, responder);
     return true;
   }
   return false;

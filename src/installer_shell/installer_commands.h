@@ -25,15 +25,18 @@ struct InstallerCommandServices {
   /// Appends a line to the installer's debug log.
   std::function<void(std::string_view)> debug_log;
   /// start_silent_nsis_install and launch_installed_app on the built shell's
-  /// payload; a table without them answers "not available yet".
-  std::function<Status(InstallerRunState&, const InstallerLaunchMode&, const StartSilentNsisPayload&)>
+  /// payload; a table without them answers "not available yet". The start
+  /// answers through the responder once it succeeds, its failure at once.
+  std::function<Status(InstallerRunState&, const InstallerLaunchMode&, const StartSilentNsisPayload&,
+                       const framework::Responder&)>
       start_install;
   std::function<Status(InstallerRunState&, const InstallerLaunchMode&, std::string_view locale)> launch_app;
 };
 
 inline constexpr std::size_t kInstallerCommandCount = 7;
 
-/// The installer's seven commands, all answered on the calling thread.
+/// The installer's seven commands, answered on the calling thread except a
+/// started install, which answers from its own thread.
 std::vector<CommandRow> installer_command_table(InstallerCommandServices services);
 
 /// The installer's command entry: false for a name that is not in the table

@@ -49,8 +49,8 @@ int fatal_stop(const std::string& message) {
   return kFatalExitCode;
 }
 
-// The worker runs detached on its own thread; the lock is released when it is done.
-void start_worker_thread(const fw::AppHandle& app, SilentInstallJob job, int lock) {
+// Runs on the install's own thread; the lock is released when the worker is done.
+void run_worker(const fw::AppHandle& app, SilentInstallJob job, int lock) {
   auto state = app.state<InstallerRunState>();
   InstallWorkerServices services;
   services.emit_status = [app](const std::string& label, const std::string& event,
@@ -63,9 +63,14 @@ void start_worker_thread(const fw::AppHandle& app, SilentInstallJob job, int loc
     return save_app_ui_locale(identifier, locale, process_environment());
   };
   services.release = [lock] { ::close(lock); };
-  std::thread([state, job = std::move(job), services = std::move(services)]() mutable {
+  run_silent_install_worker(*state, std::move(job), services);
+}
+
+// The install's thread runs detached and keeps the run state alive while it runs.
+void start_install_thread(const fw::AppHandle& app, std::function<void()> task) {
+  std::thread([state = app.state<InstallerRunState>(), task = std::move(task)] {
     try {
-      run_silent_install_worker(*state, std::move(job), services);
+      task();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "install worker stopped: %s\n", e.what());
     }
@@ -86,7 +91,8 @@ InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayloa
   };
   services.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
   services.start_install = [app, payload](InstallerRunState& state, const InstallerLaunchMode& mode,
-                                          const StartSilentNsisPayload& request) {
+                                          const StartSilentNsisPayload& request,
+                                          const fw::Responder& answer) {
     // Referenced once so the whole frame stays in the shipped program.
     volatile char keep = payload.frame_head.empty() ? 0 : payload.frame_head.front();
     (void)keep;
@@ -96,13 +102,12 @@ InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayloa
     start.env = process_environment();
     start.uid = ::getuid();
     start.registry_folder = registry_folder(start.env);
-    start.start_worker = [app](SilentInstallJob job, int lock) {
-      start_worker_thread(app, std::move(job), lock);
-    };
+    start.start_thread = [app](std::function<void()> task) { start_install_thread(app, std::move(task)); };
+    start.run_worker = [app](SilentInstallJob job, int lock) { run_worker(app, std::move(job), lock); };
     start.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
     start.emit_status = [app](const std::string& label, const std::string& event,
                               const nlohmann::json& status) { (void)app.emit_to(label, event, status); };
-    return start_silent_nsis_install(state, mode, request, start);
+    return start_silent_nsis_install(state, mode, request, start, answer);
   };
   services.launch_app = [payload](InstallerRunState& state, const InstallerLaunchMode& mode,
                                   std::string_view locale) {

@@ -67,6 +67,46 @@ for ((i = 0; i < 300; i++)); do
 done
 [ -n "$setup" ] || fail "no installer runs with the update's command line"
 echo "ok: the installer runs with: $(tr '\0' ' ' <"/proc/$setup/cmdline")"
+
+# installer_view WINDOW: what the 720x456 installer window shows now, from its
+# pixels: "install" while the golden Install button is there, "progress" once
+# the progress bar's track is drawn in its place below, else "other". (The
+# installer's debugging port is the old companion's, still held, so the page
+# cannot be asked.)
+installer_view() {
+  local capture=$NOLU_E2E_OUT/installer-view.png means
+  import -window "$1" "$capture" 2>/dev/null || { echo other; return; }
+  # mean red and blue inside the button; mean brightness of the track and of the dark just above it
+  means=$(convert "$capture" \( +clone -crop 160x28+280+325 +repage -format '%[fx:mean.r] %[fx:mean.b] ' -write info: +delete \) \
+    \( +clone -crop 40x6+110+392 +repage -format '%[fx:mean] ' -write info: +delete \) \
+    -crop 40x6+110+378 +repage -format '%[fx:mean]' info: 2>/dev/null) || { echo other; return; }
+  awk -v m="$means" 'BEGIN { split(m, v, " ")
+    if (v[1] - v[2] > 0.25) print "install"; else if (v[3] - v[4] > 0.05) print "progress"; else print "other" }'
+}
+
+# The installing view follows the window at once: the package is written off
+# the window's thread, which meanwhile paints as usual.
+window=
+for ((i = 0; i < 600; i++)); do
+  window=$(xdotool search --onlyvisible --pid "$setup" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no installer window within 60 s"
+appeared=$EPOCHREALTIME
+views=
+while :; do
+  view=$(installer_view "$window")
+  views+=" $view"
+  waited=$(awk -v a="$appeared" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+  [ "$view" = progress ] && break
+  awk -v w="$waited" 'BEGIN { exit !(w > 4) }' &&
+    { screenshot "$NOLU_E2E_OUT/self-update-installer-late.png"; fail "no installing view ${waited} s after the installer window appeared (seen:$views)"; }
+  sleep 0.1
+done
+screenshot "$NOLU_E2E_OUT/self-update-installer-view.png"
+echo "ok: the installing view ${waited} s after the installer window appeared (seen:$views)"
+
 shots=0
 companion=
 for ((i = 0; i < 600; i++)); do

@@ -5,10 +5,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "installer_shell/executable_digest.h"
 #include "installer_shell/install_launch.h"
@@ -29,30 +34,43 @@ std::string outcome(const Status& status) { return status.ok() ? "ok" : status.e
 
 class InstallStart : public ::testing::Test {
  protected:
+  // An answer as the page gets it, with what was done when it came.
+  struct Answer {
+    std::string text;  // "null", or the error
+    bool package_written = false;
+    std::vector<std::string> phases;
+    bool worker_started = false;
+  };
+
   fs::path root;
+  fs::path tmpdir;
   InstallerRunState state;
   InstallerLaunchMode mode;
   std::optional<SilentInstallJob> started;
   std::vector<int> locks;
   std::vector<std::string> phases;
-  const std::string package = "#!/bin/sh\nexit 0\n";
+  std::vector<Answer> answers;
+  std::function<void()> install_thread;
+  std::string package = "#!/bin/sh\nexit 0\n";
   std::string metadata;
   InstallStartServices services;
 
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "nolu-start-XXXXXX").string();
     root = ::mkdtemp(pattern.data());
+    tmpdir = root / "tmp";
     metadata =
         R"({"sha256":")" + digest_of(package) + R"(","main_binary_sha256":")" + std::string(64, 'a') + "\"}";
     services.package = package;
     services.metadata = metadata;
     services.env = [this](const std::string& name) -> std::optional<std::string> {
-      if (name == "TMPDIR") return (root / "tmp").string();
+      if (name == "TMPDIR") return tmpdir.string();
       return std::nullopt;
     };
     services.uid = ::getuid();
     services.registry_folder = root / "registry";
-    services.start_worker = [this](SilentInstallJob job, int lock) {
+    services.start_thread = [this](std::function<void()> task) { install_thread = std::move(task); };
+    services.run_worker = [this](SilentInstallJob job, int lock) {
       started = std::move(job);
       locks.push_back(lock);
     };
@@ -72,12 +90,46 @@ class InstallStart : public ::testing::Test {
             .create_start_menu_shortcut = false,
             .locale = "fr"};
   }
-  fs::path temp_folder() { return root / "tmp" / ("NoluMoxleInstaller-" + std::to_string(::getuid())); }
+  fs::path temp_folder() { return tmpdir / ("NoluMoxleInstaller-" + std::to_string(::getuid())); }
+
+  // Starts as the command table does: a failure returned is answered at once.
+  Status start(std::string folder) {
+    const framework::Responder answer([this](bool ok, nlohmann::ordered_json value) {
+      const fs::path written = temp_folder() / "NoluMoxleSetup.exe";
+      answers.push_back({ok ? value.dump() : value.get<std::string>(),
+                         fs::is_regular_file(written) && fs::file_size(written) == package.size(), phases,
+                         started.has_value()});
+    });
+    Status started_now = start_silent_nsis_install(state, mode, request(std::move(folder)), services, answer);
+    if (!started_now) answer.reject(started_now.error());
+    return started_now;
+  }
+  // Runs what the start handed to the install's own thread.
+  void run_install_thread() {
+    ASSERT_TRUE(install_thread);
+    std::exchange(install_thread, nullptr)();
+  }
+  // One answer, null, once the package is written and "preparing", 5 shown, before the worker runs.
+  void expect_answered_once_written() {
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].text, "null");
+    EXPECT_TRUE(answers[0].package_written);
+    EXPECT_EQ(answers[0].phases, std::vector<std::string>{"preparing/5"});
+    EXPECT_FALSE(answers[0].worker_started);
+  }
+  bool install_lock_free() {
+    const int lock = take_install_lock(temp_folder());
+    if (lock >= 0) ::close(lock);
+    return lock >= 0;
+  }
 };
 
-TEST_F(InstallStart, WritesThePackageAndAnEmptyProgressFileThenStartsTheWorker) {
+TEST_F(InstallStart, WritesThePackageAndAnEmptyProgressFileAnswersThenStartsTheWorker) {
   const fs::path folder = root / "Nolu apps";
-  ASSERT_EQ(outcome(start_silent_nsis_install(state, mode, request(folder.string()), services)), "ok");
+  ASSERT_EQ(outcome(start(folder.string())), "ok");
+  EXPECT_TRUE(answers.empty());
+  run_install_thread();
+  expect_answered_once_written();
   ASSERT_TRUE(started);
   EXPECT_TRUE(state.running);
   EXPECT_EQ(phases, std::vector<std::string>{"preparing/5"});
@@ -93,8 +145,97 @@ TEST_F(InstallStart, WritesThePackageAndAnEmptyProgressFileThenStartsTheWorker) 
   EXPECT_EQ(started->app_identifier, "com.fendral.nolumoxle.global");
   EXPECT_EQ(started->package_sha256, digest_of(package));
 
-  EXPECT_EQ(outcome(start_silent_nsis_install(state, mode, request(folder.string()), services)),
-            "INSTALL_ALREADY_RUNNING");
+  EXPECT_EQ(outcome(start(folder.string())), "INSTALL_ALREADY_RUNNING");
+  EXPECT_FALSE(install_thread);
+}
+
+TEST_F(InstallStart, TheCallerIsFreeWhileItsOwnThreadWritesThenAnswers) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::thread writer;
+  services.start_thread = [&](std::function<void()> task) {
+    writer = std::thread([released, task = std::move(task)] {
+      released.wait();
+      task();
+    });
+  };
+
+  ASSERT_EQ(outcome(start((root / "x").string())), "ok");
+  // Returned while the writer is held: nothing answered, written or shown yet.
+  EXPECT_TRUE(answers.empty());
+  EXPECT_FALSE(fs::exists(temp_folder() / "NoluMoxleSetup.exe"));
+  EXPECT_EQ(current_installer_status(state).phase, "idle");
+  EXPECT_TRUE(state.running) << "the window stays unclosable while the package is written";
+  EXPECT_FALSE(install_lock_free());
+  release.set_value();
+  writer.join();
+
+  expect_answered_once_written();
+  EXPECT_TRUE(started);
+}
+
+// A TMPDIR so deep that the package's path still fits the system's limit and
+// the progress file's longer name does not.
+fs::path deep_folder(const fs::path& from) {
+  const std::size_t leaf = ("/NoluMoxleInstaller-" + std::to_string(::getuid())).size();
+  const std::size_t target = PATH_MAX - 1 - std::string("/NoluMoxleSetup.lock").size() - 5 - leaf;
+  fs::path folder = from;
+  while (folder.string().size() < target) {
+    const std::size_t room = target - folder.string().size();
+    folder /= std::string(room > 201 ? 150 : room - 1, 'd');
+  }
+  return folder;
+}
+
+TEST_F(InstallStart, FailuresOnItsThreadRejectWithTheCodeAndFreeTheRun) {
+  struct Case {
+    std::string name;
+    std::function<void()> arrange;
+    std::string error;
+  };
+  const std::string damaged = "#!/bin/sh\nexit 1\n";
+  const std::vector<Case> cases = {
+      {"damaged package", [&] { services.package = damaged; }, "INSTALL_PAYLOAD_EXTRACT_FAILED"},
+      {"package not writable", [&] { fs::create_directories(temp_folder() / "NoluMoxleSetup.exe"); },
+       "INSTALL_PAYLOAD_EXTRACT_FAILED"},
+      {"progress file not creatable", [&] { tmpdir = deep_folder(root / "deep"); },
+       "INSTALL_PROGRESS_CHANNEL_FAILED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmpdir = root / c.name;
+    services.package = package;
+    answers.clear();
+    c.arrange();
+    ASSERT_EQ(outcome(start((root / "x").string())), "ok");
+    EXPECT_TRUE(answers.empty());
+    run_install_thread();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].text, c.error);
+    EXPECT_FALSE(state.running);
+    EXPECT_TRUE(install_lock_free());
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(phases.empty());
+    EXPECT_EQ(current_installer_status(state).phase, "idle");
+  }
+  EXPECT_FALSE(fs::exists(root / "damaged package" / temp_folder().filename() / "NoluMoxleSetup.exe"))
+      << "a damaged package is never written";
+}
+
+TEST_F(InstallStart, ChecksFailAtOnceWithoutAThread) {
+  EXPECT_EQ(outcome(start("relative")), "INSTALL_PATH_INVALID");
+  services.metadata = "{}";
+  EXPECT_EQ(outcome(start((root / "x").string())), "INSTALL_PAYLOAD_MISSING");
+  const std::string no_package_digest = R"({"main_binary_sha256":")" + std::string(64, 'a') + "\"}";
+  services.metadata = no_package_digest;
+  EXPECT_EQ(outcome(start((root / "x").string())), "INSTALL_PAYLOAD_EXTRACT_FAILED");
+  EXPECT_FALSE(install_thread);
+  EXPECT_FALSE(state.running);
+  EXPECT_TRUE(install_lock_free());
+  const std::vector<std::string> texts = {"INSTALL_PATH_INVALID", "INSTALL_PAYLOAD_MISSING",
+                                          "INSTALL_PAYLOAD_EXTRACT_FAILED"};
+  ASSERT_EQ(answers.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(answers[i].text, texts[i]);
 }
 
 TEST_F(InstallStart, RefusesASecondInstallerOfTheSameUser) {
@@ -102,25 +243,9 @@ TEST_F(InstallStart, RefusesASecondInstallerOfTheSameUser) {
   const int other = take_install_lock(temp_folder());
   ASSERT_GE(other, 0);
   // A lock of another open file description stands for the other process.
-  EXPECT_EQ(outcome(start_silent_nsis_install(state, mode, request((root / "x").string()), services)),
-            "INSTALL_ALREADY_RUNNING");
+  EXPECT_EQ(outcome(start((root / "x").string())), "INSTALL_ALREADY_RUNNING");
   EXPECT_FALSE(state.running);
   ::close(other);
-}
-
-TEST_F(InstallStart, NeverWritesADamagedPackage) {
-  const std::string damaged = "#!/bin/sh\nexit 1\n";
-  services.package = damaged;
-  EXPECT_EQ(outcome(start_silent_nsis_install(state, mode, request((root / "x").string()), services)),
-            "INSTALL_PAYLOAD_EXTRACT_FAILED");
-  EXPECT_FALSE(state.running);
-  EXPECT_FALSE(fs::exists(temp_folder() / "NoluMoxleSetup.exe"));
-  EXPECT_FALSE(started);
-  EXPECT_EQ(outcome(start_silent_nsis_install(state, mode, request("relative"), services)),
-            "INSTALL_PATH_INVALID");
-  services.metadata = "{}";
-  EXPECT_EQ(outcome(start_silent_nsis_install(state, mode, request((root / "x").string()), services)),
-            "INSTALL_PAYLOAD_MISSING");
 }
 
 TEST_F(InstallStart, ResolvesTheUpdateFolderOnATempStore) {
@@ -169,9 +294,8 @@ TEST_F(InstallStart, LaunchStartsOnlyTheVerifiedProgramWithOneLocale) {
   const std::string good = R"({"main_binary_sha256":")" + digest_of(shell_bytes) + "\"}";
   const fs::path out = root / "arguments";
   const fs::path descriptors = root / "descriptors";
-  mode.args = {"-c",
-               "ls /proc/$$/fd > '" + descriptors.string() + "'; echo \"$@\" > '" + out.string() + "'", "sh",
-               "--installer-locale=jp"};
+  mode.args = {"-c", "ls /proc/$$/fd > '" + descriptors.string() + "'; echo \"$@\" > '" + out.string() + "'",
+               "sh", "--installer-locale=jp"};
   // A descriptor without close-on-exec, as a library's may be, above the program's own.
   const int opened = ::open("/dev/null", O_RDONLY);
   const int inheritable = ::fcntl(opened, F_DUPFD, 50);
@@ -187,7 +311,8 @@ TEST_F(InstallStart, LaunchStartsOnlyTheVerifiedProgramWithOneLocale) {
   std::ifstream listed(descriptors);
   std::set<std::string> open_descriptors;
   for (std::string name; std::getline(listed, name);) open_descriptors.insert(name);
-  EXPECT_EQ(open_descriptors.count(std::to_string(inheritable)), 0u) << "the shell's descriptor was passed on";
+  EXPECT_EQ(open_descriptors.count(std::to_string(inheritable)), 0u)
+      << "the shell's descriptor was passed on";
   EXPECT_EQ(log.back(), "launching installed app=" + (folder / "NoluMoxle.exe").string() +
                             " locale=fr ota_restart_requested=false");
 }

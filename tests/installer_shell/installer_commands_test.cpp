@@ -169,6 +169,44 @@ TEST_F(InstallerCommands, InstallCommandsAreNotAvailableYet) {
   }
 }
 
+TEST_F(InstallerCommands, AStartedInstallAnswersLaterAndAFailedStartAtOnce) {
+  const json payload = {{"installPath", "/home/u/NoluMoxleGlobal"},
+                        {"createDesktopShortcut", true},
+                        {"createStartMenuShortcut", true},
+                        {"domestic", false},
+                        {"locale", "en"}};
+  std::optional<framework::Responder> handed;
+  services.start_install = [&](InstallerRunState&, const InstallerLaunchMode&,
+                               const StartSilentNsisPayload& request,
+                               const framework::Responder& answer) -> Status {
+    if (request.locale != "en") return fail("INSTALL_ALREADY_RUNNING");
+    handed.emplace(answer);
+    return ok_status();
+  };
+  std::vector<std::string> answers;
+  const auto call_start = [&](const json& request) {
+    installer_invoke_handler(installer_command_table(services),
+                             {"installer-shell", "start_silent_nsis_install", {{"payload", request}}, 1},
+                             framework::Responder([&answers](bool ok, json value) {
+                               answers.push_back((ok ? "ok " : "error ") + value.dump());
+                             }),
+                             context);
+  };
+
+  json refused = payload;
+  refused["locale"] = "fr";
+  call_start(refused);
+  EXPECT_EQ(answers, std::vector<std::string>{R"(error "INSTALL_ALREADY_RUNNING")"});
+
+  call_start(payload);
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(answers.size(), 1u) << "answered before the install said so";
+  handed->resolve(nullptr);
+  EXPECT_EQ(answers.back(), "ok null");
+  handed->reject("late");
+  EXPECT_EQ(answers.size(), 2u);
+}
+
 TEST_F(InstallerCommands, InspectInstallDirectoryAnswersTheFolderCheck) {
   const Answer missing =
       call("inspect_install_directory", {{"payload", {{"installPath", "/nolu-no-such/x"}}}});

@@ -9,14 +9,6 @@ namespace {
 
 std::string quoted(std::string_view text) { return "`" + std::string(text) + "`"; }
 
-void answer(CommandReply reply, const framework::Responder& responder) {
-  if (reply.ok()) {
-    responder.resolve(std::move(reply).value());
-  } else {
-    responder.reject(reply.error());
-  }
-}
-
 }  // namespace
 
 std::string command_not_found_error(std::string_view command) {
@@ -64,17 +56,32 @@ Result<nlohmann::json> UnreadRecord::read(const CommandCall& call) const {
   return value;
 }
 
+Result<framework::Responder> Answer::read(const CommandCall& call) const {
+  if (call.responder == nullptr)
+    return Error{handler_failed_error(call.command, "nobody waits for its answer")};
+  return *call.responder;
+}
+
 }  // namespace args
 
 CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
-                         const framework::CallingDocument& caller) {
+                         const framework::CallingDocument& caller, const framework::Responder* responder) {
   try {
-    return row.runner(CommandCall{row.name, args, context, caller});
+    return row.runner(CommandCall{row.name, args, context, caller, responder});
   } catch (const std::exception& fault) {
     return Error{handler_failed_error(row.name, fault.what())};
   } catch (...) {
     return Error{handler_failed_error(row.name, "unknown exception")};
   }
+}
+
+void answer_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
+                    const framework::CallingDocument& caller, const framework::Responder& responder) {
+  CommandReply reply = run_command(row, args, context, caller, &responder);
+  if (!reply.ok())
+    responder.reject(reply.error());
+  else if (!row.answers_itself)
+    responder.resolve(std::move(reply).value());
 }
 
 bool invoke_handler(const framework::Invocation& invocation, const framework::Responder& responder,
@@ -83,11 +90,11 @@ bool invoke_handler(const framework::Invocation& invocation, const framework::Re
   if (row == nullptr) return false;
   framework::CallingDocument caller{invocation.window_label, invocation.document};
   if (row->run == RunMode::sync) {
-    answer(run_command(*row, invocation.args, *context, caller), responder);
+    answer_command(*row, invocation.args, *context, caller, responder);
     return true;
   }
   context->run_async([row, args = invocation.args, responder, context, caller = std::move(caller)] {
-    answer(run_command(*row, args, *context, caller), responder);
+    answer_command(*row, args, *context, caller, responder);
   });
   return true;
 }

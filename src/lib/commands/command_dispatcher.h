@@ -90,6 +90,8 @@ struct CommandCall {
   const nlohmann::json& args;
   CommandContext& context;
   const framework::CallingDocument& caller;
+  /// Who waits for the answer; null where nobody does (a call run directly).
+  const framework::Responder* responder = nullptr;
 };
 
 // The framework's error texts; each names the command and, where there is one, the key.
@@ -179,6 +181,14 @@ struct UnreadRecord {
   static Stored&& pass(Stored& stored) { return std::move(stored); }
 };
 
+/// The call's responder, for the handler of a row made with `answered_later`;
+/// refused where nobody waits for the answer.
+struct Answer {
+  using Stored = framework::Responder;
+  Result<Stored> read(const CommandCall& call) const;
+  static const Stored& pass(Stored& stored) { return stored; }
+};
+
 }  // namespace args
 
 /// Reads the arguments of one call and runs its handler.
@@ -189,6 +199,7 @@ struct CommandRow {
   RunMode run = RunMode::sync;
   CommandRunner runner;
   bool awaiting_handler = false;  // answers not_available_error until its feature lands
+  bool answers_itself = false;    // a handler that succeeds answers later through args::Answer
 };
 
 namespace detail {
@@ -274,10 +285,26 @@ CommandRow awaiting(std::string_view name, RunMode run, Specs... specs) {
   return row;
 }
 
+/// A row whose handler answers itself, later and from any thread, through its
+/// args::Answer argument once it succeeds; a failure it returns, one of its
+/// arguments or a fault that escapes it is answered at once as for any row.
+template <class Handler, class... Specs>
+CommandRow answered_later(std::string_view name, RunMode run, Handler handler, Specs... specs) {
+  CommandRow row = command(name, run, std::move(handler), std::move(specs)...);
+  row.answers_itself = true;
+  return row;
+}
+
 /// Reads the arguments of one call of `row` and runs its handler; a fault that
 /// escapes the handler becomes an error answer.
 CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
-                         const framework::CallingDocument& caller = framework::CallingDocument{});
+                         const framework::CallingDocument& caller = framework::CallingDocument{},
+                         const framework::Responder* responder = nullptr);
+
+/// Runs one call of `row` and answers it with the reply; a row that answers
+/// itself is answered here only when it fails.
+void answer_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
+                    const framework::CallingDocument& caller, const framework::Responder& responder);
 
 /// The program's command entry: false for a name that is not in the table
 /// (the call is left unanswered); otherwise the call is answered exactly once,
