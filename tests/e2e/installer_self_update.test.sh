@@ -70,9 +70,7 @@ echo "ok: the installer runs with: $(tr '\0' ' ' <"/proc/$setup/cmdline")"
 
 # installer_view WINDOW: what the 720x456 installer window shows now, from its
 # pixels: "install" while the golden Install button is there, "progress" once
-# the progress bar's track is drawn in its place below, else "other". (The
-# installer's debugging port is the old companion's, still held, so the page
-# cannot be asked.)
+# the progress bar's track is drawn in its place below, else "other".
 installer_view() {
   local capture=$NOLU_E2E_OUT/installer-view.png means
   import -window "$1" "$capture" 2>/dev/null || { echo other; return; }
@@ -84,8 +82,10 @@ installer_view() {
     if (v[1] - v[2] > 0.25) print "install"; else if (v[3] - v[4] > 0.05) print "progress"; else print "other" }'
 }
 
-# The installing view follows the window at once: the package is written off
-# the window's thread, which meanwhile paints as usual.
+# The installing view is painted while the package is still being written
+# (seconds for its size): the writing runs off the window's thread, which
+# meanwhile paints as usual. The worker's first log line follows the writing.
+installer_log="$temp_folder/installer-shell-debug.log"
 window=
 for ((i = 0; i < 600; i++)); do
   window=$(xdotool search --onlyvisible --pid "$setup" 2>/dev/null | head -n 1 || true)
@@ -95,17 +95,19 @@ done
 [ -n "$window" ] || fail "no installer window within 60 s"
 appeared=$EPOCHREALTIME
 views=
-while :; do
+for ((i = 0; i < 600; i++)); do
+  written=no
+  grep -q 'install target=' "$installer_log" 2>/dev/null && written=yes
   view=$(installer_view "$window")
   views+=" $view"
-  waited=$(awk -v a="$appeared" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
   [ "$view" = progress ] && break
-  awk -v w="$waited" 'BEGIN { exit !(w > 4) }' &&
-    { screenshot "$NOLU_E2E_OUT/self-update-installer-late.png"; fail "no installing view ${waited} s after the installer window appeared (seen:$views)"; }
-  sleep 0.1
 done
+waited=$(awk -v a="$appeared" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+[ "$view" = progress ] || fail "no installing view ${waited} s after the installer window appeared (seen:$views)"
 screenshot "$NOLU_E2E_OUT/self-update-installer-view.png"
-echo "ok: the installing view ${waited} s after the installer window appeared (seen:$views)"
+[ "$written" = no ] ||
+  fail "the installing view was painted only after the package was written, ${waited} s after the window appeared (seen:$views)"
+echo "ok: the installing view while the package is written, ${waited} s after the installer window appeared (seen:$views)"
 
 shots=0
 companion=
