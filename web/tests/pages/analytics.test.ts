@@ -43,14 +43,19 @@ async function newDesktop(): Promise<{ context: BrowserContext; host: FakeIpcHos
 }
 
 // Runs in the page before its scripts: the moment the shell publishes the
-// analytics instance, the page tracks its first event, as early as any page could.
-function trackAtPublication(): void {
+// analytics instance, the page marks its events as this run's (other test files
+// send to the same collector meanwhile) and tracks its first event, as early as any page could.
+function trackAtPublication(run: string): void {
   let instance: unknown
   Object.defineProperty(window, 'fendraldata', {
     configurable: true,
     get: () => instance,
-    set(value: { track(name: string, properties: Record<string, unknown>): void }) {
+    set(value: {
+      setSuperProperties(properties: Record<string, unknown>): void
+      track(name: string, properties: Record<string, unknown>): void
+    }) {
       instance = value
+      value.setSuperProperties({ test_run: run })
       value.track('page_start', { page: location.hash })
     },
   })
@@ -83,15 +88,18 @@ describe('device id', () => {
         }),
     )
     await blank.close()
-    await context.addInitScript(trackAtPublication)
+    const run = `run-${Date.now()}-${Math.random()}`
+    await context.addInitScript(trackAtPublication, run)
     await startTogether(context, WINDOWS.length)
     const pages = await Promise.all(WINDOWS.map(([label, route]) => host.openWindow(label, route)))
-    // The pet page also reports its own start; every event counts for the device id.
-    const starts = async () => (await collector()).accepted.filter((a) => a.item['#event_name'] === 'page_start').length
+    const ours = async () => (await collector()).accepted.filter((a) => a.item.properties.test_run === run)
+    // The pet page also reports its own start; every event of this run counts for the device id.
+    const starts = async () => (await ours()).filter((a) => a.item['#event_name'] === 'page_start').length
     await expect.poll(starts, { timeout: 15_000 }).toBe(7)
     const state = await collector()
     expect(state.rejected).toBe(0)
-    const ids = new Set(state.accepted.flatMap(({ item }) => [item['#distinct_id'], item.properties['#device_id']]))
+    const accepted = await ours()
+    const ids = new Set(accepted.flatMap(({ item }) => [item['#distinct_id'], item.properties['#device_id']]))
     expect(ids.size).toBe(1)
     const inPages = await Promise.all(pages.map((page) => page.evaluate(() => window.fendraldata!.getDeviceId())))
     expect(new Set(inPages)).toEqual(ids)
