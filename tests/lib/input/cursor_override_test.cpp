@@ -50,6 +50,9 @@ class CursorOverrideSequence : public testing::TestWithParam<Row> {};
 
 TEST_P(CursorOverrideSequence, shows_what_the_callers_asked_for) {
   Override t;
+  // Without the loop thread: its re-applying every few milliseconds would add
+  // reasserts between the steps by timing. The loop has its own tests below.
+  t.o.cursor_loop_started.store(true);
   for (const Step& step : GetParam().steps) step(t.o);
   EXPECT_EQ(t.cursors->showing(), GetParam().showing);
   EXPECT_EQ(t.cursors->calls(), GetParam().calls);
@@ -135,7 +138,11 @@ TEST(CursorOverride, mode_off_in_the_loop_restores_nothing_by_itself) {
   apply_system_cursor(t.o, kCursorModeHand);  // a tick that read the mode before it went off
   std::this_thread::sleep_for(40ms);
   EXPECT_EQ(t.cursors->showing(), CursorLook::hand);
-  EXPECT_EQ(t.cursors->calls(), (std::vector<std::string>{"replace hand"}));
+  // The loop may have reasserted the hand before the mode went off; it never restores.
+  const std::vector<std::string> calls = t.cursors->calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "replace hand");
+  for (const std::string& call : calls) EXPECT_NE(call, "restore");
 }
 
 TEST(CursorOverride, loop_reapplies_while_on_and_sleeps_while_off) {
