@@ -7,7 +7,11 @@ tests="$NOLU_BIN_DIR/nolu_platform_tests"
 status=0
 output=$("$tests" 2>&1) || status=$?
 echo "$output" | grep -E '^\[ +(OK|FAILED|SKIPPED) +\]|PASSED|FAILED' || true
-[ "$status" = 0 ] || fail "the platform tests failed on the test desktop"
+if [ "$status" != 0 ]; then
+  # What each failed assertion said, for a failure seen only on a busy machine.
+  echo "$output" | grep -v -E '^\[ +(OK|RUN) +\]'
+  fail "the platform tests failed on the test desktop"
+fi
 # Nothing may be skipped here: the desktop offers everything they need.
 ! grep -q '^\[  SKIPPED \]' <<<"$output" || fail "platform tests were skipped on the test desktop"
 echo "ok: platform tests pass on the test desktop"

@@ -101,7 +101,15 @@ TEST_F(X11WindowManager, activating_another_window_publishes_it_with_its_class) 
 
   ASSERT_TRUE(activate_and_wait_for_publication(second));
   EXPECT_EQ(cell.read()->foreground_class, "NoluTestSecond");
-  EXPECT_EQ(source->active_window(), (ActiveWindow{second, "NoluTestSecond"}));
+  // The window manager may still be handling our repeated requests, passing through no active
+  // window between them: a direct read is asked again until it settles.
+  ActiveWindow read = source->active_window();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (read.window != second && std::chrono::steady_clock::now() < deadline) {
+    poll(nullptr, 0, 20);
+    read = source->active_window();
+  }
+  EXPECT_EQ(read, (ActiveWindow{second, "NoluTestSecond"}));
 }
 
 }  // namespace

@@ -48,6 +48,21 @@ async function accountOf(cuid: string): Promise<{ cuid: string; puid: string; ac
 }
 const accessTokenOf = async (cuid: string) => (await accountOf(cuid)).accessToken
 
+type NativeEvent = [event: string, payload: unknown, label: string | null]
+/**
+ * Emits two native events in one task of the page, so that the second follows the first well inside
+ * the 120 ms hide delay however slowly a busy machine runs the test's own steps.
+ */
+const emitBoth = (page: Page, first: NativeEvent, second: NativeEvent) =>
+  page.evaluate(
+    ([a, b]) => {
+      const ipc = (window as unknown as { __NOLU_FAKE_IPC__: { nativeEmit(e: string, p: unknown, t: string | null): void } }).__NOLU_FAKE_IPC__
+      ipc.nativeEmit(...a)
+      ipc.nativeEmit(...b)
+    },
+    [first, second] as const,
+  )
+
 /** A stored role choice for Ann, as the browser login leaves it (her token stays with the pet window). */
 async function stashChoice(page: Page): Promise<void> {
   const ann = await accountOf('cuid-ann')
@@ -72,13 +87,11 @@ describe('the login page', { timeout: 60_000 }, () => {
     expect(closes()).toBe(0)
     await expect.poll(closes).toBe(1)
 
-    await host.emitFromNative('plim-login-overlay', { open: false })
-    await host.emitFromNative('login-modal-open', { intent: 'show' }, 'login')
+    await emitBoth(page, ['plim-login-overlay', { open: false }, null], ['login-modal-open', { intent: 'show' }, 'login'])
     await page.waitForTimeout(300)
     expect(closes()).toBe(1)
 
-    await host.emitFromNative('plim-login-overlay', { open: false })
-    await host.emitFromNative('plim-auth-login-success')
+    await emitBoth(page, ['plim-login-overlay', { open: false }, null], ['plim-auth-login-success', null, null])
     await page.waitForTimeout(20)
     expect(closes()).toBe(2)
     await page.waitForTimeout(300)
