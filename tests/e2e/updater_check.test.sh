@@ -49,6 +49,8 @@ before=$(json v.length "$(requests)")
 metadata=$(js "$main" "__NOLU_IPC__.invoke('check_app_update', {endpoint: '$manifest_url'})")
 expect "metadata" "$(json '[v.currentVersion, v.version, v.date, v.body, Number.isInteger(v.rid)]' "$metadata")" \
   '["1.0.4","1.0.5","2026-01-15 8:30:00.25 +08:00:00","Better pets",true]'
+expect "metadata keys in order" "$(json 'Object.keys(v)' "$metadata")" \
+  '["rid","currentVersion","version","date","body","rawJson"]'
 expect "rawJson as served" "$(node -e 'const a = JSON.parse(process.argv[1]).rawJson, b = JSON.parse(process.argv[2])
   const sorted = (v) => Array.isArray(v) ? v.map(sorted) : v && typeof v === "object" ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, sorted(v[k])])) : v
   console.log(JSON.stringify(sorted(a)) === JSON.stringify(sorted(b)))' "$metadata" "$served")" true
