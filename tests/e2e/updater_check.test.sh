@@ -44,9 +44,10 @@ for _ in $(seq 1 30); do
   settled=$now
 done
 
-# The pet page checks the address the location file names.
+# The pet page checks the address the location file names. A query of its
+# own tells this check's requests from a silent check the page may still make.
 before=$(json v.length "$(requests)")
-metadata=$(js "$main" "__NOLU_IPC__.invoke('check_app_update', {endpoint: '$manifest_url'})")
+metadata=$(js "$main" "__NOLU_IPC__.invoke('check_app_update', {endpoint: '$manifest_url?from=test'})")
 expect "metadata" "$(json '[v.currentVersion, v.version, v.date, v.body, Number.isInteger(v.rid)]' "$metadata")" \
   '["1.0.4","1.0.5","2026-01-15 8:30:00.25 +08:00:00","Better pets",true]'
 expect "metadata keys in order" "$(json 'Object.keys(v)' "$metadata")" \
@@ -55,7 +56,7 @@ expect "rawJson as served" "$(node -e 'const a = JSON.parse(process.argv[1]).raw
   const sorted = (v) => Array.isArray(v) ? v.map(sorted) : v && typeof v === "object" ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, sorted(v[k])])) : v
   console.log(JSON.stringify(sorted(a)) === JSON.stringify(sorted(b)))' "$metadata" "$served")" true
 log=$(requests)
-expect "one request" "$(json "v.slice($before).map((r) => [r.method, r.path, r.accept])" "$log")" \
+expect "one request" "$(json "v.slice($before).filter((r) => r.query === '?from=test').map((r) => [r.method, r.path, r.accept])" "$log")" \
   '[["GET","/update/latest.json","application/json"]]'
 main_rid=$(json v.rid "$metadata")
 
