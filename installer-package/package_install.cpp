@@ -183,6 +183,8 @@ int run_package(const PackageOptions& options, const PackagePayload& payload, co
     start_menu_step(run);
     desktop_step(run);
   }
+  if (options.run_after && (options.passive || options.silent) && system.start_program)
+    system.start_program(run.main_path(), options.forwarded);
   return kExitInstalled;
 }
 

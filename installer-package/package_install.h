@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "package_options.h"
 
@@ -27,6 +28,8 @@ struct PackageSystem {
   std::string version;
   /// Whether the companion's web engine can be loaded here.
   std::function<bool()> runtime_present;
+  /// Starts the installed program with the "/ARGS" values, without waiting ("/R").
+  std::function<void(const std::filesystem::path&, const std::vector<std::string>&)> start_program;
 };
 
 inline constexpr int kExitInstalled = 0;

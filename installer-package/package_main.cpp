@@ -6,7 +6,9 @@
 
 #include "lib/core/app_paths.h"
 #include "lib/storage/registry_store.h"
+#include "package_edition.h"
 #include "package_install.h"
+#include "package_launch.h"
 #include "package_options.h"
 
 // The carried programs, linked in by package_payload.S.
@@ -48,8 +50,16 @@ int main(int argc, char** argv) {
   system.registry_folder = registry_folder(env);
   system.local_app_data = folders.local_app_data;
   system.user_profile = folders.user_profile;
+  package::PackageEdition edition = package::package_edition(NOLU_PACKAGE_EDITION);
+  system.product_key = std::move(edition.product_key);
+  system.identifier = std::move(edition.identifier);
   system.version = NOLU_PACKAGE_VERSION;
   system.runtime_present = web_engine_loads;
+  system.start_program = [](const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    // The install stands: a program that does not start changes no exit code.
+    if (Status started = package::start_installed_program(program, arguments); !started)
+      std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), started.error().c_str());
+  };
   const package::PackagePayload payload{
       span(nolu_payload_main_start, nolu_payload_main_end),
       span(nolu_payload_uninstaller_start, nolu_payload_uninstaller_end),

@@ -65,8 +65,8 @@ VersionComparison any_different_version() {
   };
 }
 
-Result<nlohmann::json> check_command(const UpdaterRuntime& runtime, const framework::CallingDocument& caller,
-                                     const nlohmann::json& args) {
+Result<nlohmann::ordered_json> check_command(const UpdaterRuntime& runtime,
+                                             const framework::CallingDocument& caller, const nlohmann::json& args) {
   auto arguments = read_check_arguments(args);
   if (!arguments) return Error{arguments.error()};
   CheckArguments& given = arguments.value();

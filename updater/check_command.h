@@ -40,7 +40,7 @@ VersionComparison any_different_version();
 
 /// The check: the found update's metadata (its release date in RFC 3339),
 /// kept in the caller's resource table, or null; an error as its message.
-Result<nlohmann::json> check_command(const UpdaterRuntime& runtime, const framework::CallingDocument& caller,
-                                     const nlohmann::json& args);
+Result<nlohmann::ordered_json> check_command(const UpdaterRuntime& runtime,
+                                             const framework::CallingDocument& caller, const nlohmann::json& args);
 
 }  // namespace nolu::updater

@@ -11,12 +11,12 @@ Result<UpdaterState> updater_state_from_plugins(const nlohmann::json& plugins, U
   return make_updater_state(std::move(options), std::move(config).value());
 }
 
-Result<nlohmann::json> check_and_reply(const UpdaterRuntime& runtime,
-                                       const framework::CallingDocument& caller, const Updater& updater,
-                                       const ReleaseDateWriter& write_date) {
+Result<nlohmann::ordered_json> check_and_reply(const UpdaterRuntime& runtime,
+                                               const framework::CallingDocument& caller,
+                                               const Updater& updater, const ReleaseDateWriter& write_date) {
   auto found = updater_check(updater, runtime.check);
   if (!found) return Error{format_updater_error(found.error())};
-  if (!found.value()) return nlohmann::json(nullptr);
+  if (!found.value()) return nlohmann::ordered_json(nullptr);
   Update& update = *found.value();
   std::optional<std::string> date;
   if (update.date) {
@@ -28,7 +28,7 @@ Result<nlohmann::json> check_and_reply(const UpdaterRuntime& runtime,
   // The page reloaded or went away while the check ran: nobody could use the update.
   if (!table) return Error{"the page that asked for the check is gone"};
   const UpdateMetadata metadata = keep_found_update(*table, std::move(update), std::move(date));
-  return nlohmann::json(update_metadata_json(metadata));
+  return update_metadata_json(metadata);
 }
 
 }  // namespace nolu::updater

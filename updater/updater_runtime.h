@@ -40,8 +40,8 @@ using ReleaseDateWriter = std::function<UpdaterResult<std::string>(const DateTim
 /// without an update; else the update kept as a resource of the calling
 /// document and described, its date written by `write_date`. A failure
 /// replies the updater's message.
-Result<nlohmann::json> check_and_reply(const UpdaterRuntime& runtime,
-                                       const framework::CallingDocument& caller, const Updater& updater,
-                                       const ReleaseDateWriter& write_date);
+Result<nlohmann::ordered_json> check_and_reply(const UpdaterRuntime& runtime,
+                                               const framework::CallingDocument& caller,
+                                               const Updater& updater, const ReleaseDateWriter& write_date);
 
 }  // namespace nolu::updater

@@ -1,7 +1,9 @@
 ; The Windows form of the silent installer package (NSIS 3, Unicode, solid
 ; LZMA). Built with:
 ;   makensis -DPAYLOAD_DIR=<folder with NoluMoxle.exe and uninstall.exe>
-;            -DVERSION=1.0.4 -DOUTFILE=<file> installer.nsi
+;            -DVERSION=1.0.4 -DEDITION=global|cn -DOUTFILE=<file> installer.nsi
+; The texts of its own pages are in languages/, one file per language; its art
+; (wizard bitmap, icon) beside this script, made by tools/art/render_installer_art.sh.
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
@@ -10,6 +12,7 @@ ManifestDPIAware true
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "WordFunc.nsh"
 !include "x64.nsh"
 !include "nsDialogs.nsh"
 
@@ -22,20 +25,34 @@ ManifestDPIAware true
 !ifndef OUTFILE
   !define OUTFILE "NoluMoxleSetup.exe"
 !endif
-!ifndef PRODUCT_KEY
-  !define PRODUCT_KEY "NoluMoxleGlobal"
+!ifndef EDITION
+  !define EDITION "global"
 !endif
-!ifndef IDENTIFIER
+; The edition's names; the shells look for exactly these.
+!if "${EDITION}" == "cn"
+  !define PRODUCT_KEY "NoluMoxle"
+  !define IDENTIFIER "com.fendral.nolumoxle.cn"
+!else if "${EDITION}" == "global"
+  !define PRODUCT_KEY "NoluMoxleGlobal"
   !define IDENTIFIER "com.fendral.nolumoxle.global"
+  ; The language dialog offers the global edition's nine languages.
+  !define MULTI_LANGUAGE
+!else
+  !error "EDITION must be global or cn, not ${EDITION}"
 !endif
 !define PRODUCT_NAME "Nolu Moxle"
+!define PUBLISHER "fendral"
 !define MAIN_BINARY "NoluMoxle.exe"
 !define FOLDER_KEY "Software\fendral\${PRODUCT_KEY}"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT_KEY}"
+!define UNINSTALL_ROOT "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define UNINSTALL_KEY "${UNINSTALL_ROOT}\${PRODUCT_KEY}"
 !define SCHEME_KEY "Software\Classes\nolu-buddy"
 !define WEBVIEW_CLIENT "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 !define ESTIMATED_REST_KIB 76300
 !define TERMS_HOST "https://www.fendral.com"
+; How long the existing-installation page waits for a removal to take the program away.
+!define REMOVAL_WAIT_STEPS 120
+!define REMOVAL_WAIT_STEP_MS 500
 
 Name "${PRODUCT_NAME}"
 OutFile "${OUTFILE}"
@@ -56,9 +73,17 @@ Var ArgsValue
 Var PreviousMain
 Var StartMenuFolder
 Var TermsBox
+Var TermsAccepted
+Var ExistingKind        ; "" none, "nsis" this package's entry, "msi" an MSI-based installation
+Var ExistingVersion
+Var ExistingUninstaller ; the entry's uninstall command, or the MSI product code
+Var ExistingProgram     ; the installed program file; its absence proves a removal
+Var ExistingRemove      ; 1 when the installed one is removed before installing
+Var ExistingRemoveRadio
+Var ExistingKeepRadio
 
-!define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
-!define MUI_WELCOMEFINISHPAGE_BITMAP "${NSISDIR}\Contrib\Graphics\Wizard\win.bmp"
+!define MUI_ICON "${__FILEDIR__}\installer.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}\modern-wizard.bmp"
 !define MUI_STARTMENUPAGE_REGISTRY_ROOT "HKCU"
 !define MUI_STARTMENUPAGE_REGISTRY_KEY "${FOLDER_KEY}"
 !define MUI_STARTMENUPAGE_REGISTRY_VALUENAME "Start Menu Folder"
@@ -66,12 +91,14 @@ Var TermsBox
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_FUNCTION RunInstalledProgram
 !define MUI_FINISHPAGE_SHOWREADME
-!define MUI_FINISHPAGE_SHOWREADME_TEXT "Create desktop shortcut"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "$(DesktopShortcut)"
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION DesktopShortcutStep
 
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenPassive
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW EnableNextButton
 !insertmacro MUI_PAGE_WELCOME
 Page custom TermsPage TermsPageLeave
+Page custom ExistingPage ExistingPageLeave
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenPassive
 !insertmacro MUI_PAGE_DIRECTORY
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenPassive
@@ -80,15 +107,29 @@ Page custom TermsPage TermsPageLeave
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenPassive
 !insertmacro MUI_PAGE_FINISH
 
-!insertmacro MUI_LANGUAGE "English"
-!insertmacro MUI_LANGUAGE "TradChinese"
-!insertmacro MUI_LANGUAGE "Japanese"
-!insertmacro MUI_LANGUAGE "Korean"
-!insertmacro MUI_LANGUAGE "French"
-!insertmacro MUI_LANGUAGE "German"
-!insertmacro MUI_LANGUAGE "Spanish"
-!insertmacro MUI_LANGUAGE "PortugueseBR"
-!insertmacro MUI_LANGUAGE "Thai"
+!ifdef MULTI_LANGUAGE
+  !insertmacro MUI_LANGUAGE "English"
+  !insertmacro MUI_LANGUAGE "TradChinese"
+  !insertmacro MUI_LANGUAGE "Japanese"
+  !insertmacro MUI_LANGUAGE "Korean"
+  !insertmacro MUI_LANGUAGE "French"
+  !insertmacro MUI_LANGUAGE "German"
+  !insertmacro MUI_LANGUAGE "Spanish"
+  !insertmacro MUI_LANGUAGE "PortugueseBR"
+  !insertmacro MUI_LANGUAGE "Thai"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\English.nsh"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\TradChinese.nsh"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\Japanese.nsh"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\Korean.nsh"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\French.nsh"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\German.nsh"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\Spanish.nsh"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\PortugueseBR.nsh"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\Thai.nsh"
+!else
+  !insertmacro MUI_LANGUAGE "SimpChinese"
+  !include /CHARSET=UTF8 "${__FILEDIR__}\languages\SimpChinese.nsh"
+!endif
 
 ; Replaces the progress file with one line ("45|resources" and CR LF).
 !macro Progress LINE
@@ -114,6 +155,7 @@ Function .onInit
   StrCpy $UpdateRun 0
   StrCpy $NoShortcuts 0
   StrCpy $RunAfter 0
+  StrCpy $TermsAccepted 0
   ClearErrors
   ${GetOptions} $R0 "/P" $R1
   ${IfNot} ${Errors}
@@ -150,6 +192,7 @@ Function .onInit
   ${GetOptions} $R0 "/PROGRESSFILE=" $ProgressFile
   !insertmacro Progress "10|preparing"
 
+!ifdef MULTI_LANGUAGE
   ${If} $Passive == 0
   ${AndIf} $UpdateRun == 0
   ${AndIfNot} ${Silent}
@@ -160,6 +203,7 @@ Function .onInit
       !insertmacro MUI_LANGDLL_DISPLAY
     ${EndIf}
   ${EndIf}
+!endif
 
   SetShellVarContext current
   ${If} ${IsWow64}
@@ -182,65 +226,272 @@ Function SkipWhenPassive
   ${EndIf}
 FunctionEnd
 
+; Back from the terms page leaves Next as that page had it.
+Function EnableNextButton
+  GetDlgItem $0 $HWNDPARENT 1
+  EnableWindow $0 1
+FunctionEnd
+
+; ---- terms page: Next only while the box is ticked ---------------------------
+
 Function TermsPage
   ${If} $Passive == 1
   ${OrIf} $UpdateRun == 1
   ${OrIf} ${Silent}
     Abort
   ${EndIf}
-  !insertmacro MUI_HEADER_TEXT "Terms of Service" "Please agree to the terms to continue."
+  !insertmacro MUI_HEADER_TEXT "$(TermsTitle)" "$(TermsSubtitle)"
   nsDialogs::Create 1018
   Pop $0
-  ${NSD_CreateCheckbox} 0 0 100% 12u "I have read and agree to the Terms of Service and Privacy Policy"
+  ${NSD_CreateCheckbox} 0 0 100% 24u "$(TermsAgree)"
   Pop $TermsBox
-  ${NSD_CreateLink} 0 20u 45% 12u "Terms of Service"
+  ${If} $TermsAccepted == 1
+    ${NSD_Check} $TermsBox
+  ${EndIf}
+  ${NSD_OnClick} $TermsBox TermsBoxClicked
+  ${NSD_CreateLink} 0 32u 45% 12u "$(TermsLink)"
   Pop $1
   ${NSD_OnClick} $1 OpenTerms
-  ${NSD_CreateLink} 50% 20u 45% 12u "Privacy Policy"
+  ${NSD_CreateLink} 50% 32u 45% 12u "$(PrivacyLink)"
   Pop $1
   ${NSD_OnClick} $1 OpenPrivacy
+  Call UpdateTermsNext
   nsDialogs::Show
+FunctionEnd
+
+Function TermsBoxClicked
+  Pop $0 ; the box
+  Call UpdateTermsNext
+FunctionEnd
+
+Function UpdateTermsNext
+  ${NSD_GetState} $TermsBox $TermsAccepted
+  GetDlgItem $0 $HWNDPARENT 1
+  EnableWindow $0 $TermsAccepted
 FunctionEnd
 
 Function TermsPageLeave
   ${NSD_GetState} $TermsBox $0
   ${If} $0 != ${BST_CHECKED}
-    MessageBox MB_ICONEXCLAMATION "Please agree to the Terms of Service and Privacy Policy to continue."
+    MessageBox MB_ICONEXCLAMATION "$(TermsRequired)"
     Abort
   ${EndIf}
 FunctionEnd
 
-Function LanguageCode
-  StrCpy $0 "en"
-  ${Select} $LANGUAGE
-    ${Case} 1028
-      StrCpy $0 "zh-Hant"
-    ${Case} 1041
-      StrCpy $0 "ja"
-    ${Case} 1042
-      StrCpy $0 "ko"
-    ${Case} 1036
-      StrCpy $0 "fr"
-    ${Case} 1031
-      StrCpy $0 "de"
-    ${Case} 1034
-      StrCpy $0 "es"
-    ${Case} 1046
-      StrCpy $0 "pt-BR"
-    ${Case} 1054
-      StrCpy $0 "th"
-  ${EndSelect}
-FunctionEnd
-
 Function OpenTerms
-  Call LanguageCode
-  ExecShell "open" "${TERMS_HOST}/p/language_$0/terms_of_service.html"
+  Pop $0
+  ExecShell "open" "${TERMS_HOST}/p/language_$(TermsLanguage)/terms_of_service.html"
 FunctionEnd
 
 Function OpenPrivacy
-  Call LanguageCode
-  ExecShell "open" "${TERMS_HOST}/p/language_$0/privacy_policy.html"
+  Pop $0
+  ExecShell "open" "${TERMS_HOST}/p/language_$(TermsLanguage)/privacy_policy.html"
 FunctionEnd
+
+; ---- existing-installation page ------------------------------------------------
+
+; "$0" without its surrounding double quotes, into $0.
+Function Unquote
+  StrCpy $1 $0 1
+  ${If} $1 == '"'
+    StrCpy $0 $0 "" 1
+    StrCpy $1 $0 1 -1
+    ${If} $1 == '"'
+      StrCpy $0 $0 -1
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; A name inside the install folder, never a path, a drive or a pattern: the
+; old program name read from the registry (Delete would expand * and ?).
+; Takes the name on the stack, leaves 1 or 0 there.
+Function IsPlainFileName
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  StrCpy $4 1
+  ${If} $0 == ""
+  ${OrIf} $0 == "."
+  ${OrIf} $0 == ".."
+    StrCpy $4 0
+  ${EndIf}
+  StrCpy $1 0
+  ${Do}
+    StrCpy $2 $0 1 $1
+    ${IfThen} $2 == "" ${|} ${Break} ${|}
+    StrCpy $3 0
+    ${Do}
+      StrCpy $5 '\/:*?"<>|' 1 $3
+      ${IfThen} $5 == "" ${|} ${Break} ${|}
+      ${If} $2 == $5
+        StrCpy $4 0
+      ${EndIf}
+      IntOp $3 $3 + 1
+    ${Loop}
+    IntOp $1 $1 + 1
+  ${Loop}
+  StrCpy $0 $4
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; An MSI-based installation of the same product under ROOT's uninstall entries.
+!macro FindMsiInstallation ROOT
+  ${If} $ExistingKind == ""
+    StrCpy $5 0
+    ${Do}
+      EnumRegKey $6 ${ROOT} "${UNINSTALL_ROOT}" $5
+      ${IfThen} $6 == "" ${|} ${Break} ${|}
+      ReadRegDWORD $7 ${ROOT} "${UNINSTALL_ROOT}\$6" "WindowsInstaller"
+      ReadRegStr $8 ${ROOT} "${UNINSTALL_ROOT}\$6" "DisplayName"
+      ReadRegStr $9 ${ROOT} "${UNINSTALL_ROOT}\$6" "Publisher"
+      ${If} $7 = 1
+      ${AndIf} $8 == "${PRODUCT_NAME}"
+      ${AndIf} $9 == "${PUBLISHER}"
+        StrCpy $ExistingKind "msi"
+        StrCpy $ExistingUninstaller $6
+        ReadRegStr $ExistingVersion ${ROOT} "${UNINSTALL_ROOT}\$6" "DisplayVersion"
+        ReadRegStr $0 ${ROOT} "${UNINSTALL_ROOT}\$6" "InstallLocation"
+        Call Unquote
+        ${If} $0 != ""
+          StrCpy $ExistingProgram "$0\${MAIN_BINARY}"
+        ${EndIf}
+        ${Break}
+      ${EndIf}
+      IntOp $5 $5 + 1
+    ${Loop}
+  ${EndIf}
+!macroend
+
+Function FindExistingInstallation
+  StrCpy $ExistingKind ""
+  StrCpy $ExistingProgram ""
+  ReadRegStr $ExistingUninstaller HKCU "${UNINSTALL_KEY}" "UninstallString"
+  ${If} $ExistingUninstaller != ""
+    StrCpy $ExistingKind "nsis"
+    ReadRegStr $ExistingVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    Call Unquote
+    ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "MainBinaryName"
+    Push $1
+    Call IsPlainFileName
+    Pop $2
+    ${If} $2 != 1
+      StrCpy $1 "${MAIN_BINARY}"
+    ${EndIf}
+    ${If} $0 != ""
+      StrCpy $ExistingProgram "$0\$1"
+    ${EndIf}
+  ${EndIf}
+  !insertmacro FindMsiInstallation HKCU
+  !insertmacro FindMsiInstallation HKLM
+FunctionEnd
+
+; Removes the installed version and waits until its program is gone: the
+; registered uninstaller restarts itself from the temporary folder and returns
+; at once. Leaves "ok" or "failed" on the stack.
+Function RemoveExistingInstallation
+  ${If} $ExistingKind == "msi"
+    ExecWait '"$SYSDIR\msiexec.exe" /x $ExistingUninstaller /passive /norestart' $0
+    ${If} $0 <> 0
+    ${AndIf} $0 <> 3010
+      Push "failed"
+      Return
+    ${EndIf}
+  ${Else}
+    ExecWait '$ExistingUninstaller /S' $0
+  ${EndIf}
+  ${If} $ExistingProgram != ""
+    StrCpy $1 0
+    ${DoWhile} ${FileExists} "$ExistingProgram"
+      ${IfThen} $1 >= ${REMOVAL_WAIT_STEPS} ${|} ${Break} ${|}
+      Sleep ${REMOVAL_WAIT_STEP_MS}
+      IntOp $1 $1 + 1
+    ${Loop}
+    ${If} ${FileExists} "$ExistingProgram"
+      Push "failed"
+      Return
+    ${EndIf}
+  ${EndIf}
+  Push "ok"
+FunctionEnd
+
+Function ExistingPage
+  ${If} $UpdateRun == 1
+  ${OrIf} ${Silent}
+    Abort
+  ${EndIf}
+  Call FindExistingInstallation
+  ${If} $ExistingKind == ""
+    Abort
+  ${EndIf}
+  ; Passive runs decide without asking: this package installs over its own
+  ; installation in place; an MSI-based one, which nothing here replaces, is
+  ; removed first.
+  ${If} $Passive == 1
+    ${If} $ExistingKind == "msi"
+      Call RemoveExistingInstallation
+      Pop $0
+      ${If} $0 != "ok"
+        MessageBox MB_ICONSTOP "$(UnableToUninstall)" /SD IDOK
+        SetErrorLevel 2
+        Quit
+      ${EndIf}
+    ${EndIf}
+    Abort
+  ${EndIf}
+  !insertmacro MUI_HEADER_TEXT "$(ExistingTitle)" "$(ExistingSubtitle)"
+  nsDialogs::Create 1018
+  Pop $0
+  ${VersionCompare} "$ExistingVersion" "${VERSION}" $R0
+  ${If} $R0 == 0
+    StrCpy $1 "$(ExistingSame)"
+  ${ElseIf} $R0 == 1
+    StrCpy $1 "$(ExistingNewer)"
+  ${Else}
+    StrCpy $1 "$(ExistingOlder)"
+  ${EndIf}
+  ${NSD_CreateLabel} 0 0 100% 36u $1
+  Pop $0
+  ${NSD_CreateRadioButton} 10u 44u 90% 12u "$(ExistingUninstall)"
+  Pop $ExistingRemoveRadio
+  ${NSD_CreateRadioButton} 10u 60u 90% 12u "$(ExistingKeep)"
+  Pop $ExistingKeepRadio
+  ; The first visit proposes removing another version and keeping this one.
+  ${If} $ExistingRemove == ""
+    StrCpy $ExistingRemove 1
+    ${If} $R0 == 0
+      StrCpy $ExistingRemove 0
+    ${EndIf}
+  ${EndIf}
+  ${If} $ExistingRemove == 1
+    ${NSD_Check} $ExistingRemoveRadio
+  ${Else}
+    ${NSD_Check} $ExistingKeepRadio
+  ${EndIf}
+  nsDialogs::Show
+FunctionEnd
+
+Function ExistingPageLeave
+  ${NSD_GetState} $ExistingRemoveRadio $ExistingRemove
+  ${If} $ExistingRemove == ${BST_CHECKED}
+    Call RemoveExistingInstallation
+    Pop $0
+    ${If} $0 != "ok"
+      MessageBox MB_ICONSTOP "$(UnableToUninstall)"
+      Abort
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; ---- shortcuts -------------------------------------------------------------------
 
 ; Sets the shortcut's AppUserModel ID through its property store.
 Function SetAppUserModelId
@@ -278,14 +529,36 @@ Function ShortcutTarget
   ${EndIf}
 FunctionEnd
 
+; Points the shortcut in $0 at the installed program and saves it in place, so
+; that everything else it holds (its AppUserModel ID among it) stays; $R9
+; becomes 1 when it was saved.
+Function RepointShortcutTarget
+  System::Call "ole32::CoCreateInstance(g '{00021401-0000-0000-C000-000000000046}', p 0, i 1, g '{000214F9-0000-0000-C000-000000000046}', *p .r1) i .r2"
+  ${If} $2 = 0
+    System::Call "$1->0(g '{0000010B-0000-0000-C000-000000000046}', *p .r3)"
+    System::Call "$3->5(w r0, i 2) i .r4"
+    ${If} $4 = 0
+      System::Call "$1->20(w '$INSTDIR\${MAIN_BINARY}') i .r4"
+      ${If} $4 = 0
+        System::Call "$3->6(p 0, i 1) i .r4"
+        ${If} $4 = 0
+          StrCpy $R9 1
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+    System::Call "$3->2()"
+    System::Call "$1->2()"
+  ${EndIf}
+FunctionEnd
+
 ; Re-points an existing shortcut of the previous program; $R9 becomes 1 when it was.
 !macro RepointShortcut LINK
   ${If} ${FileExists} "${LINK}"
     StrCpy $0 "${LINK}"
     Call ShortcutTarget
     ${If} $R8 == "$INSTDIR\$PreviousMain"
-      CreateShortCut "${LINK}" "$INSTDIR\${MAIN_BINARY}"
-      StrCpy $R9 1
+      StrCpy $0 "${LINK}"
+      Call RepointShortcutTarget
     ${EndIf}
   ${EndIf}
 !macroend
@@ -326,6 +599,8 @@ Function RunInstalledProgram
   ExecShell "runas" "$INSTDIR\${MAIN_BINARY}"
 FunctionEnd
 
+; ---- install -----------------------------------------------------------------------
+
 Section "Install"
   !insertmacro Progress "15|preparing"
 
@@ -348,7 +623,7 @@ Section "Install"
       ExecWait '"$TEMP\MicrosoftEdgeWebview2Setup.exe" /silent /install' $2
     ${EndIf}
     ${If} $2 != 0
-      MessageBox MB_ICONSTOP "Failed to install WebView2! The app can't run without it. Try restarting the installer." /SD IDOK
+      MessageBox MB_ICONSTOP "$(WebViewFailed)" /SD IDOK
       SetErrorLevel 2
       Abort
     ${EndIf}
@@ -407,17 +682,26 @@ Section "Install"
   !insertmacro Progress "84|finishing"
 
   WriteRegStr HKCU "${FOLDER_KEY}" "" "$INSTDIR"
+  ; The previous program name is deleted only when it names a file of the
+  ; folder; any other value leaves the folder and the shortcuts alone.
   ReadRegStr $PreviousMain HKCU "${UNINSTALL_KEY}" "MainBinaryName"
   ${If} $PreviousMain == ""
     StrCpy $PreviousMain "${MAIN_BINARY}"
   ${ElseIf} $PreviousMain != "${MAIN_BINARY}"
-    Delete "$INSTDIR\$PreviousMain"
+    Push $PreviousMain
+    Call IsPlainFileName
+    Pop $5
+    ${If} $5 == 1
+      Delete "$INSTDIR\$PreviousMain"
+    ${Else}
+      StrCpy $PreviousMain "${MAIN_BINARY}"
+    ${EndIf}
   ${EndIf}
   WriteRegStr HKCU "${UNINSTALL_KEY}" "MainBinaryName" "${MAIN_BINARY}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${MAIN_BINARY}"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "fendral"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" '"$INSTDIR"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
@@ -457,8 +741,10 @@ Function .onInstSuccess
       ExecShell "runas" "$INSTDIR\${MAIN_BINARY}" "$ArgsValue" SW_SHOWNORMAL
     ${EndIf}
   ${EndIf}
+!ifdef MULTI_LANGUAGE
   ${IfNot} ${Silent}
   ${AndIf} $Passive == 0
     WriteRegStr HKCU "${FOLDER_KEY}" "Installer Language" $LANGUAGE
   ${EndIf}
+!endif
 FunctionEnd

@@ -79,10 +79,8 @@ void start_install_thread(const fw::AppHandle& app, std::function<void()> task) 
 
 InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayload payload) {
   InstallerCommandServices services;
-  services.user_profile_languages = []() -> std::optional<std::u16string> {
-    auto file = current_user_registry_file(process_environment());
-    if (!file) return std::nullopt;
-    return read_user_profile_languages(*file);
+  services.user_profile_languages = [] {
+    return read_user_profile_languages(registry_folder(process_environment()));
   };
   services.system_ui_languages = [] {
     std::vector<std::string> languages;

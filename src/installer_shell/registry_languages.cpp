@@ -1,36 +1,18 @@
 #include "installer_shell/registry_languages.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string_view>
 
-#include "framework/strict_json.h"
-#include "lib/storage/local_file_read.h"
+#include "lib/storage/registry_store.h"
 
 namespace nolu::installer_shell {
 
 namespace {
 
-constexpr std::size_t kMaxHiveFileBytes = 4 * 1024 * 1024;
 constexpr std::string_view kUserProfileKey = "Control Panel\\International\\User Profile";
 constexpr std::string_view kLanguagesValue = "Languages";
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
-const nlohmann::json* member(const nlohmann::json& object, std::string_view name) {
-  if (!object.is_object()) return nullptr;
-  for (const auto& [key, value] : object.items()) {
-    if (same_name(key, name)) return &value;
-  }
-  return nullptr;
-}
-
-// UTF-8 to UTF-16; nothing for text that is not valid UTF-8 (nlohmann keeps it as given).
+// UTF-8 to UTF-16; nothing for text that is not valid UTF-8.
 std::optional<std::u16string> utf16_of(std::string_view text) {
   std::u16string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -68,28 +50,16 @@ std::optional<std::u16string> utf16_of(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> current_user_registry_file(const EnvLookup& env) {
-  const std::optional<std::string> roaming = env("APPDATA");
-  if (!roaming || roaming->empty() || !std::filesystem::path(*roaming).is_absolute()) return std::nullopt;
-  return std::filesystem::path(*roaming) / "NoluMoxleRegistry" / "HKEY_CURRENT_USER.json";
-}
-
-std::optional<std::u16string> read_user_profile_languages(const std::filesystem::path& hive_file) {
-  const LocalFileRead file = read_local_file(hive_file, kMaxHiveFileBytes);
-  if (file.state != LocalFileState::read) return std::nullopt;
-  auto hive = strict_json::parse(file.content);
-  if (!hive) return std::nullopt;
-  const nlohmann::json* key = member(hive.value(), kUserProfileKey);
-  const nlohmann::json* value = key ? member(*key, kLanguagesValue) : nullptr;
-  if (value == nullptr || !value->is_object()) return std::nullopt;
-  const nlohmann::json* type = member(*value, "type");
-  const nlohmann::json* data = member(*value, "data");
-  if (type == nullptr || *type != "multi_string" || data == nullptr || !data->is_array()) return std::nullopt;
+std::optional<std::u16string> read_user_profile_languages(const std::filesystem::path& registry_folder) {
+  auto value = read_registry_value(registry_folder, {RegistryHive::current_user, std::string(kUserProfileKey)},
+                                   kLanguagesValue);
+  if (!value || !value.value() || value.value()->type != RegistryValueType::multi_string) return std::nullopt;
   std::u16string units;
-  for (const nlohmann::json& text : *data) {
-    if (!text.is_string()) return std::nullopt;
-    auto piece = utf16_of(text.get<std::string>());
-    if (!piece) return std::nullopt;
+  for (const std::string& text : value.value()->strings) {
+    // A text the registry could not hold is left out, as the list reader
+    // leaves out a piece it cannot decode; its neighbours still count.
+    auto piece = utf16_of(text);
+    if (!piece) continue;
     units += *piece;
     units.push_back(u'\0');
   }

@@ -14,8 +14,16 @@ start_standin >/dev/null
 
 source "$e2e_dir/installer_lib.sh"
 
-# ---- first start: the system's languages (Japanese) --------------------------
-LANGUAGE=ja start_installer
+# ---- first start: the user's languages from the registry store (Japanese) ----
+# The store lists Japanese first; the desktop itself speaks German, which the
+# registry's list overrides.
+store="${XDG_CONFIG_HOME:-$HOME/.config}/nolu-registry"
+mkdir -p "$store"
+cat >"$store/HKEY_CURRENT_USER.json" <<'STORE'
+{"format": "nolu-registry-1", "keys": [{"path": "Control Panel\\International\\User Profile",
+  "values": [{"name": "Languages", "type": "REG_MULTI_SZ", "data": ["ja-JP", "de-DE"]}]}]}
+STORE
+LANGUAGE=de start_installer
 geometry
 expect "window size" "${WIDTH}x${HEIGHT}" 720x456
 expect "window depth" "$(xwininfo -id "$window" | sed -n 's/^ *Depth: *//p')" 32
@@ -29,10 +37,11 @@ off=$((${screen#* } - HEIGHT - 2 * Y))
 echo "ok: centred at $X,$Y"
 
 wait_js 'document.querySelector("[data-action=install]").textContent.trim()' '"インストール"'
-grep -q 'system preferred languages=\["ja' "$debug_log" || fail "no language list in the log: $(cat "$debug_log")"
+grep -q 'system preferred languages=\["ja-JP", "de-DE"\]$' "$debug_log" ||
+  fail "not the store's language list in the log: $(cat "$debug_log")"
 grep -q '^SystemTime { intervals: [0-9]* } installer shell ota_update=false restart_requested=false app_argument_count=0$' \
   "$debug_log" || fail "no start-up line: $(cat "$debug_log")"
-echo "ok: Japanese from the system, $(grep -o 'system preferred languages=.*' "$debug_log")"
+echo "ok: Japanese from the registry store, $(grep -o 'system preferred languages=.*' "$debug_log")"
 shot install-jp
 
 # The dialogs and the custom options, in Japanese, Thai and English. The

@@ -103,6 +103,26 @@ TEST_F(PackageInstall, StopsWithoutTheRuntimeUnlessUpdating) {
   EXPECT_EQ(desktop_entry_target(file_text(desktop_entry())), (folder / "NoluMoxle.exe").string());
 }
 
+TEST_F(PackageInstall, StartsTheProgramOnlyAfterASuccessWithR) {
+  std::vector<std::pair<fs::path, std::vector<std::string>>> started;
+  system.start_program = [&](const fs::path& program, const std::vector<std::string>& arguments) {
+    started.emplace_back(program, arguments);
+  };
+  ASSERT_EQ(run_package(options({"/ARGS", "--autostart"}), kPayload, system), kExitInstalled);
+  EXPECT_TRUE(started.empty()) << "no /R, no start";
+
+  ASSERT_EQ(run_package(options({"/P", "/UPDATE", "/R", "/ARGS", "--autostart", "a b"}), kPayload, system),
+            kExitInstalled);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].first, folder / "NoluMoxle.exe");
+  EXPECT_EQ(started[0].second, (std::vector<std::string>{"--autostart", "a b"}));
+
+  fs::remove(folder / "uninstall.exe");
+  fs::create_directories(folder / "uninstall.exe" / "x");
+  EXPECT_EQ(run_package(options({"/R"}), kPayload, system), kExitReplaceFailed);
+  EXPECT_EQ(started.size(), 1u) << "a stopped install starts nothing";
+}
+
 TEST_F(PackageInstall, Answers73AndWritesNoValuesWhenAProgramCannotBePutInPlace) {
   fs::create_directories(folder / "NoluMoxle.exe");
   write_text(folder / "NoluMoxle.exe" / "user file", "kept");

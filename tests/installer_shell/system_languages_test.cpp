@@ -8,6 +8,7 @@
 
 #include "installer_shell/registry_languages.h"
 #include "installer_shell/shell_log_fixture.h"
+#include "lib/storage/registry_store.h"
 
 namespace nolu::installer_shell {
 namespace {
@@ -56,41 +57,41 @@ TEST(PreferredLanguages, LogLine) {
 
 using RegistryStore = testing_support::ShellLogFixture;
 
+// The values are written by the store's own writer, as the programs and
+// their tools write them.
 TEST_F(RegistryStore, LanguagesValueOfTheUserProfile) {
-  const fs::path hive = root_ / "NoluMoxleRegistry" / "HKEY_CURRENT_USER.json";
-  const auto store = [&](const std::string& json) {
-    fs::create_directories(hive.parent_path());
-    std::ofstream(hive) << json;
-    return read_user_profile_languages(hive);
+  const fs::path store = root_ / "nolu-registry";
+  const auto with = [&](const std::string& key, const std::string& name, RegistryValue value) {
+    fs::remove_all(store);
+    EXPECT_TRUE(write_registry_value(store, {RegistryHive::current_user, key}, name, value).ok());
+    return read_user_profile_languages(store);
   };
-  EXPECT_EQ(store(R"({"Control Panel\\International\\User Profile":
-                      {"Languages": {"type": "multi_string", "data": ["fr-FR", "en-US"]}}})"),
-            std::u16string(u"fr-FR\0en-US\0\0", 13));
-  EXPECT_EQ(store(R"({"control panel\\INTERNATIONAL\\user profile":
-                      {"languages": {"type": "multi_string", "data": ["日本語"]}}})"),
+  const std::string profile = "Control Panel\\International\\User Profile";
+  RegistryValue listed{.type = RegistryValueType::multi_string, .strings = {"fr-FR", "en-US"}};
+  EXPECT_EQ(with(profile, "Languages", listed), std::u16string(u"fr-FR\0en-US\0\0", 13));
+  listed.strings = {"日本語"};
+  EXPECT_EQ(with("control panel\\INTERNATIONAL\\user profile", "languages", listed),
             std::u16string(u"日本語\0\0", 5));
-  EXPECT_EQ(store(R"({"Control Panel\\International\\User Profile":
-                      {"Languages": {"type": "multi_string", "data": []}}})"),
-            std::u16string());
-  const std::vector<std::string> nothing = {
-      R"({"Control Panel\\International\\User Profile": {"Languages": {"type": "string", "data": "fr-FR"}}})",
-      R"({"Control Panel\\International\\User Profile": {"Other": {"type": "multi_string", "data": ["x"]}}})",
-      R"({"Control Panel\\International": {}})",
-      R"({"Control Panel\\International\\User Profile": {"Languages": {"type": "multi_string", "data": [1]}}})",
-      "not json",
-  };
-  for (const std::string& json : nothing) EXPECT_EQ(store(json), std::nullopt) << json;
-  fs::remove(hive);
-  EXPECT_EQ(read_user_profile_languages(hive), std::nullopt);
-}
+  listed.strings = {};
+  EXPECT_EQ(with(profile, "Languages", listed), std::u16string());
 
-TEST(RegistryStoreFile, UnderTheRoamingFolder) {
-  EXPECT_EQ(current_user_registry_file([](const std::string& name) -> std::optional<std::string> {
-              return name == "APPDATA" ? std::optional<std::string>("/home/u/.config") : std::nullopt;
-            }),
-            fs::path("/home/u/.config/NoluMoxleRegistry/HKEY_CURRENT_USER.json"));
-  EXPECT_EQ(current_user_registry_file([](const std::string&) { return std::optional<std::string>(); }),
-            std::nullopt);
+  EXPECT_EQ(with(profile, "Languages", registry_string("fr-FR")), std::nullopt) << "a single text";
+  listed.strings = {"x"};
+  EXPECT_EQ(with(profile, "Other", listed), std::nullopt);
+  EXPECT_EQ(with("Control Panel\\International", "Languages", listed), std::nullopt);
+  RegistryValue machine{.type = RegistryValueType::multi_string, .strings = {"de-DE"}};
+  fs::remove_all(store);
+  ASSERT_TRUE(write_registry_value(store, {RegistryHive::local_machine, profile}, "Languages", machine).ok());
+  EXPECT_EQ(read_user_profile_languages(store), std::nullopt) << "only the current user's hive";
+  fs::remove_all(store);
+  EXPECT_EQ(read_user_profile_languages(store), std::nullopt);
+
+  // A damaged store file reads as nothing and is left as it is.
+  fs::create_directories(store);
+  std::ofstream(store / "HKEY_CURRENT_USER.json") << "not json";
+  EXPECT_EQ(read_user_profile_languages(store), std::nullopt);
+  std::ifstream damaged(store / "HKEY_CURRENT_USER.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damaged), {}), "not json");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ std::string installer_exe_argument(const std::string& program_path);
 /// adds the /OTAEXE= argument, and replies with the found update's metadata
 /// (its date in the plain form), kept in the calling document's resources, or
 /// null. Other failures reply the updater's message.
-Result<nlohmann::json> check_app_update(const updater::UpdaterRuntime& runtime,
-                                        const framework::CallingDocument& caller,
-                                        const std::string& endpoint);
+Result<nlohmann::ordered_json> check_app_update(const updater::UpdaterRuntime& runtime,
+                                                const framework::CallingDocument& caller,
+                                                const std::string& endpoint);
 
 }  // namespace nolu

@@ -74,7 +74,7 @@ TEST(CheckAppUpdate, a_found_update_names_the_program_last_and_its_date_in_the_p
   EXPECT_EQ(first.value()["version"], "1.0.5");
   EXPECT_EQ(first.value()["currentVersion"], "1.0.4");
   EXPECT_NE(first.value()["rid"], second.value()["rid"]);
-  for (const json* reply : {&first.value(), &second.value()}) {
+  for (const nlohmann::ordered_json* reply : {&first.value(), &second.value()}) {
     auto update = fake.kept("main", *reply);
     ASSERT_TRUE(update);
     EXPECT_EQ(update->installer_args,
@@ -116,6 +116,10 @@ TEST(CheckAppUpdateCommand, keeps_the_update_in_the_calling_windows_document) {
   ASSERT_TRUE(from_panel.ok()) << from_panel.error();
   EXPECT_TRUE(fake.kept("panel", from_panel.value()));
   EXPECT_FALSE(fake.kept("main", from_panel.value()));
+  // The page receives the metadata's keys in their fixed order.
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : from_panel.value().items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"rid", "currentVersion", "version", "date", "body", "rawJson"}));
 
   auto missing = run_command(*row, json::object(), *context, kMain);
   EXPECT_EQ(missing.error(), "command check_app_update missing required key endpoint");
