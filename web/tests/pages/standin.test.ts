@@ -130,6 +130,39 @@ describe('test controls', () => {
   })
 })
 
+describe('logs', () => {
+  /** How many entries each log keeps. */
+  const LOG_LIMIT = 5000
+
+  /** Sends requests 0 .. count-1: the first ten one after another, so that their order is known, the rest 50 at a time. */
+  async function sendNumbered(count: number, send: (n: number) => Promise<unknown>): Promise<void> {
+    for (let n = 0; n < 10; n++) await send(n)
+    for (let n = 10; n < count; n += 50) await Promise.all(Array.from({ length: Math.min(50, count - n) }, (_, k) => send(n + k)))
+  }
+
+  const expectNewest = (numbers: unknown[]) => {
+    expect(numbers).toHaveLength(LOG_LIMIT)
+    expect(numbers.slice(0, 5)).toEqual([5, 6, 7, 8, 9])
+    expect(new Set(numbers)).toEqual(new Set(Array.from({ length: LOG_LIMIT }, (_, i) => i + 5)))
+  }
+
+  // Each request lands in the request log and in the log of its module.
+  it.each<[string, (n: number) => Promise<unknown>, string, (entry: never) => number]>([
+    [
+      'the failure-counter reports',
+      (n) => get('/pandrel-api/frontend/report/event-tracking', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ n }) }),
+      'alert-reports',
+      (entry: { n: number }) => entry.n,
+    ],
+    ['the dictionary requests', (n) => get(`/app/json-host/dict_host.json?n=${n}`), 'dict-requests', (entry: { query: { n: string } }) => Number(entry.query.n)],
+  ])('the request log and %s keep the newest entries, dropping the oldest', async (_log, send, control, numberOf) => {
+    await sendNumbered(LOG_LIMIT + 5, send)
+    expectNewest(((await standinControl(standin.origin, control)) as never[]).map(numberOf))
+    const requests = (await standinControl(standin.origin, 'requests')) as Array<{ query: { n?: string }; body: { n?: number } | null }>
+    expectNewest(requests.map((request) => Number(request.body?.n ?? request.query.n)))
+  })
+})
+
 /** Sends `head` as it is (no client fixes it up) and gives the reply's status, or 0 when the connection ends without one. */
 function rawRequest(port: number, head: string): Promise<number> {
   return new Promise((resolve) => {
