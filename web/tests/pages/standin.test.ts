@@ -1,21 +1,10 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { connect } from 'node:net'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
+import { useOwnStandin } from './ownStandin'
 
 // The stand-in itself: envelope, CORS, health endpoint and test controls.
-let standin: StandinProcess
-
-beforeAll(async () => {
-  standin = await spawnStandin()
-})
-
-afterAll(async () => {
-  await standin?.stop()
-})
-
-afterEach(async () => {
-  await standinControl(standin.origin, 'reset', {})
-})
+const standin = useOwnStandin()
 
 const get = (path: string, init?: RequestInit) => fetch(`${standin.origin}${path}`, init)
 

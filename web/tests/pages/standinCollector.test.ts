@@ -1,22 +1,11 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { normalQueryText, withAppIdParameter } from '../../analytics/fendraldata/serialise'
-import { spawnStandin, standinControl, type StandinProcess } from './standin'
+import { standinControl } from './standin'
+import { useOwnStandin } from './ownStandin'
 
 // The stand-in's analytics collector: what it accepts, what it refuses, its faults.
 const APP_ID = '5f0c1e2d3a4b69788796a5b4c3d2e1f0'
-let standin: StandinProcess
-
-beforeAll(async () => {
-  standin = await spawnStandin()
-})
-
-afterAll(async () => {
-  await standin?.stop()
-})
-
-afterEach(async () => {
-  await standinControl(standin.origin, 'reset', {})
-})
+const standin = useOwnStandin()
 
 function item(name = 'probe') {
   return {

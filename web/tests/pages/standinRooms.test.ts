@@ -1,22 +1,15 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import { afterEach, describe, expect, it } from 'vitest'
 import io, { type ClientSocket } from 'socket.io-client'
-import { spawnStandin, standinControl, type StandinProcess } from './standin'
+import { standinControl } from './standin'
+import { useOwnStandin } from './ownStandin'
 
 // The stand-in's room service as the room channel (a version-2 client) meets it.
-let standin: StandinProcess
+const standin = useOwnStandin()
 const open: ClientSocket[] = []
 
-beforeAll(async () => {
-  standin = await spawnStandin()
-})
-
-afterAll(async () => {
-  await standin?.stop()
-})
-
-afterEach(async () => {
+// After-each hooks run last first: the sockets close before the stand-in's reset.
+afterEach(() => {
   for (const socket of open.splice(0)) socket.close()
-  await standinControl(standin.origin, 'reset', {})
 })
 
 async function call(path: string, body?: unknown, token?: string) {
