@@ -8,23 +8,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+on_test_desktop "$@"
 
-home=$(mktemp -d) log=$(mktemp)
-port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })')
-HOME=$home XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= NOLU_REMOTE_DEBUGGING_PORT=$port \
-  "$bin" >"$log" 2>&1 &
-pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home" "$log"; }
-trap cleanup EXIT
-
-js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" '=app://localhost/index.html' "$1"; }
-for _ in $(seq 1 100); do
-  [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
-  sleep 0.3
-done
+begin_measured
+start_measured "$work/home"
+js() { page_js =app://localhost/index.html "$1"; }
 sleep 3  # let the other pages load and the program settle
 
 figures=$(js '(async () => {

@@ -14,7 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
 bin=$build/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+# Always a test desktop of its own: the measurement needs its two monitors.
 if [ -z "${NOLU_TEST_DESKTOP:-}" ]; then
   NOLU_TEST_DESKTOP_MONITORS=2 exec "$root/scripts/test-desktop.sh" "$0" "$@"
 fi
@@ -45,17 +47,10 @@ clients=$(xprop -root _NET_CLIENT_LIST | grep -o 0x | wc -l)
 echo "desktop: $clients clients (50 windows of another program and the tray), load $(cut -d' ' -f1-3 /proc/loadavg)"
 "$work/bench" 1000
 
-port=$((9600 + RANDOM % 300))
-mkdir -m 700 "$work/runtime" "$work/home"
-HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= \
-  USERPROFILE= NOLU_REMOTE_DEBUGGING_PORT=$port "$bin" >"$work/program.log" 2>&1 &
-pids+=($!)
-js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
-for _ in $(seq 1 150); do
-  [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
-  sleep 0.2
-done
-js '__NOLU_IPC__.ready.then(() => true)' >/dev/null || { echo "the pet page did not come up" >&2; exit 1; }
+pid=
+start_measured "$work/home"
+pids+=("$pid")
+js() { page_js =app://localhost/index.html "$1"; }
 sleep 5
 # Another program's window in front, as when the user works beside the pet.
 wmctrl -a "client 7" || true

@@ -26,19 +26,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
 bin=$build/bin/NoluMoxle
 bare=$build/bin/nolu_bare_webviews
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
 [ -x "$bare" ] || { echo "no $bare: build the tests (nolu_bare_webviews) first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+on_test_desktop "$@"
 repeats=${REPEATS:-3}
 idle_seconds=${IDLE_SECONDS:-60}
 settle_seconds=${SETTLE_SECONDS:-20}
 windows=7 # main and the six pre-created windows
 
-. "$root/tools/measure_lib.sh"
-work=$(mktemp -d)
-pid= standin_pid=
-trap end_measured EXIT
+begin_measured
 
 start_standin "$work"
 # The same engine flags for both programs.
@@ -74,19 +71,10 @@ measure() {
 # The companion on one home for every repeat (a second start, as it runs all
 # day: the asset host and the catalogue are already stored).
 start_companion() { # start_companion [NAME=VALUE...]
-  local port
-  port=$(free_tcp_port)
-  env HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
-    NOLU_REMOTE_DEBUGGING_PORT="$port" "$@" "$bin" >"$work/program.log" 2>&1 &
-  pid=$!
-  local js="node --experimental-websocket $root/tests/e2e/cdp.mjs $port"
-  for _ in $(seq 1 150); do
-    [ "$($js =app://localhost/index.html 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
-    sleep 0.2
-  done
+  start_measured "$work/home" "$@"
   # The pet page opens the about window at start; it is closed to leave main the only one shown.
   sleep 3
-  $js =app://localhost/index.html '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => false)' >/dev/null || true
+  page_js =app://localhost/index.html '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => false)' >/dev/null || true
 }
 
 start_bare() { # start_bare VIEWS [pet]
@@ -131,8 +119,8 @@ for r in $(seq 1 "$repeats"); do
   stop
 done
 
-median() { # median NAME COLUMN
-  awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$work/results" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+median_of() { # median_of NAME COLUMN: the median of one column of the results
+  awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$work/results" | median
 }
 echo
 echo "medians of $repeats runs (idle CPU over ${idle_seconds} s, load average now $(cut -d' ' -f1-3 /proc/loadavg)):"
@@ -140,11 +128,11 @@ names=(companion)
 [ -z "$alt" ] || names+=(companion-alt)
 for name in "${names[@]}" "bare-$windows" bare-1 "bare-$windows-pet"; do
   printf '  %-13s tree PSS %7.1f MiB  private %7.1f MiB  %4s processes  idle CPU %5.2f %% of one core\n' "$name" \
-    "$(mib "$(median "$name" 2)")" "$(mib "$(median "$name" 5)")" "$(median "$name" 3)" "$(median "$name" 4)"
+    "$(mib "$(median_of "$name" 2)")" "$(mib "$(median_of "$name" 5)")" "$(median_of "$name" 3)" "$(median_of "$name" 4)"
 done
-awk -v cp="$(median companion 2)" -v bp="$(median "bare-$windows" 2)" -v cc="$(median companion 4)" \
-  -v cv="$(median companion 5)" -v bv="$(median "bare-$windows" 5)" \
-  -v bc="$(median "bare-$windows" 4)" -v b1="$(median bare-1 4)" -v ppet="$(median "bare-$windows-pet" 2)" -v cpet="$(median "bare-$windows-pet" 4)" -v w="$windows" '
+awk -v cp="$(median_of companion 2)" -v bp="$(median_of "bare-$windows" 2)" -v cc="$(median_of companion 4)" \
+  -v cv="$(median_of companion 5)" -v bv="$(median_of "bare-$windows" 5)" \
+  -v bc="$(median_of "bare-$windows" 4)" -v b1="$(median_of bare-1 4)" -v ppet="$(median_of "bare-$windows-pet" 2)" -v cpet="$(median_of "bare-$windows-pet" 4)" -v w="$windows" '
   # A bare program that idles at 0.00 % has no ratio: any cost is above it.
   function share(a, b) { return b > 0 ? sprintf("%.2f", a / b) : (a > 0 ? "above a bare 0.00 %" : "both 0.00 %") }
   BEGIN {
@@ -153,8 +141,8 @@ awk -v cp="$(median companion 2)" -v bp="$(median "bare-$windows" 2)" -v cc="$(m
   printf "        companion / bare-%d-pet (what the companion adds to what an idle pet needs): tree PSS %.2f, idle CPU %.2f\n", w, cp / ppet, (cpet > 0 ? cc / cpet : 0)
 }'
 if [ -n "$alt" ]; then
-  awk -v cp="$(median companion 2)" -v ap="$(median companion-alt 2)" -v cc="$(median companion 4)" -v ac="$(median companion-alt 4)" \
-    -v cv="$(median companion 5)" -v av="$(median companion-alt 5)" \
+  awk -v cp="$(median_of companion 2)" -v ap="$(median_of companion-alt 2)" -v cc="$(median_of companion 4)" -v ac="$(median_of companion-alt 4)" \
+    -v cv="$(median_of companion 5)" -v av="$(median_of companion-alt 5)" \
     -v alt="$alt" 'BEGIN {
     printf "        companion / companion-alt (%s): tree PSS %.2f, tree private %.2f, idle CPU %.2f\n", alt, (ap > 0 ? cp / ap : 0), (av > 0 ? cv / av : 0), (ac > 0 ? cc / ac : 0)
   }'

@@ -18,29 +18,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+on_test_desktop "$@"
 
-work=$(mktemp -d)
-pid=
+begin_measured
 stop_program() { [ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }; pid=; }
-trap 'stop_program; rm -rf "$work"' EXIT
 g++ -O2 -o "$work/key_injector" "$root/tools/key_injector.cpp" -lX11 -lXtst
 
-port=$((9600 + RANDOM % 300))
-js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
+js() { page_js =app://localhost/index.html "$1"; }
 # start [ENV=VALUE...]: starts the companion with a fresh home and waits for the pet page.
 start() {
-  rm -rf "$work/home" "$work/runtime" && mkdir -m 700 "$work/runtime" "$work/home"
-  env HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= \
-    USERPROFILE= NOLU_REMOTE_DEBUGGING_PORT=$port "$@" "$bin" >"$work/program.log" 2>&1 &
-  pid=$!
-  for _ in $(seq 1 150); do
-    [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
-    sleep 0.2
-  done
-  js '__NOLU_IPC__.ready.then(() => true)' >/dev/null || { echo "the pet page did not come up" >&2; exit 1; }
+  rm -rf "$work/home"
+  start_measured "$work/home" "$@"
   sleep 5  # let every page load and the program settle
 }
 gamepad_ticks() { # user + system clock ticks of the thread gamepad-input

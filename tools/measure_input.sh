@@ -15,26 +15,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+on_test_desktop "$@"
 
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$work"' EXIT
+begin_measured
 g++ -O2 -o "$work/key_injector" "$root/tools/key_injector.cpp" -lX11 -lXtst
 
-port=$((9600 + RANDOM % 300))
-mkdir -m 700 "$work/runtime" "$work/home"
-HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= \
-  USERPROFILE= NOLU_REMOTE_DEBUGGING_PORT=$port "$bin" >"$work/program.log" 2>&1 &
-pid=$!
-js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
-for _ in $(seq 1 150); do
-  [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
-  sleep 0.2
-done
-js '__NOLU_IPC__.ready.then(() => true)' >/dev/null || { echo "the pet page did not come up" >&2; exit 1; }
+start_measured "$work/home"
+js() { page_js =app://localhost/index.html "$1"; }
 sleep 5  # let every page load and the program settle
 
 js 'window.arrivals = []; window.releases = 0;
@@ -58,27 +47,14 @@ node -e '
 ' "$work/sent.txt" "$work/arrivals.json"
 
 # (b) CPU of the process tree
-tree_pids() {
-  local p=$1 child
-  echo "$p"
-  for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do tree_pids "$child"; done
-}
-tree_ticks() { # user + system clock ticks of the whole tree
-  local total=0 p fields
-  for p in $(tree_pids "$pid"); do
-    fields=$(sed 's/^.*) //' /proc/"$p"/stat 2>/dev/null) || continue
-    total=$((total + $(awk '{ print $12 + $13 }' <<<"$fields")))
-  done
-  echo "$total"
-}
 hz=$(getconf CLK_TCK)
 cpu_over() { # cpu_over SECONDS COMMAND...: the tree's CPU (% of one core) while COMMAND runs, at least SECONDS
   local seconds=$1 before after start end
   shift
-  before=$(tree_ticks) start=$(date +%s%N)
+  before=$(tree_ticks "$pid") start=$(date +%s%N)
   "$@" >/dev/null
   while (( ($(date +%s%N) - start) / 1000000000 < seconds )); do sleep 0.1; done
-  after=$(tree_ticks) end=$(date +%s%N)
+  after=$(tree_ticks "$pid") end=$(date +%s%N)
   awk -v t=$((after - before)) -v hz="$hz" -v ns=$((end - start)) 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }'
 }
 idle=$(cpu_over 10 true)

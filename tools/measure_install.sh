@@ -10,9 +10,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
 bin_dir=$build/bin
-for program in NoluMoxleSetup NoluMoxlePackage NoluMoxle payload_metadata_tool; do
-  [ -x "$bin_dir/$program" ] || { echo "no $bin_dir/$program: build first" >&2; exit 1; }
-done
+. "$root/tools/measure_lib.sh"
+need_built "$bin_dir"/{NoluMoxleSetup,NoluMoxlePackage,NoluMoxle,payload_metadata_tool}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seconds() { # seconds COMMAND...: wall time of one run

@@ -9,35 +9,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin_dir=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin
 rounds=${2:-3}
-for program in NoluMoxleSetup NoluMoxle; do
-  [ -x "$bin_dir/$program" ] || { echo "no $bin_dir/$program: build first" >&2; exit 1; }
-done
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin_dir/NoluMoxleSetup" "$bin_dir/NoluMoxle"
+on_test_desktop "$@"
 idle_seconds=10
 ticks_per_second=$(getconf CLK_TCK)
-
-tree_pids() { # the pid and all its descendants
-  local pid=$1 child
-  echo "$pid"
-  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree_pids "$child"; done
-}
-tree_kib() { # tree_kib PID FIELD: the sum of one smaps_rollup field over the tree
-  local total=0 pid value
-  for pid in $(tree_pids "$1"); do
-    value=$(awk -v f="$2:" '$1 == f { print $2 }' /proc/"$pid"/smaps_rollup 2>/dev/null || true)
-    total=$((total + ${value:-0}))
-  done
-  echo "$total"
-}
-tree_ticks() { # user + system clock ticks of the tree so far
-  local total=0 pid
-  for pid in $(tree_pids "$1"); do
-    # Fields 14 and 15 after the command name, which may hold blanks.
-    total=$((total + $(sed 's/^.*) //' /proc/"$pid"/stat 2>/dev/null | awk '{ print $12 + $13 }' || echo 0)))
-  done
-  echo "$total"
-}
 
 # measure PROGRAM WINDOW: prints "FIRST_FRAME_MS PSS_KIB CPU_PERCENT".
 measure() {
@@ -47,12 +23,7 @@ measure() {
   HOME=$home TMPDIR=$tmp XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
     NOLU_TEST_FIRST_FRAME=1 "$bin_dir/$1" >"$log" 2>&1 &
   pid=$!
-  first=
-  for _ in $(seq 1 1200); do
-    first=$(awk -v w="$2" '$1 == "[test]" && $2 == "first-frame" && $3 == w { print $4; exit }' "$log")
-    [ -n "$first" ] && break
-    sleep 0.05
-  done
+  first=$(first_frame_at "$log" "$2")
   [ -n "$first" ] || { echo "$1: no first frame of $2 within 60 s" >&2; kill "$pid"; exit 1; }
   sleep 8 # let the page load and the program settle
   ticks=$(tree_ticks "$pid")
@@ -64,8 +35,6 @@ measure() {
   wait "$pid" 2>/dev/null || true
   rm -rf "$home" "$log" "$tmp"
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors; $rounds rounds, medians"
 installer=() companion=()

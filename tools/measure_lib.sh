@@ -1,4 +1,19 @@
-# Helpers of the measuring scripts over a program's process tree (sourced).
+# Helpers of the measuring scripts (sourced once `root` is set): the start on a
+# test desktop, the companion started for a measurement, its process tree's
+# figures, the stand-in, medians and the end of a run.
+
+# need_built FILE...: ends the script unless every FILE is an executable.
+need_built() {
+  local file
+  for file in "$@"; do [ -x "$file" ] || { echo "no $file: build first" >&2; exit 1; }; done
+}
+
+# on_test_desktop "$@": without a display, runs the script again on a test
+# desktop; as root it turns the web engine's sandbox off, which it refuses then.
+on_test_desktop() {
+  if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
+  [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+}
 
 tree_pids() { # the pid and all its descendants
   local p=$1 child
@@ -12,13 +27,71 @@ process_kind() { # the web engine's process type, or "main"
   echo "${type:-main}"
 }
 pss_kib() { awk '$1 == "Pss:" { print $2 }' /proc/"$1"/smaps_rollup 2>/dev/null || echo 0; }
+tree_ticks() { # tree_ticks PID: user + system CPU ticks of the whole tree so far
+  local total=0 p t
+  for p in $(tree_pids "$1"); do
+    t=$(ticks "$p" || true)
+    total=$((total + ${t:-0}))
+  done
+  echo "$total"
+}
+tree_kib() { # tree_kib PID FIELD: the sum of one smaps_rollup field (Pss, Rss, ...) over the tree
+  local total=0 p value
+  for p in $(tree_pids "$1"); do
+    value=$(awk -v f="$2:" '$1 == f { print $2 }' /proc/"$p"/smaps_rollup 2>/dev/null || true)
+    total=$((total + ${value:-0}))
+  done
+  echo "$total"
+}
 # Private memory (clean + dirty pages only this process maps): unlike PSS it does
 # not move when other programs map or unmap the same libraries.
 private_kib() { awk '$1 == "Private_Clean:" || $1 == "Private_Dirty:" { s += $2 } END { print s + 0 }' /proc/"$1"/smaps_rollup 2>/dev/null || echo 0; }
 tree_private_kib() { local total=0 p; for p in $(tree_pids "$1"); do total=$((total + $(private_kib "$p"))); done; echo "$total"; }
-tree_pss_kib() { local total=0 p; for p in $(tree_pids "$1"); do total=$((total + $(pss_kib "$p"))); done; echo "$total"; }
+tree_pss_kib() { tree_kib "$1" Pss; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 free_tcp_port() { node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; } # of the numbers on stdin
+
+# first_frame_at LOG WINDOW [SECONDS]: the time stamp (ms) of WINDOW's first
+# frame ("[test] first-frame WINDOW <ms>", written by a program started with
+# NOLU_TEST_FIRST_FRAME=1) in LOG, waiting up to SECONDS (60); empty when none came.
+first_frame_at() {
+  local first='' i
+  for ((i = 0; i < ${3:-60} * 20; i++)); do
+    first=$(awk -v w="$2" '$1 == "[test]" && $2 == "first-frame" && $3 == w { print $4; exit }' "$1")
+    [ -n "$first" ] && break
+    sleep 0.05
+  done
+  echo "$first"
+}
+
+# start_measured HOME [NAME=VALUE...]: the companion ($bin) with HOME as its
+# home, a fresh runtime folder in $work, the environment given and a free
+# remote-debugging port ($port); its output goes to $work/program.log. Sets
+# pid and waits until the pet page's bridge is ready.
+start_measured() {
+  local home=$1
+  shift
+  port=$(free_tcp_port)
+  rm -rf "$work/runtime" && mkdir -m 700 "$work/runtime" && mkdir -p -m 700 "$home"
+  env HOME="$home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= \
+    USERPROFILE= NOLU_REMOTE_DEBUGGING_PORT="$port" "$@" "$bin" >"$work/program.log" 2>&1 &
+  pid=$!
+  wait_for_bridge
+}
+# page_js PAGE EXPRESSION: EXPRESSION's value in PAGE (as tests/e2e/cdp.mjs names pages) of the companion on $port.
+page_js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" "$1" "$2"; }
+# wait_for_bridge [PAGE]: waits up to 30 s for the bridge of PAGE (default the
+# pet page); ends the script when it does not come.
+wait_for_bridge() {
+  local page=${1:-=app://localhost/index.html}
+  for _ in $(seq 1 150); do
+    [ "$(page_js "$page" 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && return 0
+    sleep 0.2
+  done
+  echo "the page $page did not come up" >&2
+  exit 1
+}
 
 # tree_idle_cpu ROOT_PID SECONDS OUT_FILE: samples the tree's CPU over SECONDS and
 # writes one line per process ("pid kind percent") to OUT_FILE; prints the whole
@@ -42,18 +115,31 @@ tree_idle_cpu() {
   awk -v t="$total" -v hz="$(getconf CLK_TCK)" -v s="$elapsed" 'BEGIN { printf "%.2f\n", 100 * t / hz / s }'
 }
 
-# start_standin WORK_DIR: the service stand-in on a free port; sets standin_pid,
-# standin_port and standin_rule, the web engine's host rule that maps the
-# build's requests for the stand-in's default address there.
+# start_standin WORK_DIR [ARGS...]: the service stand-in on a free port (ARGS
+# go to it, e.g. --keys DIR; node's own in NODE_OPTIONS); sets standin_pid,
+# standin_port, standin_tls_port (with keys only) and standin_rule, the web
+# engine's host rule that maps the build's requests for the stand-in's default
+# address there.
 start_standin() {
-  local baked
-  node "$root/tools/standin/main.mjs" --port 0 >"$1/standin.log" 2>&1 &
+  local baked log=$1/standin.log
+  shift
+  node "$root/tools/standin/main.mjs" --port 0 "$@" >"$log" 2>&1 &
   standin_pid=$!
-  for _ in $(seq 1 100); do grep -qs 'nolu-standin port=' "$1/standin.log" && break; sleep 0.1; done
-  standin_port=$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$1/standin.log")
-  [ -n "$standin_port" ] || { echo "the stand-in did not start: $(cat "$1/standin.log")" >&2; exit 1; }
+  for _ in $(seq 1 100); do grep -qs 'nolu-standin port=' "$log" && break; sleep 0.1; done
+  standin_port=$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$log")
+  standin_tls_port=$(sed -n 's/^nolu-standin tls-port=\([0-9]*\)$/\1/p' "$log")
+  [ -n "$standin_port" ] || { echo "the stand-in did not start: $(cat "$log")" >&2; exit 1; }
   baked=$(sed -n 's/^export const STANDIN_DEFAULT_PORT = \([0-9]*\).*/\1/p' "$root/web/buildSettings.ts")
   standin_rule="MAP 127.0.0.1:$baked 127.0.0.1:$standin_port"
+}
+
+# begin_measured: the run's work folder ($work), which end_measured removes
+# when the script ends, with the program ($pid) and the stand-in ($standin_pid)
+# started meanwhile.
+begin_measured() {
+  work=$(mktemp -d)
+  pid='' standin_pid=''
+  trap end_measured EXIT
 }
 
 # The EXIT trap of a measuring script: ends the program ($pid) and the stand-in

@@ -10,23 +10,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
 calls=${2:-10000}
 bin=$build/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+on_test_desktop "$@"
 
-home=$(mktemp -d) runtime=$(mktemp -d) log=$(mktemp)
-port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })')
-HOME=$home XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
-  NOLU_REMOTE_DEBUGGING_PORT=$port NOLU_TEST_BRIDGE_PROBE=1 "$bin" >"$log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$home" "$runtime" "$log"' EXIT
-
-js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" '=app://localhost/index.html' "$1"; }
+begin_measured
+start_measured "$work/home" NOLU_TEST_BRIDGE_PROBE=1
+js() { page_js =app://localhost/index.html "$1"; }
 rss_kib() { awk '$1 == "VmRSS:" { print $2 }' /proc/"$pid"/status; }
-for _ in $(seq 1 150); do
-  [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
-  sleep 0.2
-done
 
 # One batch of calls, timed one by one in the page; prints the times in ms.
 batch() { # batch COMMAND ARGS_EXPRESSION COUNT
@@ -38,7 +29,7 @@ labels="{openBag: 'a', openAtlas: 'b', openExchange: 'c', openRoom: 'd', hidePet
   windowOpacity: 'l', restart: 'm', quit: 'n', trayTooltip: 'o' + i}"
 sync_args="((i) => ({labels: $labels, petDockVisible: i % 2 === 0, petScale: 50 + (i % 7) * 25, windowOpacity: 25 + (i % 4) * 25, windowPassthrough: i % 3 === 0}))"
 noop_args="((i) => ({}))"
-median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median_ms() { tr ' ' '\n' | median | xargs printf '%.3f'; } # of the times on one line
 live_menus() { js "__NOLU_IPC__.invoke('plugin:test|live_menus')"; }
 
 batch sync_native_menu "$sync_args" 200 >/dev/null  # warm-up
@@ -54,8 +45,8 @@ while [ "$done_calls" -lt "$calls" ]; do
 done
 sleep 1  # replaced menus are freed by the event loop
 rss_after=$(rss_kib) menus_after=$(live_menus)
-sync_median=$(echo "$sync_times" | xargs | median)
-noop_median=$(echo "$noop_times" | xargs | median)
+sync_median=$(echo "$sync_times" | xargs | median_ms)
+noop_median=$(echo "$noop_times" | xargs | median_ms)
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 echo "sync_native_menu calls: $calls"

@@ -12,29 +12,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+on_test_desktop "$@"
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 node "$root/tools/measure_panel_model.mjs"
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-  rm -rf "$work"
-}
-trap cleanup EXIT
-port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })')
-mkdir -m 700 "$work/runtime" "$work/home"
-HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
-  NOLU_REMOTE_DEBUGGING_PORT=$port "$bin" >"$work/program.log" 2>&1 &
-pid=$!
-js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" "$1" "$2"; }
-ready() { [ "$(js "$1" 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ]; }
-for _ in $(seq 1 150); do ready =app://localhost/index.html && ready '#/panel' && break; sleep 0.2; done
-ready '#/panel' || { echo "the panel page did not come up" >&2; exit 1; }
+begin_measured
+start_measured "$work/home"
+wait_for_bridge '#/panel'
+js() { page_js "$1" "$2"; }
 main==app://localhost/index.html
 
 echo "windows of the program (each receives every state): $(js "$main" '__NOLU_IPC__.invoke("plugin:window|get_all_windows").then((w) => w.length)')"

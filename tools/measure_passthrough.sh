@@ -16,31 +16,21 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+on_test_desktop "$@"
 
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$work"' EXIT
+begin_measured
 g++ -O2 -o "$work/pointer_injector" "$root/tools/pointer_injector.cpp" -lX11 -lXtst
 g++ -O2 -o "$work/x_request_counter" "$root/tools/x_request_counter.cpp" -lX11 -lXtst
 
-port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })')
-mkdir -m 700 "$work/runtime" "$work/home"
-HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= \
-  USERPROFILE= NOLU_REMOTE_DEBUGGING_PORT=$port "$bin" >"$work/program.log" 2>&1 &
-pid=$!
-js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
-for _ in $(seq 1 150); do
-  [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
-  sleep 0.2
-done
-js '__NOLU_IPC__.ready.then(() => true)' >/dev/null || { echo "the pet page did not come up" >&2; exit 1; }
+start_measured "$work/home"
+js() { page_js =app://localhost/index.html "$1"; }
+sleep 5  # let every page load and the program settle
+# The pet window's place once settled: it is laid out anew after its first paint.
 pet=$(xdotool search --onlyvisible --name '^Nolu Moxle$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$pet")"
 px=$X py=$Y
-sleep 5  # let every page load and the program settle
 
 wakeups() { # wakeups SECONDS: context switches per second of the program's own threads
   local before after

@@ -16,33 +16,21 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+on_test_desktop "$@"
 idle_seconds=${IDLE_SECONDS:-60}
 soak_minutes=${SOAK_MINUTES:-30}
 
-. "$root/tools/measure_lib.sh"
-work=$(mktemp -d)
-pid= standin_pid=
-trap end_measured EXIT
+begin_measured
 g++ -O2 -o "$work/input_soak" "$root/tools/input_soak.cpp" -lX11 -lXtst
 
 start_standin "$work"
 standin=http://127.0.0.1:$standin_port
 
-port=$(free_tcp_port)
-mkdir -m 700 "$work/runtime" "$work/home"
-HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
-  NOLU_REMOTE_DEBUGGING_PORT=$port \
-  QTWEBENGINE_CHROMIUM_FLAGS="--js-flags=--expose-gc --enable-precise-memory-info --host-resolver-rules=\"$standin_rule\"" \
-  "$bin" >"$work/program.log" 2>&1 &
-pid=$!
-js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
-for _ in $(seq 1 150); do
-  [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && break
-  sleep 0.2
-done
+start_measured "$work/home" \
+  QTWEBENGINE_CHROMIUM_FLAGS="--js-flags=--expose-gc --enable-precise-memory-info --host-resolver-rules=\"$standin_rule\""
+js() { page_js =app://localhost/index.html "$1"; }
 js '!!document.querySelector(".pet-info__count")' >/dev/null || { echo "the pet page did not come up" >&2; exit 1; }
 js '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => false)' >/dev/null
 xdotool mousemove 40 40

@@ -20,18 +20,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+on_test_desktop "$@"
 room_minutes=${ROOM_MINUTES:-10}
 idle_seconds=${IDLE_SECONDS:-60}
 profile_dir=${ROOM_PROFILE_DIR:-}
 profile_seconds=0
 [ -z "$profile_dir" ] || { mkdir -p "$profile_dir"; profile_dir=$(cd "$profile_dir" && pwd); profile_seconds=30; }
 
-. "$root/tools/measure_lib.sh"
-work=$(mktemp -d)
-pid= standin_pid= members_pid=
+begin_measured
+members_pid=
 cleanup() {
   [ -z "$members_pid" ] || { kill "$members_pid" 2>/dev/null; wait "$members_pid" 2>/dev/null; }
   end_measured
@@ -56,28 +55,13 @@ read -r token room < <(node -e '
     console.log(token, (await call("/api/frontend/rooms", {}, token)).data.room_no)
   })()' "$standin")
 
-port=$(free_tcp_port)
-mkdir -m 700 "$work/runtime" "$work/home"
-HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
-  NOLU_REMOTE_DEBUGGING_PORT=$port \
-  QTWEBENGINE_CHROMIUM_FLAGS="--host-resolver-rules=\"$standin_rule\"" \
-  "$bin" >"$work/program.log" 2>&1 &
-pid=$!
-js() { node --experimental-websocket "$root/tests/e2e/cdp.mjs" "$port" =app://localhost/index.html "$1"; }
+start_measured "$work/home" QTWEBENGINE_CHROMIUM_FLAGS="--host-resolver-rules=\"$standin_rule\""
+js() { page_js =app://localhost/index.html "$1"; }
 probe() { node --experimental-websocket "$root/tools/page_probe.mjs" "$port" app://localhost/index.html "$@"; }
-wait_page() {
-  for _ in $(seq 1 150); do
-    [ "$(js 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] && return 0
-    sleep 0.2
-  done
-  echo "the pet page did not come up" >&2
-  exit 1
-}
-wait_page
 expiry=$(($(date +%s) + 6 * 86400))
 js "document.cookie = 'fendral_infoToken=$token; path=/'; document.cookie = 'fendral_lastLoginTime=$expiry; path=/'; location.reload(); true" >/dev/null || true
 sleep 2
-wait_page
+wait_for_bridge
 sleep 15 # logged in, back in the room, catalogue loaded
 
 # The page's lag probe: a 50 ms timer records how late it fires; lag_p99 reads

@@ -7,23 +7,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
-
-tree_pids() { # the pid and all its descendants
-  local pid=$1 child
-  echo "$pid"
-  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree_pids "$child"; done
-}
-tree_kib() { # tree_kib PID FIELD: the sum of one smaps_rollup field over the tree
-  local total=0 pid value
-  for pid in $(tree_pids "$1"); do
-    value=$(awk -v f="$2:" '$1 == f { print $2 }' /proc/"$pid"/smaps_rollup 2>/dev/null || true)
-    total=$((total + ${value:-0}))
-  done
-  echo "$total"
-}
+. "$root/tools/measure_lib.sh"
+need_built "$bin"
+on_test_desktop "$@"
 
 measure() { # measure LABEL HIDDEN_WINDOWS
   local home log pid start first frame_ms processes
@@ -32,11 +18,7 @@ measure() { # measure LABEL HIDDEN_WINDOWS
   HOME=$home XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
     NOLU_TEST_FIRST_FRAME=1 NOLU_TEST_HIDDEN_WINDOWS=$2 "$bin" >"$log" 2>&1 &
   pid=$!
-  for _ in $(seq 1 600); do
-    first=$(awk '$1 == "[test]" && $2 == "first-frame" && $3 == "main" { print $4; exit }' "$log")
-    [ -n "$first" ] && break
-    sleep 0.05
-  done
+  first=$(first_frame_at "$log" main 30)
   [ -n "$first" ] || { echo "$1: no first frame of main within 30 s" >&2; kill "$pid"; exit 1; }
   frame_ms=$((first - start))
   sleep 8  # let every page load and the program settle

@@ -12,11 +12,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin_dir=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin
 rounds=${2:-3}
-for program in NoluMoxleUninstaller NoluMoxleSetup NoluMoxle reg schtasks; do
-  [ -x "$bin_dir/$program" ] || { echo "no $bin_dir/$program: build first" >&2; exit 1; }
-done
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/tools/measure_lib.sh"
+need_built "$bin_dir"/{NoluMoxleUninstaller,NoluMoxleSetup,NoluMoxle,reg,schtasks}
+on_test_desktop "$@"
 
 now_ms() { date +%s%3N; }
 
@@ -36,12 +34,7 @@ first_frame() {
   HOME=$home TMPDIR=$home XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
     NOLU_TEST_FIRST_FRAME=1 "$1" >"$log" 2>&1 &
   pid=$!
-  first=
-  for _ in $(seq 1 1200); do
-    first=$(awk -v w="$2" '$1 == "[test]" && $2 == "first-frame" && $3 == w { print $4; exit }' "$log")
-    [ -n "$first" ] && break
-    sleep 0.05
-  done
+  first=$(first_frame_at "$log" "$2")
   [ -n "$first" ] || { echo "$1: no first frame of $2 within 60 s" >&2; exit 1; }
   echo $((first - start))
   # The launcher has ended; its copy holds the window.
@@ -76,8 +69,6 @@ plain_removal() {
   echo $(($(now_ms) - start))
   rm -rf "$home"
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors; $rounds rounds, medians"
 prefix=$(mktemp -d)/"Nolu Moxle"

@@ -21,14 +21,11 @@ cmake --build "$build" --target nolu_updater_probe nolu_test_installer >/dev/nul
 probe=$build/bin/nolu_updater_probe
 installer=$build/bin/nolu_test_installer
 
-work=$(mktemp -d)
-standin=
-trap '[ -z "$standin" ] || { kill "$standin" 2>/dev/null; wait "$standin" 2>/dev/null; }; rm -rf "$work"' EXIT
-node --max-old-space-size=4096 "$root/tools/standin/main.mjs" --port 0 --keys "$keys" >"$work/standin.log" 2>&1 &
-standin=$!
-for _ in $(seq 1 100); do grep -q '^nolu-standin port=' "$work/standin.log" && break; sleep 0.1; done
-port=$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$work/standin.log")
-tls=$(sed -n 's/^nolu-standin tls-port=\([0-9]*\)$/\1/p' "$work/standin.log")
+. "$root/tools/measure_lib.sh"
+begin_measured
+# The 200 MiB package is held in the stand-in's memory.
+NODE_OPTIONS=--max-old-space-size=4096 start_standin "$work" --keys "$keys"
+port=$standin_port tls=$standin_tls_port
 
 # 200 MiB made by the stand-in itself (a request body is limited to 1 MiB).
 curl -sf -X POST -H 'Content-Type: application/json' -d "{\"version\":\"1.0.5\",\"package\":\"NOLU\",\"padBytes\":$(((200 << 20) - 4))}" \

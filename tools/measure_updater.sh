@@ -19,14 +19,10 @@ keys=$build/test-keys
 cmake --build "$build" --target nolu_updater_probe >/dev/null
 probe=$build/bin/nolu_updater_probe
 
-work=$(mktemp -d)
-standin=
-trap '[ -z "$standin" ] || { kill "$standin" 2>/dev/null; wait "$standin" 2>/dev/null; }; rm -rf "$work"' EXIT
-node "$root/tools/standin/main.mjs" --port 0 --keys "$keys" >"$work/standin.log" 2>&1 &
-standin=$!
-for _ in $(seq 1 100); do grep -q '^nolu-standin port=' "$work/standin.log" && break; sleep 0.1; done
-port=$(sed -n 's/^nolu-standin port=\([0-9]*\)$/\1/p' "$work/standin.log")
-tls=$(sed -n 's/^nolu-standin tls-port=\([0-9]*\)$/\1/p' "$work/standin.log")
+. "$root/tools/measure_lib.sh"
+begin_measured
+start_standin "$work" --keys "$keys"
+port=$standin_port tls=$standin_tls_port
 curl -sf -X POST -H 'Content-Type: application/json' -d '{"version":"1.0.5"}' \
   "http://127.0.0.1:$port/__standin/update-release" >/dev/null
 

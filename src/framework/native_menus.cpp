@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -77,7 +75,6 @@ Status AppHandle::create_tray_icon(const TrayIconSpec& spec) const {
       });
     }
     // A desktop without a tray host is not an error: the icon waits for one.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) std::fprintf(stderr, "[tray] no system tray available\n");
     entry.icon->show();
     core->trays[spec.id] = entry;
     return ok_status();

@@ -8,7 +8,9 @@
 //   GET    /__standin/requests  the request log (oldest first); DELETE clears it
 //   POST   /__standin/reset     faults, latency, clock, log and every module's state
 //   GET    /__standin/health    {ok: true, port}
-// Modules add their own controls under the same prefix.
+// Modules add their own controls under the same prefix. Every log a control
+// reads (this request log, the modules' request logs, reports and collector
+// items) keeps the newest 5000 entries, dropping the oldest.
 
 import http from 'node:http'
 

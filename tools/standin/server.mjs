@@ -7,6 +7,7 @@
 import http from 'node:http'
 import { CONTROL_PREFIX, installControls, latencyFor, takeFault } from './controls.mjs'
 import { envelope, newRequestId, parseBody, preflightHeaders, readBody, sendReply } from './http.mjs'
+import { keepNewest } from './logs.mjs'
 import { defaultModules } from './modules/index.mjs'
 
 const LOGGED_HEADERS = ['origin', 'content-type', 'cookie', 'authorization', 'pre-release', 'cache-control', 'x-zrt-cid', 'x-zrt-frid']
@@ -135,7 +136,7 @@ export async function startStandin({ port = 0, host = '127.0.0.1', modules = def
       at: Date.now(),
     }
     const isControl = url.pathname.startsWith(CONTROL_PREFIX)
-    if (!isControl) state.requests.push(request)
+    if (!isControl) keepNewest(state.requests, request)
 
     if (!isControl) {
       const wait = latencyFor(state, url.pathname)

@@ -20,7 +20,6 @@ export const VIEWPORT_TIMEOUT_MS = 1500
 export const VIEWPORT_POLL_MS = 16
 export const VIEWPORT_TOLERANCE_PX = 2
 export const MONITOR_RECHECK_MS = 300
-export const DISPLAY_SWITCH_THROTTLE_MS = 280
 
 export interface MonitorSwitchPrepareRequest {
   requestId: string
@@ -85,14 +84,6 @@ export const listenMainMonitorSwitchLayout = (handler: (request: MonitorSwitchLa
     if (request) handler(request)
   })
 export const answerMainMonitorSwitchLayout = (requestId: string, bridge: Bridge = getBridge()) => bridge.emit(LAYOUT_DONE_EVENT, { requestId })
-
-let lastAccepted = 0
-/** True at most once per 280 ms (the hotkey's guard; the settings button does not use it). */
-export function displaySwitchThrottle(now: number = Date.now()): boolean {
-  if (now - lastAccepted < DISPLAY_SWITCH_THROTTLE_MS) return false
-  lastAccepted = now
-  return true
-}
 
 /** The monitor under the window's centre, else under its top-left corner; null on any failure. */
 async function monitorOfWindow(bridge: Bridge, win: BridgeWindow): Promise<Monitor | null> {

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest'
 import {
-  createThrottle,
   isF5Key,
   MAIN_PET_PLACEMENT_STORAGE_KEY,
   readMainPetPlacement,
@@ -60,18 +59,8 @@ describe('stored placement', () => {
   })
 })
 
-describe('throttles', () => {
-  it('accept a call once the interval has passed since the last accepted one', () => {
-    let now = 1000
-    const accept = createThrottle(280, () => now)
-    expect(accept()).toBe(true)
-    now += 279
-    expect(accept()).toBe(false)
-    now += 1
-    expect(accept()).toBe(true)
-  })
-
-  it('count "F5" and "f5" as F5', () => {
+describe('development reload key', () => {
+  it('counts "F5" and "f5" as F5', () => {
     expect([isF5Key('F5'), isF5Key('f5'), isF5Key('F6'), isF5Key(116)]).toEqual([true, true, false, false])
   })
 })

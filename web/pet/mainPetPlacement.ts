@@ -49,21 +49,6 @@ export function writeMainPetPlacement(placement: unknown, storage: Storage | nul
   }
 }
 
-export const TOGGLE_PET_THROTTLE_MS = 280
-export const GAME_MODE_THROTTLE_MS = 280
-export const DEV_RELOAD_THROTTLE_MS = 800
-
-/** Accepts a call when at least `intervalMs` passed since the last accepted one. */
-export function createThrottle(intervalMs: number, now: () => number = () => performance.now()): () => boolean {
-  let last = -Infinity
-  return () => {
-    const at = now()
-    if (at - last < intervalMs) return false
-    last = at
-    return true
-  }
-}
-
 /** The key names that count as F5 for the development reload. */
 export function isF5Key(name: unknown): boolean {
   return name === 'F5' || name === 'f5'

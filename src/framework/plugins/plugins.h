@@ -52,8 +52,8 @@ void install_opener(Application& app);
 // ---- updater ----
 /// Reads the configuration's entry "updater" (an entry that cannot be read
 /// fails with "plugins.updater: " and the reason), manages UpdaterState and
-/// UpdaterRuntime, and registers "updater": `check` runs as a task; download,
-/// install and download_and_install answer "not available yet".
+/// UpdaterRuntime, and registers "updater": `check`, `download`, `install` and
+/// `download_and_install`, each answered from the worker pool.
 Status install_updater(Application& app, updater::UpdaterOptions options, updater::LogSink log);
 
 // ---- path ----

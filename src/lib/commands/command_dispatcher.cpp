@@ -45,17 +45,6 @@ Result<const nlohmann::json*> find_json_argument(const CommandCall& call, std::s
 
 namespace args {
 
-Result<nlohmann::json> UnreadRecord::read(const CommandCall& call) const {
-  auto found = detail::find_json_argument(call, key, true);
-  if (!found) return Error{found.error()};
-  const nlohmann::json& value = *found.value();
-  if (!value.is_object() && !value.is_array()) {
-    return Error{invalid_argument_error(
-        call.command, key, strict_json::type_error(value, "struct " + std::string(record), {}).text)};
-  }
-  return value;
-}
-
 Result<framework::Responder> Answer::read(const CommandCall& call) const {
   if (call.responder == nullptr)
     return Error{handler_failed_error(call.command, "nobody waits for its answer")};

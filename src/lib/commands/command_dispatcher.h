@@ -171,16 +171,6 @@ struct Optional {
   static Stored&& pass(Stored& stored) { return std::move(stored); }
 };
 
-/// A record whose reader belongs to a handler that has not landed yet: an
-/// object or an array is taken as it is, anything else refused like a record.
-struct UnreadRecord {
-  std::string_view key;
-  std::string_view record;
-  using Stored = nlohmann::json;
-  Result<Stored> read(const CommandCall& call) const;
-  static Stored&& pass(Stored& stored) { return std::move(stored); }
-};
-
 /// The call's responder, for the handler of a row made with `answered_later`;
 /// refused where nobody waits for the answer.
 struct Answer {
@@ -198,8 +188,7 @@ struct CommandRow {
   std::string_view name;
   RunMode run = RunMode::sync;
   CommandRunner runner;
-  bool awaiting_handler = false;  // answers not_available_error until its feature lands
-  bool answers_itself = false;    // a handler that succeeds answers later through args::Answer
+  bool answers_itself = false;  // a handler that succeeds answers later through args::Answer
 };
 
 namespace detail {
@@ -272,17 +261,6 @@ CommandRow command(std::string_view name, RunMode run, Handler handler, Specs...
     return detail::run_with_arguments(handler, specs, call, std::index_sequence_for<Specs...>{});
   };
   return CommandRow{name, run, std::move(runner), false};
-}
-
-/// A row whose handler belongs to a feature that has not landed: its arguments
-/// are read as for the real handler, then the call answers not_available_error.
-template <class... Specs>
-CommandRow awaiting(std::string_view name, RunMode run, Specs... specs) {
-  CommandRow row = command(
-      name, run, [name](auto&&...) -> CommandReply { return Error{not_available_error(name)}; },
-      std::move(specs)...);
-  row.awaiting_handler = true;
-  return row;
 }
 
 /// A row whose handler answers itself, later and from any thread, through its

@@ -50,7 +50,6 @@ using args::Caller;
 using args::Optional;
 using args::Required;
 using args::State;
-using args::UnreadRecord;
 namespace wc = window_commands;
 
 // ---- handlers whose whole work is done here ---------------------------------
@@ -280,14 +279,6 @@ const CommandRow* find_command(std::string_view name) {
     if (row.name == name) return &row;
   }
   return nullptr;
-}
-
-std::vector<std::string_view> commands_awaiting_handlers() {
-  std::vector<std::string_view> names;
-  for (const CommandRow& row : table()) {
-    if (row.awaiting_handler) names.push_back(row.name);
-  }
-  return names;
 }
 
 }  // namespace nolu

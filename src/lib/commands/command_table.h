@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "lib/commands/command_dispatcher.h"
 
@@ -19,9 +18,6 @@ std::span<const CommandRow> command_table();
 /// The row named exactly `name` (bytes and case), or null. Only the few names
 /// of the same length are compared; nothing is allocated.
 const CommandRow* find_command(std::string_view name);
-
-/// The commands whose handler belongs to a feature that has not landed yet.
-std::vector<std::string_view> commands_awaiting_handlers();
 
 /// The native input overlay's cursor: 0 by default, 1 for the page's
 /// "pointer" (hand cursor), 2 for "grab" and "grabbing" (arrow).

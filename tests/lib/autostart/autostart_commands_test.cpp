@@ -60,10 +60,6 @@ TEST_F(AutostartCommands, answer_synchronously_through_the_table) {
   auto refused = call("set_elevated_autostart", {{"enabled", "yes"}});
   EXPECT_FALSE(refused->ok);
   EXPECT_NE(refused->value.get<std::string>().find("invalid args `enabled`"), std::string::npos);
-
-  const auto awaiting = commands_awaiting_handlers();
-  for (const char* name : {"is_elevated_autostart_enabled", "set_elevated_autostart", "get_boot_diagnostics"})
-    EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
 }
 
 }  // namespace

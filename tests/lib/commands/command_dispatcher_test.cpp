@@ -148,10 +148,9 @@ TEST_P(ArgumentTypes, accept_and_refuse_by_the_type_rules) {
   ASSERT_EQ(answer->answers, 1);
   std::string text = answer->value.is_string() ? answer->value.get<std::string>() : answer->value.dump();
   if (c.error == nullptr) {
-    // Reading succeeded: the call reached its handler, which may be one still awaited, or
-    // one whose thread the test does not run (the hotkeys answer "unavailable").
-    EXPECT_TRUE(answer->ok || text == not_available_error(c.command) || text == "unavailable")
-        << c.args << ": " << text;
+    // Reading succeeded: the call reached its handler, which may be one whose thread the
+    // test does not run (the hotkeys answer "unavailable").
+    EXPECT_TRUE(answer->ok || text == "unavailable") << c.args << ": " << text;
   } else {
     EXPECT_FALSE(answer->ok) << c.args;
     EXPECT_NE(text.find(c.error), std::string::npos) << c.args << ": " << text;
@@ -315,7 +314,6 @@ TEST_F(Dispatcher, the_installer_download_reads_its_address_before_the_task) {
             "invalid args `url` for command `download_and_open_installer`: "
             "invalid type: integer `7`, expected a string");
   EXPECT_TRUE(context->tasks.empty());
-  EXPECT_TRUE(commands_awaiting_handlers().empty());
 }
 
 TEST_F(Dispatcher, managed_states_are_refused_until_registered) {

@@ -2,7 +2,6 @@
 // statistics commands and the injected pointer-passthrough record.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -61,12 +60,6 @@ TEST_F(CommandWiring, statistics_commands_round_trip_through_the_table) {
   auto refused = call("save_key_press_count", {{"count", 1}, {"environment", "../x"}});
   EXPECT_FALSE(refused->ok);
   EXPECT_EQ(refused->value, "点击缓存环境标识无效");
-
-  const auto awaiting = commands_awaiting_handlers();
-  for (const char* name : {"load_key_press_count", "save_key_press_count", "load_cumulative_click_count",
-                           "save_cumulative_click_count"}) {
-    EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
-  }
 }
 
 TEST_F(CommandWiring, commands_taking_the_passthrough_record_need_it_registered) {
@@ -111,12 +104,6 @@ TEST_F(CommandWiring, hit_regions_are_stored_and_limited_without_a_pet_window) {
   EXPECT_TRUE(call("set_native_input_cursor", {{"kind", "grab"}})->ok);
   EXPECT_EQ(native_input_cursor_kind.load(), 2);
   native_input_cursor_kind.store(0);
-
-  const auto awaiting = commands_awaiting_handlers();
-  for (const char* name : {"set_main_hit_region", "set_main_force_cursor_ignore", "set_main_swallow_mouse",
-                           "set_overlay_cursor", "set_native_input_cursor"}) {
-    EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
-  }
 }
 
 TEST_F(CommandWiring, the_update_window_commands_show_read_back_and_hide_the_notice) {
@@ -140,10 +127,6 @@ TEST_F(CommandWiring, the_update_window_commands_show_read_back_and_hide_the_not
   EXPECT_EQ(call("close_update_window", nlohmann::json::object())->value, nullptr);
   EXPECT_FALSE(context->fake_desk.windows.at("update").visible);
   EXPECT_TRUE(lock->locked.load());
-
-  const auto awaiting = commands_awaiting_handlers();
-  for (const char* name : {"open_update_window", "close_update_window", "get_app_update_detail"})
-    EXPECT_EQ(std::count(awaiting.begin(), awaiting.end(), name), 0) << name;
 }
 
 TEST_F(CommandWiring, the_installer_download_checks_the_address_then_asks_what_it_names) {
@@ -163,7 +146,6 @@ TEST_F(CommandWiring, the_installer_download_checks_the_address_then_asks_what_i
   EXPECT_TRUE(run(" http://127.0.0.1:1/setup.exe ").starts_with("下载请求失败: ")) << run("http://127.0.0.1:1/");
   EXPECT_TRUE(context->fake_desk.events.empty());
   EXPECT_TRUE(std::filesystem::is_empty(appdata));
-  EXPECT_TRUE(commands_awaiting_handlers().empty());
 }
 
 }  // namespace

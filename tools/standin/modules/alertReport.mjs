@@ -2,6 +2,8 @@
 // reports of counts. Controls: POST /__standin/alert-allow-list {keys} replaces
 // the allow-list; GET /__standin/alert-reports lists the report bodies received.
 
+import { keepNewest } from '../logs.mjs'
+
 export const DEFAULT_ALERT_KEYS = [
   'runtime:unhandled_error',
   'runtime:unhandled_rejection',
@@ -65,7 +67,7 @@ export default {
     })
     ctx.route('POST', '/pandrel-api/frontend/report/config', () => ctx.ok(allowList))
     ctx.route('POST', '/pandrel-api/frontend/report/event-tracking', ({ body }) => {
-      reports.push(body)
+      keepNewest(reports, body)
       return ctx.ok(null)
     })
     ctx.control('POST', 'alert-allow-list', ({ body }) => {

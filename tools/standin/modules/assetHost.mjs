@@ -9,6 +9,7 @@
 //        mode "ok", "http-500" or "bad-shape"; body replaces that language's dictionary
 //   GET  /__standin/dict-requests  the dictionary requests served (index and languages)
 
+import { keepNewest } from '../logs.mjs'
 import { UNIVERSAL_EMOTE_NAMES, itemCatalogue } from './itemCatalogue.mjs'
 
 export const DICT_HOST_PATH = '/app/json-host/dict_host.json'
@@ -59,7 +60,7 @@ export default {
     const serverError = () => ({ status: 500, json: ctx.envelope(null, { code: 500, message: 'forced by the stand-in' }) })
 
     ctx.route('GET', DICT_HOST_PATH, (request) => {
-      state.requests.push({ path: request.path, query: request.query })
+      keepNewest(state.requests, { path: request.path, query: request.query })
       switch (state.indexMode) {
         case 'http-500':
           return serverError()
@@ -76,7 +77,7 @@ export default {
 
     for (const key of DICT_LANGUAGE_KEYS) {
       ctx.route('GET', `${DICT_LANGUAGE_PREFIX}${key}.json`, (request) => {
-        state.requests.push({ path: request.path, query: request.query })
+        keepNewest(state.requests, { path: request.path, query: request.query })
         const language = state.languages.get(key)
         if (language.mode === 'http-500') return serverError()
         if (language.mode === 'bad-shape') return { json: { words: { setting_title: 'no known member' } } }

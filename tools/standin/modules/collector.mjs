@@ -5,9 +5,12 @@
 // order); accepted event items are kept, rejected requests counted.
 // Controls:
 //   GET    /__standin/collector          {accepted: [{item, via, at}], rejected, rejections: [reason]}
+//                                         the newest 5000 items and reasons; rejected counts every refusal
 //   DELETE /__standin/collector          forgets both
 //   POST   /__standin/collector/app-id   {appId}   the project id it accepts
 //   POST   /__standin/collector/fault    {status?, latencyMs?, silent?}   {} clears it
+
+import { keepNewest } from '../logs.mjs'
 
 export const DEFAULT_COLLECTOR_APP_ID = '5f0c1e2d3a4b69788796a5b4c3d2e1f0'
 export const LIB_VERSION = '3.0.0-alpha.4'
@@ -110,16 +113,19 @@ export default {
     let appId = DEFAULT_COLLECTOR_APP_ID
     let accepted = []
     let rejections = []
+    let rejected = 0
     let fault = {}
     ctx.onReset(() => {
       appId = DEFAULT_COLLECTOR_APP_ID
       accepted = []
       rejections = []
+      rejected = 0
       fault = {}
     })
 
     const reject = (reason) => {
-      rejections.push(reason)
+      keepNewest(rejections, reason)
+      rejected += 1
       return { status: 400, json: { ok: false, reason } }
     }
 
@@ -149,7 +155,7 @@ export default {
         const { problem, items } = decodeRecord(given.data, given.ext, appId)
         if (problem) return reject(problem)
         const via = request.method === 'GET' ? 'image' : isBeacon ? 'beacon' : 'xhr'
-        for (const item of items) accepted.push({ item, via, at: Date.now() })
+        for (const item of items) keepNewest(accepted, { item, via, at: Date.now() })
         return answer(request.method)
       })
 
@@ -165,7 +171,7 @@ export default {
         }
         const problem = itemProblem(item)
         if (problem) return reject(problem)
-        accepted.push({ item, via: 'debug', at: Date.now(), dryRun: given.dryRun === '1' })
+        keepNewest(accepted, { item, via: 'debug', at: Date.now(), dryRun: given.dryRun === '1' })
         return request.method === 'GET' ? answer('GET') : { json: { errorLevel: 0 } }
       })
 
@@ -174,10 +180,11 @@ export default {
     ctx.route('GET', '/data_debug', debug)
     ctx.route('POST', '/data_debug', debug)
 
-    ctx.control('GET', 'collector', () => ({ json: { accepted, rejected: rejections.length, rejections } }))
+    ctx.control('GET', 'collector', () => ({ json: { accepted, rejected, rejections } }))
     ctx.control('DELETE', 'collector', () => {
       accepted = []
       rejections = []
+      rejected = 0
       return { json: { ok: true } }
     })
     ctx.control('POST', 'collector/app-id', ({ body }) => {

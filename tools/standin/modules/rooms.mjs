@@ -14,6 +14,8 @@
 // (taps, batched into rc {a:"id|id"}); rc {b,c} -> rc {a,n,b,c,d} to all.
 // A member entering sends rj to the others, a dropped socket ro, a return
 // the presence rc {o:1,a}. A second connection of a user gets the older fd 90002.
+// A handler that fails on a message (a payload of the wrong shape) costs that
+// message only: it is logged and, when a reply was asked, answered {c: 500}.
 //
 // Controls:
 //   POST /__standin/room-push   {to: user id, or room: room number, event, payload}   any payload
@@ -221,7 +223,20 @@ export default {
         return r && r.members.get(user.id)?.state === 'online' ? r : null
       }
 
-      socket.on('disconnect', () => {
+      // Socket.IO runs a listener outside any caller that could catch: an error
+      // escaping one would end the whole stand-in.
+      const on = (event, handler) =>
+        socket.on(event, (...args) => {
+          try {
+            handler(...args)
+          } catch (error) {
+            console.error(`nolu-standin: room channel ${event} of user ${user.id} failed: ${error?.message ?? error}`)
+            const ack = args.find((arg) => typeof arg === 'function')
+            if (ack) ack({ c: 500, message: 'the stand-in failed on this message' })
+          }
+        })
+
+      on('disconnect', () => {
         if (sockets.get(user.id) === socket) sockets.delete(user.id)
         if (socket.data.replaced) return
         const r = roomOf(user)
@@ -232,37 +247,37 @@ export default {
         }
       })
 
-      socket.on('rm', (...args) => {
+      on('rm', (...args) => {
         const ack = args.find((arg) => typeof arg === 'function')
         const wanted = String(isObject(args[0]) ? (args[0].r ?? '') : '').trim()
         const r = currentRoom()
         if (!r || r.roomNo !== wanted) return answer('rm', ack, { c: 80007, message: 'room not found' })
         answer('rm', ack, { c: 0, d: snapshot(r) })
       })
-      socket.on('rd', (...args) => {
+      on('rd', (...args) => {
         const ack = args.find((arg) => typeof arg === 'function')
         const r = currentRoom()
         if (!r) return answer('rd', ack, { c: 80007, message: 'room not found' })
         answer('rd', ack, { c: 0, d: [...r.members.keys()].map(memberItem) })
       })
-      socket.on('rl', (...args) => {
+      on('rl', (...args) => {
         const ack = args.find((arg) => typeof arg === 'function')
         const r = roomOf(user)
         if (r) leaveRoom(r, user.id)
         answer('rl', ack, { c: 0 })
       })
-      socket.on('cr', (...args) => {
+      on('cr', (...args) => {
         const ack = args.find((arg) => typeof arg === 'function')
         const num = Math.floor(Number(isObject(args[0]) ? args[0].num : NaN))
         if (!Number.isFinite(num) || num < 0) return answer('cr', ack, { c: 1, message: 'bad click total' })
         if (num > user.total_click_count) user.total_click_count = num
         answer('cr', ack, { c: 0 })
       })
-      socket.on('re', (payload) => {
+      on('re', (payload) => {
         const r = currentRoom()
         if (r && isObject(payload) && payload.e !== undefined) emitRoom(r, 'ru', { u: user.id, e: payload.e }, { except: user.id })
       })
-      socket.on('rc', (payload) => {
+      on('rc', (payload) => {
         const r = currentRoom()
         if (!r) return
         if (isObject(payload) && (payload.b !== undefined || payload.c !== undefined || payload.d !== undefined)) {

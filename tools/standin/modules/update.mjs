@@ -40,6 +40,7 @@ import { existsSync, readFileSync } from 'node:fs'
 import https from 'node:https'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
+import { keepNewest } from '../logs.mjs'
 
 export const LOCATION_PATH = '/app/json-host/latest-global_host.json'
 export const MANIFEST_PATH = '/update/latest.json'
@@ -258,7 +259,7 @@ export default {
 
     const serveUpdate = (req, res) => {
       const url = new URL(req.url ?? '/', 'https://standin.invalid')
-      state.requests.push({
+      keepNewest(state.requests, {
         method: req.method,
         path: url.pathname,
         query: url.search,

@@ -3,6 +3,8 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { answerPetStartup } from './petPanelBus'
+import { DEFAULT_SHORTCUTS } from './rootStartup'
 import { startPageServer } from './serve'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
 
@@ -117,37 +119,17 @@ async function openPet(
   const disk = { keyPress: 0, cumulative: null as unknown }
   const lines: string[] = []
   const failing = new Set(options.failing ?? [])
-  const nulls = [
-    'get_installer_launch_locale',
-    'save_app_ui_locale',
-    'plugin:window|set_title',
-    'set_main_skip_taskbar',
-    'sync_native_menu',
-    'set_main_force_cursor_ignore',
-    'open_about_window',
-    'set_elevated_autostart',
-    'plugin:window|set_focusable',
-    'show_toast_overlay',
-    // The pointer wiring declares the pet's regions; a refusal would count as a failure.
-    'set_main_hit_region',
-  ]
-  for (const command of nulls) {
+  answerPetStartup(host.bus)
+  // The pointer wiring declares the pet's regions; a refusal would count as a failure.
+  host.bus.handle('set_main_hit_region', () => null)
+  for (const command of failing) {
     host.bus.handle(command, () => {
-      if (failing.has(command)) throw `${command} failed`
-      return null
+      throw `${command} failed`
     })
   }
   host.bus.handle('write_app_log', (args) => void lines.push(String(args.message)))
-  host.bus.handle('plugin:window|get_all_windows', () => ['main'])
-  host.bus.handle('plugin:autostart|is_enabled', () => false)
   host.bus.handle('is_internal_testing_build', () => options.internalTesting === true)
-  host.bus.handle('is_devtools_hotkeys_build', () => false)
-  host.bus.handle('is_force_update_locked', () => false)
-  host.bus.handle('get_app_shortcuts', () => ({
-    gameMode: { modifiers: 0, key: 118 },
-    switchScreen: { modifiers: 0, key: 119 },
-    togglePet: { modifiers: 0, key: 120 },
-  }))
+  host.bus.handle('get_app_shortcuts', () => DEFAULT_SHORTCUTS)
   host.bus.handle('load_key_press_count', () => {
     if (failing.has('load_key_press_count')) throw '键入统计文件无效'
     return disk.keyPress

@@ -3,6 +3,8 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { answerPetStartup } from './petPanelBus'
+import { DEFAULT_SHORTCUTS } from './rootStartup'
 import { startPageServer } from './serve'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
 
@@ -76,28 +78,14 @@ async function openPet(account: Account): Promise<PetWindow> {
   open.push(context)
   const host = await createFakeIpcHost(context, vite.baseUrl)
   const disk = { keyPress: 0, cumulative: null as unknown }
-  for (const command of ['get_installer_launch_locale', 'save_app_ui_locale', 'plugin:window|set_title', 'set_main_skip_taskbar', 'sync_native_menu']) {
-    host.bus.handle(command, () => null)
-  }
-  for (const command of ['set_main_force_cursor_ignore', 'open_about_window', 'set_elevated_autostart', 'plugin:window|set_focusable', 'show_toast_overlay']) {
-    host.bus.handle(command, () => null)
-  }
+  answerPetStartup(host.bus)
   host.bus.handle('set_main_swallow_mouse', () => null)
   host.bus.handle('set_main_hit_region', () => null)
   host.bus.handle('write_app_log', (args) => void (process.env.PET_DEBUG && console.log('[log]', String(args.message))))
-  host.bus.handle('plugin:window|get_all_windows', () => ['main'])
   // The window sits at the screen's origin at scale 1: screen points are page points.
   host.bus.handle('plugin:window|scale_factor', () => 1)
   host.bus.handle('plugin:window|inner_position', () => ({ x: 0, y: 0 }))
-  host.bus.handle('plugin:autostart|is_enabled', () => false)
-  host.bus.handle('is_internal_testing_build', () => false)
-  host.bus.handle('is_devtools_hotkeys_build', () => false)
-  host.bus.handle('is_force_update_locked', () => false)
-  host.bus.handle('get_app_shortcuts', () => ({
-    gameMode: { modifiers: 0, key: 118 },
-    switchScreen: { modifiers: 0, key: 119 },
-    togglePet: { modifiers: 0, key: 120 },
-  }))
+  host.bus.handle('get_app_shortcuts', () => DEFAULT_SHORTCUTS)
   host.bus.handle('load_key_press_count', () => disk.keyPress)
   host.bus.handle('save_key_press_count', (args) => {
     disk.keyPress = args.count as number

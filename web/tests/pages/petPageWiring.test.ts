@@ -3,6 +3,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { answerPetStartup } from './petPanelBus'
 import { startPageServer } from './serve'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
 
@@ -65,17 +66,8 @@ async function openPet(storage: Record<string, unknown> = {}): Promise<Pet> {
   open.push(context)
   const host = await createFakeIpcHost(context, vite.baseUrl)
   const disk = { keyPress: 0 }
+  answerPetStartup(host.bus)
   const nulls = [
-    'get_installer_launch_locale',
-    'save_app_ui_locale',
-    'plugin:window|set_title',
-    'set_main_skip_taskbar',
-    'sync_native_menu',
-    'set_main_force_cursor_ignore',
-    'set_elevated_autostart',
-    'plugin:window|set_focusable',
-    'show_toast_overlay',
-    'write_app_log',
     'set_main_hit_region',
     'set_main_swallow_mouse',
     'set_native_input_cursor',
@@ -85,11 +77,8 @@ async function openPet(storage: Record<string, unknown> = {}): Promise<Pet> {
     'save_cumulative_click_count',
   ]
   for (const command of nulls) host.bus.handle(command, () => null)
-  host.bus.handle('plugin:window|get_all_windows', () => ['main'])
   host.bus.handle('plugin:window|scale_factor', () => 1)
   host.bus.handle('plugin:window|inner_position', () => ({ x: 0, y: 0 }))
-  host.bus.handle('plugin:autostart|is_enabled', () => false)
-  for (const flag of ['is_internal_testing_build', 'is_devtools_hotkeys_build', 'is_force_update_locked']) host.bus.handle(flag, () => false)
   host.bus.handle('get_app_shortcuts', () => ({}))
   host.bus.handle('load_key_press_count', () => disk.keyPress)
   host.bus.handle('save_key_press_count', (args) => {

@@ -1,29 +1,41 @@
-// The pet page and the panel on one fake bus: what both ask at start answered
-// as a quiet desktop would, and the panel opening on a tab as the native side
-// does it. The panel window's own commands stay with the caller.
+// The pet page on a fake bus: what it asks at start answered as a quiet
+// desktop would; and with the panel beside it, the panel opening on a tab as
+// the native side does it. The panel window's own commands stay with the caller.
 
 import type { BrowserContext } from 'playwright-core'
 import type { FakeBus } from '../../shell/fakeBus'
 
-export async function answerPetAndPanel(context: BrowserContext, bus: FakeBus, windows: string[]): Promise<void> {
-  for (const command of [
-    'get_installer_launch_locale',
-    'save_app_ui_locale',
-    'plugin:window|set_title',
-    'sync_native_menu',
-    'set_main_skip_taskbar',
-    'set_main_force_cursor_ignore',
-    'open_about_window',
-    'set_elevated_autostart',
-    'plugin:window|set_focusable',
-    'show_toast_overlay',
-    'write_app_log',
-    'save_key_press_count',
-  ])
-    bus.handle(command, () => null)
+/** What the pet page and the window roots send at start that the native side answers with null. */
+const QUIET_START_COMMANDS = [
+  'get_installer_launch_locale',
+  'save_app_ui_locale',
+  'plugin:window|set_title',
+  'sync_native_menu',
+  'set_main_skip_taskbar',
+  'set_main_force_cursor_ignore',
+  'open_about_window',
+  'set_elevated_autostart',
+  'plugin:window|set_focusable',
+  'show_toast_overlay',
+  'write_app_log',
+]
+
+/**
+ * Answers what the pet page asks at start as a quiet desktop would: null where
+ * there is nothing to say, the window list, autostart off, no build flags. The
+ * counts' files and the pet's own commands stay with the caller, which may
+ * answer any of these again afterwards.
+ */
+export function answerPetStartup(bus: FakeBus, windows: string[] = ['main']): void {
+  for (const command of QUIET_START_COMMANDS) bus.handle(command, () => null)
   bus.handle('plugin:window|get_all_windows', () => windows)
   bus.handle('plugin:autostart|is_enabled', () => false)
   for (const command of ['is_internal_testing_build', 'is_devtools_hotkeys_build', 'is_force_update_locked']) bus.handle(command, () => false)
+}
+
+export async function answerPetAndPanel(context: BrowserContext, bus: FakeBus, windows: string[]): Promise<void> {
+  answerPetStartup(bus, windows)
+  bus.handle('save_key_press_count', () => null)
   bus.handle('load_key_press_count', () => 0)
   bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
   bus.handle('open_panel_window', (args) => {

@@ -1,21 +1,10 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { connect } from 'node:net'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
+import { useOwnStandin } from './ownStandin'
 
 // The stand-in itself: envelope, CORS, health endpoint and test controls.
-let standin: StandinProcess
-
-beforeAll(async () => {
-  standin = await spawnStandin()
-})
-
-afterAll(async () => {
-  await standin?.stop()
-})
-
-afterEach(async () => {
-  await standinControl(standin.origin, 'reset', {})
-})
+const standin = useOwnStandin()
 
 const get = (path: string, init?: RequestInit) => fetch(`${standin.origin}${path}`, init)
 
@@ -127,6 +116,39 @@ describe('test controls', () => {
   it('refuses a malformed control', async () => {
     const response = await get('/__standin/faults', { method: 'POST', body: '{"code": 1}' })
     expect(response.status).toBe(400)
+  })
+})
+
+describe('logs', () => {
+  /** How many entries each log keeps. */
+  const LOG_LIMIT = 5000
+
+  /** Sends requests 0 .. count-1: the first ten one after another, so that their order is known, the rest 50 at a time. */
+  async function sendNumbered(count: number, send: (n: number) => Promise<unknown>): Promise<void> {
+    for (let n = 0; n < 10; n++) await send(n)
+    for (let n = 10; n < count; n += 50) await Promise.all(Array.from({ length: Math.min(50, count - n) }, (_, k) => send(n + k)))
+  }
+
+  const expectNewest = (numbers: unknown[]) => {
+    expect(numbers).toHaveLength(LOG_LIMIT)
+    expect(numbers.slice(0, 5)).toEqual([5, 6, 7, 8, 9])
+    expect(new Set(numbers)).toEqual(new Set(Array.from({ length: LOG_LIMIT }, (_, i) => i + 5)))
+  }
+
+  // Each request lands in the request log and in the log of its module.
+  it.each<[string, (n: number) => Promise<unknown>, string, (entry: never) => number]>([
+    [
+      'the failure-counter reports',
+      (n) => get('/pandrel-api/frontend/report/event-tracking', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ n }) }),
+      'alert-reports',
+      (entry: { n: number }) => entry.n,
+    ],
+    ['the dictionary requests', (n) => get(`/app/json-host/dict_host.json?n=${n}`), 'dict-requests', (entry: { query: { n: string } }) => Number(entry.query.n)],
+  ])('the request log and %s keep the newest entries, dropping the oldest', async (_log, send, control, numberOf) => {
+    await sendNumbered(LOG_LIMIT + 5, send)
+    expectNewest(((await standinControl(standin.origin, control)) as never[]).map(numberOf))
+    const requests = (await standinControl(standin.origin, 'requests')) as Array<{ query: { n?: string }; body: { n?: number } | null }>
+    expectNewest(requests.map((request) => Number(request.body?.n ?? request.query.n)))
   })
 })
 

@@ -1,9 +1,10 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
-import { spawnStandin, standinControl, type StandinProcess } from './standin'
+import { describe, expect, it } from 'vitest'
+import { standinControl } from './standin'
+import { useOwnStandin } from './ownStandin'
 
 // The stand-in's accounts and logins: the external login page, the player
 // query, the service login, the user record, renewal, logout and maintenance.
-let standin: StandinProcess
+const standin = useOwnStandin()
 
 interface Account {
   cuid: string
@@ -12,18 +13,6 @@ interface Account {
   accessToken: string
   players: Array<{ playerId: number; playerName: string; serverId: string }>
 }
-
-beforeAll(async () => {
-  standin = await spawnStandin()
-})
-
-afterAll(async () => {
-  await standin?.stop()
-})
-
-afterEach(async () => {
-  await standinControl(standin.origin, 'reset', {})
-})
 
 const call = (path: string, init: { method?: string; body?: unknown; token?: string } = {}) =>
   fetch(`${standin.origin}${path}`, {

@@ -1,20 +1,9 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
-import { spawnStandin, standinCall, standinControl, standinLogInBob, type StandinProcess } from './standin'
+import { describe, expect, it } from 'vitest'
+import { standinCall, standinControl, standinLogInBob } from './standin'
+import { useOwnStandin } from './ownStandin'
 
 // The stand-in's chests, bag and appearance catalogue, as the pet page relies on them.
-let standin: StandinProcess
-
-beforeAll(async () => {
-  standin = await spawnStandin()
-})
-
-afterAll(async () => {
-  await standin?.stop()
-})
-
-afterEach(async () => {
-  await standinControl(standin.origin, 'reset', {})
-})
+const standin = useOwnStandin()
 
 const call = (path: string, body?: unknown, token?: string, method?: string) => standinCall(standin.origin, path, body, token, method)
 const logIn = () => standinLogInBob(standin.origin)

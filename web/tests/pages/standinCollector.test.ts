@@ -1,22 +1,11 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { normalQueryText, withAppIdParameter } from '../../analytics/fendraldata/serialise'
-import { spawnStandin, standinControl, type StandinProcess } from './standin'
+import { standinControl } from './standin'
+import { useOwnStandin } from './ownStandin'
 
 // The stand-in's analytics collector: what it accepts, what it refuses, its faults.
 const APP_ID = '5f0c1e2d3a4b69788796a5b4c3d2e1f0'
-let standin: StandinProcess
-
-beforeAll(async () => {
-  standin = await spawnStandin()
-})
-
-afterAll(async () => {
-  await standin?.stop()
-})
-
-afterEach(async () => {
-  await standinControl(standin.origin, 'reset', {})
-})
+const standin = useOwnStandin()
 
 function item(name = 'probe') {
   return {
@@ -79,6 +68,27 @@ describe('collector', () => {
     await fetch(`${standin.origin}/sync_js?${query(record())}`)
     expect(await state()).toMatchObject({ rejected: 0 })
     expect((await state()).accepted).toHaveLength(2)
+  })
+
+  it('keeps the newest 5000 items and refusal reasons, and counts every refusal', async () => {
+    const form = { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' } }
+    // Batches of 50 items (a record's most), one after another: the items arrive in order.
+    for (let from = 0; from < 5005; from += 50) {
+      const items = Array.from({ length: Math.min(50, 5005 - from) }, (_, i) => item(`e${from + i}`))
+      expect((await fetch(`${standin.origin}/sync_js`, { ...form, body: query(record(items)) })).status).toBe(200)
+    }
+    const names = (await state()).accepted.map((a) => (a as unknown as { item: { '#event_name': string } }).item['#event_name'])
+    expect(names).toHaveLength(5000)
+    expect([names[0], names.at(-1)]).toEqual(['e5', 'e5004'])
+
+    const refuse = (n: number) => fetch(`${standin.origin}/sync_js?${query(record([{ ...item(), '#type': `t${n}` }]))}`)
+    for (let n = 0; n < 10; n++) expect((await refuse(n)).status).toBe(400)
+    for (let n = 10; n < 5005; n += 50) await Promise.all(Array.from({ length: Math.min(50, 5005 - n) }, (_, k) => refuse(n + k)))
+    const after = await state()
+    expect(after.rejected).toBe(5005)
+    expect(after.rejections).toHaveLength(5000)
+    expect(after.rejections.slice(0, 5)).toEqual(['unknown type t5', 'unknown type t6', 'unknown type t7', 'unknown type t8', 'unknown type t9'])
+    expect(after.accepted).toHaveLength(5000)
   })
 
   it('a silent collector never answers', async () => {

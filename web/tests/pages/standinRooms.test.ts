@@ -1,22 +1,15 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
+import { afterEach, describe, expect, it } from 'vitest'
 import io, { type ClientSocket } from 'socket.io-client'
-import { spawnStandin, standinControl, type StandinProcess } from './standin'
+import { standinControl } from './standin'
+import { useOwnStandin } from './ownStandin'
 
 // The stand-in's room service as the room channel (a version-2 client) meets it.
-let standin: StandinProcess
+const standin = useOwnStandin()
 const open: ClientSocket[] = []
 
-beforeAll(async () => {
-  standin = await spawnStandin()
-})
-
-afterAll(async () => {
-  await standin?.stop()
-})
-
-afterEach(async () => {
+// After-each hooks run last first: the sockets close before the stand-in's reset.
+afterEach(() => {
   for (const socket of open.splice(0)) socket.close()
-  await standinControl(standin.origin, 'reset', {})
 })
 
 async function call(path: string, body?: unknown, token?: string) {
@@ -148,6 +141,44 @@ describe('room service', () => {
     await connect({ token: bob.token, rm: String(bob.id) })
     await until(() => first.got.some(([event]) => event === 'fd'))
     expect(first.got.find(([event]) => event === 'fd')![1]).toEqual({ c: 90002 })
+  })
+
+  it('loses only the message a handler fails on, on every channel event, and serves on', async () => {
+    const { ann, bob, room, a, b } = await twoInARoom()
+    const ended = new Promise<string>((resolve) => standin.child.once('exit', (code) => resolve(`the stand-in ended (${code})`)))
+    const reply = async (event: string, payload: unknown) => Promise.race([ack(b.socket, event, payload).then((r) => r.c), ended])
+    // {toString: 1} is an object that turns into neither a number nor a text.
+    const bad = { toString: 1 }
+    const cases: Array<[string, unknown, unknown]> = [
+      ['rm', { r: bad }, 500],
+      ['rm', [bad], 80007],
+      ['rd', bad, 0],
+      ['cr', { num: bad }, 500],
+      ['cr', { num: [bad] }, 500],
+      ['rc', { b: bad }, 500],
+      ['rc', { b: 1, c: bad, d: bad }, 500],
+    ]
+    const replies: unknown[][] = []
+    for (const [event, payload] of cases) replies.push([event, payload, await reply(event, payload)])
+    expect(replies).toEqual(cases)
+    // An emote is relayed as it comes; a leave does not read its payload.
+    b.socket.emit('re', { e: bad })
+    await until(() => a.got.some(([event]) => event === 'ru'))
+    expect(a.got.find(([event]) => event === 'ru')![1]).toEqual({ u: bob.id, e: bad })
+    expect(await reply('rl', { r: bad })).toBe(0)
+    expect(b.socket.connected).toBe(true)
+
+    // The stand-in serves on: the other member's channel and the REST side.
+    expect(await ack(a.socket, 'rm', { r: room })).toMatchObject({ c: 0, d: { r: room, m: [{ u: ann.id }] } })
+    expect((await ack(a.socket, 'cr', { num: 7 })).c).toBe(0)
+    expect((await call('/api/frontend/user/me', undefined, ann.token)).json.data.total_click_count).toBe(7)
+    expect((await call('/api/frontend/user/me', undefined, bob.token)).json.data.room_no).toBe('')
+
+    // "disconnect" is Socket.IO's own name: a client that sends it is dropped, and only that client.
+    ;(b.socket as unknown as { packet(packet: { type: number; data: unknown[] }): void }).packet({ type: 2, data: ['disconnect', bad] })
+    await until(() => !b.socket.connected)
+    expect((await ack(a.socket, 'rd', { r: room })).c).toBe(0)
+    expect(standin.child.exitCode).toBeNull()
   })
 
   it('follows the controls: pushes, acknowledgement rules and an outage', async () => {
