@@ -17,10 +17,28 @@ void append_run(std::vector<DrawnRun>& row, DrawnRun run) {
   row.push_back(run);
 }
 
-std::uint32_t pixel_at(const std::uint8_t* line, int x) {
+// A pixel is drawn exactly when the top bit of its alpha is set.
+static_assert(kDrawnAlpha == 128);
+constexpr std::uint32_t kDrawnBit = 0x80000000u;
+
+bool drawn_at(const std::uint8_t* line, int x) {
   std::uint32_t pixel;
   std::memcpy(&pixel, line + 4 * static_cast<std::size_t>(x), sizeof pixel);
-  return pixel;
+  return (pixel & kDrawnBit) != 0;
+}
+
+// The first pixel from x on (up to right) whose state is not `drawn`. Whole
+// windows are read after each frame, mostly alike: eight pixels at a time.
+int next_change(const std::uint8_t* line, int x, int right, bool drawn) {
+  for (; x + 8 <= right; x += 8) {
+    std::uint32_t block[8];
+    std::memcpy(block, line + 4 * static_cast<std::size_t>(x), sizeof block);
+    std::uint32_t any = 0, all = kDrawnBit;
+    for (std::uint32_t pixel : block) any |= pixel, all &= pixel;
+    if (drawn ? (all & kDrawnBit) == 0 : (any & kDrawnBit) != 0) break;
+  }
+  while (x < right && drawn_at(line, x) == drawn) ++x;
+  return x;
 }
 
 // The row's runs with [left, right) read again from the line.
@@ -29,16 +47,11 @@ std::vector<DrawnRun> spliced_row(const std::vector<DrawnRun>& row, const std::u
   std::vector<DrawnRun> out;
   out.reserve(row.size() + 2);
   for (const DrawnRun& run : row) append_run(out, {run.left, std::min(run.right, left)});
-  int start = -1;
-  for (int x = left; x < right; ++x) {
-    const bool drawn = (pixel_at(line, x) >> 24) >= kDrawnAlpha;
-    if (drawn && start < 0) start = x;
-    if (!drawn && start >= 0) {
-      append_run(out, {start, x});
-      start = -1;
-    }
+  for (int x = next_change(line, left, right, false); x < right;) {
+    const int end = next_change(line, x, right, true);
+    append_run(out, {x, end});
+    x = next_change(line, end, right, false);
   }
-  if (start >= 0) append_run(out, {start, right});
   for (const DrawnRun& run : row) append_run(out, {std::max(run.left, right), run.right});
   return out;
 }

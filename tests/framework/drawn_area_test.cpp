@@ -53,6 +53,12 @@ TEST(DrawnArea, rectangles_cover_exactly_the_pixels_at_least_half_opaque) {
        {{1, 0, 2, 1}, {0, 1, 4, 2}, {1, 3, 2, 1}}},
       {"two pieces in one band", {"#..#", "#..#"}, {{0, 0, 1, 2}, {3, 0, 1, 2}}},
       {"whole", {"##", "##"}, {{0, 0, 2, 2}}},
+      // Long rows are read eight pixels at a time: changes inside, at and across those steps.
+      {"long rows",
+       {"................########.......+-...................",
+        "#######.#################################.........##",
+        "........................................-----------+"},
+       {{16, 0, 8, 1}, {31, 0, 1, 1}, {0, 1, 7, 1}, {8, 1, 33, 1}, {50, 1, 2, 1}, {51, 2, 1, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
