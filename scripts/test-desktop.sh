@@ -8,6 +8,8 @@
 # NOLU_TEST_DESKTOP_MONITORS=2 gives one 3200 x 1080 screen split into two
 # monitors: LEFT 1920 x 1080 at the origin (primary) and RIGHT 1280 x 1024 at
 # 1920,56, both ending at the screen's bottom; the tray sits on RIGHT.
+# NOLU_TEST_DESKTOP_COMPOSITOR=none starts no compositor: transparent windows
+# are then drawn as the X server draws them, without their alpha.
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
 
@@ -16,6 +18,11 @@ case "$monitors" in
   1) geometry=${NOLU_DESKTOP_GEOMETRY:-1920x1080x24} ;;
   2) geometry=3200x1080x24 ;;
   *) echo "test-desktop: NOLU_TEST_DESKTOP_MONITORS must be 1 or 2" >&2; exit 2 ;;
+esac
+compositor=${NOLU_TEST_DESKTOP_COMPOSITOR:-xcompmgr}
+case "$compositor" in
+  xcompmgr | none) ;;
+  *) echo "test-desktop: NOLU_TEST_DESKTOP_COMPOSITOR must be xcompmgr or none" >&2; exit 2 ;;
 esac
 taskbar_height=32
 work=$(mktemp -d "${TMPDIR:-/tmp}/nolu-desktop.XXXXXX")
@@ -64,9 +71,11 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for "openbox" 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
-xcompmgr >"$work/xcompmgr.log" 2>&1 &
-pids+=($!)
-wait_for "xcompmgr" 'xwininfo -root -children | grep -q "\"xcompmgr\""'
+if [ "$compositor" = xcompmgr ]; then
+  xcompmgr >"$work/xcompmgr.log" 2>&1 &
+  pids+=($!)
+  wait_for "xcompmgr" 'xwininfo -root -children | grep -q "\"xcompmgr\""'
+fi
 
 start_tray() {
   trayer "${tray_monitor[@]}" --edge bottom --align right --widthtype request --height "$taskbar_height" \
@@ -86,7 +95,7 @@ if ! wait_for "trayer" "$tray_reserved" 2>>"$work/first-tray.log"; then
 fi
 
 export NOLU_TEST_DESKTOP=1
-echo "test-desktop: DISPLAY=$DISPLAY ready ($geometry, $monitors monitor(s), taskbar $taskbar_height px)" >&2
+echo "test-desktop: DISPLAY=$DISPLAY ready ($geometry, $monitors monitor(s), taskbar $taskbar_height px, compositor $compositor)" >&2
 set +e
 "$@"
 status=$?

@@ -22,6 +22,11 @@
 class QMenu;
 class QSystemTrayIcon;
 class QWebEngineProfile;
+struct xcb_connection_t;
+
+namespace nolu::platform {
+class X11CompositorWatch;
+}
 
 namespace nolu::framework {
 
@@ -72,6 +77,9 @@ struct AppCore {
   WorkAreaReader work_area_reader;
   QString bridge_script;
   std::weak_ptr<AppCore> self;
+  // Whether a compositor blends the windows; none: not followed, windows stay whole.
+  std::shared_ptr<platform::X11CompositorWatch> compositor;
+  xcb_connection_t* x11_connection = nullptr;
 
   AppHandle handle() { return AppHandle(self.lock()); }
   WebWindow* find_window(const std::string& label) const;

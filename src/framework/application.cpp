@@ -25,6 +25,7 @@
 #include "framework/asset_scheme.h"
 #include "framework/bridge.h"
 #include "framework/bridge_script.h"
+#include "framework/compositor_follow.h"
 #include "framework/json_text.h"
 #include "framework/web_window.h"
 #include "framework/window_options.h"
@@ -354,6 +355,7 @@ Application::Application(int& argc, char** argv, AppContext context) : core_(std
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QString::fromStdString(core_->context.product_name));
   QApplication::setApplicationVersion(QString::fromStdString(core_->context.version));
+  install_compositor_follow(*core_);
 
   // One profile for every window. Normally a named, persistent one: storage is shared and kept
   // across restarts; an off-the-record one writes nothing to disk.

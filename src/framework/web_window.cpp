@@ -19,9 +19,11 @@
 
 #include "framework/app_core.h"
 #include "framework/bridge.h"
+#include "framework/drawn_shape.h"
 #include "framework/web_page.h"
 #include "framework/window_options.h"
 #include "framework/x11_window_hints.h"
+#include "platform/x11/x11_compositor_watch.h"
 
 namespace nolu::framework {
 
@@ -115,6 +117,10 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
     });
   }
   apply_x11_state();
+  if (config_.transparent && core->compositor) {
+    drawn_shape_ = new DrawnShape(view_, core->x11_connection);
+    follow_compositor(core->compositor->present());
+  }
 
   connect(page_, &QWebEnginePage::loadStarted, this, [this] {
     if (auto core = core_.lock()) core->deliver_window_event({WindowEvent::Kind::PageLoadStarted, label()});
@@ -146,6 +152,10 @@ void WebWindow::show() {
         set_x11_frame_click_through(view->windowHandle(), true);
     });
   }
+}
+
+void WebWindow::follow_compositor(bool present) {
+  if (drawn_shape_) drawn_shape_->set_cutting(!present);
 }
 
 void WebWindow::request_close() {

@@ -16,6 +16,7 @@ namespace nolu::framework {
 
 struct AppCore;
 class Bridge;
+class DrawnShape;
 class WebPage;
 
 /// One window: a top-level QWebEngineView on the program's profile, its page,
@@ -59,6 +60,8 @@ class WebWindow : public QObject {
   /// A minimum inner size in physical pixels, in place of the configured logical one.
   void set_min_inner_size(PhysicalSize size);
   void show();
+  /// Whole under a compositor; a transparent window without one is cut to what it draws.
+  void follow_compositor(bool present);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -74,6 +77,7 @@ class WebWindow : public QObject {
   WebPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
   Bridge* bridge_ = nullptr;
+  DrawnShape* drawn_shape_ = nullptr;  // transparent windows, while the compositor is followed
   double last_scale_ = 1.0;
   std::optional<PhysicalSize> min_physical_;
   bool closing_ = false;

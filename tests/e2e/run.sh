@@ -36,14 +36,17 @@ rm -rf "$out_root" && mkdir -p "$out_root"
 
 # run_test NAME: runs one test; "EXIT_CODE SECONDS" goes to its folder's result file.
 run_test() {
-  local name=$1 out="$out_root/$1" runtime start monitors status=0
+  local name=$1 out="$out_root/$1" runtime start monitors compositor status=0
   mkdir -p "$out/home"
   # The companion's single-instance socket lives in the runtime folder: keep its path short.
   runtime=$(mktemp -d /tmp/nolu-e2e.XXXXXX) || { echo "1 0" >"$out/result"; return; }
   start=$(date +%s)
   # A test asks for two monitors with a line "# test-desktop: 2 monitors".
   monitors=$(sed -n 's/^# test-desktop: \([0-9]\) monitors$/\1/p' "$here/$name.test.sh" | head -n1)
-  NOLU_TEST_DESKTOP_MONITORS=${monitors:-1} HOME="$out/home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
+  # and for a desktop without its compositor with "# test-desktop: no compositor".
+  compositor=xcompmgr
+  ! grep -qx '# test-desktop: no compositor' "$here/$name.test.sh" || compositor=none
+  NOLU_TEST_DESKTOP_MONITORS=${monitors:-1} NOLU_TEST_DESKTOP_COMPOSITOR=$compositor HOME="$out/home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= USERPROFILE= \
     NOLU_E2E_OUT="$out" timeout --kill-after=5 "$limit" "$root/scripts/test-desktop.sh" bash "$here/$name.test.sh" \
     >"$out/output.log" 2>&1 &
   echo "$!" >"$out/pid"

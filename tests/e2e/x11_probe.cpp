@@ -4,6 +4,8 @@
 //       every button press on it, until it is killed; "ready" once mapped.
 //   nolu_x11_probe cursor          prints the shown cursor: "WIDTHxHEIGHT HASH"
 //   nolu_x11_probe theme NAME      prints the theme's cursor NAME the same way
+//   nolu_x11_probe desktop RRGGBB  paints the desktop (the root window) one colour,
+//       also for a compositor, which draws the root from its published pixmap
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +97,31 @@ int print_theme(Display* display, const char* name) {
   return 0;
 }
 
+// The pixmap outlives this client (RetainPermanent): the root keeps showing it.
+int paint_desktop(Display* display, const char* hex) {
+  const unsigned long rgb = std::strtoul(hex, nullptr, 16);
+  const int screen = DefaultScreen(display);
+  const Window root = RootWindow(display, screen);
+  XColor colour{};
+  colour.red = static_cast<unsigned short>(((rgb >> 16) & 0xff) * 257);
+  colour.green = static_cast<unsigned short>(((rgb >> 8) & 0xff) * 257);
+  colour.blue = static_cast<unsigned short>((rgb & 0xff) * 257);
+  if (!XAllocColor(display, DefaultColormap(display, screen), &colour)) return 1;
+  const Pixmap tile = XCreatePixmap(display, root, 8, 8, DefaultDepth(display, screen));
+  GC gc = XCreateGC(display, tile, 0, nullptr);
+  XSetForeground(display, gc, colour.pixel);
+  XFillRectangle(display, tile, gc, 0, 0, 8, 8);
+  XFreeGC(display, gc);
+  for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+    XChangeProperty(display, root, XInternAtom(display, name, False), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&tile), 1);
+  XSetWindowBackgroundPixmap(display, root, tile);
+  XClearWindow(display, root);
+  XSetCloseDownMode(display, RetainPermanent);
+  XCloseDisplay(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,5 +132,6 @@ int main(int argc, char** argv) {
   if (command == "window") return run_window(display, argc, argv);
   if (command == "cursor") return print_cursor(display);
   if (command == "theme" && argc > 2) return print_theme(display, argv[2]);
+  if (command == "desktop" && argc > 2) return paint_desktop(display, argv[2]);
   return 2;
 }

@@ -1,4 +1,4 @@
-// The pet window's shape and the compositor watch on a real X server (the
+// Window shapes and the compositor watch on a real X server (the
 // test desktop); skipped without one.
 #include "platform/x11/x11_window_shape.h"
 
@@ -63,51 +63,53 @@ class X11Shape : public testing::Test {
   xcb_window_t root = 0;
 };
 
-TEST_F(X11Shape, a_compositor_keeps_the_window_drawn_whole_and_cuts_only_its_input) {
+TEST_F(X11Shape, the_input_region_leaves_what_the_window_draws_as_it_was) {
   const std::vector<Box> whole{{0, 0, 300, 200}};
   const std::vector<Box> cut{{20, 30, 40, 50}};
+  const std::vector<Box> drawn{{1, 1, 4, 4}};
   struct Case {
-    bool compositing;
     std::optional<std::vector<ShapeRect>> rects;
-    std::vector<Box> bounding, input;
+    std::vector<Box> input;
   };
   const std::vector<Case> cases{
-      {true, std::vector<ShapeRect>{{20, 30, 60, 80}}, whole, cut},
-      {true, std::vector<ShapeRect>{}, whole, {}},
-      {true, std::nullopt, whole, whole},
-      // Without a compositor the input shape is left unset: the bounding shape bounds it.
-      {false, std::vector<ShapeRect>{{20, 30, 60, 80}}, cut, whole},
-      {false, std::vector<ShapeRect>{}, {}, whole},
-      {false, std::nullopt, whole, whole},
+      {std::vector<ShapeRect>{{20, 30, 60, 80}}, cut},
+      {std::vector<ShapeRect>{}, {}},
+      {std::nullopt, whole},
   };
   const xcb_window_t w = open_window();
-  // Every case starts from the shape the other mode left behind.
-  for (bool before : {true, false}) {
+  // Each case on a window drawn whole and on one cut to what it draws.
+  for (const std::optional<std::vector<ShapeRect>>& bounding :
+       {std::optional<std::vector<ShapeRect>>{}, std::optional(std::vector<ShapeRect>{{1, 1, 5, 5}})}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "compositing " << c.compositing << " after " << before << " rects "
+      SCOPED_TRACE(testing::Message() << "bounding cut " << bounding.has_value() << " rects "
                                       << (c.rects ? static_cast<int>(c.rects->size()) : -1));
-      ASSERT_TRUE(set_x11_transparent_window_shape(connection, w, std::vector<ShapeRect>{{1, 1, 5, 5}}, before));
-      ASSERT_TRUE(set_x11_transparent_window_shape(connection, w, c.rects, c.compositing));
-      EXPECT_EQ(rectangles(w, XCB_SHAPE_SK_BOUNDING), c.bounding);
+      ASSERT_TRUE(set_x11_bounding_shape(connection, w, bounding));
+      ASSERT_TRUE(set_x11_input_region(connection, w, std::vector<ShapeRect>{{2, 2, 3, 3}}));
+      ASSERT_TRUE(set_x11_input_region(connection, w, c.rects));
       EXPECT_EQ(rectangles(w, XCB_SHAPE_SK_INPUT), c.input);
+      EXPECT_EQ(rectangles(w, XCB_SHAPE_SK_BOUNDING), bounding ? drawn : whole);
     }
   }
-  // Shaped the same way again, only the cut changes: the other shape stays as it was.
-  for (bool compositing : {true, false}) {
-    ASSERT_TRUE(set_x11_transparent_window_shape(connection, w, std::vector<ShapeRect>{{1, 1, 5, 5}}, compositing));
-    ASSERT_TRUE(set_x11_transparent_window_shape(connection, w, std::vector<ShapeRect>{{20, 30, 60, 80}},
-                                                 compositing, false));
-    EXPECT_EQ(rectangles(w, compositing ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING), cut);
-    EXPECT_EQ(rectangles(w, compositing ? XCB_SHAPE_SK_BOUNDING : XCB_SHAPE_SK_INPUT), whole);
-  }
+  xcb_destroy_window(connection, w);
+}
+
+TEST_F(X11Shape, a_bounding_shape_sent_without_waiting_arrives) {
+  const xcb_window_t w = open_window();
+  send_x11_bounding_shape(connection, w, std::vector<ShapeRect>{{0, 0, 10, 10}, {10, 5, 20, 10}});
+  EXPECT_EQ(rectangles(w, XCB_SHAPE_SK_BOUNDING), (std::vector<Box>{{0, 0, 10, 5}, {0, 5, 20, 5}}));
+  send_x11_bounding_shape(connection, w, std::vector<ShapeRect>{});
+  EXPECT_EQ(rectangles(w, XCB_SHAPE_SK_BOUNDING), std::vector<Box>{});
+  send_x11_bounding_shape(connection, w, std::nullopt);
+  EXPECT_EQ(rectangles(w, XCB_SHAPE_SK_BOUNDING), (std::vector<Box>{{0, 0, 300, 200}}));
   xcb_destroy_window(connection, w);
 }
 
 TEST_F(X11Shape, a_gone_window_is_an_error) {
   const xcb_window_t w = open_window();
   xcb_destroy_window(connection, w);
-  EXPECT_FALSE(set_x11_transparent_window_shape(connection, w, std::vector<ShapeRect>{}, true));
-  EXPECT_FALSE(set_x11_transparent_window_shape(connection, w, std::vector<ShapeRect>{}, false));
+  EXPECT_FALSE(set_x11_input_region(connection, w, std::vector<ShapeRect>{}));
+  EXPECT_FALSE(set_x11_input_region(connection, w, std::nullopt));
+  EXPECT_FALSE(set_x11_bounding_shape(connection, w, std::vector<ShapeRect>{}));
 }
 
 TEST_F(X11Shape, the_watch_follows_the_owner_of_the_selection) {

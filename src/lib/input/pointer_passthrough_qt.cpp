@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <string>
@@ -26,7 +25,6 @@
 #include "lib/input/passthrough_state.h"
 #include "lib/windows/window_labels.h"
 #include "native_input_overlay/native_input_overlay.h"
-#include "platform/x11/x11_compositor_watch.h"
 #include "platform/x11/x11_input_overlay_window.h"
 #include "platform/x11/x11_window_shape.h"
 
@@ -60,13 +58,8 @@ std::vector<platform::ShapeRect> shape_rects(const std::vector<ScreenRect>& rect
 class QtPassthroughHost : public PassthroughHost {
  public:
   QtPassthroughHost(framework::AppHandle app, std::shared_ptr<WindowSnapshotCell> windows,
-                    std::shared_ptr<NativeInputOverlay> overlay, xcb_connection_t* connection,
-                  std::shared_ptr<platform::X11CompositorWatch> compositor)
-      : app_(std::move(app)),
-        windows_(std::move(windows)),
-        overlay_(std::move(overlay)),
-        connection_(connection),
-        compositor_(std::move(compositor)) {}
+                    std::shared_ptr<NativeInputOverlay> overlay, xcb_connection_t* connection)
+      : app_(std::move(app)), windows_(std::move(windows)), overlay_(std::move(overlay)), connection_(connection) {}
 
   bool pet_exists() const override { return pet_window(app_).has_value(); }
 
@@ -104,21 +97,11 @@ class QtPassthroughHost : public PassthroughHost {
     if (!id) return fail(id.error());
     std::optional<std::vector<platform::ShapeRect>> shape;
     if (rects) shape = shape_rects(*rects);
-    const bool compositing = compositor_ && compositor_->present();
     // The toolkit empties the input shape of a window that ignores the pointer; the cut must not undo that.
-    if (compositing && ignoring_) shape = std::vector<platform::ShapeRect>{};
-    const auto window = static_cast<std::uint32_t>(id.value());
-    const std::pair<std::uint32_t, bool> mode{window, compositing};
-    bool same_mode = false;
-    {
-      std::lock_guard lock(shaped_mutex_);
-      same_mode = shaped_as_ == mode;
-    }
-    Status applied =
-        platform::set_x11_transparent_window_shape(connection_, window, shape, compositing, !same_mode);
-    std::lock_guard lock(shaped_mutex_);
-    shaped_as_ = applied ? std::optional(mode) : std::nullopt;
-    return applied;
+    if (ignoring_) shape = std::vector<platform::ShapeRect>{};
+    // Only the input is cut: what the window shows is the framework's (whole under a compositor, else
+    // what the page draws).
+    return platform::set_x11_input_region(connection_, static_cast<std::uint32_t>(id.value()), shape);
   }
 
   bool force_update_locked() const override {
@@ -166,11 +149,7 @@ class QtPassthroughHost : public PassthroughHost {
   std::shared_ptr<WindowSnapshotCell> windows_;
   std::shared_ptr<NativeInputOverlay> overlay_;
   xcb_connection_t* connection_;
-  std::shared_ptr<platform::X11CompositorWatch> compositor_;
-  // The window and mode of the last good shape: the other shape needs no reset while they hold.
   std::atomic<bool> ignoring_{false};
-  std::mutex shaped_mutex_;
-  std::optional<std::pair<std::uint32_t, bool>> shaped_as_;
 };
 
 // Re-applies the pet window's shape: a new or newly mapped native window has lost it.
@@ -188,12 +167,8 @@ void reshape_pet_soon(const framework::AppHandle& app) {
 class PointerEventFilter : public QAbstractNativeEventFilter {
  public:
   PointerEventFilter(framework::AppHandle app, std::shared_ptr<NativeInputOverlay> overlay,
-                     std::shared_ptr<platform::X11InputOverlayWindow> window,
-                     std::shared_ptr<platform::X11CompositorWatch> compositor)
-      : app_(std::move(app)),
-        overlay_(std::move(overlay)),
-        window_(std::move(window)),
-        compositor_(std::move(compositor)) {}
+                     std::shared_ptr<platform::X11InputOverlayWindow> window)
+      : app_(std::move(app)), overlay_(std::move(overlay)), window_(std::move(window)) {}
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
@@ -201,11 +176,6 @@ class PointerEventFilter : public QAbstractNativeEventFilter {
     if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
       const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
       if (map->window != 0 && map->window == pet_window_id(app_)) reshape_pet_soon(app_);
-      return false;
-    }
-    // The pet's shape depends on whether a compositor blends it.
-    if (compositor_ && compositor_->handle(event)) {
-      reshape_pet_soon(app_);
       return false;
     }
     auto pointer = platform::X11InputOverlayWindow::decode(message, window_->window());
@@ -219,7 +189,6 @@ class PointerEventFilter : public QAbstractNativeEventFilter {
   framework::AppHandle app_;
   std::shared_ptr<NativeInputOverlay> overlay_;
   std::shared_ptr<platform::X11InputOverlayWindow> window_;
-  std::shared_ptr<platform::X11CompositorWatch> compositor_;
 };
 
 // A native window made anew (the toolkit re-creates it) has no shape.
@@ -264,17 +233,12 @@ void install_pointer_passthrough(const framework::AppHandle& app,
           snapshot.overlay_rects = live;
         });
       });
-  std::shared_ptr<platform::X11CompositorWatch> compositor;
-  if (auto watch = platform::X11CompositorWatch::open(x11->connection(), DefaultScreen(x11->display())))
-    compositor = std::move(watch).value();
-  else
-    report_native_problem("[passthrough] compositor watch off: " + watch.error());
-  auto host = std::make_shared<QtPassthroughHost>(app, windows, overlay, x11->connection(), compositor);
+  auto host = std::make_shared<QtPassthroughHost>(app, windows, overlay, x11->connection());
   app.manage(std::make_shared<MainPassthroughDriver>(host));
   app.manage(overlay);
 
   // Lives as long as the application: the toolkit keeps calling it.
-  auto* filter = new PointerEventFilter(app, overlay, overlay_window, compositor);
+  auto* filter = new PointerEventFilter(app, overlay, overlay_window);
   QCoreApplication::instance()->installNativeEventFilter(filter);
   QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [filter] { delete filter; });
 

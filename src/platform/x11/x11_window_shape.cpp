@@ -35,49 +35,49 @@ Status checked(xcb_connection_t* connection, xcb_void_cookie_t cookie, const cha
   return ok_status();
 }
 
-Status shape(xcb_connection_t* connection, std::uint32_t window, xcb_shape_kind_t kind,
-             const std::vector<ShapeRect>& rects) {
-  const std::vector<xcb_rectangle_t> list = x_rectangles(rects);
-  auto cookie =
-      xcb_shape_rectangles_checked(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0,
-                                   0, static_cast<std::uint32_t>(list.size()), list.data());
-  return checked(connection, cookie, "ShapeRectangles");
+xcb_void_cookie_t send_shape(xcb_connection_t* connection, std::uint32_t window, xcb_shape_kind_t kind,
+                             const std::optional<std::vector<ShapeRect>>& rects, bool wait) {
+  if (!rects) {
+    return wait ? xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE)
+                   : xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE);
+  }
+  const std::vector<xcb_rectangle_t> list = x_rectangles(*rects);
+  const auto count = static_cast<std::uint32_t>(list.size());
+  return wait ? xcb_shape_rectangles_checked(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window,
+                                             0, 0, count, list.data())
+              : xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                                     count, list.data());
 }
 
-Status reset_shape(xcb_connection_t* connection, std::uint32_t window, xcb_shape_kind_t kind) {
-  auto cookie = xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE);
-  return checked(connection, cookie, "ShapeMask");
+Status set_shape(xcb_connection_t* connection, std::uint32_t window, xcb_shape_kind_t kind,
+                 const std::optional<std::vector<ShapeRect>>& rects) {
+  if (window == 0) return fail("no native window");
+  return checked(connection, send_shape(connection, window, kind, rects, true),
+                 rects ? "ShapeRectangles" : "ShapeMask");
 }
 
 }  // namespace
 
 Status set_x11_bounding_shape(xcb_connection_t* connection, std::uint32_t window,
                               const std::optional<std::vector<ShapeRect>>& rects) {
-  if (window == 0) return fail("no native window");
-  if (!rects) return reset_shape(connection, window, XCB_SHAPE_SK_BOUNDING);
-  return shape(connection, window, XCB_SHAPE_SK_BOUNDING, *rects);
+  return set_shape(connection, window, XCB_SHAPE_SK_BOUNDING, rects);
+}
+
+void send_x11_bounding_shape(xcb_connection_t* connection, std::uint32_t window,
+                             const std::optional<std::vector<ShapeRect>>& rects) {
+  if (window == 0) return;
+  (void)send_shape(connection, window, XCB_SHAPE_SK_BOUNDING, rects, false);
+  xcb_flush(connection);
 }
 
 Status set_x11_input_shape(xcb_connection_t* connection, std::uint32_t window,
                            const std::vector<ShapeRect>& rects) {
-  if (window == 0) return fail("no native window");
-  return shape(connection, window, XCB_SHAPE_SK_INPUT, rects);
+  return set_shape(connection, window, XCB_SHAPE_SK_INPUT, rects);
 }
 
-Status set_x11_transparent_window_shape(xcb_connection_t* connection, std::uint32_t window,
-                                        const std::optional<std::vector<ShapeRect>>& rects, bool compositing,
-                                        bool reset_other) {
-  if (window == 0) return fail("no native window");
-  // The new cut goes first, so that the window never takes the whole pointer in between.
-  if (compositing) {
-    Status input = rects ? shape(connection, window, XCB_SHAPE_SK_INPUT, *rects)
-                         : reset_shape(connection, window, XCB_SHAPE_SK_INPUT);
-    if (!input || !reset_other) return input;
-    return reset_shape(connection, window, XCB_SHAPE_SK_BOUNDING);
-  }
-  Status bounding = set_x11_bounding_shape(connection, window, rects);
-  if (!bounding || !reset_other) return bounding;
-  return reset_shape(connection, window, XCB_SHAPE_SK_INPUT);
+Status set_x11_input_region(xcb_connection_t* connection, std::uint32_t window,
+                            const std::optional<std::vector<ShapeRect>>& rects) {
+  return set_shape(connection, window, XCB_SHAPE_SK_INPUT, rects);
 }
 
 }  // namespace nolu::platform

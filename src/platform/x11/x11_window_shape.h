@@ -18,18 +18,20 @@ namespace nolu::platform {
 Status set_x11_bounding_shape(xcb_connection_t* connection, std::uint32_t window,
                               const std::optional<std::vector<ShapeRect>>& rects);
 
+/// The same, sent without waiting for the server's word: for shapes that
+/// follow every paint, where a round trip each time would cost more than a
+/// lost one (its window is going away).
+void send_x11_bounding_shape(xcb_connection_t* connection, std::uint32_t window,
+                             const std::optional<std::vector<ShapeRect>>& rects);
+
 /// The same for the input shape alone.
 Status set_x11_input_shape(xcb_connection_t* connection, std::uint32_t window,
                            const std::vector<ShapeRect>& rects);
 
-/// Shapes a transparent window to the rects (none: the whole window). Under
-/// a compositor the window stays whole and only its input shape is cut, so
-/// it looks as drawn and lets the pointer through elsewhere; without one its
-/// transparent pixels would show black, so the bounding shape is cut, which
-/// cuts its input as well. `reset_other` false leaves the other shape alone,
-/// for a window last shaped the same way (one request instead of two).
-Status set_x11_transparent_window_shape(xcb_connection_t* connection, std::uint32_t window,
-                                        const std::optional<std::vector<ShapeRect>>& rects, bool compositing,
-                                        bool reset_other = true);
+/// Where a window takes the pointer: its input shape cut to the rects, or
+/// none for the whole window. What it draws (its bounding shape) stays as it
+/// is, and still bounds its input.
+Status set_x11_input_region(xcb_connection_t* connection, std::uint32_t window,
+                            const std::optional<std::vector<ShapeRect>>& rects);
 
 }  // namespace nolu::platform
