@@ -5,6 +5,17 @@
 import type { BrowserContext } from 'playwright-core'
 import type { FakeBus } from '../../shell/fakeBus'
 
+/**
+ * The pet window's layout at start as the native side answers it: the window
+ * covers its monitor at scale 1 (its inner size is the page's viewport) and
+ * is put on top of the others.
+ */
+export function answerPetWindowLayout(context: BrowserContext, bus: FakeBus): void {
+  for (const command of ['set_main_window_fullscreen_shell', 'apply_main_window_position']) bus.handle(command, () => null)
+  bus.handle('plugin:window|scale_factor', () => 1)
+  bus.handle('plugin:window|inner_size', () => context.pages()[0]?.viewportSize() ?? { width: 1280, height: 720 })
+}
+
 export async function answerPetAndPanel(context: BrowserContext, bus: FakeBus, windows: string[]): Promise<void> {
   for (const command of [
     'get_installer_launch_locale',
@@ -22,6 +33,7 @@ export async function answerPetAndPanel(context: BrowserContext, bus: FakeBus, w
   ])
     bus.handle(command, () => null)
   bus.handle('plugin:window|get_all_windows', () => windows)
+  answerPetWindowLayout(context, bus)
   bus.handle('plugin:autostart|is_enabled', () => false)
   for (const command of ['is_internal_testing_build', 'is_devtools_hotkeys_build', 'is_force_update_locked']) bus.handle(command, () => false)
   bus.handle('load_key_press_count', () => 0)
