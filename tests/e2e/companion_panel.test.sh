@@ -143,6 +143,18 @@ done
 choose_language en
 for ((i = 0; i < 50; i++)); do [ "$(js "$panel" "document.querySelector('.panel-page').classList.contains('locale-en')")" = true ] && break; sleep 0.2; done
 
+# View logs hands the program's log folder to the desktop's opener and closes the panel.
+click_row_control '.settings-tab__view-log'
+log_folder_url="file://$HOME/.local/share/com.fendral.nolumoxle.global/logs"
+for ((i = 0; i < 50; i++)); do grep -qxF "$log_folder_url" "$opened_urls" 2>/dev/null && break; sleep 0.2; done
+grep -qxF "$log_folder_url" "$opened_urls" 2>/dev/null ||
+  fail "view logs opened '$(cat "$opened_urls" 2>/dev/null)', not $log_folder_url; toasts: $(js "$panel" "document.querySelector('#my-toast')?.textContent ?? ''")"
+wait_panel_hidden
+echo "ok: view logs opened $log_folder_url and closed the panel"
+: >"$opened_urls"
+js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'setting'), true)" >/dev/null
+wait_panel_shown setting
+
 click_panel '.tab-btn--toggle'
 for ((i = 0; i < 25; i++)); do [ "$(width_of_panel)" = 958 ] && break; sleep 0.2; done
 expect "collapsed width" "$(width_of_panel)" 958

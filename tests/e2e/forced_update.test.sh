@@ -5,7 +5,9 @@
 # update's command line from a private folder, and the program ends with 0.
 # Refused packages (tampered, bound to another release, cut off, an ELF that
 # cannot run) start nothing and leave the program running; a retry with a
-# good package installs. A full disk and game mode: forced_update_limits.
+# good package installs. Before the installer starts, the update is tracked
+# at the collector and the pet page, logged in, closes its room connection
+# (the quit's exit sequence). A full disk and game mode: forced_update_limits.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 source "$(dirname "$0")/update_lib.sh"
@@ -35,6 +37,31 @@ expect "the panel refuses" \
   "$(js "$main" "__NOLU_IPC__.invoke('open_panel_window', {payload: {}}).catch((e) => e)")" '"需要先完成版本更新"'
 expect "the stored detail" "$(js '#/update' "__NOLU_IPC__.invoke('get_app_update_detail').then((d) => d.newVersion)")" '"1.0.5"'
 screenshot "$NOLU_E2E_OUT/forced-update-window.png"
+
+# ---- logged in: the pet page holds a room connection that the update's exit must close ----
+bob=$(node -e '
+  const origin = process.argv[1]
+  ;(async () => {
+    const accounts = await (await fetch(origin + "/__standin/auth-accounts")).json()
+    const bob = accounts.find((a) => a.cuid === "cuid-bob")
+    const login = await (await fetch(origin + "/api/auth/login", { method: "POST", headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ cuid: bob.cuid, accessToken: bob.accessToken, playerId: 0, serverId: "0" }) })).json()
+    const me = await (await fetch(origin + "/api/frontend/user/me", { headers: { Authorization: "Bearer " + login.data.token } })).json()
+    console.log(login.data.token + " " + me.data.id)
+  })()' "$standin")
+bob_token=${bob% *} bob_id=${bob#* }
+[ -n "$bob_token" ] && [ -n "$bob_id" ] || fail "no login at the stand-in"
+js "$main" "document.cookie = 'fendral_infoToken=$bob_token; path=/'; document.cookie = 'fendral_lastLoginTime=$(($(date +%s) + 6 * 86400)); path=/'; location.reload(); true" >/dev/null || true
+sleep 1
+wait_for_ipc "$main"
+# room_state EXPRESSION: evaluates EXPRESSION over the stand-in's room record `r` and Bob's id `id`.
+room_state() {
+  curl -sf "$standin/__standin/rooms" | node -e 'const r = JSON.parse(require("fs").readFileSync(0)); const id = Number(process.argv[1])
+    console.log(JSON.stringify(eval(process.argv[2])))' "$bob_id" "$1"
+}
+for ((i = 0; i < 100; i++)); do [ "$(room_state 'r.users.some((u) => u.id === id && u.connected)')" = true ] && break; sleep 0.2; done
+expect "the pet page's room connection" "$(room_state 'r.users.some((u) => u.id === id && u.connected)')" true
+closed_before=$(room_state 'r.closed.length')
 
 # ---- a refused package starts nothing and the program runs on; a retry installs ----
 
@@ -101,3 +128,15 @@ echo "install click to installer start: $(node -e 'console.log(JSON.parse(proces
 expect "the starter is gone 5 s later" "$(sed -n 2p "$NOLU_TEST_INSTALLER_LOG")" '{"starterRunningAfter5s":false}'
 grep -q 'ForceUpdateLock\|event=window_shown version=1.0.5' <<<"$(program_log)" || fail "no window_shown line in the log"
 echo "ok: the shown notice is in the program log"
+
+# The exit sequence ran before the installer started: the update's events left
+# for the collector, and the pet page closed its room connection itself.
+events=$(curl -sf "$standin/__standin/collector" | node -e 'const c = JSON.parse(require("fs").readFileSync(0))
+  console.log([...new Set(c.accepted.map((a) => a.item["#event_name"]).filter((n) => n?.startsWith("app_update")))].sort().join(" "))')
+for event in app_update app_update_begin app_update_complete; do
+  [[ " $events " == *" $event "* ]] || fail "the collector has no $event: $events"
+done
+echo "ok: the collector has $events"
+started_at=$(installer_line 1 'v.startedAtMs')
+closing=$(room_state "r.closed.slice($closed_before).filter((c) => c.id === id).map((c) => [c.reason, c.at <= $started_at])")
+expect "how the room connection ended, and before the installer started" "$closing" '[["client namespace disconnect",true]]'

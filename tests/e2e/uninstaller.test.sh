@@ -6,8 +6,9 @@
 # the installation's entries, the desktop entries, the store values, the
 # autostart entry and the scheme registration, and with Erase Data this
 # edition's data; /S refuses while the companion runs and removes silently
-# once it has quit. The timings it prints are the figures of
-# tools/measure_uninstaller.sh.
+# once it has quit. Its page keeps its storage in the uninstaller's own data
+# folder: the second start is the same device to the collector. The timings
+# it prints are the figures of tools/measure_uninstaller.sh.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -108,7 +109,10 @@ copy=$(uninstaller_pid)
 [ -n "$copy" ] || fail "no uninstaller copy runs"
 expect "the copy's program" "$(readlink "/proc/$copy/exe")" "$shell_folder/uninstaller-shell/NoluMoxleUninstaller.exe"
 grep -q "uninstaller shell started for $prefix\$" "$debug_log" || fail "no start line: $(cat "$debug_log")"
-[ ! -e "$data/com.fendral.nolumoxle.uninstaller" ] || fail "the uninstaller left a web-data folder"
+# The page's storage is kept in the uninstaller's own folder, apart from the companion's.
+wait_ujs 'typeof window.fendraldata?.getDeviceId() === "string"' true
+device=$(ujs 'window.fendraldata.getDeviceId()')
+[ -d "$data/com.fendral.nolumoxle.uninstaller/webview" ] || fail "the uninstaller keeps no web storage of its own: $(ls "$data")"
 screenshot "$NOLU_E2E_OUT/uninstaller-confirm.png"
 
 uclick uninstall
@@ -152,6 +156,7 @@ echo "ok: Complete closed the uninstaller"
 # ---- Erase Data: this edition's data goes, the other edition's stays --------
 install_with_package
 start_uninstaller
+expect "the device of the second start" "$(ujs 'window.fendraldata?.getDeviceId()')" "$device"
 uclick erase-data
 wait_ujs 'document.querySelector("[data-action=erase-data]").checked' true
 uclick uninstall

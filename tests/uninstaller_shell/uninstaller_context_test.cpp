@@ -20,12 +20,13 @@ const AppContext& context() {
   return built;
 }
 
-TEST(UninstallerContext, IdentityAndStorageInMemory) {
+TEST(UninstallerContext, IdentityAndStorageOnDisk) {
   EXPECT_EQ(context().product_name, "Nolu Moxle Uninstaller");
   EXPECT_EQ(context().version, "1.0.4");
   EXPECT_EQ(context().identifier, "com.fendral.nolumoxle.uninstaller");
   EXPECT_EQ(context().plugins, nlohmann::json::object());
-  EXPECT_TRUE(context().web_storage_in_memory);
+  // The web view is not private: its storage lives in this identifier's folder.
+  EXPECT_FALSE(context().web_storage_in_memory);
 }
 
 TEST(UninstallerContext, OneFixedFramelessTransparentWindow) {

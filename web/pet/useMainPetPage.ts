@@ -46,6 +46,7 @@ import { usePetPointerWiring } from './usePetPointerWiring'
 import type { DockMenuFlags, NativePointerPayload } from './useNativePointerRouting'
 import { usePetPanel } from './usePetPanel'
 import { DESKTOP_REFRESH_INTERVAL_MS } from './useDesktopRefresh'
+import { isMainWindowLayoutEvent, MAIN_WINDOW_LAYOUT_EVENT } from './mainWindowShell'
 import { usePetDisplaySwitch } from './usePetDisplaySwitch'
 import { createPetScaleQueue, listenPetScale, pagePetScaleQueueDeps } from './petScaleQueue'
 import type { DockPosition } from '../shell/dockGeometry'
@@ -106,6 +107,8 @@ export function useMainPetPage() {
   const alwaysShowChest = reactions.alwaysShowChest
   const petVisible = reactions.state.petVisible
   const petDockVisible = computed(() => petVisible.value && layoutReady.value)
+  // Internal-testing builds only, made at mount once the build says so.
+  let pointerRecorder: PointerDiagnosticsRecorder | null = null
   const pointer = usePetPointerWiring({
     petDock,
     petDockVisible,
@@ -119,6 +122,9 @@ export function useMainPetPage() {
     // The fan comes with the panel's appearance work, made below.
     onDockClick: () => ownEmotes.toggleEmotionMenu(),
     emotionFanVisible: () => ownEmotes.fanVisible.value,
+    onRegionSync: (m) =>
+      pointerRecorder?.recordRgnSync(m.regionCount, m.candidateRegionCount, m.nativeInputRegionCount, m.nativeInputUpdated, m.rgnBuildDurationMs, m.nativeHitRegionDurationMs),
+    shouldCollectVisualRegionCandidates: () => pointerRecorder !== null,
     // The members' pets come with the room, made below: the routing reaches them late.
     room: {
       isDesktopPet: (id) => petRoom.pets.pointer.isDesktopPet(id),
@@ -148,7 +154,6 @@ export function useMainPetPage() {
   let devtoolsHotkeys = false
   let f5BoundAsShortcut = false
   let unmounted = false
-  let pointerRecorder: PointerDiagnosticsRecorder | null = null
 
   const ownPet = useOwnPet(store)
   const counting = useClickCounting({
@@ -173,7 +178,7 @@ export function useMainPetPage() {
     locked: pending.isForceUpdateLocked,
     onBlink: counting.onBlink,
     syncHitRegions: () => pointer.syncHitRegions(),
-    pushPanelState: () => panel.pushPanelState(),
+    setRoomPetDragging: (active) => panel.model.setRoomPetDragging(active),
     applyOwnDesktopChange: (change) => applyOwnRoomDesktopChange(ownPet, change),
   })
   const room = petRoom.room
@@ -217,7 +222,7 @@ export function useMainPetPage() {
     assetsHost: () => ownPet.assetsHost.value,
     bagList: () => ownPet.bagList.value,
     loadBagList: () => ownPet.loadBagList(),
-    reloadBagAfterReward: () => ownPet.loadBagList(),
+    reloadBagAfterReward: () => panel.reloadBagMarkingGrown(),
     openChest: (args) => openChest(args),
     resolveRewardImage: resolveChestRewardImageUrl,
     persistForced: () => persistKeyPressClickCount(undefined, { force: true }),
@@ -350,6 +355,19 @@ export function useMainPetPage() {
     else counting.countKeyRelease(key)
   }
 
+  /** A layout announcement {reason}: the corner chosen in the settings, or anything else. */
+  function relayoutFor(detail: unknown): void {
+    const reason = (detail as { reason?: unknown } | null)?.reason
+    void pointer.relayoutMainWindow(typeof reason === 'string' && reason !== '' ? reason : undefined)
+  }
+
+  function recordNativePointer(kind: 'move' | 'button', event: NativePointerPayload): void {
+    if (!pointerRecorder) return
+    pointerRecorder.recordNativeRoutedMemberEvent(kind, event.memberId)
+    const dragging = pointer.placement.draggingDock.value || petRoom.pets.pointer.isDraggingRoomPet()
+    if (kind === 'move' && dragging) pointerRecorder.recordDragEventToNextFrame(performance.now())
+  }
+
   async function persistClicksBeforeExit(): Promise<void> {
     await persistKeyPressClickCount()
     if (store.isLoggedIn) await persistCumulativeClickCount(store.cumulativeClickCount, normalizeClickAccountCuid(store.userInfo?.cuid))
@@ -417,7 +435,10 @@ export function useMainPetPage() {
       console.warn('[main] devtools hotkeys flag failed', error)
       devtoolsHotkeys = internalTesting
     }
-    if (internalTesting && !unmounted) pointerRecorder = usePointerDiagnosticsRecorder()
+    if (internalTesting && !unmounted) {
+      pointerRecorder = usePointerDiagnosticsRecorder()
+      exposePointerDiagnostics(pointerRecorder)
+    }
     try {
       localStorage.removeItem(OBSOLETE_DOCK_STORAGE_KEY)
     } catch {
@@ -437,9 +458,14 @@ export function useMainPetPage() {
     every(DESKTOP_REFRESH_INTERVAL_MS, () => void displaySwitch.refreshDesktopState())
     if (layoutReady.value) petTracking.trackAppOpenOutcome(null)
 
-    listen<NativePointerPayload>('mouse-move', (payload) => void pointer.routing.onNativeMouseMove(payload ?? {}))
+    listen<NativePointerPayload>('mouse-move', (payload) => {
+      const event = payload ?? {}
+      recordNativePointer('move', event)
+      void pointer.routing.onNativeMouseMove(event)
+    })
     listen<NativePointerPayload>('mouse-button', (payload) => {
       const event = payload ?? {}
+      recordNativePointer('button', event)
       const leftPress = event.action === 'press' && event.button === 'left'
       if (leftPress && dockMenu.open && !pending.isForceUpdateLocked()) dockMenu.swallowedLeftPress = true
       if (counting.countMouseButton(event)) void pointer.routing.onNativePress(event)
@@ -491,6 +517,9 @@ export function useMainPetPage() {
     keep(listenAuthLoginSuccess(() => void petSession.refreshAfterLogin()), 'login success')
     keep(listenAuthLogout(() => petSession.resetAfterLogout()), 'logout')
     onDom(window, 'plim-main-window-bounds-changed', pointer.onWindowBoundsChanged)
+    onDom(window, MAIN_WINDOW_LAYOUT_EVENT, (event) => {
+      if (isMainWindowLayoutEvent(event)) relayoutFor((event as CustomEvent<unknown>).detail)
+    })
     if (petDock.value && typeof ResizeObserver !== 'undefined') {
       const observer = new ResizeObserver(() => pointer.syncHitRegions())
       observer.observe(petDock.value)
@@ -500,6 +529,7 @@ export function useMainPetPage() {
 
     await nextTick()
     pointer.syncHitRegions()
+    listen<unknown>(MAIN_WINDOW_LAYOUT_EVENT, relayoutFor)
 
     chests.startCountdown()
     every(KEY_PRESS_SAVE_INTERVAL_MS, () => void persistKeyPressClickCount())
@@ -542,6 +572,7 @@ export function useMainPetPage() {
     pointer.dispose()
     pointerRecorder?.dispose()
     pointerRecorder = null
+    exposePointerDiagnostics(null)
     pending.stopSilentAppUpdateCheck()
     void persistKeyPressClickCount()
     chests.dispose()
@@ -573,5 +604,15 @@ export function useMainPetPage() {
     equippedEmotes: panel.equippedEmotes,
     emoteMenuUrl: (path: string) => emoteMenuUrl(path, ownPet.assetsHost.value),
     syncHitRegionsAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
+    // Reach the pet only while the page itself receives the mouse (the web view could not ignore it).
+    onPetDockMouseDown: (event: MouseEvent) => pointer.placement.onPetDockMouseDown(event),
+    onPetDockContextMenu: (event: MouseEvent) => void pointer.routing.openDockMenu(event.clientX, event.clientY),
   }
+}
+
+/** Where the capacity experiment of an internal-testing build reads the recorder. */
+function exposePointerDiagnostics(recorder: PointerDiagnosticsRecorder | null): void {
+  const target = window as unknown as { __noluPointerDiagnostics?: Pick<PointerDiagnosticsRecorder, 'snapshot' | 'reset'> }
+  if (recorder) target.__noluPointerDiagnostics = { snapshot: () => recorder.snapshot(), reset: () => recorder.reset() }
+  else delete target.__noluPointerDiagnostics
 }

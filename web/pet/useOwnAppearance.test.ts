@@ -182,4 +182,19 @@ describe('guest and marks', () => {
     appearance.ops.dismissAllNewAssets()
     expect(appearance.bagNewAssetIds.value).toEqual([])
   })
+
+  it('compares with the bag the change found, even when a load that is running already brings the new item', async () => {
+    const { appearance, ownPet } = setUp()
+    const before = ownPet.bagList.value
+    const after = [...before, item(2005, 'accessory_1004.png', 'accessory')]
+    // A load that the service answered after the change (a tab opened meanwhile), still running.
+    let answer = () => {}
+    const running = new Promise<void>((resolve) => (answer = resolve)).then(() => void (ownPet.bagList.value = after))
+    ownPet.bagLoadSettled = () => running
+    ownPet.loadBagList = vi.fn(async () => void (ownPet.bagList.value = after))
+    const marking = appearance.ops.reloadBagMarkingGrown()
+    answer()
+    await marking
+    expect(appearance.bagNewAssetIds.value).toEqual([2005])
+  })
 })

@@ -318,8 +318,9 @@ export function useOwnAppearance(deps: OwnAppearanceDeps) {
   }
 
   async function reloadBagMarkingGrown(): Promise<void> {
-    await ownPet.bagLoadSettled()
+    // The bag as the change found it: a load still running may have been answered after the change.
     const before = ownPet.bagList.value
+    await ownPet.bagLoadSettled()
     await ownPet.loadBagList()
     const after = ownPet.bagList.value
     markAssetsNew(grownAssetIds(before, after))
@@ -350,5 +351,5 @@ export function useOwnAppearance(deps: OwnAppearanceDeps) {
     setEmotePreview: (active) => void (emotePreview.value = active),
   }
 
-  return { atlasList, atlasListLoading, atlasListStatus, presetList, presetListLoading, bagNewAssetIds, guestEmotes, emotePreview, equippedEmotes, refreshMarks, resetToGuest, ops }
+  return { atlasList, atlasListLoading, atlasListStatus, presetList, presetListLoading, bagNewAssetIds, guestEmotes, emotePreview, equippedEmotes, refreshMarks, resetToGuest, reloadBagMarkingGrown, ops }
 }

@@ -125,13 +125,13 @@ export function usePanelModel(deps: PanelModelDeps) {
     deps.appearance.setEmotePreview(active)
   }
 
-  /** Begins or ends a room-pet drag; the drop sends what the drag held back as one push. */
+  /** Begins or ends a room-pet drag; the drop sends one push, with whatever the drag held back. */
   function setRoomPetDragging(active: boolean): void {
+    const dropped = dragging && !active
     dragging = active
-    if (!active && heldBack) {
-      heldBack = false
-      pushPanelState()
-    }
+    if (!dropped) return
+    heldBack = false
+    pushPanelState()
   }
 
   function loadPanelTabData(tab: string = activeTab): void {

@@ -4,6 +4,7 @@
 import type { Ref } from 'vue'
 import { reportLeaveRoomClick, reportCreateRoomClick, reportJoinRoomClick } from '../analytics/tracking'
 import { reportAlert } from '../services/alertReport'
+import { getLoadedAppearanceAssetJsonTs } from '../services/appearanceCatalog'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import type { UnlistenFn } from '../shell/bridge'
 import { persistDesktopPlimSettings } from '../shell/desktopSettings'
@@ -81,7 +82,7 @@ export function usePetPanel(deps: PetPanelDeps) {
       selectedPartId: ownPet.selectedPartId.value,
       selectedEmoteAssetIds: finiteIds(emotes),
       assetsCdnHost: ownPet.assetsHost.value,
-      assetsJsonTs: 0,
+      assetsJsonTs: getLoadedAppearanceAssetJsonTs(),
       atlasList: appearance.atlasList.value,
       bagList: ownPet.bagList.value,
       bagNewAssetIds: appearance.bagNewAssetIds.value,
@@ -152,5 +153,7 @@ export function usePetPanel(deps: PetPanelDeps) {
     resetAppearanceToGuest: () => appearance.resetToGuest(),
     /** Re-reads the new marks after another part of the page marked an asset. */
     refreshNewMarks: () => appearance.refreshMarks(),
+    /** Reloads the bag, marks grown and new items and reports a first owned one. */
+    reloadBagMarkingGrown: () => appearance.reloadBagMarkingGrown(),
   }
 }

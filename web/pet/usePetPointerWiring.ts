@@ -5,8 +5,8 @@
 
 import { nextTick, ref, type Ref } from 'vue'
 import { getBridge } from '../shell/bridge'
-import { mainPetDockOriginForFullscreenCorner, type ScreenSafeInsets } from '../shell/dockGeometry'
-import { loadDesktopPlimSettings, MAIN_PET_FULLSCREEN_SHELL, MAIN_PET_NATIVE_INPUT_POC } from '../shell/desktopSettings'
+import type { ScreenSafeInsets } from '../shell/dockGeometry'
+import { MAIN_PET_FULLSCREEN_SHELL, MAIN_PET_NATIVE_INPUT_POC } from '../shell/desktopSettings'
 import { reportAlert } from '../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import { currentPetScale } from './hitRegionParts'
@@ -162,18 +162,13 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     placement.snapDockToContentOrigin(dock.left, dock.top)
   }
 
+  /** The window on top of the others, the dock in the stored corner of the work area. */
+  const applyCornerPlacement = () => applyMainWindowPlacement({ snapDockToContentOrigin: placement.snapDockToContentOrigin }, bridge)
+
   /** The window layout at mount: the stored corner, then the stored place, then the regions. */
   async function layOutWindow(): Promise<void> {
     await contentBounds.syncMainWindowContentBoundsNow({ relocate: false })
-    const scale = appliedScale()
-    const corner = mainPetDockOriginForFullscreenCorner(
-      loadDesktopPlimSettings().position,
-      scale,
-      window.innerWidth,
-      window.innerHeight,
-      safeInsets(),
-    )
-    placement.snapDockToContentOrigin(corner.left, corner.top, scale)
+    await applyCornerPlacement()
     restorePlacement()
     placement.onWindowResize()
     void regions.syncMainHitRegion()
@@ -197,7 +192,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
         nextRenderAndFrame: () => nextTick().then(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()))),
         suspendContentBoundsRelocate: (ms) => contentBounds.suspendContentBoundsRelocate(ms),
         syncContentBounds: (request) => contentBounds.syncMainWindowContentBoundsNow(request),
-        applyCornerPlacement: () => applyMainWindowPlacement({ snapDockToContentOrigin: placement.snapDockToContentOrigin }, bridge),
+        applyCornerPlacement,
         clampToMonitor: () => clampMainWindowToMonitor(bridge),
         onWindowResize: () => placement.onWindowResize(),
         syncHitRegions: () => void regions.syncMainHitRegion(),

@@ -46,7 +46,8 @@ export interface PetRoomOptions {
   locked(): boolean
   onBlink(listener: () => void): void
   syncHitRegions(): void
-  pushPanelState(): void
+  /** A member's pet is dragged (true) or dropped (false). */
+  setRoomPetDragging(active: boolean): void
   /** The user's own look changed on another device or by the service. */
   applyOwnDesktopChange(change: RoomDesktopChange): void
 }
@@ -94,7 +95,7 @@ export function usePetRoom(options: PetRoomOptions) {
     syncHitRegions: options.syncHitRegions,
     setSwallowMouse: (enabled) => void bridge.invoke('set_main_swallow_mouse', { enabled }).catch(() => undefined),
     schedulePlacementSave: () => {},
-    pushPanelState: options.pushPanelState,
+    setRoomPetDragging: options.setRoomPetDragging,
   })
 
   const room = useRoomSocket({

@@ -32,7 +32,7 @@ function setup(overrides: Partial<RoomPetsOptions> = {}) {
     syncHitRegions: calls.sync,
     setSwallowMouse: calls.swallow,
     schedulePlacementSave: calls.save,
-    pushPanelState: () => {},
+    setRoomPetDragging: () => {},
     ...overrides,
   })
   const join = async (...ids: number[]) => {

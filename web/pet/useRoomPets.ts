@@ -69,7 +69,8 @@ export interface RoomPetsOptions {
   syncHitRegions(): void
   setSwallowMouse(enabled: boolean): void
   schedulePlacementSave(): void
-  pushPanelState(): void
+  /** A drag began (true) or ended (false): the panel's pushes wait for its end, which sends one. */
+  setRoomPetDragging(active: boolean): void
 }
 
 type Timer = ReturnType<typeof setTimeout>
@@ -386,6 +387,7 @@ export function useRoomPets(options: RoomPetsOptions) {
     target?.style.setProperty('--room-plim-drag-y', '0px')
     const view = viewOf(id)
     dragging.value = { id, element: target, start: { left: view.left, top: view.top }, pointer: { x, y }, delta: { left: 0, top: 0 } }
+    options.setRoomPetDragging(true)
     options.setSwallowMouse(true)
   }
 
@@ -396,6 +398,7 @@ export function useRoomPets(options: RoomPetsOptions) {
       drag.element?.style.removeProperty('--room-plim-drag-x')
       drag.element?.style.removeProperty('--room-plim-drag-y')
       dragging.value = null
+      options.setRoomPetDragging(false)
       return
     }
     const wanted = { left: drag.start.left + x - drag.pointer.x, top: drag.start.top + y - drag.pointer.y }
@@ -436,7 +439,7 @@ export function useRoomPets(options: RoomPetsOptions) {
       placeDeferred = false
       placeRoomPets()
     }
-    options.pushPanelState()
+    options.setRoomPetDragging(false)
   }
 
   function petUnderPointer(x: number, y: number): number | null {

@@ -92,8 +92,8 @@ export function logSocketConnectError(message: unknown): Promise<void> {
   return writeLog('error', `[SOCKET] connect_error message=${text}`)
 }
 
-/** The framework's name for the folder of the program log. */
-const APP_LOG_DIRECTORY = 'AppLog'
+/** The path facility's base-directory number of the program's log folder. */
+export const APP_LOG_DIRECTORY = 17
 
 /** Opens the program's log folder in the file manager; rejects with the reason. */
 export async function openAppLogDirectory(): Promise<void> {

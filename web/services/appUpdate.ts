@@ -3,8 +3,10 @@
 // createAppUpdateFlow; the window `main` also serves the other windows' installs.
 
 import { watch } from 'vue'
+import { flushTrackBeforeCriticalExit, reportAppUpdateComplete } from '../analytics/tracking'
 import { createChannel, currentWindowLabel, emit, getBridge, isNativeRuntime, listen } from '../shell/bridge'
 import { getRawMessage, i18n } from '../shell/i18n'
+import { prepareProgramExit } from '../shell/quitApp'
 import { reportAlert } from './alertReport'
 import { isLocalRoleAssetsHost } from './appearanceAssets'
 import { createAppUpdateFlow } from './appUpdateFlow'
@@ -53,8 +55,11 @@ const flow = createAppUpdateFlow({
   logDiagnostic: (event, fields, level) => void logDiagnostic('UPDATE', event, fields as never, level),
   reasonCode: diagnosticErrorCode,
   reportAlert,
-  // The program's own shutdown lets the pages write their storage.
-  prepareForExit: async () => {},
+  // The installer ends the program: the completion leaves for the collector, then the pet window saves and closes its room.
+  prepareForExit: async () => {
+    await flushTrackBeforeCriticalExit(() => reportAppUpdateComplete())
+    await prepareProgramExit()
+  },
   randomUuid: () => (typeof crypto !== 'undefined' && 'randomUUID' in crypto ? crypto.randomUUID() : null),
 })
 

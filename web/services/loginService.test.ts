@@ -316,14 +316,20 @@ describe('completing a login', () => {
     expect(getCookie('infoToken')).toBe('previous')
   })
 
-  it('never uses the nickname of a record without cuid as the account id', async () => {
+  it.each<[string, Record<string, unknown>, string | null]>([
+    ['a record without cuid caches its nickname as the account id', { id: 3, nickname: 'Nick' }, 'Nick'],
+    ['the cuid wins over the nickname', { id: 3, cuid: 'c-3', nickname: 'Nick' }, 'c-3'],
+    ['a blank cuid counts as none', { id: 3, cuid: '  ', nickname: 'Nick' }, 'Nick'],
+    ['neither keeps the earlier account id', { id: 3, nickname: ' ' }, null],
+  ])('%s', async (_name, record, cached) => {
     localStorage.setItem(LOGIN_CUID_STORAGE_KEY, 'c-earlier')
     const main = service('main', {
-      userInfo: vi.fn(async () => ok({ id: 3, nickname: 'Nick' })) as unknown as LoginServiceDeps['userInfo'],
+      userInfo: vi.fn(async () => ok(record)) as unknown as LoginServiceDeps['userInfo'],
     })
     await main.login.afterLogin(ok({ token: 't', expire_time: 1 }))
-    expect(localStorage.getItem(LOGIN_CUID_STORAGE_KEY)).toBe('c-earlier')
-    expect(world.page.filter(([name]) => name === 'plim-auth-cuid-updated')).toEqual([])
+    expect(localStorage.getItem(LOGIN_CUID_STORAGE_KEY)).toBe(cached ?? 'c-earlier')
+    const updates = world.page.filter(([name]) => name === 'plim-auth-cuid-updated')
+    expect(updates).toEqual(cached === null ? [] : [['plim-auth-cuid-updated', { cuid: cached }]])
   })
 })
 

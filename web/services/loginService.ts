@@ -246,10 +246,11 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
     ensureCurrent(ticket)
     const record = unwrapApiData<UserInfo>(reply)
     if (!isRecord(record)) throw new ApiBusinessError(-1, MISSING_DATA_MESSAGE)
-    // Only the account id itself is cached: a nickname is no account id.
-    if (typeof record.cuid === 'string' && record.cuid.trim() !== '') {
-      session.persistLoginCuid(record.cuid)
-      written.cuid = record.cuid
+    // The account id is the record's cuid; a record without one is known by its nickname.
+    const accountId = [record.cuid, record.nickname].find((value): value is string => typeof value === 'string' && value.trim() !== '')
+    if (accountId !== undefined) {
+      session.persistLoginCuid(accountId)
+      written.cuid = accountId
     }
     const store = session.loginStore()
     store.updateUserInfo(record)

@@ -85,7 +85,8 @@ describe('root set-up by window label', () => {
     ['about', NOTICE, ['dictionary:jp', 'menu', 'title'], ['locale']],
     ['oss-notice', NOTICE, ['dictionary:jp', 'menu', 'title'], ['locale']],
     ['maintenance', ['opacity:100'], ['dictionary:jp', 'menu'], []],
-    ['installer-shell', [], [], []],
+    // The installer has its own texts, no native menus and no title grant: only the dictionary follows the locale.
+    ['installer-shell', [], ['dictionary:jp'], []],
     ['uninstaller-shell', [], [], []],
   ])('%s', async (label, atMount, onLocaleChange, onUnmount) => {
     const { services, calls, released } = recordingServices()
@@ -149,6 +150,7 @@ describe('root set-up by window label', () => {
     ['test-hidden-1', 'auxiliary'],
     ['setting', 'auxiliary'],
     ['uninstaller-shell', 'exempt'],
+    ['installer-shell', 'installer'],
   ])('treats the label %s as %s', (label, role) => {
     expect(rootRoleForLabel(label)).toBe(role)
   })

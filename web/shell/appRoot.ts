@@ -21,19 +21,22 @@ import { syncWindowTitleFromI18n } from './windowTitle'
 
 /**
  * - none: no label (a plain browser): nothing by label runs.
- * - exempt: the installer and uninstaller windows start nothing but their page.
+ * - installer: the installer's window starts nothing but its page; the
+ *   dictionary follows the locale (the installer has no native menus and no title grant).
+ * - exempt: the uninstaller's window starts nothing but its page.
  * - maintenance: full opacity and the locale watch.
  * - notice: about and oss-notice: full opacity, common steps, locale broadcasts.
  * - main: the pet window, with login, network monitor and token renewal.
  * - auxiliary: panel, login, update, toast and any other label.
  */
-export type RootRole = 'none' | 'exempt' | 'maintenance' | 'notice' | 'main' | 'auxiliary'
+export type RootRole = 'none' | 'installer' | 'exempt' | 'maintenance' | 'notice' | 'main' | 'auxiliary'
 
 export function rootRoleForLabel(label: string): RootRole {
   switch (label) {
     case '':
       return 'none'
     case 'installer-shell':
+      return 'installer'
     case 'uninstaller-shell':
       return 'exempt'
     case 'maintenance':
@@ -144,6 +147,10 @@ export function startAppRoot(label: string, services: RootServices, locale: Ref<
     return () => {}
   }
   if (role === 'exempt') return () => {}
+  if (role === 'installer') {
+    const stopWatch = watch(locale, (next) => void settle(() => services.loadRemoteDictionary(next), 'remote dictionary load'))
+    return () => stopWatch()
+  }
 
   let stopped = false
   const undo: Array<() => void> = []

@@ -8,7 +8,7 @@ import type { Router } from 'vue-router'
 import App from './App.vue'
 import { invoke, isNativeRuntime } from './bridge'
 import type { AppI18n } from './i18n'
-import { applyAppLocale, isGlobalAppLocale } from './locale'
+import { applyAppLocale, isEditionAppLocale, isGlobalAppLocale } from './locale'
 import { schedulePreloadAppUiImages } from './preload'
 
 /** Applies the language the installer started the program with, when there is one. */
@@ -31,12 +31,12 @@ export function isInstallerRouteHash(hash: string): boolean {
   return /^#\/(?:installer|uninstaller)(?:\/.*)?$/.test(hash)
 }
 
-/** Saves every global locale this window takes, the current one first, for the uninstaller. */
+/** Saves every locale of the edition this window takes, the current one first, for the uninstaller. */
 export function watchLocaleForUninstaller(locale: Ref<string>): WatchStopHandle {
   return watch(
     locale,
     (value) => {
-      if (!isGlobalAppLocale(value)) return
+      if (!isEditionAppLocale(value)) return
       invoke('save_app_ui_locale', { locale: value }).catch((error: unknown) => {
         console.warn('Failed to save app language for the uninstaller:', error)
       })

@@ -3,7 +3,7 @@
 // back to the locale the window started with and then shows its key.
 
 import { createI18n } from 'vue-i18n'
-import { getInitialAppLocale } from './locale'
+import { getEditionInitialLocale } from './locale'
 import { hasOwn, messages, type MessageTable } from './messages'
 
 function copyOfTables(): Record<string, MessageTable> {
@@ -11,7 +11,7 @@ function copyOfTables(): Record<string, MessageTable> {
   return Object.fromEntries(Object.entries(messages).map(([locale, table]) => [locale, { ...table }]))
 }
 
-export function createAppI18n(locale: string = getInitialAppLocale()) {
+export function createAppI18n(locale: string = getEditionInitialLocale()) {
   return createI18n({ legacy: false, locale, messages: copyOfTables() })
 }
 

@@ -5,8 +5,10 @@ import {
   browserLanguageTags,
   detectGlobalLocaleFromLanguageTags,
   getDictHostLangKeyForLocale,
+  getEditionInitialLocale,
   getInitialAppLocale,
   getSdkLangForLocale,
+  isEditionAppLocale,
   isGlobalAppLocale,
   persistAppLocale,
 } from './locale'
@@ -68,6 +70,32 @@ describe('getInitialAppLocale', () => {
 
   it('falls back to the cookie and the browser when storage throws', () => {
     expect(getInitialAppLocale({ storage: brokenStorage, cookies: { cookie: 'fendral_lang=th' }, languageTags: [] })).toBe('th')
+  })
+})
+
+describe('the edition decides', () => {
+  const english = { storage: memoryStorage({ [APP_LOCALE_STORAGE_KEY]: 'en' }), cookies: { cookie: 'fendral_lang=en' }, languageTags: ['en-US'] }
+
+  it('a domestic window starts in zh whatever was stored and the desktop speaks; a global one as before', () => {
+    expect(getEditionInitialLocale(true, english)).toBe('zh')
+    expect(getEditionInitialLocale(false, english)).toBe('en')
+  })
+
+  it.each<[unknown, boolean, boolean]>([
+    ['zh', true, true],
+    ['en', true, false],
+    ['zh', false, false],
+    ['kr', false, true],
+    [undefined, true, false],
+  ])('%s belongs to the domestic edition (%s): %s', (code, domestic, expected) => {
+    expect(isEditionAppLocale(code, domestic)).toBe(expected)
+  })
+
+  it('applyAppLocale changes nothing in the domestic edition', () => {
+    const set: string[] = []
+    applyAppLocale('kr', (l) => set.push(l), true)
+    expect(set).toEqual([])
+    expect(localStorage.getItem(APP_LOCALE_STORAGE_KEY)).not.toBe('kr')
   })
 })
 

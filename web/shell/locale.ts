@@ -1,5 +1,6 @@
 // Locale codes of the interface and how a window picks its first one.
 
+import { isDomesticApp } from './buildConstants'
 import { getCookie, setCookie, type CookieJar } from './cookie'
 
 export const GLOBAL_LOCALE_OPTIONS = [
@@ -132,6 +133,19 @@ export function getInitialAppLocale(sources: LocaleSources = {}): GlobalAppLocal
   return detectGlobalLocaleFromLanguageTags(sources.languageTags ?? browserLanguageTags())
 }
 
+/** The domestic edition's one locale: its identifier takes no other. */
+export const DOMESTIC_APP_LOCALE = 'zh'
+
+/** The locale a window starts with: zh in the domestic edition, whatever the desktop speaks. */
+export function getEditionInitialLocale(domestic: boolean = isDomesticApp, sources: LocaleSources = {}): AppLocale {
+  return domestic ? DOMESTIC_APP_LOCALE : getInitialAppLocale(sources)
+}
+
+/** Whether a window of this edition may take the locale: a global one, or zh in the domestic edition. */
+export function isEditionAppLocale(code: unknown, domestic: boolean = isDomesticApp): boolean {
+  return domestic ? code === DOMESTIC_APP_LOCALE : isGlobalAppLocale(code)
+}
+
 export function getSdkLangForLocale(locale: string): string {
   const trimmed = locale.trim()
   if (!trimmed) return 'en'
@@ -160,9 +174,9 @@ export function persistAppLocale(locale: string, sources: Omit<LocaleSources, 'l
   setCookie(LOCALE_COOKIE, cookieFormOfLocale(locale), LOCALE_COOKIE_DAYS, sources.cookies)
 }
 
-/** Sets and stores a global locale; any other value is ignored. */
-export function applyAppLocale(locale: unknown, setLocale: (locale: GlobalAppLocale) => void): void {
-  if (!isGlobalAppLocale(locale)) return
+/** Sets and stores a global locale; any other value is ignored, and so is every one in the domestic edition. */
+export function applyAppLocale(locale: unknown, setLocale: (locale: GlobalAppLocale) => void, domestic: boolean = isDomesticApp): void {
+  if (domestic || !isGlobalAppLocale(locale)) return
   setLocale(locale)
   persistAppLocale(locale)
 }

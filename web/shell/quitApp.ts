@@ -5,7 +5,8 @@
 import { getBridge } from './bridge'
 import { requestDisconnectSocketBeforeExit, requestPersistClicksBeforeExit } from './handshakes'
 
-async function beforeExit(): Promise<void> {
+/** What every orderly end asks of the pet window first (quit, restart, an update's installer start). */
+export async function prepareProgramExit(): Promise<void> {
   await requestPersistClicksBeforeExit()
   await requestDisconnectSocketBeforeExit()
 }
@@ -16,7 +17,7 @@ async function beforeExit(): Promise<void> {
  * process ends. A failed wait is as good as a finished one.
  */
 export async function quitApp(alongside: readonly Promise<unknown>[] = []): Promise<void> {
-  await Promise.all([beforeExit(), ...alongside.map((wait) => wait.catch(() => undefined))])
+  await Promise.all([prepareProgramExit(), ...alongside.map((wait) => wait.catch(() => undefined))])
   try {
     await getBridge().invoke('exit_app')
   } catch (error) {
@@ -25,7 +26,7 @@ export async function quitApp(alongside: readonly Promise<unknown>[] = []): Prom
 }
 
 export async function restartApp(): Promise<void> {
-  await beforeExit()
+  await prepareProgramExit()
   try {
     await getBridge().invoke('plugin:process|restart')
   } catch (error) {

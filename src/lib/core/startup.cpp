@@ -126,6 +126,7 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
   if (Status updater = install_updater_plugin(app); !updater) return {build_failed(updater.error()), false};
   fw::install_process(app);
   fw::install_opener(app);
+  fw::install_path(app);
 
   handle.manage(std::make_shared<MainPassthroughState>());
   if (auto desktop = platform::open_x11_desktop_source())

@@ -21,7 +21,9 @@
 //   POST /__standin/room-push   {to: user id, or room: room number, event, payload}   any payload
 //   POST /__standin/room-acks   {event, mode: "drop"|"delay"|"code", ms?, code?, times?}   DELETE clears
 //   POST /__standin/room-outage {ms}   drops every socket and refuses upgrades for ms
-//   GET  /__standin/rooms       rooms with their members, and the users the channel has seen
+//   GET  /__standin/rooms       rooms with their members, the users the channel has seen, and
+//                               how each closed connection ended ({id, reason, at}: the client
+//                               closing it says "client namespace disconnect", a lost one "transport close")
 
 import { createRequire } from 'node:module'
 
@@ -41,6 +43,7 @@ export default {
     let rooms = new Map()
     let users = new Map()
     let sockets = new Map()
+    let closed = []
     let ackRules = []
     let outageUntil = 0
     let nextRoomNo = FIRST_ROOM_NO
@@ -52,6 +55,7 @@ export default {
       rooms = new Map()
       users = new Map()
       sockets = new Map()
+      closed = []
       ackRules = []
       outageUntil = 0
       nextRoomNo = FIRST_ROOM_NO
@@ -236,7 +240,8 @@ export default {
           }
         })
 
-      on('disconnect', () => {
+      on('disconnect', (reason) => {
+        closed.push({ id: user.id, reason: String(reason), at: Date.now() })
         if (sockets.get(user.id) === socket) sockets.delete(user.id)
         if (socket.data.replaced) return
         const r = roomOf(user)
@@ -399,6 +404,7 @@ export default {
           total_click_count: user.total_click_count,
           connected: sockets.has(user.id),
         })),
+        closed,
       },
     }))
   },

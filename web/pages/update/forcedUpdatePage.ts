@@ -7,12 +7,21 @@ import { i18n } from '../../shell/i18n'
 import { listenAppUpdateAvailable, listenUpdateModalOpen } from '../../shell/modalBridge'
 import { quitApp } from '../../shell/quitApp'
 import { showToast } from '../../shell/toast'
+import { reportAppUpdate, reportAppUpdateBegin, reportAppUpdateFail, reportAppUpdateManualDownload } from '../../analytics/tracking'
 import { reportAlert } from '../../services/alertReport'
 import { buildAppUpdateAvailableDetail, requestAppUpdateInstall } from '../../services/appUpdate'
 import type { AppUpdateAvailableDetail } from '../../services/appUpdateFlow'
 import { resolveDownloadPageUrl } from '../../services/appUpdateRules'
 import { diagnosticErrorCode, logDiagnostic } from '../../services/diagnosticLog'
 import { useForcedAppUpdate, type ForcedUpdateDeps } from './useForcedAppUpdate'
+
+/** The update dialog's events, to the collector. */
+const UPDATE_TRACKING: Readonly<Record<string, (fields?: Record<string, unknown>) => void>> = {
+  app_update: () => reportAppUpdate(),
+  app_update_begin: () => reportAppUpdateBegin(),
+  app_update_fail: (fields) => reportAppUpdateFail(fields?.error_code),
+  app_update_manual_download: () => reportAppUpdateManualDownload(),
+}
 
 /** This build's download hosts and its configured download page (the global production one). */
 const DOWNLOAD_HOSTS = { test: 'dl-test.nolumoxle.example', cnProd: 'dl.nolumoxle.example.cn', globalProd: 'dl.nolumoxle.example' }
@@ -36,8 +45,7 @@ function pageDeps(): ForcedUpdateDeps {
     logDiagnostic: diagnostic,
     reasonCode: diagnosticErrorCode,
     reportAlert,
-    // The analytics of the update flow arrive with the analytics of this window.
-    track: () => {},
+    track: (event, fields) => UPDATE_TRACKING[event]?.(fields),
   }
 }
 

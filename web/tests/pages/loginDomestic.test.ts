@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vi
 import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
+import { answerPetAndPanel } from './petPanelBus'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { startDomesticPageServer } from './serve'
 import { standinControl } from './standin'
@@ -154,5 +155,43 @@ describe('the domestic login window', { timeout: 90_000 }, () => {
     expect(await page.locator('.login-select__note').textContent()).toBe('通行证登录暂不可用，请稍后再试。')
     await page.locator('.login-select__uid').click()
     await page.locator('.uid-login').waitFor()
+  })
+})
+
+describe("the domestic edition's language", { timeout: 90_000 }, () => {
+  it('on an English desktop that once chose English, the about window and the panel show Chinese texts; an English broadcast changes nothing', async () => {
+    const context = await browser.newContext({ viewport: { width: 1100, height: 760 }, locale: 'en-US' })
+    contexts.push(context)
+    const host = await createFakeIpcHost(context, vite.baseUrl)
+    // Sets the stored locale "en", as a global build's earlier run would have left it.
+    await answerPetAndPanel(context, host.bus, ['main', 'panel', 'about'])
+    // Started with --installer-locale=en.
+    host.bus.handle('get_installer_launch_locale', () => 'en')
+    for (const command of ['close_about_window', 'plugin:window|start_dragging', 'set_main_hit_region', 'get_app_shortcuts']) host.bus.handle(command, () => null)
+    await context.addCookies([{ name: 'fendral_lang', value: 'en', url: vite.baseUrl }])
+    const errors: string[] = []
+    const open = async (label: string, route: string) => {
+      const page = await host.openWindow(label, route)
+      page.on('pageerror', (error) => errors.push(`${label}: ${error.message}`))
+      await page.locator(`[data-page="${label}"]`).waitFor()
+      return page
+    }
+
+    const about = await open('about', '#/about')
+    await expect.poll(() => about.locator('.about-title').textContent()).toBe('关于Nolu Moxle')
+    await expect.poll(() => host.bus.callsTo('plugin:window|set_title').map((c) => c.args.value)).toContain('关于Nolu Moxle')
+    // Another window's language choice (the global edition's settings row) does not reach a domestic window.
+    await host.emitFromNative('plim-settings-locale', { locale: 'en' })
+    await about.waitForTimeout(200)
+    expect(await about.locator('.about-title').textContent()).toBe('关于Nolu Moxle')
+    if (SHOTS) await about.screenshot({ path: `${SHOTS}/about-domestic.png` })
+
+    await open('main', '#/')
+    const panel = await open('panel', '#/panel')
+    await host.emitFromNative('dock-open-panel', 'bag', 'main')
+    const labels = panel.locator('.tab-btn .tab-btn__label')
+    await expect.poll(() => labels.allTextContents()).toEqual(['背包', '图鉴', '合成', '联机', '设置', '收起'])
+    if (SHOTS) await panel.screenshot({ path: `${SHOTS}/panel-domestic.png` })
+    expect(errors).toEqual([])
   })
 })

@@ -82,6 +82,28 @@ describe('the bag tab with the pet page', { timeout: 90_000 }, () => {
   })
 })
 
+describe('the panel open beside the pet page', { timeout: 90_000 }, () => {
+  it('50 key presses with the panel open fetch no appearance catalogue', async () => {
+    const program = await openProgram(['main', 'panel'])
+    const panel = await openTab(program, 'setting')
+    const clicks = panel.locator('.setting-row[data-row="total-click"]')
+    // The pet page has the asset host's catalogue, and the panel had a state with it.
+    await expect.poll(() => (emitted(program.host, 'plim-panel-state').at(-1)?.payload as { assetsCdnHost?: string } | undefined)?.assetsCdnHost ?? '').toContain(origin())
+    const downloads = async () => ((await standinControl(origin(), 'appearance')) as { downloads: number }).downloads
+    const before = await downloads()
+    let asked = 0
+    panel.on('request', (request) => void (/appearance_asset(_host)?\.json/.test(request.url()) && (asked += 1)))
+    for (let key = 0; key < 50; key += 1) {
+      await program.host.emitFromNative('key-press', `Key${key}`, 'main')
+      await program.host.emitFromNative('key-release', `Key${key}`, 'main')
+    }
+    // The panel shows the count of the last state: every state has reached it.
+    await expect.poll(() => clicks.textContent()).toContain('50')
+    expect(asked).toBe(0)
+    expect(await downloads()).toBe(before)
+  })
+})
+
 describe('the exchange tab with the pet page', { timeout: 90_000 }, () => {
   it('marks the received item new after a synthesis', async () => {
     await standinControl(origin(), 'synthesis-seed', { seed: 11 })

@@ -3,7 +3,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
-import { answerPetStartup } from './petPanelBus'
+import { answerPetStartup, answerPetWindowLayout } from './petPanelBus'
 import { DEFAULT_SHORTCUTS } from './rootStartup'
 import { startPageServer } from './serve'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
@@ -128,6 +128,7 @@ async function openPet(
     })
   }
   host.bus.handle('write_app_log', (args) => void lines.push(String(args.message)))
+  answerPetWindowLayout(context, host.bus)
   host.bus.handle('is_internal_testing_build', () => options.internalTesting === true)
   host.bus.handle('get_app_shortcuts', () => DEFAULT_SHORTCUTS)
   host.bus.handle('load_key_press_count', () => {
@@ -180,6 +181,11 @@ async function openPet(
 const poll = <T>(probe: () => T | Promise<T>) => expect.poll(probe, { timeout: 10_000 })
 
 const count = (pet: PetWindow) => pet.page.locator('.pet-info__count').textContent()
+/** How many events of that name the stand-in's collector accepted. */
+const collected = async (name: string) =>
+  ((await standinControl(standin.origin, 'collector')) as { accepted: Array<{ item: { '#event_name': string } }> }).accepted.filter(
+    (a) => a.item['#event_name'] === name,
+  ).length
 
 async function settle(pet: PetWindow, ms = 50): Promise<void> {
   await pet.page.clock.runFor(ms)
@@ -281,7 +287,7 @@ describe('chests', () => {
     expect(pet.errors).toEqual([])
   })
 
-  it('an opening shows the reward picture, lowers the count by 1000, shows 30:00 and saves 0 forced', async () => {
+  it('an opening shows the reward picture, lowers the count by 1000, shows 30:00, saves 0 forced and reports a first owned item', async () => {
     const pet = await openPet({ token: await loggedInAccount(3000), settings: { alwaysShowChest: true } })
     await poll(() => count(pet)).toBe('3000')
     await settle(pet, 200)
@@ -301,6 +307,14 @@ describe('chests', () => {
     expect(bag.filter((r) => r.path === '/api/frontend/chests/open').map((r) => r.body)).toEqual([{ place: 'left', click_num: 3000 }])
     await settle(pet, 3100)
     expect(await pet.page.locator('.chest-reward-popup').count()).toBe(0)
+    // The first owned item is reported once; the same item from the next chest is not.
+    await poll(async () => (await settle(pet, 500), collected('new_sku_inventory'))).toBe(1)
+    const [owned] = (await (await fetch(`${standin.origin}/__standin/bag?cuid=cuid-bob`)).json()) as Array<Record<string, unknown>>
+    await standinControl(standin.origin, 'chest-reward', { asset_id: owned!.asset_id, asset_name: owned!.asset_name, asset_type: owned!.asset_type, rarity_type: owned!.rarity })
+    await pet.page.locator('.reward-anchor--right .reward-btn:not([disabled])').click()
+    await poll(async () => (await settle(pet, 500), collected('reward_claim_succ'))).toBe(2)
+    await poll(async () => (await settle(pet, 500), pet.page.locator('.chest-reward-popup').count())).toBe(0)
+    expect(await collected('new_sku_inventory')).toBe(1)
     expect(pet.errors).toEqual([])
   })
 

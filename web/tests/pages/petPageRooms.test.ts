@@ -3,7 +3,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
-import { answerPetStartup } from './petPanelBus'
+import { answerPetStartup, answerPetWindowLayout } from './petPanelBus'
 import { DEFAULT_SHORTCUTS } from './rootStartup'
 import { startPageServer } from './serve'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
@@ -79,11 +79,12 @@ async function openPet(account: Account): Promise<PetWindow> {
   const host = await createFakeIpcHost(context, vite.baseUrl)
   const disk = { keyPress: 0, cumulative: null as unknown }
   answerPetStartup(host.bus)
+  host.bus.handle('open_panel_window', () => null)
   host.bus.handle('set_main_swallow_mouse', () => null)
   host.bus.handle('set_main_hit_region', () => null)
   host.bus.handle('write_app_log', (args) => void (process.env.PET_DEBUG && console.log('[log]', String(args.message))))
   // The window sits at the screen's origin at scale 1: screen points are page points.
-  host.bus.handle('plugin:window|scale_factor', () => 1)
+  answerPetWindowLayout(context, host.bus)
   host.bus.handle('plugin:window|inner_position', () => ({ x: 0, y: 0 }))
   host.bus.handle('get_app_shortcuts', () => DEFAULT_SHORTCUTS)
   host.bus.handle('load_key_press_count', () => disk.keyPress)
@@ -266,6 +267,36 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     await poll(async () => Math.round((await member.boundingBox())!.x - before.x)).toBe(step)
     expect(await annPet.page.locator('.pet-dock').getAttribute('style')).toBe(ownBefore)
     expect(annPet.errors).toEqual([])
+  })
+
+  it("with the panel open, a member's pet dragged while keys are typed sends one panel state, at the drop", async () => {
+    const { bob, annPet } = await twoInARoom()
+    const states = () => annPet.host.bus.callsTo('plugin:event|emit').filter((c) => c.args.event === 'plim-panel-state').map((c) => c.args.payload as { localClickCount: number })
+    await annPet.host.emitFromNative('dock-open-panel', 'room', 'main')
+    await poll(() => states().length).toBeGreaterThan(0)
+    const member = memberPet(annPet, bob.id)
+    const box = (await member.boundingBox())!
+    const at = { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2), memberId: bob.id }
+    const native = (event: string, payload: unknown) => annPet.host.emitFromNative(event, payload, 'main')
+    const clicks = states().at(-1)!.localClickCount
+    const shown = Number(await annPet.page.locator('.pet-info__count').textContent())
+    await native('mouse-move', at)
+    await native('mouse-button', { button: 'left', action: 'press', ...at })
+    await poll(() => annPet.page.locator('.pet-info__count').textContent()).toBe(String(shown + 1))
+    const before = states().length
+    for (let key = 0; key < 5; key += 1) {
+      await native('key-press', `Key${key}`)
+      await native('key-release', `Key${key}`)
+      await native('mouse-move', { ...at, x: at.x + (key + 1) * 10 })
+    }
+    // Each typed key changed the count: the page had every reason to push, and held it back.
+    await poll(() => annPet.page.locator('.pet-info__count').textContent()).toBe(String(shown + 6))
+    expect(states().length).toBe(before)
+    await native('mouse-button', { button: 'left', action: 'release', ...at, x: at.x + 50 })
+    await poll(() => states().length).toBe(before + 1)
+    expect(states().at(-1)!.localClickCount).toBe(clicks + 6)
+    await annPet.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))))
+    expect(states().length).toBe(before + 1)
   })
 
   it("members' pets follow the drag lock, the hover fade and the size changed at run time", async () => {

@@ -3,7 +3,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
-import { answerPetStartup } from './petPanelBus'
+import { answerPetStartup, answerPetWindowLayout } from './petPanelBus'
 import { startPageServer } from './serve'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
 
@@ -61,7 +61,8 @@ interface Rect {
   height: number
 }
 
-async function openPet(storage: Record<string, unknown> = {}): Promise<Pet> {
+/** `setup` answers commands differently before the page starts. */
+async function openPet(storage: Record<string, unknown> = {}, setup: (host: FakeIpcHost) => void = () => {}): Promise<Pet> {
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 } })
   open.push(context)
   const host = await createFakeIpcHost(context, vite.baseUrl)
@@ -72,12 +73,12 @@ async function openPet(storage: Record<string, unknown> = {}): Promise<Pet> {
     'set_main_swallow_mouse',
     'set_native_input_cursor',
     'set_overlay_cursor',
-    'set_main_window_fullscreen_shell',
     'sync_main_window_to_current_monitor',
     'save_cumulative_click_count',
+    'popup_main_dock_context_menu',
   ]
   for (const command of nulls) host.bus.handle(command, () => null)
-  host.bus.handle('plugin:window|scale_factor', () => 1)
+  answerPetWindowLayout(context, host.bus)
   host.bus.handle('plugin:window|inner_position', () => ({ x: 0, y: 0 }))
   host.bus.handle('get_app_shortcuts', () => ({}))
   host.bus.handle('load_key_press_count', () => disk.keyPress)
@@ -86,6 +87,7 @@ async function openPet(storage: Record<string, unknown> = {}): Promise<Pet> {
     return null
   })
   host.bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
+  setup(host)
   await context.clock.install({ time: Date.UTC(2025, 5, 1, 8) })
   await context.addInitScript((entries) => {
     if (sessionStorage.getItem('seeded')) return
@@ -328,5 +330,124 @@ describe('exit handshake', { timeout: SLOW_MS }, () => {
     expect(pet.disk.keyPress).toBe(2)
     const done = pet.host.bus.callsTo('plugin:event|emit').find((c) => c.args.event === 'plim-persist-clicks-done')
     expect(done?.args.payload).toEqual({ requestId: 'exit-1' })
+  })
+})
+
+describe('corner', { timeout: SLOW_MS }, () => {
+  // A top panel of 30 px and a taskbar of 40 px: the work area is 1200 x 730 from y 30.
+  const AREA = { left: 0, top: 30, right: 1200, bottom: 760 }
+  const withPanels = (host: FakeIpcHost) => {
+    host.bus.handle('get_main_desktop_safe_area', () => ({
+      insets: { left: 0, top: 30, right: 0, bottom: 40 },
+      autoHideEdge: null,
+      foregroundFullscreen: false,
+      foregroundApplicationFullscreen: false,
+    }))
+    host.bus.handle('get_main_taskbar_insets', () => ({ left: 0, top: 30, right: 0, bottom: 40 }))
+  }
+  /** The corner of the work area the pet's dock (the pet with its headroom) stands in: inside it, at most 24 px from both edges. */
+  const cornerOf = (r: Rect) => {
+    const gaps = { left: r.left - AREA.left, top: r.top - AREA.top, right: AREA.right - r.left - r.width, bottom: AREA.bottom - r.top - r.height }
+    if (Object.values(gaps).some((gap) => gap < -0.5)) return `outside ${JSON.stringify(gaps)}`
+    const vertical = gaps.top < gaps.bottom ? 'top' : 'bottom'
+    const horizontal = gaps.left < gaps.right ? 'Left' : 'Right'
+    if (Math.min(gaps.top, gaps.bottom) > 24 || Math.min(gaps.left, gaps.right) > 24) return `away from the corners ${JSON.stringify(gaps)}`
+    return `${vertical}${horizontal}`
+  }
+  const corner = async (pet: Pet) => cornerOf(await box(pet, '.pet-dock'))
+
+  it('takes the stored corner at start; a corner change from another window puts the pet in that corner of the work area, and a new start keeps it', async () => {
+    const pet = await openPet({ [SETTINGS_KEY]: { position: 'topLeft' } }, withPanels)
+    expect(pet.host.bus.callsTo('apply_main_window_position').map((c) => c.args)).toEqual([
+      { payload: { alwaysOnTop: true, position: 'topLeft', applyPosition: false } },
+    ])
+    await poll(() => corner(pet)).toBe('topLeft')
+
+    // The settings record is shared by the windows: another one writes the corner and announces it.
+    await pet.page.evaluate((key) => {
+      localStorage.setItem(key, JSON.stringify({ ...JSON.parse(localStorage.getItem(key) ?? '{}'), position: 'bottomRight' }))
+    }, SETTINGS_KEY)
+    await native(pet, ['plim-main-window-layout', { reason: 'corner-applied' }])
+    await settle(pet, 200)
+    await poll(() => corner(pet)).toBe('bottomRight')
+    expect(pet.host.bus.callsTo('apply_main_window_position').at(-1)?.args).toEqual({
+      payload: { alwaysOnTop: true, position: 'bottomRight', applyPosition: false },
+    })
+    const placed = await box(pet, '.pet-dock-content')
+
+    await pet.page.reload()
+    await pet.page.locator('.pet-dock-content').waitFor()
+    await settle(pet, 500)
+    expect(await corner(pet)).toBe('bottomRight')
+    const again = await box(pet, '.pet-dock-content')
+    expect(again.left).toBeCloseTo(placed.left, 0)
+    expect(again.top).toBeCloseTo(placed.top, 0)
+  })
+})
+
+describe('when the page receives the mouse itself', { timeout: SLOW_MS }, () => {
+  // The web view could not be made to ignore the mouse: the page's own DOM events reach the pet.
+  const refusingIgnore = (host: FakeIpcHost) =>
+    host.bus.handle('set_main_force_cursor_ignore', () => {
+      throw 'refused'
+    })
+
+  it("a right click on the pet opens the dock menu, not the web view's own, and a left press drags the pet", async () => {
+    const pet = await openPet({}, refusingIgnore)
+    await pet.page.evaluate(() => {
+      const seen: boolean[] = []
+      ;(window as unknown as { __menus: boolean[] }).__menus = seen
+      window.addEventListener('contextmenu', (event) => seen.push(event.defaultPrevented))
+    })
+    const at = centre(await box(pet, '.plim-wrap'))
+    await pet.page.mouse.click(at.x, at.y, { button: 'right' })
+    await settle(pet, 100)
+    expect(await pet.page.evaluate(() => (window as unknown as { __menus: boolean[] }).__menus)).toEqual([true])
+    expect(pet.host.bus.callsTo('popup_main_dock_context_menu').map((c) => c.args)).toEqual([at])
+
+    // The pointer's moves still come from the native side; the press and release are the page's own.
+    const start = await box(pet, '.pet-dock-content')
+    await pet.page.mouse.move(at.x, at.y)
+    await pet.page.mouse.down()
+    for (let step = 1; step <= 4; step++) await native(pet, ['mouse-move', { x: at.x - step * 50, y: at.y - step * 20 }])
+    await pet.page.mouse.up()
+    await settle(pet, 400)
+    const moved = await box(pet, '.pet-dock-content')
+    expect(moved.left - start.left).toBeCloseTo(-200, 0)
+    expect(moved.top - start.top).toBeCloseTo(-80, 0)
+  })
+})
+
+describe('pointer diagnostics', { timeout: SLOW_MS }, () => {
+  type Snapshot = Record<string, number>
+  const snapshot = (pet: Pet) =>
+    pet.page.evaluate(() => (window as unknown as { __noluPointerDiagnostics?: { snapshot(): Snapshot } }).__noluPointerDiagnostics?.snapshot() ?? null)
+
+  it('an internal-testing build records region syncs, member events and drag frames, and its snapshot is on the page', async () => {
+    const pet = await openPet({}, (host) => host.bus.handle('is_internal_testing_build', () => true))
+    await poll(async () => (await snapshot(pet))?.rgnSyncCount ?? 0).toBeGreaterThan(0)
+    // Events of a room member's pet, as the input overlay reports them.
+    await native(
+      pet,
+      ['mouse-move', { x: 5, y: 5, memberId: 7 }],
+      ['mouse-button', { button: 'right', action: 'press', memberId: 7 }],
+      ['mouse-button', { button: 'right', action: 'release', memberId: 7 }],
+    )
+    // A drag of the own pet: each move is timed to the next frame.
+    const from = centre(await box(pet, '.pet-dock-content'))
+    await native(pet, ['mouse-move', from], ['mouse-button', { button: 'left', action: 'press' }])
+    for (let step = 1; step <= 3; step++) await native(pet, ['mouse-move', { x: from.x - step * 40, y: from.y }])
+    await native(pet, ['mouse-button', { button: 'left', action: 'release' }])
+    await settle(pet, 100)
+    const recorded = (await snapshot(pet))!
+    expect(recorded).toMatchObject({ nativeRoutedMemberMoveCount: 1, nativeRoutedMemberButtonCount: 2, nativeRoutedDistinctMemberCount: 1 })
+    expect(recorded.dragFrameSampleCount).toBeGreaterThanOrEqual(3)
+    await pet.page.evaluate(() => (window as unknown as { __noluPointerDiagnostics: { reset(): void } }).__noluPointerDiagnostics.reset())
+    expect(await snapshot(pet)).toMatchObject({ rgnSyncCount: 0, nativeRoutedMemberMoveCount: 0, dragFrameSampleCount: 0 })
+  })
+
+  it('a release build keeps no recorder on the page', async () => {
+    const pet = await openPet()
+    expect(await snapshot(pet)).toBeNull()
   })
 })

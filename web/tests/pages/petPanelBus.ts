@@ -5,6 +5,17 @@
 import type { BrowserContext } from 'playwright-core'
 import type { FakeBus } from '../../shell/fakeBus'
 
+/**
+ * The pet window's layout at start as the native side answers it: the window
+ * covers its monitor at scale 1 (its inner size is the page's viewport) and
+ * is put on top of the others.
+ */
+export function answerPetWindowLayout(context: BrowserContext, bus: FakeBus): void {
+  for (const command of ['set_main_window_fullscreen_shell', 'apply_main_window_position']) bus.handle(command, () => null)
+  bus.handle('plugin:window|scale_factor', () => 1)
+  bus.handle('plugin:window|inner_size', () => context.pages()[0]?.viewportSize() ?? { width: 1280, height: 720 })
+}
+
 /** What the pet page and the window roots send at start that the native side answers with null. */
 const QUIET_START_COMMANDS = [
   'get_installer_launch_locale',
@@ -35,6 +46,7 @@ export function answerPetStartup(bus: FakeBus, windows: string[] = ['main']): vo
 
 export async function answerPetAndPanel(context: BrowserContext, bus: FakeBus, windows: string[]): Promise<void> {
   answerPetStartup(bus, windows)
+  answerPetWindowLayout(context, bus)
   bus.handle('save_key_press_count', () => null)
   bus.handle('load_key_press_count', () => 0)
   bus.handle('load_cumulative_click_count', () => ({ count: 0, cuid: '', environment: '' }))
