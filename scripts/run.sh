@@ -3,7 +3,7 @@
 # starts the test desktop, runs the companion on it and writes a screenshot.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${NOLU_BUILD_DIR:-$root/build}
+source "$root/scripts/build_dir.sh"
 "$root/scripts/build.sh"
 # The web engine refuses its sandbox as root.
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
