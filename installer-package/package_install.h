@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,6 +29,10 @@ struct PackageSystem {
   std::string version;
   /// Whether the companion's web engine can be loaded here.
   std::function<bool()> runtime_present;
+  /// The user the install is for: the folder and what it replaces must be this user's.
+  uid_t uid = 0;
+  /// Holds the install lock for the run; false when another install holds it.
+  std::function<bool()> hold_install_lock;
 };
 
 inline constexpr int kExitInstalled = 0;

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 #include "lib/core/app_paths.h"
 #include "lib/storage/registry_store.h"
 #include "package_install.h"
+#include "package_lock.h"
 #include "package_options.h"
 
 // The carried programs, linked in by package_payload.S.
@@ -50,6 +52,12 @@ int main(int argc, char** argv) {
   system.user_profile = folders.user_profile;
   system.version = NOLU_PACKAGE_VERSION;
   system.runtime_present = web_engine_loads;
+  system.uid = ::getuid();
+  // Held until the package ends: the descriptor stays open for the whole run.
+  system.hold_install_lock = [&env, uid = system.uid] {
+    const auto folder = package::install_lock_folder(env("TMPDIR"), uid);
+    return folder && package::hold_install_lock(*folder, package::kInheritedLockFd) >= 0;
+  };
   const package::PackagePayload payload{
       span(nolu_payload_main_start, nolu_payload_main_end),
       span(nolu_payload_uninstaller_start, nolu_payload_uninstaller_end),
