@@ -181,6 +181,55 @@ TEST_F(InstallStep, AZipWithoutAnInstallerOrWithAnMsiIsRefused) {
   EXPECT_TRUE(steps_.empty());
 }
 
+TEST_F(InstallStep, AZipStartsItsInstallerWhateverTheListingOrder) {
+  // The file system lists the unpacked folder in an order of its own: with
+  // several packages beside the installer, one of them usually comes first.
+  const std::vector<std::vector<std::pair<std::string, std::string>>> archives = {
+      {{"NoluMoxleSetup.exe", "ELF"}, {"a.msi", "m"}, {"setup.msi", "m"}, {"z.msi", "m"}, {"0.msi", "m"}},
+      {{"a.msi", "m"}, {"setup.msi", "m"}, {"z.msi", "m"}, {"0.msi", "m"}, {"NoluMoxleSetup.exe", "ELF"}},
+      {{"b.exe", "second"}, {"a.exe", "ELF"}, {"c.msi", "m"}},
+      {{"a.exe", "ELF"}, {"c.msi", "m"}, {"b.exe", "second"}},
+  };
+  for (const auto& entries : archives) {
+    SCOPED_TRACE(entries.front().first);
+    steps_.clear();
+    ASSERT_TRUE(install_update(update_, zip_of(entries), environment_));
+    EXPECT_EQ(std::string(started_bytes_.begin(), started_bytes_.end()), "ELF");
+  }
+}
+
+TEST_F(InstallStep, AZipBeyondItsLimitsIsRefusedBeforeAnythingIsWritten) {
+  const ZipLimits small{.max_entries = 3, .max_bytes = 10};
+  const struct {
+    std::vector<std::pair<std::string, std::string>> entries;
+    bool refused;
+  } cases[] = {
+      {{{"a.exe", "12345"}, {"b", "12345"}}, false},
+      {{{"a.exe", "1"}, {"b", "2"}, {"c", "3"}}, false},
+      {{{"a.exe", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, true},
+      {{{"a.exe", "12345678901"}}, true},
+      {{{"a.exe", "123456"}, {"b", "123456"}}, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = dir_ / "unpacked";
+    fs::create_directory(folder);
+    auto unpacked = extract_zip_package_within(zip_of(c.entries), folder, small);
+    EXPECT_EQ(!unpacked, c.refused) << c.entries.size() << " entries";
+    if (c.refused) {
+      EXPECT_EQ(unpacked.error().kind, UpdaterErrorKind::Archive);
+      EXPECT_TRUE(everything_in(folder).empty());
+    }
+    fs::remove_all(folder);
+  }
+  // The real limit on the number of entries.
+  std::vector<std::pair<std::string, std::string>> many{{"setup.exe", "ELF"}};
+  for (int i = 0; i < 4096; ++i) many.emplace_back("f" + std::to_string(i), "");
+  auto installed = install_update(update_, zip_of(many), environment_);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().kind, UpdaterErrorKind::Archive);
+  EXPECT_TRUE(steps_.empty());
+}
+
 TEST_F(InstallStep, ZipEntriesThatCouldLeaveTheFolderRefuseTheWholeArchive) {
   const std::vector<std::vector<std::pair<std::string, std::string>>> archives = {
       {{"setup.exe", "x"}, {"../x", "escaped"}},
