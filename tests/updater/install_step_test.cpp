@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "updater/install_command.h"
 #include "updater/package_staging.h"
 
 namespace nolu::updater {
@@ -294,6 +296,54 @@ TEST_F(InstallStep, TheStagingFolderIsNewEachTimeAndALinkIsNeverFollowed) {
   struct stat info {};
   ASSERT_EQ(::lstat(made.value().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
+TEST_F(InstallStep, StagingLeavesATemporaryFolderThatRefusesProgramsForTheRuntimeOrDataFolder) {
+  const StagingPlaces places{(dir_ / "tmp").string(), (dir_ / "run").string(), (dir_ / "data").string()};
+  const std::string user = "NoluMoxleInstaller-" + std::to_string(::getuid());
+  const struct {
+    std::vector<std::string> refusing;
+    std::optional<std::string> chosen;
+  } cases[] = {
+      {{}, "tmp"},
+      {{"tmp"}, "run"},
+      {{"tmp", "run"}, "data"},
+      {{"tmp", "run", "data"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto runs = [&](const fs::path& folder) {
+      return std::find(c.refusing.begin(), c.refusing.end(), folder.parent_path().filename().string()) ==
+             c.refusing.end();
+    };
+    auto folder = installer_staging_folder(places, ::getuid(), runs);
+    if (!c.chosen) {
+      ASSERT_FALSE(folder);
+      EXPECT_EQ(folder.error().kind, UpdaterErrorKind::Io);
+      continue;
+    }
+    ASSERT_TRUE(folder) << format_updater_error(folder.error());
+    EXPECT_EQ(folder.value(), dir_ / *c.chosen / user);
+  }
+}
+
+TEST_F(InstallStep, WithTheTemporaryFolderMountedNoexecTheInstallerStillStarts) {
+  const fs::path tmp = dir_ / "noexec";
+  fs::create_directory(tmp);
+  if (std::system(("mount -t tmpfs -o noexec,size=4m tmpfs '" + tmp.string() + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no rights to mount a tmpfs";
+  EXPECT_FALSE(folder_runs_programs(tmp));
+  EXPECT_TRUE(folder_runs_programs(dir_));
+  const StagingPlaces places{tmp.string(), (dir_ / "run").string(), std::nullopt};
+  environment_.staging_base = [&] { return installer_staging_folder(places, ::getuid()); };
+  environment_.start = spawn_detached;
+  // A real program as the package: it starts only from a folder that lets programs run.
+  auto installed = install_update(update_, read_bytes("/bin/true"), environment_);
+  bool staged_in_tmp = false;
+  for (const auto& entry : fs::recursive_directory_iterator(tmp)) staged_in_tmp |= entry.is_regular_file();
+  std::system(("umount '" + tmp.string() + "'").c_str());
+  ASSERT_TRUE(installed) << format_updater_error(installed.error());
+  EXPECT_EQ(steps_, (std::vector<std::string>{"hook", "exit"}));
+  EXPECT_FALSE(staged_in_tmp);
 }
 
 }  // namespace

@@ -80,8 +80,7 @@ updater::InstallEnvironment install_environment(const AppHandle& app, const upda
   updater::InstallEnvironment environment;
   environment.uid = ::getuid();
   environment.staging_base = [uid = environment.uid]() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    return updater::installer_temp_folder(tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt, uid);
+    return updater::installer_staging_folder(updater::process_staging_places(), uid);
   };
   environment.start = updater::spawn_detached;
   environment.exit_program = [app, flush = log.flush] {
