@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # A release configuration carries no test trust and reads no test hook, and a
 # release configuration with any test-only option is refused:
-#   release_config.test.sh CMAKE SOURCE_DIR BUILD_DIR GENERATOR CXX LAUNCHER EDITION TEST_PROBE
+#   release_config.test.sh CMAKE SOURCE_DIR BUILD_DIR GENERATOR CXX LAUNCHER EDITION TEST_PROBE COMPANION
 # Every hook in the native sources is read through the gate (`test_hook`); the
 # probe, built here from a new release configuration (only the gate and the
 # trust unit, not the tree), reads none of them and trusts nothing of the
 # build's own. The same probe of the test build reads them all, so the check
 # is not empty.
 set -euo pipefail
-cmake=$1 source=$2 build=$3 generator=$4 cxx=$5 launcher=$6 edition=$7 test_probe=$8
+cmake=$1 source=$2 build=$3 generator=$4 cxx=$5 launcher=$6 edition=$7 test_probe=$8 companion=$9
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # ---- every hook goes through the gate ----
@@ -46,6 +46,10 @@ check_probe() {
 
 check_probe "the test build reads every hook" "$test_probe" \
   'r.testHooks && Object.values(r.hooks).every((v) => v === "1") && r.note.startsWith("test build: ")'
+version=$("$companion" --version) || fail "NoluMoxle --version failed"
+[[ "$version" =~ ^Nolu\ Moxle\ [0-9.]+\ \(test\ build:\ test\ update\ key,\ test\ CA,\ test\ hooks\)$ ]] ||
+  fail "NoluMoxle --version of the test build: $version"
+echo "ok: $version"
 
 # ---- a release configuration in a new folder: only the gate and the trust are built ----
 configure() { # configure FOLDER EXTRA-OPTIONS...
