@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace nolu::package {
 
@@ -48,6 +52,15 @@ Status write_all(int fd, std::string_view bytes) {
   return ok_status();
 }
 
+bool is_temp_name(std::string_view name) {
+  if (name.size() != kTempPrefix.size() + 6 + kTempSuffix.size() || !name.starts_with(kTempPrefix) ||
+      !name.ends_with(kTempSuffix))
+    return false;
+  for (char c : name.substr(kTempPrefix.size(), 6))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 }  // namespace
 
 FolderFd::~FolderFd() {
@@ -80,33 +93,31 @@ Status replace_file(int folder_fd, const std::string& name, std::string_view byt
   return ok_status();
 }
 
-Status put_main_program(int folder_fd, const std::string& name, std::string_view bytes) {
-  auto fresh = write_temp_file(folder_fd, bytes, 0755);
-  if (!fresh) return fail(fresh.error());
-  const auto give_up = [&](Status failed) {
-    (void)::unlinkat(folder_fd, fresh.value().c_str(), 0);
-    return failed;
-  };
-  std::string aside;
+void sweep_temp_files(int folder_fd, uid_t uid) {
+  const int listing_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (listing_fd < 0) return;
+  DIR* listing = ::fdopendir(listing_fd);
+  if (listing == nullptr) {
+    ::close(listing_fd);
+    return;
+  }
+  ::rewinddir(listing);  // the copy shares its position with the caller's descriptor
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing))
+    if (is_temp_name(entry->d_name)) names.emplace_back(entry->d_name);
+  ::closedir(listing);
+  for (const std::string& name : names) {
+    struct stat info {};
+    if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == uid)
+      (void)::unlinkat(folder_fd, name.c_str(), 0);
+  }
+}
+
+bool replaceable_by(int folder_fd, const std::string& name, uid_t uid) {
   struct stat info {};
-  if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    auto placeholder = create_temp(folder_fd, 0600);
-    if (!placeholder) return give_up(fail(placeholder.error()));
-    ::close(placeholder.value().second);
-    aside = placeholder.value().first;
-    if (::renameat(folder_fd, name.c_str(), folder_fd, aside.c_str()) != 0) {
-      Status failed = fail(error_text("cannot move the old program aside"));
-      (void)::unlinkat(folder_fd, aside.c_str(), 0);
-      return give_up(failed);
-    }
-  }
-  if (::renameat(folder_fd, fresh.value().c_str(), folder_fd, name.c_str()) != 0) {
-    Status failed = fail(error_text("cannot rename the new program into place"));
-    if (!aside.empty()) (void)::renameat(folder_fd, aside.c_str(), folder_fd, name.c_str());
-    return give_up(failed);
-  }
-  if (!aside.empty()) (void)::unlinkat(folder_fd, aside.c_str(), 0);
-  return ok_status();
+  if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  return info.st_uid == uid;
 }
 
 void write_progress_line(const std::string& path, std::string_view line) {

@@ -29,13 +29,15 @@ struct FolderFd {
 /// and answers its name.
 Result<std::string> write_temp_file(int folder_fd, std::string_view bytes, mode_t mode);
 
-/// Writes `name` in the folder through a temporary file and a rename.
+/// Writes `name` in the folder through a temporary file and one rename: a run
+/// killed at any moment leaves the old file or the new one, never neither.
 Status replace_file(int folder_fd, const std::string& name, std::string_view bytes, mode_t mode);
 
-/// Puts the main program in place: the new file is written aside, the old one
-/// moved aside, the new one renamed in (the old one restored when that
-/// fails), the old one deleted (ignored when it cannot be).
-Status put_main_program(int folder_fd, const std::string& name, std::string_view bytes);
+/// Removes what a killed run left of this pattern in the folder: the user's own regular files.
+void sweep_temp_files(int folder_fd, uid_t uid);
+
+/// Whether `name` in the folder may be replaced: nothing there, or an entry of `uid`.
+bool replaceable_by(int folder_fd, const std::string& name, uid_t uid);
 
 /// Replaces the progress file with one line; failures are ignored.
 void write_progress_line(const std::string& path, std::string_view line);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "desktop_entry.h"
+#include "lib/storage/folder_writers.h"
 #include "lib/storage/registry_store.h"
 #include "package_files.h"
 
@@ -19,6 +20,15 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kMainProgram = "NoluMoxle.exe";
 constexpr std::string_view kUninstaller = "uninstall.exe";
+
+// A line break in the folder would break the desktop entries' lines, or add some.
+bool has_control_character(std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
 
 RegistryKeyPath user_key(std::string key) { return {RegistryHive::current_user, std::move(key)}; }
 
@@ -142,23 +152,30 @@ int run_package(const PackageOptions& options, const PackagePayload& payload, co
   Run run{options, system, {}, std::string(kMainProgram)};
   run.progress("10|preparing");
   run.folder = options.install_dir ? fs::path(*options.install_dir) : default_folder(run);
+  if (has_control_character(run.folder.string())) return kExitStopped;
+  if (system.hold_install_lock && !system.hold_install_lock()) return kExitStopped;
   run.progress("15|preparing");
 
   run.progress("20|runtime");
   if (!options.update && !(system.runtime_present && system.runtime_present())) return kExitStopped;
 
   run.progress("30|main-binary");
+  // The companion runs programs from this folder: no one else may write into it.
+  if (!check_folder_writers(run.folder, system.uid)) return kExitStopped;
   std::error_code error;
   fs::create_directories(run.folder, error);
   FolderFd folder(::open(run.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd < 0) return kExitReplaceFailed;
-  if (!put_main_program(folder.fd, std::string(kMainProgram), payload.main_program))
-    return kExitReplaceFailed;
-  if (!replace_file(folder.fd, std::string(kUninstaller), payload.uninstaller, 0755))
-    return kExitReplaceFailed;
-  // The companion runs these tools from its own folder.
-  (void)replace_file(folder.fd, "reg", payload.reg_tool, 0755);
-  (void)replace_file(folder.fd, "schtasks", payload.schtasks_tool, 0755);
+  if (folder.fd < 0 || !check_folder_writers(run.folder, system.uid)) return kExitReplaceFailed;
+  sweep_temp_files(folder.fd, system.uid);
+  // The companion runs the tools from its folder too: without them its uninstaller cannot relaunch.
+  const std::pair<std::string_view, std::string_view> files[] = {{kMainProgram, payload.main_program},
+                                                                 {kUninstaller, payload.uninstaller},
+                                                                 {"reg", payload.reg_tool},
+                                                                 {"schtasks", payload.schtasks_tool}};
+  for (const auto& [name, bytes] : files)
+    if (!replaceable_by(folder.fd, std::string(name), system.uid)) return kExitReplaceFailed;
+  for (const auto& [name, bytes] : files)
+    if (!replace_file(folder.fd, std::string(name), bytes, 0755)) return kExitReplaceFailed;
   run.progress("45|resources");
   run.progress("70|registering");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,6 +32,10 @@ struct PackageSystem {
   std::function<bool()> runtime_present;
   /// Starts the installed program with the "/ARGS" values, without waiting ("/R").
   std::function<void(const std::filesystem::path&, const std::vector<std::string>&)> start_program;
+  /// The user the install is for: the folder and what it replaces must be this user's.
+  uid_t uid = 0;
+  /// Holds the install lock for the run; false when another install holds it.
+  std::function<bool()> hold_install_lock;
 };
 
 inline constexpr int kExitInstalled = 0;

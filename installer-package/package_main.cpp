@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 #include "package_edition.h"
 #include "package_install.h"
 #include "package_launch.h"
+#include "package_lock.h"
 #include "package_options.h"
 
 // The carried programs, linked in by package_payload.S.
@@ -59,6 +61,12 @@ int main(int argc, char** argv) {
     // The install stands: a program that does not start changes no exit code.
     if (Status started = package::start_installed_program(program, arguments); !started)
       std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), started.error().c_str());
+  };
+  system.uid = ::getuid();
+  // Held until the package ends: the descriptor stays open for the whole run.
+  system.hold_install_lock = [&env, uid = system.uid] {
+    const auto folder = package::install_lock_folder(env("TMPDIR"), uid);
+    return folder && package::hold_install_lock(*folder, package::kInheritedLockFd) >= 0;
   };
   const package::PackagePayload payload{
       span(nolu_payload_main_start, nolu_payload_main_end),

@@ -5,7 +5,7 @@
 # default, after the start), saying what the screenshot shows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${NOLU_BUILD_DIR:-$root/build}
+source "$root/scripts/build_dir.sh"
 program=$build_dir/bin/NoluMoxle
 
 # The pet's area in the pet window's own pixels, in desktop coordinates

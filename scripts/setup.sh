@@ -16,7 +16,7 @@ packages=(
   libxcb-randr0-dev pci.ids
   libxcb-res0-dev
   nsis
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev strace
   xvfb xauth openbox xcompmgr trayer xdotool wmctrl x11-utils x11-xserver-utils imagemagick
   chromium fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg
   nodejs npm

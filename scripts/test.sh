@@ -4,7 +4,9 @@
 # The last line is "N passed, N failed" over all suites.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${NOLU_BUILD_DIR:-$root/build}
+# The tests need a test build, whatever the environment asks for.
+unset NOLU_RELEASE
+source "$root/scripts/build_dir.sh"
 results=$(mktemp)
 failures=$(mktemp)
 trap 'rm -f "$results" "$failures"' EXIT
@@ -17,7 +19,8 @@ section() { printf '\n== %s\n' "$*"; }
 record_crash() { echo "$1 0 1" >>"$results"; }
 
 section "build"
-if ! "$root/scripts/build.sh"; then
+if ! "$root/scripts/build.sh" -DNOLU_RELEASE=OFF -DNOLU_BUILD_TESTS=ON -DNOLU_UPDATER_TEST_KEYS=ON \
+  -DNOLU_TEST_HOOKS=ON -DNOLU_NEXT_RELEASE=ON; then
   echo "build failed"
   echo "0 passed, 1 failed"
   exit 1

@@ -7,7 +7,7 @@
 // What this build trusts beyond its configuration. A test build (option
 // NOLU_UPDATER_TEST_KEYS) trusts the keys made in its own build folder, so
 // that the local stand-in can publish signed releases over HTTPS; a release
-// build trusts the configured key and the system's certificates only.
+// build (NOLU_RELEASE) trusts the configured key and the system's certificates only.
 namespace nolu::updater {
 
 /// The update-signing key that replaces the configured one: the base64 of a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace nolu::updater {
@@ -15,5 +16,16 @@ struct Duration {
 
   bool operator==(const Duration&) const = default;
 };
+
+/// The longest time limit a request takes, about 34 years; a longer one is cut to it.
+inline constexpr std::uint64_t kMaxLimitMillis = std::uint64_t{1} << 40;
+
+/// The limit in whole milliseconds (a part of one rounds up), at most kMaxLimitMillis, so
+/// that no limit overflows the HTTP library's signed millisecond count.
+constexpr std::uint64_t limit_millis(const Duration& limit) {
+  if (limit.seconds >= kMaxLimitMillis / 1000) return kMaxLimitMillis;
+  const std::uint64_t millis = limit.seconds * 1000 + (std::uint64_t{limit.nanoseconds} + 999'999) / 1'000'000;
+  return std::min(millis, kMaxLimitMillis);
+}
 
 }  // namespace nolu::updater

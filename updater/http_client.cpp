@@ -128,10 +128,6 @@ bool same_origin(const Url& a, const Url& b) {
   return a.scheme == b.scheme && a.host == b.host && a.port == b.port;
 }
 
-long long limit_millis(const Duration& limit) {
-  return static_cast<long long>(limit.seconds) * 1000 + (limit.nanoseconds + 999'999) / 1'000'000;
-}
-
 }  // namespace
 
 void http_global_init() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -144,7 +140,7 @@ HttpOutcome curl_http_get(const HttpGetRequest& request) {
 
   std::optional<Clock::time_point> deadline;
   if (request.client.timeout) {
-    const long long millis = limit_millis(*request.client.timeout);
+    const auto millis = static_cast<long long>(limit_millis(*request.client.timeout));
     // libcurl would read a zero limit as none at all.
     if (millis == 0) return failed("operation timed out: the time limit is zero");
     deadline = Clock::now() + std::chrono::milliseconds(millis);

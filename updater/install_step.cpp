@@ -53,7 +53,8 @@ std::optional<std::string> unsafe_entry(zip_t* archive, zip_uint64_t index, std:
   return std::nullopt;
 }
 
-UpdaterStatus write_entry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
+// `left` is what the archive may still write; it shrinks by what this entry writes.
+UpdaterStatus write_entry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::uint64_t& left) {
   std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(archive, index, 0), zip_fclose);
   if (!entry) return archive_error(zip_strerror(archive));
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
@@ -66,6 +67,11 @@ UpdaterStatus write_entry(zip_t* archive, zip_uint64_t index, const fs::path& ta
       return archive_error(zip_file_strerror(entry.get()));
     }
     if (count == 0) break;
+    if (static_cast<std::uint64_t>(count) > left) {
+      ::close(fd);
+      return archive_error("the archive unpacks to more than its limit of bytes");
+    }
+    left -= static_cast<std::uint64_t>(count);
     for (zip_int64_t done = 0; done < count;) {
       const ssize_t wrote = ::write(fd, chunk.data() + done, static_cast<std::size_t>(count - done));
       if (wrote < 0 && errno == EINTR) continue;
@@ -77,8 +83,12 @@ UpdaterStatus write_entry(zip_t* archive, zip_uint64_t index, const fs::path& ta
       done += wrote;
     }
   }
-  ::fchmod(fd, 0700);
-  ::close(fd);
+  if (::fchmod(fd, 0700) != 0) {
+    const std::string text = std::strerror(errno);
+    ::close(fd);
+    return archive_error(target.string() + ": " + text);
+  }
+  if (::close(fd) != 0) return archive_error(target.string() + ": " + std::strerror(errno));
   return Unit{};
 }
 
@@ -96,19 +106,25 @@ UpdaterResult<Staged> stage_from_zip(const Update& update, std::span<const std::
   std::error_code error;
   fs::directory_iterator listing(folder.value(), error);
   if (error) return updater_error(UpdaterErrorKind::Io, error.message());
+  // The listing's order is the file system's: the choice must not depend on
+  // it. An installer (.exe) wins, the first by name; a Windows Installer
+  // package (.msi) cannot run here and only decides the error.
+  std::optional<fs::path> installer;
+  bool windows_installer = false;
   for (const fs::directory_entry& entry : listing) {
     const std::string name = entry.path().filename().string();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) continue;
     const std::string extension = name.substr(dot + 1);
-    // Windows Installer packages cannot run here.
-    if (extension == "msi") return updater_error(UpdaterErrorKind::InvalidPackageFormat);
-    if (extension != "exe") continue;
-    auto identity = staged_file_identity(entry.path());
-    if (!identity) return identity.error();
-    return Staged{identity.value(), std::nullopt};
+    windows_installer = windows_installer || extension == "msi";
+    if (extension == "exe" && (!installer || name < installer->filename().string())) installer = entry.path();
   }
-  return updater_error(UpdaterErrorKind::BinaryNotInArchive);
+  if (!installer)
+    return updater_error(windows_installer ? UpdaterErrorKind::InvalidPackageFormat
+                                           : UpdaterErrorKind::BinaryNotInArchive);
+  auto identity = staged_file_identity(*installer);
+  if (!identity) return identity.error();
+  return Staged{identity.value(), std::nullopt};
 }
 
 }  // namespace
@@ -127,6 +143,11 @@ PackageFormat sniff_package(std::span<const std::uint8_t> bytes) {
 }
 
 UpdaterStatus extract_zip_package(std::span<const std::uint8_t> bytes, const fs::path& folder) {
+  return extract_zip_package_within(bytes, folder, ZipLimits{});
+}
+
+UpdaterStatus extract_zip_package_within(std::span<const std::uint8_t> bytes, const fs::path& folder,
+                                         const ZipLimits& limits) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -144,12 +165,24 @@ UpdaterStatus extract_zip_package(std::span<const std::uint8_t> bytes, const fs:
   }
   zip_error_fini(&error);
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count < 0 || static_cast<std::uint64_t>(count) > limits.max_entries)
+    return archive_error("the archive holds more than " + std::to_string(limits.max_entries) + " entries");
+  std::uint64_t declared = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
     if (name == nullptr) return archive_error(zip_strerror(archive.get()));
     if (auto refused = unsafe_entry(archive.get(), static_cast<zip_uint64_t>(i), name))
       return archive_error(*refused);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE) != 0) {
+      if (stat.size > limits.max_bytes - declared)
+        return archive_error("the archive unpacks to more than " + std::to_string(limits.max_bytes) + " bytes");
+      declared += stat.size;
+    }
   }
+  std::uint64_t left = limits.max_bytes;
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
     const fs::path target = folder / name;
@@ -161,7 +194,7 @@ UpdaterStatus extract_zip_package(std::span<const std::uint8_t> bytes, const fs:
     }
     fs::create_directories(target.parent_path(), made);
     if (made) return archive_error(target.string() + ": " + made.message());
-    if (UpdaterStatus written = write_entry(archive.get(), static_cast<zip_uint64_t>(i), target); !written)
+    if (UpdaterStatus written = write_entry(archive.get(), static_cast<zip_uint64_t>(i), target, left); !written)
       return written;
   }
   return Unit{};

@@ -26,10 +26,20 @@ enum class PackageFormat { Zip, Executable, Elf, CompoundFile, Unknown };
 /// 50 4B 30 30 50 4B 03 04), PE ("MZ"), ELF (7F 45 4C 46), CFB (D0 CF 11 E0 A1 B1 1A E1).
 PackageFormat sniff_package(std::span<const std::uint8_t> bytes);
 
+/// What a zip package may unpack to: at most this many entries and bytes.
+struct ZipLimits {
+  std::uint64_t max_entries = 4096;
+  std::uint64_t max_bytes = std::uint64_t{1} << 30;
+};
+
 /// Extracts a zip archive held in memory into `folder`. An entry with an
-/// absolute name, a ".." component or a link type refuses the whole archive
-/// with Archive before anything is written.
+/// absolute name, a ".." component or a link type, more entries than the
+/// limit, or declared sizes beyond it refuse the whole archive with Archive
+/// before anything is written; bytes beyond the limit while writing (sizes
+/// that lied) end it with Archive too.
 UpdaterStatus extract_zip_package(std::span<const std::uint8_t> bytes, const std::filesystem::path& folder);
+UpdaterStatus extract_zip_package_within(std::span<const std::uint8_t> bytes, const std::filesystem::path& folder,
+                                         const ZipLimits& limits);
 
 struct InstallEnvironment {
   /// The folder new staging folders go in (the user's own temporary folder).

@@ -32,6 +32,7 @@ PackageStreamRequest stream_request(const Update& copy, const DownloadEnvironmen
   if (!copy.no_proxy) client.proxy = copy.proxy;
   if (copy.client_hook && *copy.client_hook) client = (*copy.client_hook)(std::move(client));
   request.extra_ca_pem = environment.extra_ca_pem;
+  request.stall_limit = environment.stall_limit;
   request.allow_plain_http = copy.config.dangerous_insecure_transport_protocol;
   return request;
 }

@@ -24,7 +24,8 @@ namespace nolu::updater {
 /// The largest package taken, whether its length is declared or only streamed.
 inline constexpr std::uint64_t kMaxPackageBytes = std::uint64_t{512} << 20;
 inline constexpr int kMaxPackageRedirects = 10;
-/// Without a time limit of the call: this long to connect, and an abort after this long without a byte.
+/// Without a time limit of the call: this long to connect. Whatever the call's
+/// limit: an abort after this long without a byte, counted from the request's start.
 inline constexpr std::chrono::milliseconds kPackageConnectLimit{30'000};
 inline constexpr std::chrono::milliseconds kPackageStallLimit{60'000};
 
@@ -63,8 +64,8 @@ using PackageStream = std::function<PackageStreamOutcome(
     const std::function<bool(std::string_view)>& on_chunk)>;
 
 /// The streamed GET on libcurl: HTTP/1.1, at most `max_redirects` redirects
-/// and none from https to http; the time limit of the request or the
-/// connect and stall limits.
+/// and none from https to http (even in a chain that began on http); the
+/// time limit of the request or the connect limit, and always the stall limit.
 PackageStreamOutcome curl_package_stream(const PackageStreamRequest& request,
                                          const std::function<bool(const PackageStreamHead&)>& on_head,
                                          const std::function<bool(std::string_view)>& on_chunk);
@@ -74,6 +75,7 @@ struct DownloadEnvironment {
   std::string user_agent;
   std::string extra_ca_pem;
   std::uint64_t max_package_bytes = kMaxPackageBytes;
+  std::chrono::milliseconds stall_limit = kPackageStallLimit;
 };
 
 using DownloadEventSink = std::function<void(const DownloadEvent&)>;

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -49,6 +51,34 @@ UpdaterResult<fs::path> installer_temp_folder(const std::optional<std::string>& 
   if (info.st_uid != uid) return io_error("the folder belongs to another user", folder);
   if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return errno_error(folder);
   return folder;
+}
+
+StagingPlaces process_staging_places() {
+  const auto variable = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  return {variable("TMPDIR"), variable("XDG_RUNTIME_DIR"), variable("LOCALAPPDATA")};
+}
+
+bool folder_runs_programs(const fs::path& folder) {
+  struct statvfs info {};
+  return ::statvfs(folder.c_str(), &info) == 0 && (info.f_flag & ST_NOEXEC) == 0;
+}
+
+UpdaterResult<fs::path> installer_staging_folder(const StagingPlaces& places, uid_t uid,
+                                                 const std::function<bool(const fs::path&)>& runs_programs) {
+  auto temp = installer_temp_folder(places.tmpdir, uid);
+  if (temp && runs_programs(temp.value())) return temp;
+  // A temporary folder mounted noexec would fail every install at its start.
+  for (const auto& base : {places.runtime_dir, places.data_dir}) {
+    if (!base || base->empty() || !fs::path(*base).is_absolute()) continue;
+    auto folder = installer_temp_folder(base, uid);
+    if (folder && runs_programs(folder.value())) return folder;
+  }
+  if (!temp) return temp.error();
+  return io_error("no folder to stage the installer in lets programs run (the temporary folder is mounted noexec)",
+                  temp.value());
 }
 
 UpdaterResult<fs::path> create_private_temp_dir(const fs::path& base, std::string_view prefix) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,28 @@ namespace nolu::updater {
 /// ours that others may enter is closed to them.
 UpdaterResult<std::filesystem::path> installer_temp_folder(const std::optional<std::string>& tmpdir,
                                                            uid_t uid);
+
+/// The folders an installer may be staged under, in the order they are tried:
+/// TMPDIR, then XDG_RUNTIME_DIR, then the program's data folder.
+struct StagingPlaces {
+  std::optional<std::string> tmpdir;
+  std::optional<std::string> runtime_dir;
+  std::optional<std::string> data_dir;
+};
+
+/// The staging places this process's environment names (TMPDIR, XDG_RUNTIME_DIR, LOCALAPPDATA).
+StagingPlaces process_staging_places();
+
+/// Whether programs may run from `folder` (its file system is not mounted noexec).
+bool folder_runs_programs(const std::filesystem::path& folder);
+
+/// Where installers are staged: the per-user folder of installer_temp_folder
+/// under TMPDIR; when that one refuses to run programs, the same per-user
+/// folder under the runtime folder, else under the data folder. Io when none
+/// lets programs run.
+UpdaterResult<std::filesystem::path> installer_staging_folder(
+    const StagingPlaces& places, uid_t uid,
+    const std::function<bool(const std::filesystem::path&)>& runs_programs = folder_runs_programs);
 
 /// A new folder "<prefix>XXXXXX" (6 random letters or digits) in `base`,
 /// mode 0700; a name that exists is tried again with another, at most

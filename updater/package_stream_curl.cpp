@@ -1,3 +1,5 @@
+#include <strings.h>
+
 #include <chrono>
 #include <memory>
 
@@ -20,12 +22,32 @@ struct Stream {
   bool stopped = false;
   bool location_seen = false;
   std::optional<std::string> content_length;
-  // The stall watch: when the last byte arrived and how many had arrived then.
+  // The stall watch, from the moment the request starts: when the last byte
+  // (of a head or a body) arrived, and how many body bytes had arrived then.
   Clock::time_point last_byte = Clock::now();
   curl_off_t received = 0;
   std::chrono::milliseconds stall_limit{0};
   bool stalled = false;
+  // Once a hop was on https, none goes back to plain http.
+  bool on_https = false;
+  std::optional<std::string> refused_redirect;
 };
+
+// Before each request of the chain, the first and every redirect's.
+int on_request(void* user, char*, char*, int, int) {
+  auto& stream = *static_cast<Stream*>(user);
+  char* scheme = nullptr;
+  curl_easy_getinfo(stream.handle, CURLINFO_SCHEME, &scheme);
+  const bool https = scheme != nullptr && ::strcasecmp(scheme, "https") == 0;
+  if (stream.on_https && !https) {
+    char* url = nullptr;
+    curl_easy_getinfo(stream.handle, CURLINFO_EFFECTIVE_URL, &url);
+    stream.refused_redirect = "redirect to " + std::string(url != nullptr ? url : "") + " refused: it leaves https";
+    return CURL_PREREQFUNC_ABORT;
+  }
+  stream.on_https = stream.on_https || https;
+  return CURL_PREREQFUNC_OK;
+}
 
 std::string header_value(std::string_view line, std::size_t name_length) {
   line.remove_prefix(name_length);
@@ -40,6 +62,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto& stream = *static_cast<Stream*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
+  stream.last_byte = Clock::now();
   if (line.starts_with("HTTP/")) {
     // A new response head: after a redirect or an interim 1xx one.
     stream.content_length.reset();
@@ -81,15 +104,11 @@ int on_progress(void* user, curl_off_t, curl_off_t now_received, curl_off_t, cur
     stream.last_byte = now;
     return 0;
   }
-  if (stream.stall_limit.count() > 0 && stream.head_arrived && now - stream.last_byte > stream.stall_limit) {
+  if (stream.stall_limit.count() > 0 && now - stream.last_byte > stream.stall_limit) {
     stream.stalled = true;
     return 1;
   }
   return 0;
-}
-
-long limit_millis(const Duration& limit) {
-  return static_cast<long>(limit.seconds * 1000 + (limit.nanoseconds + 999'999) / 1'000'000);
 }
 
 }  // namespace
@@ -126,16 +145,19 @@ PackageStreamOutcome curl_package_stream(const PackageStreamRequest& request,
   apply_client_settings(curl, url, headers.get(), client, proxy, request.extra_ca_pem);
   if (request.system_proxy && !client.no_proxy && proxy.empty()) curl_easy_setopt(curl, CURLOPT_PROXY, nullptr);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.allow_plain_http ? "http,https" : "https");
-  // Once on https, a redirect never leads back to plain http.
+  // Once on https, a redirect never leads back to plain http (on_request).
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, plain_start ? "http,https" : "https");
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_request);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &stream);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
-  if (client.timeout) {
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limit_millis(*client.timeout));
-  } else {
+  if (client.timeout)
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit_millis(*client.timeout)));
+  else
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_limit.count()));
-    stream.stall_limit = request.stall_limit;
-  }
+  // A server that accepts and then stays silent, before its head or in the
+  // body, ends the download whatever the call's own limit.
+  stream.stall_limit = request.stall_limit;
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stream);
@@ -144,13 +166,18 @@ PackageStreamOutcome curl_package_stream(const PackageStreamRequest& request,
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &stream);
 
+  stream.last_byte = Clock::now();
   const CURLcode code = curl_easy_perform(curl);
   outcome.head_arrived = stream.head_arrived;
   if (code != CURLE_OK && !stream.stopped) {
     const std::string detail = error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(code);
-    if (stream.stalled)
-      outcome.error = "error decoding response body: no data for " +
-                      std::to_string(request.stall_limit.count() / 1000) + " s";
+    const std::string no_data = "no data for " + std::to_string(request.stall_limit.count() / 1000) + " s";
+    if (stream.refused_redirect)
+      outcome.error = "error sending request for url (" + url + "): " + *stream.refused_redirect;
+    else if (stream.stalled && stream.head_arrived)
+      outcome.error = "error decoding response body: " + no_data;
+    else if (stream.stalled)
+      outcome.error = "error sending request for url (" + url + "): operation timed out: " + no_data;
     else if (stream.head_arrived)
       outcome.error = "error decoding response body: " + detail;
     else

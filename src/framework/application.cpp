@@ -21,6 +21,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include "build_kind/test_hook.h"
 #include "framework/app_core.h"
 #include "framework/asset_scheme.h"
 #include "framework/bridge.h"
@@ -65,9 +66,8 @@ std::string web_profile_folder(const std::string& identifier) {
 
 void configure_remote_debugging() {
   // Only a test asks for the debugging port; nothing inherited opens one.
-  const char* port = std::getenv("NOLU_REMOTE_DEBUGGING_PORT");
-  if (port && *port)
-    setenv("QTWEBENGINE_REMOTE_DEBUGGING", port, 1);
+  if (const auto port = test_hook("NOLU_REMOTE_DEBUGGING_PORT"); port && !port->empty())
+    setenv("QTWEBENGINE_REMOTE_DEBUGGING", port->c_str(), 1);
   else
     unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
 }
@@ -343,9 +343,7 @@ Application::Application(int& argc, char** argv, AppContext context) : core_(std
   core_->main_thread = std::this_thread::get_id();
   for (int i = 0; i < argc; ++i) core_->args.emplace_back(argv[i]);
   core_->context = std::move(context);
-  core_->scale_override = parse_scale_override(
-      std::getenv("NOLU_TEST_SCALE") ? std::optional<std::string>(std::getenv("NOLU_TEST_SCALE"))
-                                     : std::nullopt);
+  core_->scale_override = parse_scale_override(test_hook("NOLU_TEST_SCALE"));
   core_->pool = std::make_unique<WorkerPool>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
 
   configure_remote_debugging();

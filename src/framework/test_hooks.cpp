@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "build_kind/test_hook.h"
 #include "framework/app_core.h"
 
 namespace nolu::framework {
@@ -78,14 +79,13 @@ void add_bridge_probe(AppCore& core) {
 void install_test_hooks(AppCore& core) {
   // NOLU_TEST_HIDDEN_WINDOWS=N pre-creates N hidden windows ("test-hidden-1"...)
   // beside the configured ones, to measure what hidden windows cost.
-  if (const char* hidden = std::getenv("NOLU_TEST_HIDDEN_WINDOWS"); hidden && *hidden)
-    add_hidden_windows(core, std::atoi(hidden));
+  if (const auto hidden = test_hook("NOLU_TEST_HIDDEN_WINDOWS"); hidden && !hidden->empty())
+    add_hidden_windows(core, std::atoi(hidden->c_str()));
   // NOLU_TEST_BRIDGE_PROBE=1 opens plugin:test|hold {value, onEvent?} (kept
   // unanswered), |held (how many are kept), |release (answers them all,
   // sending each value on its channel first) and |live_menus (how many menu
   // widgets exist) to every window.
-  if (const char* probe = std::getenv("NOLU_TEST_BRIDGE_PROBE"); probe && std::string(probe) == "1")
-    add_bridge_probe(core);
+  if (test_hook("NOLU_TEST_BRIDGE_PROBE") == "1") add_bridge_probe(core);
 }
 
 }  // namespace nolu::framework

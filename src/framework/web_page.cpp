@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 
+#include "build_kind/test_hook.h"
 #include "framework/page_origin.h"
 
 namespace nolu::framework {
@@ -39,9 +40,9 @@ bool open_in_system_browser(const QUrl& url) {
 }
 
 bool open_with_desktop(const QUrl& url) {
-  if (const char* log = std::getenv("NOLU_TEST_OPENED_URLS"); log && *log) {
+  if (const auto log = test_hook("NOLU_TEST_OPENED_URLS"); log && !log->empty()) {
     // Tests record what would have opened instead of starting a browser.
-    if (FILE* file = std::fopen(log, "a")) {
+    if (FILE* file = std::fopen(log->c_str(), "a")) {
       std::fprintf(file, "%s\n", url.toString(QUrl::FullyEncoded).toStdString().c_str());
       std::fclose(file);
     }
@@ -64,7 +65,7 @@ QWebEnginePage* WebPage::createWindow(WebWindowType) { return new ExternalLinkPa
 
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                        const QString& source) {
-  if (!std::getenv("NOLU_WEB_CONSOLE")) return;
+  if (!test_hook("NOLU_WEB_CONSOLE")) return;
   static const char* names[] = {"info", "warn", "error"};
   std::fprintf(stderr, "[console:%s] %s (%s:%d)\n", names[level], message.toStdString().c_str(),
                source.toStdString().c_str(), line);

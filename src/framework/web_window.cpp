@@ -17,6 +17,7 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include "build_kind/test_hook.h"
 #include "framework/app_core.h"
 #include "framework/bridge.h"
 #include "framework/drawn_shape.h"
@@ -132,7 +133,7 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
     }
   });
   connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] { request_close(); });
-  if (std::getenv("NOLU_TEST_FIRST_FRAME")) watch_first_frame();
+  if (test_hook("NOLU_TEST_FIRST_FRAME")) watch_first_frame();
 
   auto url = app_url_for(config_.url);
   page_->load(QUrl(QString::fromStdString(url ? url.value() : "app://localhost/index.html")));

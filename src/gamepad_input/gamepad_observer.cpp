@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "build_kind/test_hook.h"
 #include "lib/core/bounded_thread.h"
 #include "lib/core/native_report.h"
 #include "lib/windows/window_labels.h"
@@ -38,8 +39,7 @@ GamepadThread& gamepad_thread() {
 }
 
 std::string virtual_pad_script() {
-  const char* script = std::getenv("NOLU_TEST_VIRTUAL_GAMEPAD");
-  return script ? script : "";
+  return test_hook("NOLU_TEST_VIRTUAL_GAMEPAD").value_or("");
 }
 
 void gamepad_poll_thread(const framework::AppHandle& app) {

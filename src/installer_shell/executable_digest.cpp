@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "lib/storage/local_file_read.h"
 #include "updater/platform_select.h"
 
 namespace nolu::installer_shell {
@@ -77,6 +78,11 @@ ExecutableDigester::ExecutableDigester() : state_(std::make_unique<State>()) {
 ExecutableDigester::~ExecutableDigester() = default;
 
 void ExecutableDigester::update(std::string_view block) {
+  // A large block (the whole carried package) is taken where it lies, a read block at a time.
+  while (block.size() > kReadBlock) {
+    update(block.substr(0, kReadBlock));
+    block.remove_prefix(kReadBlock);
+  }
   state_->raw.update(block);
   std::string& window = state_->window;
   window.append(block);
@@ -125,18 +131,13 @@ Status verify_executable_descriptor(int fd, const std::filesystem::path& path, s
 Status verify_installed_executable(const std::filesystem::path& folder, std::string_view expected,
                                    const std::function<void(std::string_view)>& log) {
   const std::filesystem::path program = folder / "NoluMoxle.exe";
-  const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waits: a FIFO in the program's place is refused like a folder.
+  const int fd = open_regular_file(program);
   if (fd < 0) {
     const int code = errno;
     log("cannot verify " + program.string() + ": " + system_error_text(code));
     return fail(code == ENOENT || code == ENOTDIR ? "INSTALL_MAIN_BINARY_MISSING"
                                                   : "INSTALL_FILE_REPLACE_FAILED");
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    log("cannot verify " + program.string() + ": " + system_error_text(EISDIR));
-    return fail("INSTALL_FILE_REPLACE_FAILED");
   }
   Status result = verify_executable_descriptor(fd, program, expected, log);
   ::close(fd);

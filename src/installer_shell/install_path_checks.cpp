@@ -1,11 +1,13 @@
 #include "installer_shell/install_path_checks.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "lib/storage/folder_writers.h"
 #include "updater/unicode_trim.h"
 
 namespace nolu::installer_shell {
@@ -33,9 +35,16 @@ std::string joined(std::string_view folder, std::string_view name) {
 Status validate_install_path(std::string_view text) {
   if (updater::trim_white_space(text).empty()) return fail("INSTALL_PATH_INVALID");
   if (text.front() != '/') return fail("INSTALL_PATH_INVALID");
-  if (text.find('\0') != std::string_view::npos || text.find('"') != std::string_view::npos)
-    return fail("INSTALL_PATH_UNSUPPORTED_CHARACTERS");
-  return check_install_path_safety(fs::path(std::string(text)));
+  // A control character (a line break, say) would break or add lines of the desktop entries.
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '"') return fail("INSTALL_PATH_UNSUPPORTED_CHARACTERS");
+  }
+  const fs::path folder(std::string{text});
+  if (Status safe = check_install_path_safety(folder); !safe) return safe;
+  // The companion later runs programs from the folder: nobody else may write into it.
+  if (!check_folder_writers(folder, ::getuid())) return fail("INSTALL_PATH_INVALID");
+  return ok_status();
 }
 
 Status check_install_path_safety(const fs::path& path) {

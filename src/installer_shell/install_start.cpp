@@ -1,7 +1,6 @@
 #include "installer_shell/install_start.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "installer_shell/install_path_checks.h"
 #include "installer_shell/payload_metadata.h"
 #include "lib/commands/command_dispatcher.h"
+#include "lib/core/install_lock.h"
 #include "lib/storage/registry_store.h"
 #include "updater/unicode_trim.h"
 
@@ -68,17 +68,6 @@ void prepare_then_run(InstallerRunState& state, const InstallStartServices& serv
 }
 
 }  // namespace
-
-int take_install_lock(const fs::path& temp_folder) {
-  const fs::path path = temp_folder / "NoluMoxleSetup.lock";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 Result<fs::path> resolve_update_folder(const InstallerLaunchMode& mode, bool domestic,
                                        const fs::path& registry_folder) {

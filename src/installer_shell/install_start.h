@@ -14,6 +14,7 @@
 #include "installer_shell/installer_status.h"
 #include "installer_shell/launch_mode.h"
 #include "lib/core/app_paths.h"
+#include "lib/core/install_lock.h"
 
 namespace nolu::installer_shell {
 
@@ -52,10 +53,5 @@ Result<std::filesystem::path> resolve_update_folder(const InstallerLaunchMode& m
 Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunchMode& mode,
                                  const StartSilentNsisPayload& payload, const InstallStartServices& services,
                                  const framework::Responder& answer);
-
-/// The per-user lock held by a running install (a second installer of the
-/// same user answers INSTALL_ALREADY_RUNNING): its descriptor, or -1 when
-/// another process holds it.
-int take_install_lock(const std::filesystem::path& temp_folder);
 
 }  // namespace nolu::installer_shell

@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "installer_shell/executable_digest.h"
+#include "lib/storage/local_file_read.h"
 #include "installer_shell/nsis_progress.h"
 
 extern char** environ;
@@ -46,10 +48,20 @@ bool wait_until_replaceable(const fs::path& program, const InstallWorkerServices
   }
 }
 
+// The package's descriptors: its standard streams, the lock on 3 and its own image on 4, nothing else.
+constexpr int kPackageLockFd = 3;
+constexpr int kPackageImageFd = 4;
+
+struct SpawnActions {
+  posix_spawn_file_actions_t actions;
+  SpawnActions() { posix_spawn_file_actions_init(&actions); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
 // Opens the package, checks its digest on that descriptor and starts that
 // very file; a package changed on disk after extraction never runs.
 Result<pid_t> start_verified_package(const SilentInstallJob& job, const InstallWorkerServices& services) {
-  const int fd = ::open(job.installer_path.c_str(), O_RDONLY | O_NOFOLLOW);
+  const int fd = open_regular_file(job.installer_path, O_NOFOLLOW);
   if (fd < 0) return fail(system_error_text(errno));
   std::vector<std::string> lines;
   const Status verified = verify_executable_descriptor(
@@ -58,14 +70,24 @@ Result<pid_t> start_verified_package(const SilentInstallJob& job, const InstallW
     ::close(fd);
     return fail("package digest mismatch: " + (lines.empty() ? verified.error() : lines.back()));
   }
-  const std::string program = "/proc/self/fd/" + std::to_string(fd);
+  // Above the numbers they go to, so that placing one never overwrites the other.
+  const int image = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  ::close(fd);
+  if (image < 0) return fail(system_error_text(errno));
+  const int lock = job.lock_fd >= 0 ? ::fcntl(job.lock_fd, F_DUPFD_CLOEXEC, 10) : -1;
+  SpawnActions spawn;
+  if (lock >= 0) posix_spawn_file_actions_adddup2(&spawn.actions, lock, kPackageLockFd);
+  posix_spawn_file_actions_adddup2(&spawn.actions, image, kPackageImageFd);
+  posix_spawn_file_actions_addclosefrom_np(&spawn.actions, kPackageImageFd + 1);
+  const std::string program = "/proc/self/fd/" + std::to_string(kPackageImageFd);
   std::vector<std::string> arguments = package_argv(job);
   std::vector<char*> argv{const_cast<char*>(job.installer_path.c_str())};
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  ::close(fd);
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &spawn.actions, nullptr, argv.data(), environ);
+  ::close(image);
+  if (lock >= 0) ::close(lock);
   if (spawned != 0) return fail(system_error_text(spawned));
   (void)services;
   return pid;
@@ -154,7 +176,17 @@ void run_silent_install_worker(InstallerRunState& state, SilentInstallJob job,
     return fail("INSTALL_PROCESS_FAILED");
   };
 
-  const Status result = run();
+  // A fault anywhere in the run ends it as failed: the flag is freed and the window may close.
+  Status result = ok_status();
+  try {
+    result = run();
+  } catch (const std::exception& fault) {
+    services.debug_log(std::string("install worker failed: ") + fault.what());
+    result = fail("INSTALL_PROCESS_FAILED");
+  } catch (...) {
+    services.debug_log("install worker failed: unknown exception");
+    result = fail("INSTALL_PROCESS_FAILED");
+  }
   std::error_code ignored;
   fs::remove(job.installer_path, ignored);
   fs::remove(job.progress_path, ignored);

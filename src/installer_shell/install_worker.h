@@ -23,6 +23,8 @@ struct SilentInstallJob {
   std::string expected_main_binary_sha256;
   /// The digest the package must have when it is started.
   std::string package_sha256;
+  /// The install lock the shell holds: passed on to the package, which holds it too.
+  int lock_fd = -1;
   std::string locale;
   std::string desktop_shortcut_flag = "1";
   std::string start_menu_shortcut_flag = "1";

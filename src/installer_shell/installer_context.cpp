@@ -1,9 +1,8 @@
 #include "installer_shell/installer_context.h"
 
-#include <cstdlib>
 #include <stdexcept>
-#include <string_view>
 
+#include "build_kind/test_hook.h"
 #include "installer_embedded_assets.h"
 #include "installer_generated_context.h"
 
@@ -11,8 +10,7 @@ namespace nolu::installer_shell {
 
 framework::AppContext build_installer_context() {
   // Test hook: NOLU_TEST_FORCE_CONTEXT_FAILURE=1 makes building throw, as a broken generated context would.
-  if (const char* force = std::getenv("NOLU_TEST_FORCE_CONTEXT_FAILURE");
-      force != nullptr && std::string_view(force) == "1") {
+  if (test_hook("NOLU_TEST_FORCE_CONTEXT_FAILURE") == "1") {
     throw std::logic_error("context failure forced by NOLU_TEST_FORCE_CONTEXT_FAILURE");
   }
   return generated::installer::generated_context(generated::installer::embedded_assets());

@@ -63,6 +63,8 @@ void run_worker(const fw::AppHandle& app, SilentInstallJob job, int lock) {
     return save_app_ui_locale(identifier, locale, process_environment());
   };
   services.release = [lock] { ::close(lock); };
+  // The package holds the lock too: a second installer cannot start beside it should this shell end.
+  job.lock_fd = lock;
   run_silent_install_worker(*state, std::move(job), services);
 }
 

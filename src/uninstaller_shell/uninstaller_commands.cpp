@@ -1,7 +1,9 @@
 #include "uninstaller_shell/uninstaller_commands.h"
 
+#include <exception>
 #include <utility>
 
+#include "lib/commands/command_dispatcher.h"
 #include "lib/core/small_services.h"
 #include "uninstaller_shell/removal.h"
 
@@ -42,7 +44,15 @@ const strict_json::RecordSpec<StartUninstallPayload>& record_spec(strict_json::T
 void run_uninstall_worker(UninstallerState& state, const UninstallerCommandServices& services,
                           bool delete_user_data) {
   emit_uninstaller_status(state, services.emit, "uninstalling", 35, "正在移除安装文件");
-  const Status removed = services.remove_installation(state.install_dir, delete_user_data);
+  // A fault in the removal ends it as failed, so that the window can be closed again.
+  Status removed = ok_status();
+  try {
+    removed = services.remove_installation(state.install_dir, delete_user_data);
+  } catch (const std::exception& fault) {
+    removed = fail(handler_failed_error("start_silent_nsis_uninstall", fault.what()));
+  } catch (...) {
+    removed = fail(handler_failed_error("start_silent_nsis_uninstall", "unknown exception"));
+  }
   if (removed) {
     emit_uninstaller_status(state, services.emit, "completed", 100, "卸载完成");
   } else {

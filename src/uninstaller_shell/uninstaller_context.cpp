@@ -1,9 +1,8 @@
 #include "uninstaller_shell/uninstaller_context.h"
 
-#include <cstdlib>
 #include <stdexcept>
-#include <string_view>
 
+#include "build_kind/test_hook.h"
 #include "uninstaller_embedded_assets.h"
 #include "uninstaller_generated_context.h"
 
@@ -11,8 +10,7 @@ namespace nolu::uninstaller_shell {
 
 framework::AppContext build_uninstaller_context() {
   // Test hook: NOLU_TEST_FORCE_CONTEXT_FAILURE=1 makes building throw, as a broken generated context would.
-  if (const char* force = std::getenv("NOLU_TEST_FORCE_CONTEXT_FAILURE");
-      force != nullptr && std::string_view(force) == "1") {
+  if (test_hook("NOLU_TEST_FORCE_CONTEXT_FAILURE") == "1") {
     throw std::logic_error("context failure forced by NOLU_TEST_FORCE_CONTEXT_FAILURE");
   }
   return generated::uninstaller::generated_context(generated::uninstaller::embedded_assets());

@@ -4,13 +4,17 @@
 # downloaded with progress and installed, the installer is started with the
 # update's command line from a private folder, and the program ends with 0.
 # Refused packages (tampered, bound to another release, cut off, an ELF that
-# cannot run) start nothing and leave the program running; a retry with a
-# good package installs. Before the installer starts, the update is tracked
-# at the collector and the pet page, logged in, closes its room connection
-# (the quit's exit sequence). A full disk and game mode: forced_update_limits.
+# cannot run) start nothing and leave the program running; a package host
+# that never answers fails the download at its stall limit (shortened to 3 s
+# here) with the retry button back; three failed installs of a 160 MiB
+# package leave no copy of it behind; a retry with a good package installs.
+# Before the installer starts, the update is tracked at the collector and the
+# pet page, logged in, closes its room connection (the quit's exit sequence).
+# A full disk and game mode: forced_update_limits.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 source "$(dirname "$0")/update_lib.sh"
+export NOLU_TEST_UPDATE_STALL_MS=3000
 
 # The test installer with 12 MiB of padding: a drip-fed download of many chunks that lasts seconds.
 pad=$((12 * 1024 * 1024))
@@ -86,6 +90,49 @@ control update-package '{"mode":"drip"}'
 printf '\177ELF not a program' >"$NOLU_E2E_OUT/broken-elf"
 publish "$NOLU_E2E_OUT/broken-elf"
 refused "an ELF that cannot run" "Exec format error"
+
+# attempt_by_page EXPECTED-TEXT-PART: the update page's button, until main has
+# reported the attempt failed; the page shows the failure and its button again.
+failures_logged() { program_log | grep -c 'event=install_failed' || true; }
+attempt_by_page() {
+  local before i text
+  before=$(failures_logged)
+  js '#/update' "document.querySelector('.app-update__primary').click(); true" >/dev/null
+  for ((i = 0; i < 300; i++)); do [ "$(failures_logged)" -gt "$before" ] && break; sleep 0.2; done
+  [ "$i" -lt 300 ] || fail "no failed attempt within 60 s of the click"
+  for ((i = 0; i < 50; i++)); do
+    [ "$(js '#/update' "document.querySelector('.app-update__panel')?.dataset.phase")" = '"failed"' ] && break
+    sleep 0.1
+  done
+  text=$(js '#/update' "document.querySelector('.app-update__status')?.innerText")
+  case "$text" in *"$1"*) ;; *) fail "the page after the failed attempt: $text" ;; esac
+  expect "the retry button is back" "$(js '#/update' "!!document.querySelector('.app-update__primary')")" true
+  kill -0 "$last_pid" || fail "the program ended after a failed attempt"
+}
+
+# ---- a package host that takes the request and never answers ----
+control update-package '{"mode":"silent"}'
+publish "$installer" "$pad"
+start_ms=$(($(date +%s%N) / 1000000))
+attempt_by_page "no data for 3 s"
+echo "ok: a silent package host failed the download $(($(date +%s%N) / 1000000 - start_ms)) ms after the click"
+control update-package '{"mode":"drip"}'
+
+# ---- failed installs keep no copy of the package ----
+private_kib() { awk '/^Private_Dirty:/ {print $2}' "/proc/$last_pid/smaps_rollup"; }
+big=$((160 * 1024 * 1024))
+control update-package '{"mode":"ok"}'
+publish "$NOLU_E2E_OUT/broken-elf" "$big"
+before_kib=$(private_kib)
+for attempt in 1 2 3; do
+  attempt_by_page "Exec format error"
+  echo "private memory after failed install $attempt: +$(($(private_kib) - before_kib)) KiB"
+done
+grown_kib=$(($(private_kib) - before_kib))
+[ "$grown_kib" -lt $((2 * big / 1024)) ] ||
+  fail "three failed installs of a 160 MiB package grew the program by $grown_kib KiB"
+echo "ok: three failed installs of a 160 MiB package grew the program by $grown_kib KiB"
+control update-package '{"mode":"drip"}'
 
 # The retry with the good package, by the update page's own button: main downloads and installs.
 publish "$installer" "$pad"

@@ -24,12 +24,12 @@ TEST(ReplaceFile, ReplacesALinkInsteadOfFollowingIt) {
   EXPECT_EQ(temp_leftovers(temp.path), 0);
 }
 
-TEST(PutMainProgram, ReplacesTheOldProgramOrLeavesItWhole) {
+TEST(ReplaceFile, ReplacesTheOldProgramOrLeavesItWhole) {
   TempFolder temp;
   write_text(temp.path / "NoluMoxle.exe", "old");
   FolderFd folder(::open(temp.path.c_str(), O_RDONLY | O_DIRECTORY));
 
-  ASSERT_TRUE(put_main_program(folder.fd, "NoluMoxle.exe", "new").ok());
+  ASSERT_TRUE(replace_file(folder.fd, "NoluMoxle.exe", "new", 0755).ok());
   EXPECT_EQ(file_text(temp.path / "NoluMoxle.exe"), "new");
   EXPECT_EQ(fs::status(temp.path / "NoluMoxle.exe").permissions() & fs::perms::owner_exec,
             fs::perms::owner_exec);
@@ -40,9 +40,29 @@ TEST(PutMainProgram, ReplacesTheOldProgramOrLeavesItWhole) {
   fs::remove(temp.path / "NoluMoxle.exe");
   fs::create_directory(temp.path / "NoluMoxle.exe");
   write_text(temp.path / "NoluMoxle.exe" / "inside", "x");
-  EXPECT_FALSE(put_main_program(folder.fd, "NoluMoxle.exe", "newer").ok());
+  EXPECT_FALSE(replace_file(folder.fd, "NoluMoxle.exe", "newer", 0755).ok());
   EXPECT_EQ(file_text(temp.path / "NoluMoxle.exe" / "inside"), "x");
   EXPECT_EQ(temp_leftovers(temp.path), 0);
+}
+
+TEST(SweepTempFiles, RemovesOnlyTheUsersOwnLeftoversOfThePattern) {
+  TempFolder temp;
+  for (const char* name : {".nolu-install-a1B2c3.tmp", ".nolu-install-zzzzzz.tmp"}) write_text(temp.path / name, "x");
+  for (const char* name : {".nolu-install-short.tmp", ".nolu-install-a1B2c3.tmp.keep", "NoluMoxle.exe"})
+    write_text(temp.path / name, "kept");
+  fs::create_directory(temp.path / ".nolu-install-folder.tmp");
+  fs::create_symlink("/etc/passwd", temp.path / ".nolu-install-linked.tmp");
+  FolderFd folder(::open(temp.path.c_str(), O_RDONLY | O_DIRECTORY));
+
+  sweep_temp_files(folder.fd, ::getuid() + 1);
+  EXPECT_TRUE(fs::exists(temp.path / ".nolu-install-a1B2c3.tmp")) << "another user's file is not touched";
+  sweep_temp_files(folder.fd, ::getuid());
+  EXPECT_FALSE(fs::exists(temp.path / ".nolu-install-a1B2c3.tmp"));
+  EXPECT_FALSE(fs::exists(temp.path / ".nolu-install-zzzzzz.tmp"));
+  for (const char* name : {".nolu-install-short.tmp", ".nolu-install-a1B2c3.tmp.keep", "NoluMoxle.exe"})
+    EXPECT_EQ(file_text(temp.path / name), "kept") << name;
+  EXPECT_TRUE(fs::is_directory(temp.path / ".nolu-install-folder.tmp"));
+  EXPECT_TRUE(fs::is_symlink(temp.path / ".nolu-install-linked.tmp"));
 }
 
 TEST(WriteProgressLine, HoldsOnlyTheLatestLine) {

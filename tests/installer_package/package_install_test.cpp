@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "desktop_entry.h"
 #include "installer_package/package_test_folder.h"
@@ -24,7 +28,8 @@ class PackageInstall : public ::testing::Test {
                        .local_app_data = temp.path / "data",
                        .user_profile = temp.path / "home",
                        .version = "1.0.4",
-                       .runtime_present = [] { return true; }};
+                       .runtime_present = [] { return true; },
+                       .uid = ::getuid()};
 
   PackageOptions options(std::vector<std::string> extra = {}) {
     std::vector<std::string> arguments{"/S", "/PROGRESSFILE=" + progress.string()};
@@ -123,19 +128,104 @@ TEST_F(PackageInstall, StartsTheProgramOnlyAfterASuccessWithR) {
   EXPECT_EQ(started.size(), 1u) << "a stopped install starts nothing";
 }
 
-TEST_F(PackageInstall, Answers73AndWritesNoValuesWhenAProgramCannotBePutInPlace) {
-  fs::create_directories(folder / "NoluMoxle.exe");
-  write_text(folder / "NoluMoxle.exe" / "user file", "kept");
-  EXPECT_EQ(run_package(options(), kPayload, system), kExitReplaceFailed);
-  EXPECT_EQ(file_text(folder / "NoluMoxle.exe" / "user file"), "kept");
-  EXPECT_EQ(temp_leftovers(folder), 0);
-  EXPECT_FALSE(value(uninstall_key(), "DisplayName"));
+TEST_F(PackageInstall, Answers73AndWritesNoValuesWhenAnyOfItsFilesCannotBePutInPlace) {
+  // The uninstaller's relaunch needs the two tools as much as the programs.
+  for (const char* name : {"NoluMoxle.exe", "uninstall.exe", "reg", "schtasks"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(folder);
+    fs::create_directories(folder / name);
+    write_text(folder / name / "user file", "kept");
+    EXPECT_EQ(run_package(options(), kPayload, system), kExitReplaceFailed);
+    EXPECT_EQ(file_text(folder / name / "user file"), "kept");
+    EXPECT_EQ(temp_leftovers(folder), 0);
+    EXPECT_FALSE(value(uninstall_key(), "DisplayName"));
+  }
+}
 
-  fs::remove_all(folder / "NoluMoxle.exe");
-  fs::create_directories(folder / "uninstall.exe" / "x");
+TEST_F(PackageInstall, RefusesFoldersOthersCanWriteOrNamesWithControlCharacters) {
+  const fs::path shared = temp.path / "shared";
+  fs::create_directories(shared);
+  const struct {
+    fs::path folder;
+    mode_t shared_mode;
+    mode_t folder_mode;
+  } refused[] = {
+      {temp.path / "line\nbreak", 0755, 0755},
+      {temp.path / "tab\tname", 0755, 0755},
+      {shared / "apps", 0755, 0777},   // others may write into the folder
+      {shared / "apps", 0755, 01777},  // a sticky shared folder: others may still add `reg`
+      {shared / "apps", 0777, 0755},   // others may rename the folder away and put theirs there
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.folder.string() + " " + std::to_string(c.folder_mode));
+    ASSERT_EQ(::chmod(shared.c_str(), c.shared_mode), 0);
+    fs::create_directories(c.folder.parent_path());
+    if (c.folder.parent_path() == shared) {
+      fs::create_directories(c.folder);
+      ASSERT_EQ(::chmod(c.folder.c_str(), c.folder_mode), 0);
+    }
+    auto parsed = parse_package_options({"/S", "/D=" + c.folder.string()});
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(run_package(parsed.value(), kPayload, system), kExitStopped);
+    EXPECT_FALSE(fs::exists(c.folder / "NoluMoxle.exe"));
+    EXPECT_FALSE(value(uninstall_key(), "DisplayName"));
+    fs::remove_all(shared / "apps");
+  }
+  // A sticky shared folder above it is fine when the install folder is the user's alone.
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  auto parsed = parse_package_options({"/S", "/D=" + (shared / "apps").string()});
+  EXPECT_EQ(run_package(parsed.value(), kPayload, system), kExitInstalled);
+  EXPECT_EQ(file_text(shared / "apps" / "reg"), "reg-tool");
+}
+
+TEST_F(PackageInstall, ReplacesNothingThatBelongsToAnotherUser) {
+  if (::getuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  fs::create_directories(folder);
+  write_text(folder / "schtasks", "someone else's");
+  ASSERT_EQ(::chown((folder / "schtasks").c_str(), 65534, 65534), 0);
   EXPECT_EQ(run_package(options(), kPayload, system), kExitReplaceFailed);
+  EXPECT_EQ(file_text(folder / "schtasks"), "someone else's");
+  EXPECT_FALSE(fs::exists(folder / "NoluMoxle.exe"));
+}
+
+TEST_F(PackageInstall, StopsWhileAnotherInstallHoldsTheLock) {
+  bool held = false;
+  system.hold_install_lock = [&] { return held; };
+  EXPECT_EQ(run_package(options(), kPayload, system), kExitStopped);
+  EXPECT_FALSE(fs::exists(folder / "NoluMoxle.exe"));
+  held = true;
+  EXPECT_EQ(run_package(options(), kPayload, system), kExitInstalled);
+}
+
+TEST_F(PackageInstall, ClearsTheTemporaryFilesAKilledRunLeftInItsFolder) {
+  fs::create_directories(folder);
+  write_text(folder / ".nolu-install-Ab12Cd.tmp", "half a program");
+  EXPECT_EQ(run_package(options(), kPayload, system), kExitInstalled);
   EXPECT_EQ(temp_leftovers(folder), 0);
-  EXPECT_FALSE(value(uninstall_key(), "DisplayName"));
+}
+
+// Ends the package run at its Nth rename, for every N until a run completes:
+// whenever it was killed, a program is in place, the old one or the new one.
+TEST_F(PackageInstall, AKilledRunAlwaysLeavesAProgramInPlace) {
+  if (std::system("strace -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "no strace, or no right to trace";
+  fs::create_directories(folder);
+  write_text(folder / "NoluMoxle.exe", "old program");
+  for (int n = 1; n < 40; ++n) {
+    SCOPED_TRACE("killed at rename " + std::to_string(n));
+    const std::string command = "strace -f -o /dev/null -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:signal=KILL:when=" +
+                                std::to_string(n) + " '" NOLU_PACKAGE_RUNNER "' '" + folder.string() +
+                                "' 'new program' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string program = file_text(folder / "NoluMoxle.exe");
+    EXPECT_TRUE(program == "old program" || program == "new program") << "the program file holds: " << program;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      EXPECT_EQ(program, "new program");
+      EXPECT_GT(n, 1) << "no rename was ever killed";
+      return;
+    }
+    write_text(folder / "NoluMoxle.exe", "old program");
+  }
+  FAIL() << "the run never completed";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,6 +63,43 @@ TEST(ExecutableDigester, FindsMarkersAtBothEndsAndTwice) {
     EXPECT_EQ(digests_in_pieces(file, {file.size() / 2}).normalised, expected) << file;
     EXPECT_NE(digests_in_pieces(file, {}).raw, expected);
   }
+}
+
+// The peak resident memory of a child that digests `size` bytes of zero pages
+// in one block (they take no memory of their own until something copies them).
+long child_peak_growth_kib(std::size_t size) {
+  int answer[2];
+  if (::pipe(answer) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const auto peak = [] {
+      std::ifstream status("/proc/self/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+      return 0L;
+    };
+    void* block = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    const long before = peak();
+    ExecutableDigester digester;
+    digester.update(std::string_view(static_cast<const char*>(block), size));
+    (void)digester.finish();
+    const long grown = peak() - before;
+    (void)!::write(answer[1], &grown, sizeof grown);
+    ::_exit(0);
+  }
+  long grown = -1;
+  ::close(answer[1]);
+  (void)!::read(answer[0], &grown, sizeof grown);
+  ::close(answer[0]);
+  ::waitpid(pid, nullptr, 0);
+  return grown;
+}
+
+TEST(ExecutableDigester, TakesALargeBlockWhereItLies) {
+  const std::size_t size = std::size_t{256} << 20;
+  const long grown = child_peak_growth_kib(size);
+  ASSERT_GE(grown, 0);
+  EXPECT_LT(grown, 16 * 1024) << "digesting a 256 MiB block grew the process by " << grown << " KiB";
 }
 
 TEST(ExecutableDigester, LeavesFilesWithoutTheShippedMarkerAlone) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,10 @@ TEST(ValidateInstallPath, RefusesTextsInTheOrderOfTheChecks) {
       {"\0"s, "INSTALL_PATH_INVALID"},
       {"/opt/a\"b", "INSTALL_PATH_UNSUPPORTED_CHARACTERS"},
       {"/opt/a\0b"s, "INSTALL_PATH_UNSUPPORTED_CHARACTERS"},
+      {"/opt/line\nbreak", "INSTALL_PATH_UNSUPPORTED_CHARACTERS"},
+      {"/opt/Nolu\tMoxle", "INSTALL_PATH_UNSUPPORTED_CHARACTERS"},
+      {"/opt/escape\x1b[0m", "INSTALL_PATH_UNSUPPORTED_CHARACTERS"},
+      {"/opt/del\x7f", "INSTALL_PATH_UNSUPPORTED_CHARACTERS"},
       {"/opt/a/../b", "INSTALL_PATH_PARENT_REFERENCE"},
       {"/opt/a/..", "INSTALL_PATH_PARENT_REFERENCE"},
       {"/", "INSTALL_PATH_ROOT"},
@@ -47,6 +52,39 @@ TEST(ValidateInstallPath, RefusesTextsInTheOrderOfTheChecks) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(outcome(validate_install_path(c.text)), c.expected) << '"' << c.text << '"';
+}
+
+TEST(ValidateInstallPath, RefusesFoldersOtherUsersCanWrite) {
+  TempRoot root;
+  const struct {
+    const char* path;
+    mode_t parent_mode;
+    mode_t folder_mode;
+    const char* expected;
+  } cases[] = {
+      {"shared/apps", 0755, 0755, "ok"},
+      {"shared/apps", 0755, 0777, "INSTALL_PATH_INVALID"},   // anyone may add `reg` to it
+      {"shared/apps", 0755, 01777, "INSTALL_PATH_INVALID"},  // sticky, but still open to new entries
+      {"shared/apps", 0777, 0755, "INSTALL_PATH_INVALID"},   // the folder itself may be swapped
+      {"shared/apps", 01777, 0755, "ok"},                     // like a folder of one's own in /tmp
+      {"shared/new", 01777, 0, "ok"},                         // not there yet: made by the install
+      {"shared", 0777, 0, "INSTALL_PATH_INVALID"},            // the install folder is the shared one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.parent_mode) + " " + std::to_string(c.folder_mode));
+    fs::create_directories(root.path / "shared");
+    if (c.folder_mode != 0) {
+      fs::create_directories(root.path / c.path);
+      ASSERT_EQ(::chmod((root.path / c.path).c_str(), c.folder_mode), 0);
+    }
+    ASSERT_EQ(::chmod((root.path / "shared").c_str(), c.parent_mode), 0);
+    EXPECT_EQ(outcome(validate_install_path((root.path / c.path).string())), c.expected);
+    // Through a link the folder it leads to is judged.
+    fs::create_directory_symlink(root.path / c.path, root.path / "link");
+    if (c.folder_mode != 0) EXPECT_EQ(outcome(validate_install_path((root.path / "link").string())), c.expected);
+    fs::remove(root.path / "link");
+    fs::remove_all(root.path / "shared");
+  }
 }
 
 TEST(CheckInstallPathSafety, ResolvesExistingLinks) {

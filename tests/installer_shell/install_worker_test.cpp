@@ -9,13 +9,18 @@
 #include <csignal>
 #include <thread>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "installer_shell/executable_digest.h"
+#include "lib/core/install_lock.h"
 
 namespace nolu::installer_shell {
 namespace {
@@ -198,6 +203,55 @@ TEST_F(InstallWorker, GivesUpWhileTheProgramFileIsInUse) {
     busy |= line.starts_with("target executable is not replaceable at ") &&
             line.find("(os error 26)") != std::string::npos;
   EXPECT_TRUE(busy) << "ETXTBSY names the program in use";
+}
+
+TEST_F(InstallWorker, AFifoInPlaceOfTheProgramFailsVerificationAtOnce) {
+  // Nothing ever writes into the FIFO: a verification that opened it would wait for ever.
+  SilentInstallJob job = job_for(find_dir() + "mkdir -p \"$DIR\" && mkfifo \"$DIR/NoluMoxle.exe\"\nexit 0\n");
+  run_silent_install_worker(state, job, services());
+  EXPECT_EQ(emitted.back().message, "INSTALL_FILE_REPLACE_FAILED");
+  EXPECT_FALSE(state.running);
+}
+
+TEST_F(InstallWorker, StartsThePackageWithItsStreamsImageAndTheLockOnly) {
+  // A descriptor of the shell without close-on-exec, as the web engine's may be.
+  const int leaked = ::open((root / "leaked").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(leaked, 0);
+  const fs::path lock_folder = root / "lock";
+  fs::create_directory(lock_folder);
+  const int lock = take_install_lock(lock_folder);
+  ASSERT_GE(lock, 0);
+  SilentInstallJob job = job_for(find_dir() + put_program() +
+                                 "for fd in /proc/$$/fd/*; do echo \"${fd##*/} $(readlink \"$fd\")\"; done > \"" +
+                                 (root / "fds").string() + "\"\nexit 0\n");
+  job.lock_fd = lock;
+  const std::string image = job.installer_path.string();
+  run_silent_install_worker(state, job, services());
+  ::close(leaked);
+  EXPECT_EQ(emitted.back().phase, "completed");
+
+  std::ifstream listing(root / "fds");
+  std::map<int, std::string> open;
+  for (std::string line; std::getline(listing, line);) {
+    const auto blank = line.find(' ');
+    open[std::stoi(line.substr(0, blank))] = line.substr(blank + 1);
+  }
+  EXPECT_EQ(open[3], (lock_folder / "NoluMoxleSetup.lock").string());
+  EXPECT_EQ(open[4], image);
+  // Beyond these only what the script's own shell opens (its script again, pipes of its commands).
+  for (const auto& [fd, target] : open)
+    EXPECT_NE(target, (root / "leaked").string()) << "the shell's descriptor " << fd << " reached the package";
+  ::close(lock);
+}
+
+TEST_F(InstallWorker, AFaultEndsTheRunAsFailed) {
+  InstallWorkerServices faulty = services();
+  faulty.request_app_exit = [](const fs::path&) -> Status { throw std::runtime_error("the scan broke"); };
+  run_silent_install_worker(state, job_for("exit 0\n"), faulty);
+  EXPECT_EQ(emitted.back().phase, "failed");
+  EXPECT_EQ(emitted.back().message, "INSTALL_PROCESS_FAILED");
+  EXPECT_FALSE(state.running);
+  EXPECT_TRUE(logged("install worker failed: the scan broke"));
 }
 
 TEST(PackageArgv, PassesOneSwitchPerArgumentWithTheFolderLast) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "lib/commands/fake_command_context.h"
 #include "uninstaller_shell/removal.h"
 
@@ -52,6 +54,7 @@ class UninstallerCommands : public ::testing::Test {
     };
     s.remove_installation = [this](const fs::path& folder, bool erase) -> Status {
       removals.emplace_back(folder, erase);
+      if (removal_throws) throw std::runtime_error("the disk went away");
       if (removal_error) return Error{*removal_error};
       return ok_status();
     };
@@ -95,6 +98,7 @@ class UninstallerCommands : public ::testing::Test {
   std::shared_ptr<UninstallerState> state;
   std::vector<int> running;
   std::optional<std::string> scan_error, exit_error, removal_error;
+  bool removal_throws = false;
   std::vector<std::pair<fs::path, bool>> removals;
   std::vector<std::function<void()>> threads;
   std::vector<Emitted> emitted;
@@ -138,6 +142,16 @@ TEST_F(UninstallerCommands, AFailedRemovalStoresTheBareTextAndLogsIt) {
   EXPECT_EQ(status.value, json({{"message", "无法删除 /x：busy"}, {"percent", 0}, {"phase", "failed"}}));
   EXPECT_EQ(logged, std::vector<std::string>{"uninstall failed: 无法删除 /x：busy"});
   EXPECT_FALSE(state->busy.load());
+}
+
+TEST_F(UninstallerCommands, AFaultInTheRemovalEndsItAsFailed) {
+  removal_throws = true;
+  ASSERT_TRUE(start().ok);
+  threads[0]();
+  const Answer status = call("get_silent_nsis_uninstall_status");
+  EXPECT_EQ(status.value["phase"], "failed");
+  EXPECT_NE(status.value["message"].get<std::string>().find("the disk went away"), std::string::npos);
+  EXPECT_FALSE(state->busy.load()) << "the window may close again";
 }
 
 TEST_F(UninstallerCommands, StartRefusesInOrderAndLeavesStateUntouched) {

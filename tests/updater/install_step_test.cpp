@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "updater/install_command.h"
 #include "updater/package_staging.h"
 
 namespace nolu::updater {
@@ -181,6 +183,55 @@ TEST_F(InstallStep, AZipWithoutAnInstallerOrWithAnMsiIsRefused) {
   EXPECT_TRUE(steps_.empty());
 }
 
+TEST_F(InstallStep, AZipStartsItsInstallerWhateverTheListingOrder) {
+  // The file system lists the unpacked folder in an order of its own: with
+  // several packages beside the installer, one of them usually comes first.
+  const std::vector<std::vector<std::pair<std::string, std::string>>> archives = {
+      {{"NoluMoxleSetup.exe", "ELF"}, {"a.msi", "m"}, {"setup.msi", "m"}, {"z.msi", "m"}, {"0.msi", "m"}},
+      {{"a.msi", "m"}, {"setup.msi", "m"}, {"z.msi", "m"}, {"0.msi", "m"}, {"NoluMoxleSetup.exe", "ELF"}},
+      {{"b.exe", "second"}, {"a.exe", "ELF"}, {"c.msi", "m"}},
+      {{"a.exe", "ELF"}, {"c.msi", "m"}, {"b.exe", "second"}},
+  };
+  for (const auto& entries : archives) {
+    SCOPED_TRACE(entries.front().first);
+    steps_.clear();
+    ASSERT_TRUE(install_update(update_, zip_of(entries), environment_));
+    EXPECT_EQ(std::string(started_bytes_.begin(), started_bytes_.end()), "ELF");
+  }
+}
+
+TEST_F(InstallStep, AZipBeyondItsLimitsIsRefusedBeforeAnythingIsWritten) {
+  const ZipLimits small{.max_entries = 3, .max_bytes = 10};
+  const struct {
+    std::vector<std::pair<std::string, std::string>> entries;
+    bool refused;
+  } cases[] = {
+      {{{"a.exe", "12345"}, {"b", "12345"}}, false},
+      {{{"a.exe", "1"}, {"b", "2"}, {"c", "3"}}, false},
+      {{{"a.exe", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, true},
+      {{{"a.exe", "12345678901"}}, true},
+      {{{"a.exe", "123456"}, {"b", "123456"}}, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = dir_ / "unpacked";
+    fs::create_directory(folder);
+    auto unpacked = extract_zip_package_within(zip_of(c.entries), folder, small);
+    EXPECT_EQ(!unpacked, c.refused) << c.entries.size() << " entries";
+    if (c.refused) {
+      EXPECT_EQ(unpacked.error().kind, UpdaterErrorKind::Archive);
+      EXPECT_TRUE(everything_in(folder).empty());
+    }
+    fs::remove_all(folder);
+  }
+  // The real limit on the number of entries.
+  std::vector<std::pair<std::string, std::string>> many{{"setup.exe", "ELF"}};
+  for (int i = 0; i < 4096; ++i) many.emplace_back("f" + std::to_string(i), "");
+  auto installed = install_update(update_, zip_of(many), environment_);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().kind, UpdaterErrorKind::Archive);
+  EXPECT_TRUE(steps_.empty());
+}
+
 TEST_F(InstallStep, ZipEntriesThatCouldLeaveTheFolderRefuseTheWholeArchive) {
   const std::vector<std::vector<std::pair<std::string, std::string>>> archives = {
       {{"setup.exe", "x"}, {"../x", "escaped"}},
@@ -245,6 +296,54 @@ TEST_F(InstallStep, TheStagingFolderIsNewEachTimeAndALinkIsNeverFollowed) {
   struct stat info {};
   ASSERT_EQ(::lstat(made.value().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
+TEST_F(InstallStep, StagingLeavesATemporaryFolderThatRefusesProgramsForTheRuntimeOrDataFolder) {
+  const StagingPlaces places{(dir_ / "tmp").string(), (dir_ / "run").string(), (dir_ / "data").string()};
+  const std::string user = "NoluMoxleInstaller-" + std::to_string(::getuid());
+  const struct {
+    std::vector<std::string> refusing;
+    std::optional<std::string> chosen;
+  } cases[] = {
+      {{}, "tmp"},
+      {{"tmp"}, "run"},
+      {{"tmp", "run"}, "data"},
+      {{"tmp", "run", "data"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto runs = [&](const fs::path& folder) {
+      return std::find(c.refusing.begin(), c.refusing.end(), folder.parent_path().filename().string()) ==
+             c.refusing.end();
+    };
+    auto folder = installer_staging_folder(places, ::getuid(), runs);
+    if (!c.chosen) {
+      ASSERT_FALSE(folder);
+      EXPECT_EQ(folder.error().kind, UpdaterErrorKind::Io);
+      continue;
+    }
+    ASSERT_TRUE(folder) << format_updater_error(folder.error());
+    EXPECT_EQ(folder.value(), dir_ / *c.chosen / user);
+  }
+}
+
+TEST_F(InstallStep, WithTheTemporaryFolderMountedNoexecTheInstallerStillStarts) {
+  const fs::path tmp = dir_ / "noexec";
+  fs::create_directory(tmp);
+  if (std::system(("mount -t tmpfs -o noexec,size=4m tmpfs '" + tmp.string() + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no rights to mount a tmpfs";
+  EXPECT_FALSE(folder_runs_programs(tmp));
+  EXPECT_TRUE(folder_runs_programs(dir_));
+  const StagingPlaces places{tmp.string(), (dir_ / "run").string(), std::nullopt};
+  environment_.staging_base = [&] { return installer_staging_folder(places, ::getuid()); };
+  environment_.start = spawn_detached;
+  // A real program as the package: it starts only from a folder that lets programs run.
+  auto installed = install_update(update_, read_bytes("/bin/true"), environment_);
+  bool staged_in_tmp = false;
+  for (const auto& entry : fs::recursive_directory_iterator(tmp)) staged_in_tmp |= entry.is_regular_file();
+  std::system(("umount '" + tmp.string() + "'").c_str());
+  ASSERT_TRUE(installed) << format_updater_error(installed.error());
+  EXPECT_EQ(steps_, (std::vector<std::string>{"hook", "exit"}));
+  EXPECT_FALSE(staged_in_tmp);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the build's test keys: the stand-in's certificate comes from the build's
 // test CA, and it signs its releases with the build's update key.
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,8 +13,11 @@
 #include "fake_http.h"
 #include "standin_process.h"
 #include "updater/build_trust.h"
+#include "updater/package_download.h"
 #include "updater/signature.h"
 #include "updater/update_check.h"
+
+using namespace std::chrono_literals;
 
 namespace nolu::updater {
 namespace {
@@ -243,6 +247,104 @@ TEST_F(HttpsCheck, a_proxy_of_the_environment_is_not_used) {
   auto result = check();
   for (const char* name : {"https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) unsetenv(name);
   EXPECT_TRUE(result.ok()) << format_updater_error(result.error());
+}
+
+
+// The package stream against the stand-in: a host that takes the request and
+// never answers, redirect chains that reach https, limits too long for libcurl.
+constexpr std::uint64_t kHugeMillis[] = {std::uint64_t{1} << 63, UINT64_MAX};
+
+PackageStreamRequest stream_request_for(const std::string& address) {
+  PackageStreamRequest request;
+  request.url = url(address);
+  request.extra_ca_pem = std::string(build_trusted_certificates());
+  return request;
+}
+
+struct Received {
+  PackageStreamOutcome outcome;
+  std::string body;
+  Clock::duration took{};
+};
+
+Received stream(const PackageStreamRequest& request) {
+  Received received;
+  const Clock::time_point start = Clock::now();
+  received.outcome = curl_package_stream(
+      request, [](const PackageStreamHead& head) { return head.status == 200; },
+      [&](std::string_view chunk) {
+        received.body.append(chunk);
+        return true;
+      });
+  received.took = Clock::now() - start;
+  return received;
+}
+
+TEST_F(HttpsCheck, a_server_that_never_answers_ends_the_download_at_the_stall_limit_and_a_retry_works) {
+  publish({{"version", "1.0.5"}, {"package", "package bytes"}});
+  const std::string package = standin().tls_origin() + "/update/packages/1.0.5";
+  std::vector<std::optional<Duration>> limits = {std::nullopt, Duration::from_millis(600'000)};
+  for (std::uint64_t huge : kHugeMillis) limits.push_back(Duration::from_millis(huge));
+  for (const auto& limit : limits) {
+    SCOPED_TRACE(limit ? std::to_string(limit->seconds) + " s" : "no limit of the call");
+    standin().control("update-package", {{"mode", "silent"}});
+    PackageStreamRequest silent = stream_request_for(package);
+    silent.client.timeout = limit;
+    silent.stall_limit = 1000ms;
+    const Received ended = stream(silent);
+    EXPECT_FALSE(ended.outcome.head_arrived);
+    ASSERT_TRUE(ended.outcome.error);
+    EXPECT_EQ(*ended.outcome.error,
+              "error sending request for url (" + package + "): operation timed out: no data for 1 s");
+    EXPECT_GE(ended.took, 1000ms);
+    EXPECT_LT(ended.took, 10s);
+
+    standin().control("update-package", {{"mode", "drip"}});
+    const Received retried = stream(silent);
+    EXPECT_FALSE(retried.outcome.error) << retried.outcome.error.value_or("");
+    EXPECT_EQ(retried.body, "package bytes");
+  }
+}
+
+TEST_F(HttpsCheck, a_chain_that_reached_https_never_goes_back_to_plain_http) {
+  publish({{"version", "1.0.5"}});
+  const std::string start = standin().origin() + "/update/to-tls";
+  PackageStreamRequest chain = stream_request_for(start);
+  chain.allow_plain_http = true;
+
+  const Received up = stream(chain);
+  EXPECT_FALSE(up.outcome.error) << up.outcome.error.value_or("");
+  EXPECT_NE(up.body.find("\"version\":\"1.0.5\""), std::string::npos) << up.body;
+
+  standin().control("update-manifest", {{"mode", "redirect-http"}});
+  const Received back = stream(chain);
+  EXPECT_FALSE(back.outcome.head_arrived);
+  ASSERT_TRUE(back.outcome.error);
+  EXPECT_EQ(*back.outcome.error, "error sending request for url (" + start + "): redirect to " +
+                                     standin().origin() + "/update/latest.json refused: it leaves https");
+  EXPECT_EQ(back.body, "");
+}
+
+TEST_F(HttpsCheck, a_check_with_a_time_limit_beyond_the_millisecond_count_still_checks) {
+  publish({{"version", "1.0.5"}});
+  for (std::uint64_t huge : kHugeMillis) {
+    SCOPED_TRACE(huge);
+    Updater updater = test_updater({standin().manifest_url()});
+    updater.timeout = Duration::from_millis(huge);
+    auto found = check(updater);
+    ASSERT_TRUE(found.ok()) << format_updater_error(found.error());
+    ASSERT_TRUE(found.value());
+    EXPECT_EQ(found.value()->version, "1.0.5");
+  }
+}
+
+TEST(TimeLimits, are_whole_milliseconds_cut_at_the_longest_limit) {
+  EXPECT_EQ(limit_millis(Duration{}), 0u);
+  EXPECT_EQ(limit_millis(Duration::from_millis(1500)), 1500u);
+  EXPECT_EQ(limit_millis(Duration{0, 1}), 1u);
+  EXPECT_EQ(limit_millis(Duration::from_millis(kMaxLimitMillis)), kMaxLimitMillis);
+  for (std::uint64_t huge : kHugeMillis) EXPECT_EQ(limit_millis(Duration::from_millis(huge)), kMaxLimitMillis);
+  EXPECT_EQ(limit_millis(Duration{UINT64_MAX, 999'999'999}), kMaxLimitMillis);
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ function harness(label = 'main'): Harness {
         return 9 as T
       }
       if (command === 'plugin:updater|install') return undefined as T
+      if (command === 'plugin:resources|close') return null as T
       throw new Error(`unexpected ${command}`)
     },
     channel<T>(onMessage: (m: T) => void) {
@@ -110,6 +111,19 @@ function setNetwork(h: Harness, status: string) {
 }
 
 const commands = (h: Harness) => h.calls.map(([c]) => c)
+const closed = (h: Harness) => h.calls.filter(([c]) => c === 'plugin:resources|close').map(([, a]) => (a as { rid: number }).rid)
+
+/** Check replies with rids 7, 8, ... and downloads with rids 107, 108, ...: every resource is its own. */
+function numberResources(h: Harness) {
+  let updates = 6
+  let packages = 106
+  h.checkReply = () => ({ ...metadata(), rid: ++updates })
+  const invoke = h.deps.invoke
+  h.deps.invoke = async <T,>(command: string, args?: Record<string, unknown>) => {
+    const reply = await invoke<T>(command, args)
+    return (command === 'plugin:updater|download' ? ++packages : reply) as T
+  }
+}
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())
@@ -159,6 +173,73 @@ describe('checks', () => {
       installerUrl: 'https://dl.example/NoluMoxleSetup.exe',
       requiresManualDownload: false,
     })
+  })
+})
+
+describe('resources', () => {
+  it('closes the update a newer check replaces or no longer offers', async () => {
+    const h = harness()
+    numberResources(h)
+    const flow = createAppUpdateFlow(h.deps)
+    flow.setUpdaterAssetsHost('https://cdn.example', { triggerSilentCheck: false })
+    await flow.checkForAppUpdate()
+    expect(closed(h)).toEqual([])
+    await flow.checkForAppUpdate()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(closed(h)).toEqual([7])
+    h.checkReply = () => null
+    await flow.checkForAppUpdate()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(closed(h)).toEqual([7, 8])
+  })
+
+  it('each failed install closes its package and its update before it reports, and every retry checks anew', async () => {
+    const h = harness()
+    numberResources(h)
+    const invoke = h.deps.invoke
+    h.deps.invoke = async <T,>(command: string, args?: Record<string, unknown>) => {
+      if (command === 'plugin:updater|install') {
+        h.calls.push([command, args])
+        throw new Error('Exec format error')
+      }
+      return invoke<T>(command, args)
+    }
+    const flow = createAppUpdateFlow(h.deps)
+    flow.setUpdaterAssetsHost('https://cdn.example', { triggerSilentCheck: false })
+    for (const attempt of [0, 1, 2]) {
+      await expect(flow.requestAppUpdateInstall()).rejects.toThrow('Exec format error')
+      expect(closed(h).slice(-2)).toEqual([107 + attempt, 7 + attempt])
+    }
+    expect(commands(h).filter((c) => c === 'check_app_update')).toHaveLength(3)
+    expect(closed(h)).toHaveLength(6)
+  })
+
+  it('an attempt keeps its update while a check that ends meanwhile replaces the kept one', async () => {
+    const h = harness()
+    numberResources(h)
+    let failDownload: (error: Error) => void = () => {}
+    const invoke = h.deps.invoke
+    h.deps.invoke = async <T,>(command: string, args?: Record<string, unknown>) => {
+      if (command === 'plugin:updater|download') {
+        h.calls.push([command, args])
+        return new Promise<T>((_resolve, reject) => (failDownload = reject))
+      }
+      return invoke<T>(command, args)
+    }
+    const flow = createAppUpdateFlow(h.deps)
+    flow.setUpdaterAssetsHost('https://cdn.example', { triggerSilentCheck: false })
+    await flow.checkForAppUpdate()
+    const attempt = flow.requestAppUpdateInstall()
+    const outcome = expect(attempt).rejects.toThrow('no data for 60 s')
+    await vi.advanceTimersByTimeAsync(0)
+    await flow.checkForAppUpdate()
+    await flow.checkForAppUpdate()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(closed(h)).toEqual([8])
+    failDownload(new Error('no data for 60 s'))
+    await outcome
+    expect(closed(h)).toEqual([8, 7])
+    expect(flow.hasCachedUpdate()).toBe(true)
   })
 })
 

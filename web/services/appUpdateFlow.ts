@@ -46,6 +46,8 @@ export type DownloadEvent =
 export interface UpdateHandle extends UpdateMetadata {
   download(onEvent: (event: DownloadEvent) => void): Promise<number>
   install(): Promise<void>
+  /** Lets the native side drop the update and its downloaded package (up to 512 MiB). */
+  close(): Promise<void>
 }
 
 export type UpdateCheckResult =
@@ -116,20 +118,52 @@ export function createAppUpdateFlow(deps: AppUpdateDeps) {
     }
   }
 
+  async function closeResource(rid: number): Promise<void> {
+    try {
+      await deps.invoke('plugin:resources|close', { rid })
+    } catch (error) {
+      deps.logDiagnostic('resource_close_failed', { reason_code: deps.reasonCode(error) }, 'warn')
+    }
+  }
+
   function wrap(metadata: UpdateMetadata): UpdateHandle {
     let bytesRid: number | null = null
+    let closed = false
     return {
       ...metadata,
       async download(onEvent) {
         const onEventChannel = deps.channel<DownloadEvent>(onEvent)
+        const previous = bytesRid
         bytesRid = await deps.invoke<number>('plugin:updater|download', { rid: metadata.rid, onEvent: onEventChannel })
+        if (previous !== null) await closeResource(previous)
         return bytesRid
       },
       async install() {
         if (bytesRid === null) throw new Error('the update has not been downloaded')
         await deps.invoke('plugin:updater|install', { updateRid: metadata.rid, bytesRid })
       },
+      async close() {
+        if (closed) return
+        closed = true
+        const bytes = bytesRid
+        bytesRid = null
+        if (bytes !== null) await closeResource(bytes)
+        await closeResource(metadata.rid)
+      },
     }
+  }
+
+  /** The update this window keeps for a later install; the one it replaces is closed. */
+  function keepUpdate(next: UpdateHandle | null): void {
+    const previous = cachedUpdate
+    cachedUpdate = next
+    if (previous !== null && previous !== next) void previous.close()
+  }
+
+  /** An install attempt takes the kept update out of the window's keeping, so no check closes it meanwhile. */
+  function takeUpdate(handle: UpdateHandle): UpdateHandle {
+    if (cachedUpdate === handle) cachedUpdate = null
+    return handle
   }
 
   function setUpdaterAssetsHost(host: string, options: { triggerSilentCheck?: boolean } = {}): void {
@@ -191,20 +225,21 @@ export function createAppUpdateFlow(deps: AppUpdateDeps) {
       const currentVersion = await deps.invoke<string>('plugin:app|version')
       const endpoint = await resolveUpdaterLatestJsonUrl()
       if (endpoint === null) {
-        cachedUpdate = null
+        keepUpdate(null)
         return interactive
           ? { kind: 'error', message: deps.translate('update_source_not_ready') }
           : { kind: 'none', currentVersion }
       }
       const metadata = await deps.invoke<UpdateMetadata | null>('check_app_update', { endpoint })
       if (metadata === null) {
-        cachedUpdate = null
+        keepUpdate(null)
         return { kind: 'none', currentVersion }
       }
-      cachedUpdate = wrap(metadata)
-      return { kind: 'available', currentVersion, update: cachedUpdate }
+      const update = wrap(metadata)
+      keepUpdate(update)
+      return { kind: 'available', currentVersion, update }
     } catch (error) {
-      cachedUpdate = null
+      keepUpdate(null)
       deps.logDiagnostic(
         'check_failed',
         { stage: 'check', reason_code: deps.reasonCode(error), fallback: interactive ? 'report_error' : 'treat_as_latest' },
@@ -338,28 +373,36 @@ export function createAppUpdateFlow(deps: AppUpdateDeps) {
       if (result.kind !== 'available') throw new Error(failureOfCheck(result))
       update = result.update
     }
+    const attempt = takeUpdate(update)
+    try {
+      await downloadThenInstall(attempt, onProgress, sessionId)
+    } catch (error) {
+      // What a failed attempt downloaded goes with it; a retry checks the release anew.
+      await attempt.close()
+      throw error
+    }
+  }
+
+  async function downloadThenInstall(
+    update: UpdateHandle,
+    onProgress: (progress: InstallProgress) => void,
+    sessionId: string,
+  ): Promise<void> {
     onProgress({ sessionId, phase: 'downloading', percent: 0 })
     let total: number | null = null
     let received = 0
-    try {
-      await update.download((event) => {
-        if (event.event === 'Started') {
-          total = event.data.contentLength
-          received = 0
-          onProgress({ sessionId, phase: 'downloading', percent: calcDownloadPercent(0, total) })
-        } else if (event.event === 'Progress') {
-          received += event.data.chunkLength
-          onProgress({ sessionId, phase: 'downloading', percent: calcDownloadPercent(received, total) })
-        } else {
-          onProgress({ sessionId, phase: 'installing', percent: null })
-        }
-      })
-    } catch (error) {
-      // A refused package may have been replaced meanwhile: the retry checks the release anew.
-      cachedUpdate = null
-      throw error
-    }
-    cachedUpdate = null
+    await update.download((event) => {
+      if (event.event === 'Started') {
+        total = event.data.contentLength
+        received = 0
+        onProgress({ sessionId, phase: 'downloading', percent: calcDownloadPercent(0, total) })
+      } else if (event.event === 'Progress') {
+        received += event.data.chunkLength
+        onProgress({ sessionId, phase: 'downloading', percent: calcDownloadPercent(received, total) })
+      } else {
+        onProgress({ sessionId, phase: 'installing', percent: null })
+      }
+    })
     await deps.prepareForExit()
     await update.install()
   }

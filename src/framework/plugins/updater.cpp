@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "build_kind/test_hook.h"
 #include "framework/app_core.h"
 #include "updater/build_trust.h"
 #include "updater/check_command.h"
@@ -79,8 +80,7 @@ updater::InstallEnvironment install_environment(const AppHandle& app, const upda
   updater::InstallEnvironment environment;
   environment.uid = ::getuid();
   environment.staging_base = [uid = environment.uid]() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    return updater::installer_temp_folder(tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt, uid);
+    return updater::installer_staging_folder(updater::process_staging_places(), uid);
   };
   environment.start = updater::spawn_detached;
   environment.exit_program = [app, flush = log.flush] {
@@ -156,6 +156,9 @@ Status install_updater(Application& app, updater::UpdaterOptions options, update
   runtime->check.extra_ca_pem = std::string(updater::build_trusted_certificates());
   runtime->download.user_agent = updater::updater_user_agent(runtime->app.current_version);
   runtime->download.extra_ca_pem = runtime->check.extra_ca_pem;
+  // Tests shorten the 60 s without a byte after which a download gives up.
+  if (const auto stall = test_hook("NOLU_TEST_UPDATE_STALL_MS"); stall && !stall->empty())
+    runtime->download.stall_limit = std::chrono::milliseconds(std::strtoll(stall->c_str(), nullptr, 10));
   std::weak_ptr<AppCore> weak = handle.core();
   runtime->resources = [weak](const CallingDocument& caller) -> std::shared_ptr<ResourceTable> {
     auto core = weak.lock();

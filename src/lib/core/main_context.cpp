@@ -1,9 +1,8 @@
 #include "lib/core/main_context.h"
 
-#include <cstdlib>
 #include <stdexcept>
-#include <string_view>
 
+#include "build_kind/test_hook.h"
 #include "framework/context_thread.h"
 #include "main_embedded_assets.h"
 #include "main_generated_context.h"
@@ -13,8 +12,7 @@ namespace nolu {
 framework::AppContext build_main_context() {
   // Test hook: NOLU_TEST_FORCE_CONTEXT_FAILURE=1 makes building throw, so tests
   // can watch the program end the way a broken generated context would end it.
-  if (const char* force = std::getenv("NOLU_TEST_FORCE_CONTEXT_FAILURE");
-      force != nullptr && std::string_view(force) == "1") {
+  if (test_hook("NOLU_TEST_FORCE_CONTEXT_FAILURE") == "1") {
     throw std::logic_error("context failure forced by NOLU_TEST_FORCE_CONTEXT_FAILURE");
   }
   return generated::companion::generated_context(generated::companion::embedded_assets());

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "build_kind/build_kind.h"
 #include "custom_hotkeys/custom_hotkeys.h"
 #include "framework/application.h"
 #include "framework/plugins/plugins.h"
@@ -66,6 +68,12 @@ int build_failed(const std::string& error) {
   return kBuildFailedExitCode;
 }
 
+// "Nolu Moxle 1.0.4", and what a test build carries beyond a release in parentheses.
+std::string version_text(const fw::AppContext& context) {
+  const std::string note = test_build_note();
+  return context.product_name + " " + context.version + (note.empty() ? "" : " (" + note + ")");
+}
+
 // Threads the program started, then the workers: each gets a bound to end.
 bool stop_background_work(fw::Application& app, CompanionRuntime& runtime) {
   bool ended = true;
@@ -120,6 +128,8 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
   app_log(LogLevel::info, kNativeLogTarget,
           "[startup] " + handle.context().product_name + " " + handle.context().version +
               " starting pid=" + std::to_string(::getpid()));
+  if (const std::string note = test_build_note(); !note.empty())
+    app_log(LogLevel::info, kNativeLogTarget, "[startup] " + note);
 
   fw::install_deep_link(app);
   fw::install_autostart(app);
@@ -173,6 +183,10 @@ int run_companion(int argc, char** argv, bool& clean) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("%s\n", version_text(create_main_context_on_large_stack()).c_str());
+    return 0;
+  }
   bool clean = true;
   const int code = run_companion(argc, argv, clean);
   return fw::finish_run(code, !clean, flush_app_log);

@@ -24,4 +24,10 @@ struct LocalFileRead {
 /// `max_size` bytes are ever read, so a planted or damaged file costs nothing.
 LocalFileRead read_local_file(const std::filesystem::path& path, std::size_t max_size);
 
+/// Opens a regular file for reading without ever waiting (a FIFO put in its
+/// place neither blocks nor opens): the descriptor (close-on-exec), or -1 with
+/// errno set, EINVAL for anything that is not a regular file. `extra_flags`
+/// are added to the open (O_NOFOLLOW, say).
+int open_regular_file(const std::filesystem::path& path, int extra_flags = 0);
+
 }  // namespace nolu

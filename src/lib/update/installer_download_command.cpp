@@ -13,9 +13,10 @@ updater::InstallerDownloadEnvironment installer_download_environment(CommandCont
   updater::InstallerDownloadEnvironment environment;
   environment.extra_ca_pem = runtime.download.extra_ca_pem;
   environment.uid = ::getuid();
-  environment.staging_base = [tmpdir = app.environment_variable("TMPDIR"), uid = environment.uid] {
-    return updater::installer_temp_folder(tmpdir, uid);
-  };
+  environment.staging_base = [places = updater::StagingPlaces{app.environment_variable("TMPDIR"),
+                                                              app.environment_variable("XDG_RUNTIME_DIR"),
+                                                              app.environment_variable("LOCALAPPDATA")},
+                                uid = environment.uid] { return updater::installer_staging_folder(places, uid); };
   if (runtime.state) environment.public_key = runtime.state->config.pubkey;
   environment.current_version = runtime.app.current_version;
   environment.start = updater::spawn_detached;

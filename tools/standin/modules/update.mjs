@@ -24,7 +24,8 @@
 //        mode "ok", "tampered", "other-key", "truncated", "comment-changed" or "other-version"
 //   POST /__standin/update-package    {mode}
 //        mode "ok", "drip" (64 KiB every 100 ms), "cut" (half the declared length, then the
-//        connection drops) or "tampered" (last byte changed after signing)
+//        connection drops), "tampered" (last byte changed after signing) or "silent"
+//        (the request is taken and never answered)
 //   POST /__standin/update-location   {scheme}  "https" (default) or "http" (the manifest over plain HTTP)
 //   GET  /__standin/update-requests   the update listener's request log {method, path, query, host, accept, userAgent}
 //
@@ -34,6 +35,9 @@
 //
 // The manifest is also served under any path "/update/<...>/latest.json", so
 // that endpoint templates in the path can be seen in the request log.
+//
+// Over plain HTTP, "/update/to-tls" redirects to the manifest on the HTTPS
+// listener: with the manifest mode "redirect-http" a chain goes http, https, http.
 
 import { createHash, createPrivateKey, generateKeyPairSync, randomBytes, sign } from 'node:crypto'
 import { existsSync, readFileSync } from 'node:fs'
@@ -50,7 +54,8 @@ const FINAL_PATH = '/update/final.json'
 const PLATFORM_KEY = 'windows-x86_64'
 
 const MANIFEST_MODES = new Set(['ok', '204', '500', 'not-json', '2mib', '2mib-chunked', 'slow', 'redirect-localhost', 'redirect-http', 'hops'])
-const PACKAGE_MODES = new Set(['ok', 'drip', 'cut', 'tampered'])
+const PACKAGE_MODES = new Set(['ok', 'drip', 'cut', 'tampered', 'silent'])
+const TO_TLS_PATH = '/update/to-tls'
 const SIGNATURE_MODES = new Set(['ok', 'tampered', 'other-key', 'truncated', 'comment-changed', 'other-version'])
 
 const here = path.dirname(fileURLToPath(import.meta.url))
@@ -122,6 +127,7 @@ const DRIP_EVERY_MS = 100
 
 /** The package as the mode serves it: whole, drip-fed, cut off half way, or with its last byte changed. */
 function servePackage(res, data, mode) {
+  if (mode === 'silent') return
   res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': data.length })
   if (mode === 'tampered') {
     const changed = Buffer.from(data)
@@ -340,6 +346,7 @@ export default {
     })
     // Only the location file's "http" scheme sends anyone here.
     ctx.route('GET', MANIFEST_PATH, () => ({ json: manifest() }))
+    ctx.route('GET', TO_TLS_PATH, () => ({ status: 302, headers: { Location: `${tlsOrigin()}${MANIFEST_PATH}` } }))
 
     ctx.control('POST', 'update-release', ({ body }) => {
       if (!enabled) throw new Error('the stand-in has no test keys')
