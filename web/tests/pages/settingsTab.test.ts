@@ -266,6 +266,21 @@ describe('the settings tab', { timeout: 90_000 }, () => {
     expect(program.console.some((l) => l.startsWith('panel: [logout] userLogout failed'))).toBe(true)
   })
 
+  it('a double press on logout logs out once', async () => {
+    const token = await logIn('cuid-ann')
+    const program = await openProgram({ token })
+    const { panel } = program
+    await panel.locator('[data-row="nickname"]').waitFor()
+    await standinControl(inject('standinOrigin'), 'latency', { path: '/api/frontend/user/logout', ms: 300 })
+    await panel.locator('.settings-tab__logout').dblclick()
+    await panel.locator('.settings-tab__login').waitFor()
+    await program.host.bus.idle()
+    const requests = (await standinControl(inject('standinOrigin'), 'requests')) as Array<{ path: string }>
+    expect(requests.filter((r) => r.path === '/api/frontend/user/logout')).toHaveLength(1)
+    expect(emitted(program, 'plim-panel-action', 'panel').filter((a) => (a as { type: string }).type === 'clear-local-clicks')).toHaveLength(1)
+    expect(emitted(program, 'plim-flush-clicks-before-logout', 'panel')).toHaveLength(1)
+  })
+
   it('a size dragged on the slider is drawn on the pet page once its window answered, and laid out after the release', async () => {
     const program = await openProgram()
     const { panel, main, host } = program
