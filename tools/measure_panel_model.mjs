@@ -1,8 +1,9 @@
 // Figures of the panel model outside the program (node, through Vite's module
 // loader): the size of one PanelState with 500 bag and 500 atlas entries, and
 // how many states a burst of bag changes sends per second, spread over
-// macrotasks and within one script turn.
-//   node tools/measure_panel_model.mjs   (BURST sets the number of spread changes, default 300)
+// macrotasks and within one script turn, and what a counted click costs while
+// the panel is closed.
+//   node tools/measure_panel_model.mjs   (BURST sets the number of spread changes, default 300; CLICKS the clicks, 500)
 import { fileURLToPath, pathToFileURL } from 'node:url'
 import path from 'node:path'
 import { createServer } from '../web/node_modules/vite/dist/node/index.js'
@@ -95,6 +96,26 @@ try {
   )
   const turn = await burst(1000, false)
   console.log(`burst of 1000 bag changes in one script turn: ${turn.states} state(s)`)
+
+  // A counted click with the panel closed, against a bare reactive increment
+  // that nothing watches, each followed by the flush of the watchers.
+  await model.closePanel()
+  const clicks = Number(process.env.CLICKS ?? 500)
+  const timeClicks = async (target) => {
+    const start = performance.now()
+    for (let i = 0; i < clicks; i += 1) {
+      target.localClickCount += 1
+      await vue.nextTick()
+    }
+    return (performance.now() - start) / clicks
+  }
+  const bare = vue.reactive({ localClickCount: 0 })
+  await timeClicks(bare)
+  const baseline = await timeClicks(bare)
+  const closed = await timeClicks(content)
+  console.log(
+    `a click with the panel closed: ${(closed * 1000).toFixed(1)} us, ${(closed / baseline).toFixed(1)}x a bare reactive increment (${(baseline * 1000).toFixed(1)} us)`,
+  )
   model.dispose()
 } finally {
   await server.close()

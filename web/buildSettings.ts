@@ -87,9 +87,12 @@ function isLoopback(url: string): boolean {
 /**
  * The settings that native configuration may name (a program's own content
  * security policy): written beside the web build as `<outDir>.settings.json`.
+ * The installer's and uninstaller's pages reach the collector and, for their
+ * failure counters, the API host.
  */
 export function nativeBuildSettings(env: Env = process.env): Record<string, string> {
-  return { analyticsCollector: origin(serviceEndpoints(env).analyticsServerUrl) }
+  const endpoints = serviceEndpoints(env)
+  return { analyticsCollector: origin(endpoints.analyticsServerUrl), apiHost: origin(endpoints.apiHost) }
 }
 
 /**

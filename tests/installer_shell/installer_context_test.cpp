@@ -175,7 +175,7 @@ TEST(InstallerContext, KeysAreTheWindowsOnly) {
     EXPECT_FALSE(framework::is_app_origin(origin)) << origin;
 }
 
-TEST(InstallerContext, PolicyAllowsOwnContentAndTheCollectorOnly) {
+TEST(InstallerContext, PolicyAllowsOwnContentTheCollectorAndTheApiHostOnly) {
   const std::string& policy = context().content_security_policy;
   EXPECT_EQ(policy.rfind("default-src 'self'; ", 0), 0u) << policy;
   for (const char* part : {"script-src 'self';", "object-src 'none';", "form-action 'none'",
@@ -188,6 +188,7 @@ TEST(InstallerContext, PolicyAllowsOwnContentAndTheCollectorOnly) {
     return policy.substr(at + name.size() + 1,
                          end == std::string::npos ? std::string::npos : end - at - name.size() - 1);
   };
+  // The collector and the API host (failure counters); a test build serves both from one origin.
   const std::string connect = directive("connect-src");
   EXPECT_EQ(connect.find(' '), std::string::npos) << "one origin only: " << connect;
   EXPECT_TRUE(connect.starts_with("http://") || connect.starts_with("https://")) << connect;

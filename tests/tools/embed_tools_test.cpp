@@ -195,6 +195,30 @@ TEST(ContextGenerator, PolicyNamesWebBuildSettings) {
       << source;
 }
 
+TEST(ContextGenerator, PolicyNamesAnOriginOnceWhenTwoSettingsShareIt) {
+  struct Case {
+    std::string settings, connect;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"({"analyticsCollector": "https://c.example", "apiHost": "https://api.example"})",
+            "connect-src https://c.example https://api.example"},
+           {R"({"analyticsCollector": "http://127.0.0.1:47310", "apiHost": "http://127.0.0.1:47310"})",
+            "connect-src http://127.0.0.1:47310"},
+       }) {
+    TempDir dir;
+    write(dir.path() / "web.settings.json", c.settings);
+    auto config = valid_config();
+    config["app.json"] = app_with_policy(R"({"default-src": ["'self'"], "connect-src": ["{analyticsCollector}", "{apiHost}"]})");
+    const ToolRun run =
+        generate(dir, config, "global", "--web-settings " + (dir.path() / "web.settings.json").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string source = read(dir.path() / "out" / "fixture_generated_context.cpp");
+    EXPECT_NE(source.find("context.content_security_policy = \"default-src 'self'; " + c.connect + "\";"),
+              std::string::npos)
+        << source;
+  }
+}
+
 TEST(ContextGenerator, RefusesPoliciesThatCouldWidenThemselves) {
   TempDir dir;
   write(dir.path() / "web.settings.json", R"({"analyticsCollector": "http://a.example; script-src *"})");

@@ -510,6 +510,8 @@ std::string read_content_security_policy(const json& app, const std::optional<js
     const std::string where = "app.json security.csp \"" + name + "\"";
     if (!std::regex_match(name, kDirective)) throw ToolError(where + ": not a directive name");
     std::string line = name;
+    // Two settings that name one origin (a build whose API host is the collector's) give one source.
+    std::vector<std::string> named;
     for (std::string source : get_string_list(csp, name, where)) {
       std::smatch setting;
       if (std::regex_match(source, setting, kSetting)) {
@@ -520,6 +522,8 @@ std::string read_content_security_policy(const json& app, const std::optional<js
         source = (*web_settings)[key].get<std::string>();
       }
       if (!std::regex_match(source, kSource)) throw ToolError(where + ": bad source \"" + source + "\"");
+      if (std::find(named.begin(), named.end(), source) != named.end()) continue;
+      named.push_back(source);
       line += " " + source;
     }
     if (line == name) throw ToolError(where + ": a directive needs at least one source");

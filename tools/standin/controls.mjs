@@ -1,7 +1,8 @@
 // Test controls of the stand-in, all under CONTROL_PREFIX so that they can
 // never be mistaken for service operations:
-//   POST   /__standin/faults    {path, method?, code?, httpStatus?, json?, text?, contentType?, hang?, drop?, times?}
-//                               httpStatus 100..599 or 601 (maintenance); a malformed fault is refused with 400
+//   POST   /__standin/faults    {path, method?, code?, httpStatus?, json?, text?, contentType?, hang?, drop?, stallBody?, times?}
+//                               httpStatus 100..599 or 601 (maintenance); a malformed fault is refused with 400;
+//                               stallBody sends the headers and the start of the body (text, else "{"), then nothing more
 //   DELETE /__standin/faults    removes every fault
 //   POST   /__standin/latency   {ms, path?}     delay replies (of one path, or all)
 //   POST   /__standin/clock     {serverTime} or {offsetMs}   set the service's clock
@@ -78,6 +79,7 @@ export function installControls(ctx) {
       contentType: optionalHeaderValue(body.contentType, 'contentType'),
       hang: body.hang === true,
       drop: body.drop === true,
+      stallBody: body.stallBody === true,
       times: body.times === undefined ? undefined : number(body.times, 'times'),
     }
     ctx.state.faults.push(fault)

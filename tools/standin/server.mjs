@@ -6,7 +6,7 @@
 
 import http from 'node:http'
 import { CONTROL_PREFIX, installControls, latencyFor, takeFault } from './controls.mjs'
-import { envelope, newRequestId, parseBody, preflightHeaders, readBody, sendReply } from './http.mjs'
+import { corsHeaders, envelope, newRequestId, parseBody, preflightHeaders, readBody, sendReply } from './http.mjs'
 import { keepNewest } from './logs.mjs'
 import { defaultModules } from './modules/index.mjs'
 
@@ -31,6 +31,12 @@ function requestUrl(req) {
   } catch {
     return null
   }
+}
+
+/** Headers and the first bytes of a body, and then nothing: the connection stays open until the client gives up. */
+function stallBody(req, res, fault) {
+  res.writeHead(fault.httpStatus ?? 200, { ...corsHeaders(req), 'Cache-Control': 'no-store', 'Content-Type': fault.contentType ?? 'application/json' })
+  res.write(fault.text ?? '{')
 }
 
 function abandonRequest(req, res, error) {
@@ -145,6 +151,7 @@ export async function startStandin({ port = 0, host = '127.0.0.1', modules = def
       if (fault) {
         if (fault.drop) return req.socket.destroy()
         if (fault.hang) return
+        if (fault.stallBody) return stallBody(req, res, fault)
         if (fault.json !== undefined || fault.text !== undefined) {
           return sendReply(req, res, {
             status: fault.httpStatus ?? 200,

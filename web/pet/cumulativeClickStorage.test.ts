@@ -336,17 +336,19 @@ describe('click reports', () => {
 
 describe('reconciliation after a login', () => {
   it.each([
-    ['same account', 'u1', env, 1500, 500],
-    ['another account', 'u2', env, 1000, 0],
-    ['no stored account', '', env, 1200, 200],
-    ['a record of another environment', 'u1', 'global-beta', 1200, 200],
-  ])('%s', async (_name, storedCuid, storedEnv, final, local) => {
+    // The key-press file keeps what stays local; clicks the account took over leave it.
+    ['same account', 'u1', env, 1500, 500, 200],
+    ['another account', 'u2', env, 1000, 0, 0],
+    ['no stored account', '', env, 1200, 200, 200],
+    ['a record of another environment', 'u1', 'global-beta', 1200, 200, 200],
+  ])('%s', async (_name, storedCuid, storedEnv, final, local, keyPressFile) => {
     store.updateUserInfo({ cuid: 'u1', total_click_count: 1000 })
-    store.setLocalClickCount(200)
+    native.files.keyPress = 200
     native.files.cumulative = { count: 1500, cuid: storedCuid, environment: storedEnv }
     await storage().restoreCumulativeClickAfterLogin()
     expect(store.localClickCount).toBe(local)
     expect(native.files.cumulative).toEqual({ count: final, cuid: 'u1', environment: env })
+    expect(native.files.keyPress).toBe(keyPressFile)
   })
 
   it('a frozen server total sets the local count to 0', async () => {

@@ -230,12 +230,12 @@ export function createCumulativeClickStorage(overrides: Partial<ClickStorageDeps
     const local = parseSafeClickCount(deps.store().localClickCount)
     const storedCuid = record.environment === environment ? record.cuid : ''
     const final = resolveFinalGrossAfterLogin(server, record.count, storedCuid, cuid, local)
-    if (isFrozenClickCount(final)) {
-      deps.store().setLocalClickCount(0)
-      return
-    }
-    deps.store().setLocalClickCount(Math.max(0, final - server))
-    await persistCumulativeClickCount(final, cuid)
+    const next = isFrozenClickCount(final) ? 0 : Math.max(0, final - server)
+    deps.store().setLocalClickCount(next)
+    // Clicks the account's total took over leave the key-press file as well,
+    // or the next save would raise the local count to them again.
+    if (next < local) await persistKeyPressClickCount(next, { force: true })
+    if (!isFrozenClickCount(final)) await persistCumulativeClickCount(final, cuid)
   }
 
   return {

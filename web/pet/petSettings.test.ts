@@ -52,8 +52,20 @@ function world() {
     closeEmoteFan: () => void log.push('close emote fan'),
   })
   const hear = (name: string, value: unknown) => listeners.get(name)?.(value as never)
-  return { state, writers, log, listenerDeps, hear, stored: () => stored }
+  return { state, writers, log, listenerDeps, listeners, hear, stored: () => stored }
 }
+
+describe('settings listeners', () => {
+  it.each(['listenSettingsPassthrough', 'listenSettingsOpacity', 'listenSettingsTaskbarIcon'] as const)(
+    'a refused %s leaves none of the others bound',
+    async (refused) => {
+      const w = world()
+      w.listenerDeps[refused] = () => Promise.reject(new Error('listen refused'))
+      await expect(bindPetSettingsListeners(w.state, w.listenerDeps)).rejects.toThrow('listen refused')
+      expect([...w.listeners.keys()]).toEqual([])
+    },
+  )
+})
 
 describe('setting writers with their own broadcast heard back', () => {
   it('game mode: one store, one track, one broadcast, then one toast and one menu sync', async () => {

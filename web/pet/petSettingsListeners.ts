@@ -5,6 +5,7 @@
 
 import type { UnlistenFn } from '../shell/bridge'
 import { applyWindowOpacity } from '../shell/desktopSettings'
+import { listenAll } from '../shell/listenAll'
 import { syncNativeMenuLocale, syncTaskbarIcon } from '../shell/nativeMenu'
 import {
   listenSettingsGameMode,
@@ -36,12 +37,12 @@ export function pagePetSettingsListenerDeps(): PetSettingsListenerDeps {
   }
 }
 
-/** Binds the four listeners; resolves to the function that removes them all. */
+/** Binds the four listeners; resolves to the function that removes them all, or rejects with none left bound. */
 export async function bindPetSettingsListeners(
   state: PetSettingsState,
   deps: PetSettingsListenerDeps = pagePetSettingsListenerDeps(),
 ): Promise<UnlistenFn> {
-  const stops = await Promise.all([
+  return listenAll([
     deps.listenSettingsPassthrough((enabled) => {
       if (state.dragDisabled.value === enabled) return
       state.dragDisabled.value = enabled
@@ -54,5 +55,4 @@ export async function bindPetSettingsListeners(
     deps.listenSettingsOpacity((percent) => deps.applyWindowOpacity(percent)),
     deps.listenSettingsTaskbarIcon((show) => void deps.syncTaskbarIcon(show)),
   ])
-  return () => stops.forEach((stop) => stop())
 }

@@ -81,4 +81,12 @@ describe('tray and dock events', () => {
     stop()
     expect(h.handlers.size).toBe(0)
   })
+
+  it.each(['tray-quit', 'tray-toggle-game-mode', 'dock-open-panel'])('a refused %s listener leaves none of the others bound', async (refused) => {
+    const h = harness()
+    const listen = h.deps.listen
+    h.deps.listen = (event, handler) => (event === refused ? Promise.reject(new Error(`${event} refused`)) : listen(event, handler))
+    await expect(bindTrayAndDockEvents(h.deps)).rejects.toThrow(`${refused} refused`)
+    expect([...h.handlers.keys()]).toEqual([])
+  })
 })

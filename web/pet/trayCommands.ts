@@ -4,6 +4,7 @@
 
 import { reportAppExit } from '../analytics/tracking'
 import { listen, type UnlistenFn } from '../shell/bridge'
+import { listenAll } from '../shell/listenAll'
 import { quitApp, restartApp } from '../shell/quitApp'
 
 export const TRAY_QUIT_EVENT = 'tray-quit'
@@ -43,7 +44,7 @@ function finiteNumber(value: unknown): number | null {
   return typeof value === 'number' && Number.isFinite(value) ? value : null
 }
 
-/** Binds the eight listeners; resolves to the function that removes them all. */
+/** Binds the eight listeners; resolves to the function that removes them all, or rejects with none left bound. */
 export async function bindTrayAndDockEvents(deps: TrayCommandDeps): Promise<UnlistenFn> {
   const unlocked =
     (reaction: (payload: unknown) => void) =>
@@ -77,8 +78,7 @@ export async function bindTrayAndDockEvents(deps: TrayCommandDeps): Promise<Unli
       },
     ],
   ]
-  const stops = await Promise.all(handlers.map(([event, handler]) => deps.listen(event, handler)))
-  return () => stops.forEach((stop) => stop())
+  return listenAll(handlers.map(([event, handler]) => deps.listen(event, handler)))
 }
 
 /** The bus listener the page uses: the callback gets the payload. */

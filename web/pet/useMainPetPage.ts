@@ -419,33 +419,38 @@ export function useMainPetPage() {
     onDom(window, 'pet-toast-geometry-changed', () => pointer.regions.scheduleSyncHitRegionAfterPaint())
     ownPet.showGuestSprites()
     startDeferredServices()
+    // The page may go away at any wait of its start: nothing is set up after that.
     await attempt('taskbar button', () => syncTaskbarIcon(settings.showTaskbarIcon))
+    if (unmounted) return
     setPetDockVisibleForNativeMenu(petVisible.value)
     void syncNativeMenuLocale()
     await attempt('window focusable', () => bridge.getCurrentWindow().setFocusable(false))
+    if (unmounted) return
     await attempt('webview passthrough', () => bridge.invoke('set_main_force_cursor_ignore', { enabled: true }))
+    if (unmounted) return
     await displaySwitch.refreshDesktopState()
+    if (unmounted) return
     let internalTesting = false
     await attempt('internal testing flag', async () => {
       internalTesting = (await bridge.invoke<unknown>('is_internal_testing_build')) === true
     })
+    if (unmounted) return
     try {
       devtoolsHotkeys = (await bridge.invoke<unknown>('is_devtools_hotkeys_build')) === true
     } catch (error) {
       console.warn('[main] devtools hotkeys flag failed', error)
       devtoolsHotkeys = internalTesting
     }
-    if (internalTesting && !unmounted) {
-      pointerRecorder = usePointerDiagnosticsRecorder()
-      exposePointerDiagnostics(pointerRecorder)
-    }
+    if (unmounted) return
+    pointerRecorder = internalTesting ? usePointerDiagnosticsRecorder() : null
+    if (pointerRecorder) exposePointerDiagnostics(pointerRecorder)
     try {
       localStorage.removeItem(OBSOLETE_DOCK_STORAGE_KEY)
     } catch {
       // Nothing to clean then.
     }
-    if (unmounted) return
     await layOutWindow()
+    if (unmounted) return
     let skipAbout = false
     try {
       skipAbout = localStorage.getItem(ABOUT_STARTUP_SKIP_KEY) === '1'
@@ -525,9 +530,14 @@ export function useMainPetPage() {
       observer.observe(petDock.value)
       domListeners.push(() => observer.disconnect())
     }
-    domListeners.push(watch(gameInput, () => void pointer.routing.onInputModeChange()))
+    // The flags, not the record: a fresh record each time the chest's state flips would
+    // re-apply an unchanged input mode through four native calls.
+    domListeners.push(
+      watch([() => gameInput.value.windowPassthrough, () => gameInput.value.chestOnlyInput], () => void pointer.routing.onInputModeChange()),
+    )
 
     await nextTick()
+    if (unmounted) return
     pointer.syncHitRegions()
     listen<unknown>(MAIN_WINDOW_LAYOUT_EVENT, relayoutFor)
 

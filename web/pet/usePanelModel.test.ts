@@ -44,8 +44,12 @@ function setup(over: Partial<PanelModelDeps> = {}) {
   const order: string[] = []
   let loggedIn = false
   let locked = false
+  let contentReads = 0
   const deps: PanelModelDeps = {
-    readContent: () => content,
+    readContent: () => {
+      contentReads += 1
+      return content
+    },
     readRoom: () => room,
     locked: () => locked,
     isLoggedIn: () => loggedIn,
@@ -104,6 +108,7 @@ function setup(over: Partial<PanelModelDeps> = {}) {
     order,
     login: (v: boolean) => void (loggedIn = v),
     lock: () => void (locked = true),
+    contentReads: () => contentReads,
   }
 }
 
@@ -132,6 +137,27 @@ describe('streaming', () => {
     expect(new Set(t.states.map((s) => s.streamId)).size).toBe(1)
     expect(t.states[1]?.bagList).toEqual([{ asset_id: 2 }])
     expect(Object.keys(t.states[0] ?? {})).toHaveLength(35)
+  })
+
+  it('reads the content only while open: a click with the panel closed costs no read or walk', async () => {
+    const t = setup()
+    const counted = () => void (t.content.localClickCount += 1)
+    const before = t.contentReads()
+    counted()
+    await flush()
+    expect(t.contentReads()).toBe(before)
+    await t.model.openPanel()
+    counted()
+    await flush()
+    expect(t.states.map((s) => s.localClickCount)).toEqual([1, 2])
+    await t.model.closePanel()
+    const closed = t.contentReads()
+    counted()
+    t.content.bagList = [{ asset_id: 3 }]
+    await flush()
+    expect(t.contentReads()).toBe(closed)
+    await t.model.openPanel()
+    expect(t.states.at(-1)).toMatchObject({ localClickCount: 3, bagList: [{ asset_id: 3 }] })
   })
 
   it('sends one push with a new epoch when the panel closes, and none after', async () => {

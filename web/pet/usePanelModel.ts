@@ -81,6 +81,19 @@ export function usePanelModel(deps: PanelModelDeps) {
   let heldBack = false
   let patchQueued = false
 
+  // Any change of what the panel shows is one push after the render; the
+  // watcher batches a burst of changes in one script turn into one push. The
+  // content is read and walked only while the panel is open: every counted
+  // click changes it, and a click must cost no more than its increment.
+  let stopContent: (() => void) | null = null
+  function followContent(open: boolean): void {
+    if (open) stopContent ??= watch(deps.readContent, () => pushPanelState(), { deep: true })
+    else {
+      stopContent?.()
+      stopContent = null
+    }
+  }
+
   // The bridge serialises the state: plain values serialise many times faster than reactive proxies.
   const plain = <T extends object>(record: T): T =>
     Object.fromEntries(Object.entries(toRaw(record)).map(([key, value]) => [key, toRaw(value)])) as T
@@ -159,6 +172,7 @@ export function usePanelModel(deps: PanelModelDeps) {
     if (tab !== undefined) activeTab = tab
     collapsed = false
     panelOpen = true
+    followContent(true)
     try {
       await deps.openWindow(activeTab)
     } catch (error) {
@@ -171,6 +185,7 @@ export function usePanelModel(deps: PanelModelDeps) {
         'error',
       )
       panelOpen = false
+      followContent(false)
       return
     }
     if (tab === undefined || tab === 'bag' || tab === 'atlas' || tab === 'exchange') loadPanelTabData()
@@ -181,6 +196,7 @@ export function usePanelModel(deps: PanelModelDeps) {
 
   function markClosed(): void {
     panelOpen = false
+    followContent(false)
     setEmotePreview(false)
     pushPanelStateWithEpoch()
     deps.syncHitRegions()
@@ -335,9 +351,7 @@ export function usePanelModel(deps: PanelModelDeps) {
   const runAction = (raw: unknown) =>
     handlePanelAction(raw).catch((error: unknown) => console.warn('[panel] action failed', error))
 
-  // Any change of what the panel shows is one push after the render; the
-  // watchers batch a burst of changes in one script turn into one push.
-  const stopContent = watch(deps.readContent, () => pushPanelState(), { deep: true })
+  // Any change of the room is one patch per script turn.
   const stopRoom = watch(deps.readRoom, () => schedulePanelRoomPatch(), { deep: true })
   const stopIdle = watch(
     () => deps.readRoom().roomMode,
@@ -349,7 +363,7 @@ export function usePanelModel(deps: PanelModelDeps) {
   )
 
   function dispose(): void {
-    stopContent()
+    followContent(false)
     stopRoom()
     stopIdle()
   }

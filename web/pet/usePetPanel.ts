@@ -1,7 +1,7 @@
 // The pet page's side of the function panel: the panel model fed from the
 // page's state, its bus listeners and the tray and dock items that open it.
 
-import type { Ref } from 'vue'
+import { watch, type Ref } from 'vue'
 import { reportLeaveRoomClick, reportCreateRoomClick, reportJoinRoomClick } from '../analytics/tracking'
 import { reportAlert } from '../services/alertReport'
 import { getLoadedAppearanceAssetJsonTs } from '../services/appearanceCatalog'
@@ -72,9 +72,15 @@ export function usePetPanel(deps: PetPanelDeps) {
   const { openLoginFlow } = useOpenLoginFlow()
   // The server total the last report was measured against, kept past the logout that clears the user.
   let lastServerClickTotal = 0
+  watch(
+    () => (store.userInfo !== null ? store.serverClickTotal : null),
+    (total) => {
+      if (total !== null) lastServerClickTotal = total
+    },
+    { immediate: true },
+  )
 
   const readContent = (): PanelContent => {
-    if (store.userInfo !== null) lastServerClickTotal = store.serverClickTotal
     const emotes = appearance.equippedEmotes().map((e) => e.id)
     return {
       petDockVisible: deps.petVisible.value,

@@ -5,6 +5,7 @@ import {
   logApiBusinessError,
   logApiNetworkError,
   logRuntimeError,
+  logSocketAckError,
   logSocketConnectError,
   logSocketDisconnected,
   openAppLogDirectory,
@@ -79,6 +80,25 @@ describe('fixed line forms', () => {
       { level: 'warn', message: '[SOCKET] disconnected reason=io server disconnect' },
       { level: 'error', message: '[SOCKET] connect_error message=unknown' },
     ])
+  })
+
+  it('writes what the service sent on one line: line breaks and other control characters escaped', async () => {
+    const { lines } = nativeWindow()
+    const forged = 'refused\r\n[AUTH] event=boot logged_in=true\u2028x\u0007'
+    await logApiNetworkError('get', 'api/x', forged)
+    await logApiBusinessError('get', 'api/x', '500\n[APP] event=fake', 'id\nfake')
+    await logSocketDisconnected(forged)
+    await logSocketConnectError(forged)
+    await logSocketAckError('rm', '1\n[ROOM] event=fake' as unknown as number)
+    const escaped = 'refused\\r\\n[AUTH] event=boot logged_in=true\\u2028x\\u0007'
+    expect(lines.map((l) => l.message)).toEqual([
+      `[API] GET api/x network_error=${escaped}`,
+      '[API] GET api/x code=500\\n[APP] event=fake request_id=id\\nfake',
+      `[SOCKET] disconnected reason=${escaped}`,
+      `[SOCKET] connect_error message=${escaped}`,
+      '[SOCKET] ack rm c=1\\n[ROOM] event=fake',
+    ])
+    for (const { message } of lines) expect(message).not.toMatch(/[\u0000-\u001f\u007f\u2028\u2029]/)
   })
 
   it('cuts a runtime error message to 8000 characters after the head line', async () => {

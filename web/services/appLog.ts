@@ -1,6 +1,7 @@
 // Lines of the program log written by the pages. Only the main program has the
 // log command: elsewhere the call is refused and the line is dropped, and in a
-// plain browser nothing is attempted. Service hosts never reach the log.
+// plain browser nothing is attempted. Service hosts never reach the log, and
+// what the service sends is written escaped, so it cannot start a line of its own.
 
 import { getBridge, isNativeRuntime } from '../shell/bridge'
 
@@ -24,6 +25,14 @@ function textOf(value: unknown): string {
   } catch {
     return ''
   }
+}
+
+const CONTROL_CHARACTERS = /[\u0000-\u001f\u007f-\u009f\u2028\u2029]/g
+const NAMED_ESCAPES: Record<string, string> = { '\n': '\\n', '\r': '\\r', '\t': '\\t' }
+
+/** A text from outside (the service, a socket) for one log line: control characters and line separators escaped. */
+export function escapeLogText(text: string): string {
+  return text.replace(CONTROL_CHARACTERS, (c) => NAMED_ESCAPES[c] ?? `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`)
 }
 
 /** The request path of a URL for log lines: no host, query or fragment. */
@@ -60,12 +69,12 @@ export function sanitizeRuntimeMessage(text: string): string {
 }
 
 export function logApiBusinessError(method: string, url: string, code: unknown, requestId?: string | null): Promise<void> {
-  const id = textOf(requestId) || '-'
-  return writeLog('error', `[API] ${method.toUpperCase()} ${toApiLogPath(url)} code=${String(code)} request_id=${id}`)
+  const id = escapeLogText(textOf(requestId) || '-')
+  return writeLog('error', `[API] ${method.toUpperCase()} ${toApiLogPath(url)} code=${escapeLogText(String(code))} request_id=${id}`)
 }
 
 export function logApiNetworkError(method: string, url: string, message: unknown): Promise<void> {
-  const text = sanitizeNetworkMessage(textOf(message) || 'unknown')
+  const text = escapeLogText(sanitizeNetworkMessage(textOf(message) || 'unknown'))
   return writeLog('error', `[API] ${method.toUpperCase()} ${toApiLogPath(url)} network_error=${text}`)
 }
 
@@ -75,7 +84,7 @@ export function logRuntimeError(kind: string, message: unknown): Promise<void> {
 }
 
 export function logSocketAckError(event: string, code: unknown): Promise<void> {
-  return writeLog('error', `[SOCKET] ack ${event} c=${String(code)}`)
+  return writeLog('error', `[SOCKET] ack ${escapeLogText(event)} c=${escapeLogText(String(code))}`)
 }
 
 export function logSocketConnected(): Promise<void> {
@@ -83,12 +92,12 @@ export function logSocketConnected(): Promise<void> {
 }
 
 export function logSocketDisconnected(reason?: string | null): Promise<void> {
-  const text = textOf(reason)
+  const text = escapeLogText(textOf(reason))
   return writeLog('warn', text ? `[SOCKET] disconnected reason=${text}` : '[SOCKET] disconnected')
 }
 
 export function logSocketConnectError(message: unknown): Promise<void> {
-  const text = sanitizeNetworkMessage(textOf(message) || 'unknown')
+  const text = escapeLogText(sanitizeNetworkMessage(textOf(message) || 'unknown'))
   return writeLog('error', `[SOCKET] connect_error message=${text}`)
 }
 

@@ -157,6 +157,44 @@ describe('checks', () => {
     expect(flow.hasCachedUpdate()).toBe(false)
   })
 
+  /** A reply whose headers arrive and whose body then stalls until the request is aborted. */
+  const stalledBody = (init?: RequestInit) =>
+    new Response(
+      new ReadableStream<Uint8Array>({
+        start(controller) {
+          controller.enqueue(new TextEncoder().encode('{"url": "https://upd'))
+          init?.signal?.addEventListener('abort', () => controller.error(new DOMException('aborted', 'AbortError')))
+        },
+      }),
+    )
+
+  it.each(['location file', 'manifest'])('a %s whose body stalls fails at 10 s, and the next check runs', async (file) => {
+    const h = harness()
+    const flow = createAppUpdateFlow(h.deps)
+    flow.setUpdaterAssetsHost('https://cdn.example', { triggerSilentCheck: false })
+    const fetchFile = h.deps.fetch
+    h.deps.fetch = async (url, init) => ((file === 'manifest' ? url === MANIFEST_URL : url.includes('latest-global_host.json')) ? stalledBody(init) : fetchFile(url, init))
+    let ended = false
+    const running = file === 'manifest' ? flow.fetchUpdaterManifest() : flow.checkForAppUpdate({ interactive: true })
+    void running.then(() => (ended = true))
+    await vi.advanceTimersByTimeAsync(9_000)
+    expect(ended).toBe(false)
+    await vi.advanceTimersByTimeAsync(1_000)
+    expect(ended).toBe(true)
+    if (file === 'manifest') expect(await running).toBeNull()
+    else expect(await running).toEqual({ kind: 'error', message: expect.stringMatching(/^request timed out after 10000 ms/) })
+    h.deps.fetch = fetchFile
+    expect((await flow.checkForAppUpdate()).kind).toBe('available')
+  })
+
+  it('a location file over 1 MiB is refused', async () => {
+    const h = harness()
+    const flow = createAppUpdateFlow(h.deps)
+    flow.setUpdaterAssetsHost('https://cdn.example', { triggerSilentCheck: false })
+    h.deps.fetch = async () => new Response(JSON.stringify({ url: MANIFEST_URL, pad: 'x'.repeat(1024 * 1024) }))
+    expect(await flow.checkForAppUpdate({ interactive: true })).toEqual({ kind: 'error', message: 'updater host body over 1048576 bytes' })
+  })
+
   it('builds the detail from the manifest: locale notes, installer address, manual rule', async () => {
     const flow = createAppUpdateFlow(harness().deps)
     const detail = await flow.buildAppUpdateAvailableDetail({
@@ -334,6 +372,18 @@ describe('install', () => {
     expect(h.listeners.get(APP_UPDATE_INSTALL_PROGRESS_EVENT)).toHaveLength(0)
   })
 
+  it.each<[string, string | null, string]>([
+    ['no manifest address yet', null, 'update_source_not_ready'],
+    ['a location file answered with HTTP 500', 'https://cdn.example', 'updater host HTTP 500'],
+  ])('a fresh check on the install road with %s fails with its error', async (_case, host, message) => {
+    const h = harness()
+    const flow = createAppUpdateFlow(h.deps)
+    if (host) flow.setUpdaterAssetsHost(host, { triggerSilentCheck: false })
+    h.deps.fetch = async () => new Response('{}', { status: 500 })
+    await expect(flow.downloadAndInstallAppUpdate()).rejects.toThrow(message)
+    expect(commands(h)).not.toContain('plugin:updater|download')
+  })
+
   it('a relayed request without an answer fails after 600 s', async () => {
     const flow = createAppUpdateFlow(harness('panel').deps)
     const request = flow.requestAppUpdateInstall()
@@ -357,8 +407,8 @@ describe('install', () => {
     listener({ sessionId: 's2' })
     await vi.advanceTimersByTimeAsync(0)
     expect(h.emitted.filter(([e]) => e === APP_UPDATE_INSTALL_FAILED_EVENT)).toEqual([
-      // The check that failed counts as "nothing newer", which is what the requester hears.
-      [APP_UPDATE_INSTALL_FAILED_EVENT, { sessionId: 's1', message: 'setting_version_latest {"version":"1.0.4"}' }],
+      // On the install road a failed check is the error it is, not "nothing newer".
+      [APP_UPDATE_INSTALL_FAILED_EVENT, { sessionId: 's1', message: 'boom' }],
     ])
   })
 })

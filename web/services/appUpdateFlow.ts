@@ -10,12 +10,15 @@ import {
   resolveNotesForLocale,
   resolveRequiresManualDownload,
 } from './appUpdateRules'
+import { fetchTextWithin } from '../shell/limitedFetch'
 
 export const UPDATER_LATEST_HOST_FILE_NAME = 'latest-global_host.json'
 export const SILENT_CHECK_INTERVAL_MS = 1_800_000
 export const INSTALL_RELAY_LIMIT_MS = 600_000
-/** Every fetch of this module gives up after this long. */
+/** Every fetch of this module gives up after this long, body included. */
 export const UPDATE_FETCH_TIMEOUT_MS = 10_000
+/** The location file and the manifest are small: a longer body is refused. */
+export const UPDATE_FETCH_MAX_BYTES = 1024 * 1024
 export const APP_UPDATE_INSTALL_REQUEST_EVENT = 'plim-app-update-install-request'
 export const APP_UPDATE_INSTALL_PROGRESS_EVENT = 'plim-app-update-install-progress'
 export const APP_UPDATE_INSTALL_FAILED_EVENT = 'plim-app-update-install-failed'
@@ -108,14 +111,15 @@ export function createAppUpdateFlow(deps: AppUpdateDeps) {
   let lastSilentNotifiedVersion: string | null = null
   let silentCheckRunning = false
 
-  async function fetchWithLimit(url: string): Promise<Response> {
-    const controller = new AbortController()
-    const timer = deps.setTimeout(() => controller.abort(), UPDATE_FETCH_TIMEOUT_MS)
-    try {
-      return await deps.fetch(url, { cache: 'no-store', signal: controller.signal })
-    } finally {
-      deps.clearTimeout(timer)
-    }
+  /** The reply of `url` with its whole body, read inside the time limit and the size cap. */
+  function fetchWithLimit(url: string, what: string) {
+    return fetchTextWithin((address, init) => deps.fetch(address, init), url, {
+      timeoutMs: UPDATE_FETCH_TIMEOUT_MS,
+      maxBytes: UPDATE_FETCH_MAX_BYTES,
+      what,
+      setTimeout: deps.setTimeout,
+      clearTimeout: deps.clearTimeout,
+    })
   }
 
   async function closeResource(rid: number): Promise<void> {
@@ -186,11 +190,11 @@ export function createAppUpdateFlow(deps: AppUpdateDeps) {
     } catch {
       locationUrl = `${base}${base.includes('?') ? '&' : '?'}v=${deps.now()}`
     }
-    const response = await fetchWithLimit(locationUrl)
+    const response = await fetchWithLimit(locationUrl, 'updater host')
     if (!response.ok) throw new Error(`updater host HTTP ${response.status}`)
     let body: unknown
     try {
-      body = await response.json()
+      body = JSON.parse(response.text)
     } catch {
       throw new Error('invalid updater host json')
     }
@@ -205,12 +209,12 @@ export function createAppUpdateFlow(deps: AppUpdateDeps) {
     try {
       const url = await resolveUpdaterLatestJsonUrl()
       if (url === null) return null
-      const response = await fetchWithLimit(url)
+      const response = await fetchWithLimit(url, 'manifest')
       if (!response.ok) {
         deps.logDiagnostic('manifest_load_failed', { stage: 'http', http_status: response.status }, 'warn')
         return null
       }
-      return await response.json()
+      return JSON.parse(response.text)
     } catch (error) {
       deps.reportAlert('update:manifest_load_failed')
       deps.logDiagnostic('manifest_load_failed', { stage: 'fetch_or_parse', reason_code: deps.reasonCode(error) }, 'warn')
@@ -369,7 +373,8 @@ export function createAppUpdateFlow(deps: AppUpdateDeps) {
   ): Promise<void> {
     let update = handle ?? cachedUpdate
     if (!update) {
-      const result = await checkForAppUpdate()
+      // The user asked for the install: a check that fails is reported as the failure it is.
+      const result = await checkForAppUpdate({ interactive: true })
       if (result.kind !== 'available') throw new Error(failureOfCheck(result))
       update = result.update
     }

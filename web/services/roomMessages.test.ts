@@ -10,12 +10,15 @@ import {
   applyRoomChange,
   applySnapshot,
   assetName,
+  createCapReporter,
   createDecodeFailureReporter,
   decodeForcedDisconnectCode,
   decodeMemberEmote,
   dismissalCounts,
   flattenDesktopItems,
   isEmptyAccessory,
+  ROOM_CAPACITY,
+  ROOM_NICKNAME_MAX_LENGTH,
   newRoomMember,
   readPositiveAssetId,
   readRoomId,
@@ -321,7 +324,44 @@ describe('rc', () => {
   it('handles a 1 MB tap batch in bounded time', () => {
     const text = Array.from({ length: 300_000 }, (_, k) => String((k % 500) + 2)).join('|')
     expect(text.length).toBeGreaterThan(1_000_000)
-    expect(applyRoomChange([], [], { a: text }, context()).effects).toHaveLength(500)
+    expect(applyRoomChange([], [], { a: text }, context()).effects).toHaveLength(ROOM_CAPACITY)
+  })
+})
+
+describe('what a room can hold', () => {
+  const ids = (from: number, count: number) => Array.from({ length: count }, (_, k) => from + k)
+  const full = () => ids(2, ROOM_CAPACITY).map((id) => member(id, { online: true, roleId: 'role_1502_1001' }))
+  const long = 'N'.repeat(500)
+
+  it.each<[string, () => { members: RoomMember[]; effects: unknown[]; capped?: boolean }, number, number]>([
+    ['a snapshot of more members', () => applySnapshot([], { r: '7', m: ids(2, 150).map((u) => ({ u, l: 1 })) }, context())!, ROOM_CAPACITY, ROOM_CAPACITY],
+    ['a join into a full room', () => applyMemberJoined(full(), [], { a: 900, b: 12 }, context()), ROOM_CAPACITY, 0],
+    ['an appearance change of a newcomer to a full room', () => applyRoomChange(full(), [], { a: 900, b: 12, c: 40 }, context()), ROOM_CAPACITY, 0],
+    ['a tap batch of more ids', () => applyRoomChange([], [], { a: ids(2, 150).join('|') }, context()), 0, ROOM_CAPACITY],
+    ['desktop data of more items', () => applyDesktopData(full().map((m) => ({ ...m, dockVisible: false })), [], ids(2, 150).map((a) => ({ a, b: 13 })), context()), ROOM_CAPACITY, ROOM_CAPACITY],
+  ])('%s is cut at the room capacity and says so', (_case, apply, members, effects) => {
+    const result = apply()
+    expect(result.members).toHaveLength(members)
+    expect(result.effects).toHaveLength(effects)
+    expect(result.capped).toBe(true)
+  })
+
+  it.each<[string, () => { members: RoomMember[]; capped?: boolean }]>([
+    ['in a snapshot', () => applySnapshot([], { r: '7', m: [{ u: 5, n: long, l: 1 }] }, context())!],
+    ['in a join', () => applyMemberJoined([], [], { a: 5, n: long, b: 12 }, context())],
+    ['in an appearance change', () => applyRoomChange([member(5)], [], { a: 5, n: long, b: 12 }, context())],
+    ['in desktop data', () => applyDesktopData([member(5)], [], [{ a: 5, n: long, b: 12 }], context())],
+  ])('a long nickname %s is cut', (_case, apply) => {
+    const result = apply()
+    expect(result.members.find((m) => m.id === 5)!.nickname).toBe('N'.repeat(ROOM_NICKNAME_MAX_LENGTH))
+    expect(result.capped).toBe(true)
+  })
+
+  it('a room within its capacity is not capped', () => {
+    const result = applySnapshot([], { r: '7', m: ids(2, ROOM_CAPACITY).map((u) => ({ u, l: 1, n: 'Ann' })) }, context())!
+    expect(result.members).toHaveLength(ROOM_CAPACITY)
+    expect(result.capped).toBeFalsy()
+    expect(applyMemberJoined(full().slice(1), [], { a: 900, b: 12 }, context()).capped).toBeFalsy()
   })
 })
 
@@ -340,5 +380,20 @@ describe('decode failures', () => {
     expect(sinks.warn).toHaveBeenCalledTimes(4)
     expect(sinks.alert).toHaveBeenCalledTimes(4)
     expect(sinks.diagnostic.mock.calls).toEqual([['ru'], ['rj'], ['ru']])
+  })
+})
+
+describe('cut messages', () => {
+  it('warn every time and write the diagnostic once a minute per type', () => {
+    let now = 0
+    const sinks = { now: () => now, warn: vi.fn(), diagnostic: vi.fn() }
+    const report = createCapReporter(sinks)
+    report('rj')
+    report('rj')
+    report('rm')
+    now = 60_000
+    report('rj')
+    expect(sinks.warn).toHaveBeenCalledTimes(4)
+    expect(sinks.diagnostic.mock.calls).toEqual([['rj'], ['rm'], ['rj']])
   })
 })

@@ -2,8 +2,15 @@
 // rules, the asset naming of members' pets, and what each push does to the
 // member list. Every handler works on a copy and returns the new list with
 // the page callbacks to fire, so a push that throws halfway changes nothing.
+// Nothing a push carries grows the page past what a room holds: members and
+// the ids of a tap batch stop at the service's room capacity, nicknames at
+// their length; a result that had to cut says so (`capped`).
 
 export const DEFAULT_ROLE = 'role_1501_1001'
+/** The most members a room of the service holds. */
+export const ROOM_CAPACITY = 100
+/** Nicknames are cut to this many characters. */
+export const ROOM_NICKNAME_MAX_LENGTH = 64
 
 export type RoomMode = 'idle' | 'owner' | 'member'
 export type DesktopState = 'idle' | 'left' | 'right'
@@ -70,6 +77,8 @@ export interface MemberListResult {
   members: RoomMember[]
   participants: string[]
   effects: RoomEffect[]
+  /** Members, ids or a nickname of the push were left out or cut. */
+  capped?: boolean
 }
 
 /** Thrown for a push whose shape its type does not accept. */
@@ -114,6 +123,15 @@ export function desktopStateOf(action: unknown): DesktopState {
 }
 
 const trimmedText = (value: unknown): string => (typeof value === 'string' ? value.trim() : '')
+
+/** A nickname of a push, trimmed and cut to its length (whole characters). */
+function nicknameOf(value: unknown): { text: string; cut: boolean } {
+  const text = trimmedText(value)
+  if (text.length <= ROOM_NICKNAME_MAX_LENGTH) return { text, cut: false }
+  const characters = Array.from(text)
+  if (characters.length <= ROOM_NICKNAME_MAX_LENGTH) return { text, cut: false }
+  return { text: characters.slice(0, ROOM_NICKNAME_MAX_LENGTH).join('').trim(), cut: true }
+}
 
 // ---- asset names ----
 
@@ -175,15 +193,19 @@ export interface MemberItem {
   b: number
   c: number
   d: string
+  /** The nickname was cut to its length. */
+  cut: boolean
 }
 
 function readMemberItem(raw: Record<string, unknown>): MemberItem {
+  const nickname = nicknameOf(raw.n)
   return {
     a: readRoomId(raw.a),
-    n: trimmedText(raw.n),
+    n: nickname.text,
     b: readPositiveAssetId(raw.b),
     c: readPositiveAssetId(raw.c),
     d: typeof raw.d === 'string' ? raw.d : '',
+    cut: nickname.cut,
   }
 }
 
@@ -246,15 +268,21 @@ export function applySnapshot(members: readonly RoomMember[], data: unknown, ctx
   const next: RoomMember[] = []
   const seen = new Set<number>()
   let isOwner = false
+  let capped = false
   for (const raw of data.m) {
     if (!isObject(raw)) continue
     const id = readRoomId(raw.u)
     if (!(id > 0) || seen.has(id)) continue
+    if (next.length >= ROOM_CAPACITY) {
+      capped = true
+      break
+    }
     seen.add(id)
     const before = existing.get(id)
     const online = readFlag(raw.l)
-    const given = trimmedText(raw.n)
-    const nickname = given !== '' ? given : before?.nickname || ctx.defaultNickname
+    const given = nicknameOf(raw.n)
+    if (given.cut) capped = true
+    const nickname = given.text !== '' ? given.text : before?.nickname || ctx.defaultNickname
     const entry: RoomMember = before ? { ...before } : newRoomMember(id, nickname)
     entry.isOwner = readFlag(raw.o)
     entry.online = online
@@ -270,7 +298,7 @@ export function applySnapshot(members: readonly RoomMember[], data: unknown, ctx
   const effects: RoomEffect[] = next
     .filter((entry) => entry.dockVisible && !isOwn(entry.id, ctx))
     .map((entry) => ({ kind: 'join', id: key(entry.id), reason: 'snapshot' }))
-  return { roomId, isOwner, members: next, participants: next.map((entry) => key(entry.id)), effects }
+  return { roomId, isOwner, members: next, participants: next.map((entry) => key(entry.id)), effects, capped }
 }
 
 // ---- room desktop data (acknowledgement and push of rd) ----
@@ -285,13 +313,21 @@ function desktopDataList(data: unknown): unknown[] | null {
   return null
 }
 
-/** Flattens room desktop data into member items (nested lists walked without recursion). */
-export function flattenDesktopItems(data: unknown): MemberItem[] {
+/**
+ * Flattens room desktop data into member items (nested lists walked without
+ * recursion); at most `limit` items are read, and `capped` tells when more
+ * would have followed.
+ */
+export function flattenDesktopItems(data: unknown, limit = ROOM_CAPACITY): MemberItem[] & { capped?: boolean } {
   const list = desktopDataList(data)
-  if (list === null) return []
-  const items: MemberItem[] = []
+  const items: MemberItem[] & { capped?: boolean } = []
+  if (list === null) return items
   const stack: Array<{ list: unknown[]; at: number }> = [{ list, at: 0 }]
-  while (stack.length > 0) {
+  const take = (raw: Record<string, unknown>) => {
+    if (items.length >= limit) items.capped = true
+    else items.push(readMemberItem(raw))
+  }
+  while (stack.length > 0 && !items.capped) {
     const top = stack[stack.length - 1]!
     if (top.at >= top.list.length) {
       stack.pop()
@@ -300,8 +336,11 @@ export function flattenDesktopItems(data: unknown): MemberItem[] {
     const value = top.list[top.at++]
     if (Array.isArray(value)) stack.push({ list: value, at: 0 })
     else if (isObject(value) && Array.isArray(value.l)) {
-      for (const inner of value.l) if (isObject(inner) && 'a' in inner) items.push(readMemberItem(inner))
-    } else if (isObject(value) && 'a' in value && ('b' in value || 'c' in value)) items.push(readMemberItem(value))
+      for (const inner of value.l) {
+        if (isObject(inner) && 'a' in inner) take(inner)
+        if (items.capped) break
+      }
+    } else if (isObject(value) && 'a' in value && ('b' in value || 'c' in value)) take(value)
   }
   return items
 }
@@ -310,9 +349,12 @@ export function applyDesktopData(members: readonly RoomMember[], participants: r
   const next = [...members]
   const index = new Map(next.map((entry, at) => [entry.id, at]))
   const wasVisible = new Map(next.map((entry) => [entry.id, entry.dockVisible]))
-  for (const item of flattenDesktopItems(data)) {
+  const items = flattenDesktopItems(data)
+  let capped = items.capped === true
+  for (const item of items) {
     const at = index.get(item.a)
     if (at === undefined) continue
+    if (item.cut) capped = true
     const entry = next[at]!
     const updated: RoomMember = { ...entry, ...appearanceFromItem(entry, item, ctx) }
     if (item.n !== '') updated.nickname = item.n
@@ -322,7 +364,7 @@ export function applyDesktopData(members: readonly RoomMember[], participants: r
   const effects: RoomEffect[] = next
     .filter((entry) => !isOwn(entry.id, ctx) && entry.dockVisible && wasVisible.get(entry.id) === false)
     .map((entry) => ({ kind: 'join', id: key(entry.id), reason: 'snapshot' }))
-  return { members: next, participants: [...participants], effects }
+  return { members: next, participants: [...participants], effects, capped }
 }
 
 // ---- member pushes ----
@@ -335,6 +377,7 @@ export function applyMemberJoined(members: readonly RoomMember[], participants: 
   const nickname = item.n !== '' ? item.n : ctx.defaultNickname
   const next = [...members]
   const at = indexOf(next, item.a)
+  if (at < 0 && next.length >= ROOM_CAPACITY) return { ...unchanged, capped: true }
   const own = isOwn(item.a, ctx)
   const effects: RoomEffect[] = []
   if (at >= 0) {
@@ -347,7 +390,7 @@ export function applyMemberJoined(members: readonly RoomMember[], participants: 
     next.push(memberFromItem(item, nickname, ctx))
     if (!own) effects.push({ kind: 'join', id: key(item.a), reason: 'joined' })
   }
-  return { members: next, participants: withParticipant(participants, item.a), effects }
+  return { members: next, participants: withParticipant(participants, item.a), effects, capped: item.cut }
 }
 
 function readPushedId(payload: unknown, type: DecodedType): number {
@@ -403,17 +446,26 @@ export function dismissalCounts(payload: unknown, mode: RoomMode, userRoom: stri
 
 // ---- rc: taps, presence, appearance ----
 
-/** The ids of a tap batch "3|4|…": kept when above 0, duplicates dropped, in order. */
-export function tapBatchIds(text: string): number[] {
-  const ids: number[] = []
+/**
+ * The ids of a tap batch "3|4|…": kept when above 0, duplicates dropped, in
+ * order, at most `limit` of them (`capped` when a further valid id followed).
+ */
+export function tapBatchIds(text: string, limit = ROOM_CAPACITY): number[] & { capped?: boolean } {
+  const ids: number[] & { capped?: boolean } = []
   const seen = new Set<number>()
-  for (const part of text.split('|')) {
-    const trimmed = part.trim()
-    const id = trimmed === '' ? 0 : readRoomId(trimmed)
-    if (id > 0 && !seen.has(id)) {
-      seen.add(id)
-      ids.push(id)
+  let start = 0
+  while (start <= text.length) {
+    const end = text.indexOf('|', start)
+    const part = text.slice(start, end === -1 ? text.length : end).trim()
+    start = end === -1 ? text.length + 1 : end + 1
+    const id = part === '' ? 0 : readRoomId(part)
+    if (!(id > 0) || seen.has(id)) continue
+    if (ids.length >= limit) {
+      ids.capped = true
+      break
     }
+    seen.add(id)
+    ids.push(id)
   }
   return ids
 }
@@ -445,7 +497,7 @@ export function applyRoomChange(members: readonly RoomMember[], participants: re
       markPresent(next, id, ctx, effects)
       effects.push({ kind: 'action', id: key(id) })
     }
-    return { members: next, participants: [...participants], effects, empty: ids.length === 0 }
+    return { members: next, participants: [...participants], effects, empty: ids.length === 0, capped: ids.capped }
   }
   const keys = Object.keys(payload)
   if (keys.length === 2 && 'o' in payload && 'a' in payload && readRoomId(payload.a) > 0) {
@@ -456,8 +508,9 @@ export function applyRoomChange(members: readonly RoomMember[], participants: re
   if (!('a' in payload)) throw new RoomDecodeError('rc')
   const item = readMemberItem(payload)
   if (!(item.a > 0)) return { members: next, participants: [...participants], effects, empty: false }
+  if (indexOf(next, item.a) < 0 && next.length >= ROOM_CAPACITY) return { members: next, participants: [...participants], effects, empty: false, capped: true }
   applyAppearanceChange(next, item, ctx, effects)
-  return { members: next, participants: withParticipant(participants, item.a), effects, empty: false }
+  return { members: next, participants: withParticipant(participants, item.a), effects, empty: false, capped: item.cut }
 }
 
 function applyAppearanceChange(next: RoomMember[], item: MemberItem, ctx: RoomContext, effects: RoomEffect[]): void {
@@ -532,17 +585,42 @@ export interface DecodeFailureSinks {
   alert(): void
 }
 
+/** True for the first call of each type, then again once a minute has passed since the last true. */
+function oncePerMinutePerType<T>(now: () => number): (type: T) => boolean {
+  const last = new Map<T, number>()
+  return (type) => {
+    const at = now()
+    const before = last.get(type)
+    if (before !== undefined && at - before < DECODE_DIAGNOSTIC_INTERVAL_MS) return false
+    last.set(type, at)
+    return true
+  }
+}
+
 /** Reports a push that did not decode: warning and alert every time, the diagnostic line once a minute per type. */
 export function createDecodeFailureReporter(sinks: DecodeFailureSinks): (type: DecodedType, payload: unknown) => void {
-  const lastDiagnostic = new Map<DecodedType, number>()
+  const due = oncePerMinutePerType<DecodedType>(sinks.now)
   return (type, payload) => {
     sinks.warn(`[ROOM-SIO] ${type} 无法解析`, payload)
-    const now = sinks.now()
-    const last = lastDiagnostic.get(type)
-    if (last === undefined || now - last >= DECODE_DIAGNOSTIC_INTERVAL_MS) {
-      lastDiagnostic.set(type, now)
-      sinks.diagnostic(type)
-    }
+    if (due(type)) sinks.diagnostic(type)
     sinks.alert()
+  }
+}
+
+/** The messages whose contents are cut at what a room holds: the snapshot (rm), desktop data and the pushes. */
+export type CappedType = 'rm' | 'rd' | 'rj' | 'rc'
+
+export interface CapSinks {
+  now(): number
+  warn(message: string): void
+  diagnostic(messageType: CappedType): void
+}
+
+/** Reports a message that had to be cut: a warning every time, the diagnostic line once a minute per type. */
+export function createCapReporter(sinks: CapSinks): (type: CappedType) => void {
+  const due = oncePerMinutePerType<CappedType>(sinks.now)
+  return (type) => {
+    sinks.warn(`[ROOM-SIO] ${type} cut at the room capacity`)
+    if (due(type)) sinks.diagnostic(type)
   }
 }

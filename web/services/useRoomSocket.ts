@@ -16,10 +16,13 @@ import {
   applyMemberOffline,
   applyRoomChange,
   applySnapshot,
+  createCapReporter,
   createDecodeFailureReporter,
   decodeForcedDisconnectCode,
   decodeMemberEmote,
   dismissalCounts,
+  ROOM_CAPACITY,
+  type CappedType,
   type DecodedType,
   type MemberListResult,
   type RoomContext,
@@ -143,6 +146,12 @@ export function useRoomSocket(options: RoomSocketOptions = {}) {
     onMappingMiss: deps.warnMappingMiss,
   })
 
+  const reportCap = createCapReporter({
+    now: deps.now,
+    warn: (message) => console.warn(message),
+    diagnostic: (type) => deps.logDiagnostic('ROOM', 'push_capped', { message_type: type, limit: ROOM_CAPACITY }, 'warn'),
+  })
+
   const reportDecodeFailure = createDecodeFailureReporter({
     now: deps.now,
     warn: (message, payload) => console.warn(message, payload),
@@ -204,9 +213,11 @@ export function useRoomSocket(options: RoomSocketOptions = {}) {
     }
   }
 
-  function commit(result: MemberListResult): void {
+  /** Takes a message's new member list; `type` names the message when its contents may have been cut. */
+  function commit(result: MemberListResult, type?: CappedType): void {
     roomMembers.value = result.members
     participants.value = result.participants
+    if (result.capped && type) reportCap(type)
     applyEffects(result.effects)
   }
 
@@ -510,7 +521,7 @@ export function useRoomSocket(options: RoomSocketOptions = {}) {
     roomIdInput.value = result.roomId
     rememberRoom(result.roomId)
     patchRoomNo(result.roomId)
-    commit(result)
+    commit(result, 'rm')
     roomMode.value = result.isOwner ? 'owner' : 'member'
     refreshRoomDesktop()
   }
@@ -518,7 +529,7 @@ export function useRoomSocket(options: RoomSocketOptions = {}) {
   async function handleDesktopData(data: unknown): Promise<void> {
     if (!(await deps.waitForAppearanceCatalog(CATALOG_WAIT_MS))) console.warn('[ROOM-SIO] appearance_asset 目录未就绪，rd 将降级映射')
     try {
-      commit(applyDesktopData(roomMembers.value, participants.value, data, ctx()))
+      commit(applyDesktopData(roomMembers.value, participants.value, data, ctx()), 'rd')
     } catch (error) {
       console.warn('[ROOM-SIO] rd failed', error)
     }
@@ -547,14 +558,14 @@ export function useRoomSocket(options: RoomSocketOptions = {}) {
   function registerPushHandlers(on: ClientSocket): void {
     const members = () => roomMembers.value
     const idle = () => roomMode.value === 'idle'
-    on.on('rj', (payload: unknown) => idle() || decoded('rj', payload, () => commit(applyMemberJoined(members(), participants.value, payload, ctx()))))
+    on.on('rj', (payload: unknown) => idle() || decoded('rj', payload, () => commit(applyMemberJoined(members(), participants.value, payload, ctx()), 'rj')))
     on.on('rl', (payload: unknown) => idle() || decoded('rl', payload, () => commit(applyMemberLeft(members(), participants.value, payload, ctx()))))
     on.on('ro', (payload: unknown) => idle() || decoded('ro', payload, () => commit(applyMemberOffline(members(), participants.value, payload))))
     on.on('rc', (payload: unknown) =>
       decoded('rc', payload, () => {
         const result = applyRoomChange(members(), participants.value, payload, ctx())
         if (result.empty) console.warn('[ROOM-SIO] rc 形态二无有效用户 ID', payload)
-        commit(result)
+        commit(result, 'rc')
       }),
     )
     on.on('ru', (payload: unknown) => decoded('ru', payload, () => applyEffects(decodeMemberEmote(payload, ctx()))))

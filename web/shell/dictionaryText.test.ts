@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { compilesAsMessage, sanitizeDictionaryText } from './dictionaryText'
+import { compilesAsMessage, probeMessage, sanitizeDictionaryText } from './dictionaryText'
 
 describe('sanitizeDictionaryText', () => {
   it.each([
@@ -38,5 +38,21 @@ describe('compilesAsMessage', () => {
   it('checks each text on its own', () => {
     expect(compilesAsMessage('k', 'a @ b')).toBe(false)
     expect(compilesAsMessage('k', 'fine')).toBe(true)
+  })
+})
+
+describe('probeMessage', () => {
+  it.each([
+    ['Room ({current}/{max})', 'valid'],
+    ["Mail {'@'} us", 'valid'],
+    ['Mail: a@b.c', 'invalid'],
+    ['Open { brace', 'invalid'],
+    ['loops @:self', 'linked'],
+    ['@:other', 'linked'],
+    ['x @.upper:other y', 'linked'],
+    ['@:(other)', 'linked'],
+    ['@:{name}', 'linked'],
+  ])('%j is %s', (text, probed) => {
+    expect(probeMessage('self', text)).toBe(probed)
   })
 })

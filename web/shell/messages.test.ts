@@ -28,8 +28,8 @@ describe('built-in tables', () => {
     expect(Object.keys(messages)).toEqual(LOCALES)
   })
 
-  it('hold 285 keys: 247 plain, 7 server rows and 31 error codes', () => {
-    expect(keys).toHaveLength(285)
+  it('hold 290 keys: 252 plain, 7 server rows and 31 error codes', () => {
+    expect(keys).toHaveLength(290)
     expect(keys.filter((k) => k.startsWith('server.'))).toHaveLength(7)
     expect(keys.filter((k) => /^code\.\d+$/.test(k))).toHaveLength(31)
     expect(keys.filter((k) => k.startsWith('select_role_'))).toHaveLength(55)
@@ -47,6 +47,33 @@ describe('built-in tables', () => {
     expect(table.lang).toBe(LANG_TAGS[locale])
   })
 
+  // Controls a page shows together are told apart by these texts alone (a
+  // screen reader reads nothing else): the panel's rail, the settings
+  // switches, and the actions the three hotkey fields are named after.
+  const SHOWN_TOGETHER = [
+    ['nav_bags', 'nav_atlas', 'nav_synthesis', 'nav_rooms', 'nav_setting', 'nav_shrink', 'panel_close'],
+    [
+      'setting_auto_launch',
+      'setting_show_taskbar_icon',
+      'setting_window_penetrate',
+      'setting_toggle_pet',
+      'setting_game_mode',
+      'setting_auto_game_mode_fullscreen',
+      'setting_hover_auto_hide',
+      'setting_always_show_chest',
+    ],
+    ['setting_toggle_pet', 'setting_game_mode', 'setting_screen_btn'],
+    ['setting_shortcut_field', 'setting_shortcut_clear'],
+  ]
+  it.each(LOCALES)('%s names the controls shown together apart', (locale) => {
+    const table = messages[locale]!
+    for (const group of SHOWN_TOGETHER) {
+      const texts = group.map((key) => table[key]!.trim())
+      expect(texts.every((text) => text !== ''), group.join()).toBe(true)
+      expect(new Set(texts).size, `${locale}: ${group.join()}`).toBe(group.length)
+    }
+  })
+
   it('keeps the placeholders the pages fill in', () => {
     expect(placeholders(english.rooms_member_count!)).toEqual(['current', 'max'])
     expect(placeholders(english.rooms_member_default!)).toEqual(['id'])
@@ -55,6 +82,8 @@ describe('built-in tables', () => {
     }
     expect(placeholders(english.update_downloading_progress!)).toEqual(['percent'])
     expect(placeholders(english.setting_version_update_failed!)).toEqual(['message'])
+    for (const key of ['setting_shortcut_field', 'setting_shortcut_clear', 'bag_favorite']) expect(placeholders(english[key]!)).toEqual(['name'])
+    for (const key of ['bags_preset_add', 'synthesis_slot_empty']) expect(placeholders(english[key]!)).toEqual(['index'])
   })
 
   it('shares the rows that are the same in every language', () => {

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } fr
 import type { NetworkStatus } from '../services/networkMonitor'
 import { assetNameDictionaries, type AssetNameDictionaries } from './assetNames'
 import { createAppI18n } from './i18n'
+import { isRawMessageKey } from './messages'
 import {
   DICTIONARY_ASSETS_HOST_STORAGE_KEY,
   createRemoteDictionaryLoader,
@@ -145,7 +146,30 @@ describe('merging a "web" group', () => {
     const table = i18n.global.getLocaleMessage('en') as Record<string, string>
     expect(table.setting_copyright_email_address).toBe('help@example.com')
     expect(table.about_content).toBe('<p>Write to {us} at a@b.c | thanks</p>')
-    expect(warnings().filter((w) => w.includes('not a valid message'))).toHaveLength(3)
+    expect(warnings().filter((w) => w.includes('not a valid message'))).toHaveLength(2)
+    expect(warnings().filter((w) => w.includes('links another message'))).toHaveLength(1)
+  })
+
+  it.each<[string, Record<string, string>]>([
+    ['two texts linking each other', { nav_bags: '@:nav_atlas', nav_atlas: '@:nav_bags' }],
+    ['a text linking a built-in one', { setting_title: 'Open @:nav_bags' }],
+    ['a link with a modifier', { setting_title: '@.upper:nav_rooms' }],
+    ['a link in parentheses', { setting_title: '@:(nav_rooms)' }],
+    ['a link whose key is a literal', { setting_title: "@:{'nav_rooms'}" }],
+    ['a link whose key is a placeholder', { setting_title: '@:{key}' }],
+  ])('refuses %s and keeps the texts before', (_case, group) => {
+    const { loader, i18n } = setup()
+    expect(loader.mergeRemoteDictionary('en', group)).toBe(0)
+    const table = i18n.global.getLocaleMessage('en') as Record<string, string>
+    expect([table.nav_bags, table.nav_atlas, table.setting_title]).toEqual(['Backpack', 'Gallery', 'Settings'])
+    for (const key of Object.keys(table).filter((k) => !isRawMessageKey(k))) expect(() => i18n.global.t(key, { key: 'nav_bags' }), key).not.toThrow()
+    expect(warnings().filter((w) => w.includes('links another message'))).toHaveLength(Object.keys(group).length)
+  })
+
+  it('takes a literal at sign or brace, which links nothing', () => {
+    const { loader, t } = setup()
+    expect(loader.mergeRemoteDictionary('en', { setting_title: "Mail {'@'} home {'{'}1{'}'}" })).toBe(1)
+    expect(t('setting_title')).toBe('Mail @ home {1}')
   })
 
   it('merges into the given locale only and not into a group that is not an object', () => {
@@ -280,6 +304,47 @@ describe('loading', () => {
     await loader.loadRemoteDictionary()
     expect(warnings().some((w) => w.includes('load failed'))).toBe(false)
     expect(names.character.size).toBe(0)
+  })
+
+  it.each<[string, Record<string, Route>, string]>([
+    ['an index address that is not https', {}, 'assets_host not https'],
+    ['a dictionary address that is not https', { [INDEX]: { url: { en: 'http://assets.example/dict/en.json' } } }, 'dict url not https for lang=en'],
+    ['an index body over 64 KiB', { [INDEX]: { url: { en: `${HOST}/dict/en.json` }, pad: 'x'.repeat(64 * 1024) } }, 'dict_host body over 65536 bytes'],
+    [
+      'a dictionary body over 2 MiB',
+      { [`${HOST}/dict/en.json`]: { web: { setting_title: 'Big' }, character: { pad: 'x'.repeat(2 * 1024 * 1024) } } },
+      'dict body over 2097152 bytes',
+    ],
+  ])('%s is refused and fetched no further', async (_case, routes, message) => {
+    const http = _case.startsWith('an index address')
+    const { loader, t, requests } = setup({ host: http ? 'http://assets.example' : undefined, routes })
+    await loader.loadRemoteDictionary()
+    const failed = warn.mock.calls.find((c) => String(c[0]).includes('load failed'))
+    expect((failed?.[1] as Error).message).toBe(message)
+    expect(t('setting_title')).toBe('Settings')
+    if (http) expect(requests).toEqual([])
+    if (message.startsWith('dict url')) expect(requests).toHaveLength(1)
+  })
+
+  it('a body that stalls after its headers fails at the same 10 seconds', async () => {
+    const { loader, routes, diagnostics, t } = setup()
+    routes[`${HOST}/dict/en.json`] = (_url: string, init?: RequestInit) => {
+      const body = new ReadableStream<Uint8Array>({
+        start(controller) {
+          controller.enqueue(new TextEncoder().encode('{"web": {"setting_title": "Sta'))
+          init?.signal?.addEventListener('abort', () => controller.error(new DOMException('aborted', 'AbortError')))
+        },
+      })
+      return new Response(body, { status: 200, headers: { 'Content-Type': 'application/json' } })
+    }
+    let ended = false
+    const load = loader.loadRemoteDictionary().then(() => (ended = true))
+    await vi.advanceTimersByTimeAsync(9_000)
+    expect(ended).toBe(false)
+    await vi.advanceTimersByTimeAsync(1_000)
+    await load
+    expect(diagnostics[0]!.fields).toMatchObject({ reason_code: 'timeout' })
+    expect(t('setting_title')).toBe('Settings')
   })
 
   it('gives up a request after 10 seconds and counts it as a timeout', async () => {

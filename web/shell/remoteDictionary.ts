@@ -10,10 +10,11 @@ import { diagnosticErrorCode, logDiagnostic as writeDiagnostic, type DiagnosticF
 import { networkSnapshot, type NetworkStatus } from '../services/networkMonitor'
 import type { LogLevel } from '../services/appLog'
 import { replaceAssetNameDictionaries, type AssetNameDictionaries, assetNameDictionaries } from './assetNames'
-import { compilesAsMessage, sanitizeDictionaryText } from './dictionaryText'
+import { selectRemoteWebTexts } from './dictionaryText'
 import { i18n } from './i18n'
+import { fetchTextWithin, isFetchableAddress } from './limitedFetch'
 import { getDictHostLangKeyForLocale } from './locale'
-import { getBundledCodeMessage, hasOwn, isCodeMessageKey, isRawMessageKey } from './messages'
+import { hasOwn } from './messages'
 
 export const DICTIONARY_RETRY_BASE_MS = 2000
 export const DICTIONARY_RETRY_MAX_MS = 30000
@@ -22,10 +23,12 @@ export const DICT_HOST_PATH = '/app/json-host/'
 export const DICTIONARY_ASSETS_HOST_STORAGE_KEY = 'appearance_dict_assets_host_v1'
 /** A request that never answers would hold its load "in flight" for the window's life. */
 export const DICTIONARY_FETCH_TIMEOUT_MS = 10_000
+/** Size caps of the two files: a host that sends without end must not fill the page. */
+export const DICT_HOST_MAX_BYTES = 64 * 1024
+export const DICTIONARY_MAX_BYTES = 2 * 1024 * 1024
 
 const DICTIONARY_MEMBERS = ['web', 'character', 'series', 'accessory', 'emote'] as const
 const DEFERRING_STATUSES: ReadonlySet<NetworkStatus> = new Set(['offline', 'reconnecting', 'degraded'])
-const NAME_KEY = /^select_(?:series|role)_[\s\S]/
 
 /** The part of the translation instance the loader uses. */
 export interface DictionaryI18n {
@@ -44,6 +47,8 @@ export interface RemoteDictionaryDeps {
   now(): number
   assetNames: AssetNameDictionaries
   fetchTimeoutMs: number
+  /** Whether an announced address may be fetched (https; http on loopback in a local build). */
+  fetchable(address: string): boolean
 }
 
 export interface RemoteDictionaryLoader {
@@ -98,6 +103,7 @@ function defaultDeps(): RemoteDictionaryDeps {
     now: () => Date.now(),
     assetNames: assetNameDictionaries,
     fetchTimeoutMs: DICTIONARY_FETCH_TIMEOUT_MS,
+    fetchable: (address) => isFetchableAddress(address),
   }
 }
 
@@ -120,26 +126,13 @@ export function createRemoteDictionaryLoader(overrides: Partial<RemoteDictionary
     retryTimer = null
   }
 
-  const fetchJson = async (address: string, httpError: (status: number) => string, shapeError: string): Promise<unknown> => {
-    const abort = new AbortController()
-    const timer = setTimeout(() => abort.abort(), deps.fetchTimeoutMs)
+  const fetchJson = async (address: string, what: string, maxBytes: number, shapeError: string): Promise<unknown> => {
+    const reply = await fetchTextWithin((url, init) => deps.fetch(url, init), address, { timeoutMs: deps.fetchTimeoutMs, maxBytes, what })
+    if (!reply.ok) throw new Error(`${what} HTTP ${reply.status}`)
     try {
-      let response: Response
-      try {
-        response = await deps.fetch(address, { cache: 'no-store', signal: abort.signal })
-      } catch (error) {
-        if (abort.signal.aborted) throw new Error(`request timed out after ${deps.fetchTimeoutMs} ms: ${address}`)
-        throw error
-      }
-      if (!response.ok) throw new Error(httpError(response.status))
-      try {
-        return await response.json()
-      } catch (error) {
-        if (abort.signal.aborted) throw new Error(`request timed out after ${deps.fetchTimeoutMs} ms: ${address}`)
-        throw new Error(shapeError)
-      }
-    } finally {
-      clearTimeout(timer)
+      return JSON.parse(reply.text)
+    } catch {
+      throw new Error(shapeError)
     }
   }
 
@@ -148,7 +141,8 @@ export function createRemoteDictionaryLoader(overrides: Partial<RemoteDictionary
     if (!normalized) throw new Error('assets_host not ready')
     if (cachedIndex?.host === normalized) return cachedIndex.urls
     const address = withQuery(`${normalized}${DICT_HOST_PATH}${DICT_HOST_FILE_NAME}`, 'v', String(deps.now()))
-    const body = await fetchJson(address, (status) => `dict_host HTTP ${status}`, 'invalid dict_host.json')
+    if (!deps.fetchable(address)) throw new Error('assets_host not https')
+    const body = await fetchJson(address, 'dict_host', DICT_HOST_MAX_BYTES, 'invalid dict_host.json')
     if (!isPlainObject(body)) throw new Error('invalid dict_host.json')
     if (!isPlainObject(body.url)) throw new Error('invalid dict_host.json url map')
     const urls = new Map<string, string>()
@@ -165,11 +159,12 @@ export function createRemoteDictionaryLoader(overrides: Partial<RemoteDictionary
     const key = getDictHostLangKeyForLocale(locale)
     const address = urls.get(key)?.trim()
     if (!address) throw new Error(`dict url missing for lang=${key}`)
+    if (!deps.fetchable(address)) throw new Error(`dict url not https for lang=${key}`)
     return address
   }
 
   const fetchDictionary = async (address: string): Promise<Record<string, unknown>> => {
-    const body = await fetchJson(address, (status) => `dict HTTP ${status}`, 'invalid language dictionary shape')
+    const body = await fetchJson(address, 'dict', DICTIONARY_MAX_BYTES, 'invalid language dictionary shape')
     const usable =
       isPlainObject(body) &&
       DICTIONARY_MEMBERS.some((member) => hasOwn(body, member) && (body[member] === null || isPlainObject(body[member])))
@@ -180,33 +175,14 @@ export function createRemoteDictionaryLoader(overrides: Partial<RemoteDictionary
   const mergeRemoteDictionary = (locale: string, webGroup: unknown): number => {
     if (!isPlainObject(webGroup)) return 0
     const current = deps.i18n.getLocaleMessage(locale)
-    const texts = isPlainObject(current) ? current : {}
-    const accepted: Record<string, string> = {}
-    let count = 0
-    for (const [key, value] of Object.entries(webGroup)) {
-      if (!hasOwn(texts, key) && !NAME_KEY.test(key)) continue
-      let text: string
-      if (value === null) {
-        text = ''
-      } else if (typeof value !== 'string') {
-        continue
-      } else {
-        const trimmed = value.trim()
-        if (isCodeMessageKey(key) && trimmed === '') {
-          const bundled = getBundledCodeMessage(locale, key)
-          text = bundled.trim() ? bundled : ''
-        } else {
-          text = sanitizeDictionaryText(trimmed)
-        }
-      }
-      // A text that cannot compile would throw while a page renders: keep the one we have.
-      if (!isRawMessageKey(key) && !compilesAsMessage(key, text)) {
-        console.warn(`[i18n] remote text skipped: not a valid message locale=${locale} key=${key}`)
-        continue
-      }
-      accepted[key] = text
-      count += 1
+    const { accepted, refused } = selectRemoteWebTexts(locale, isPlainObject(current) ? current : {}, webGroup)
+    // A text that cannot render, or one that links another message, would throw
+    // or loop while a page renders: the one we have stays.
+    for (const { key, reason } of refused) {
+      const why = reason === 'linked' ? 'links another message' : 'not a valid message'
+      console.warn(`[i18n] remote text skipped: ${why} locale=${locale} key=${key}`)
     }
+    const count = Object.keys(accepted).length
     if (count > 0) deps.i18n.mergeLocaleMessage(locale, accepted)
     return count
   }

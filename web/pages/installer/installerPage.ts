@@ -65,6 +65,8 @@ export interface InstallerPageState {
   agreementAccepted: boolean
   customOptionsOpen: boolean
   installDirectory: string
+  /** The default folder is still being looked up (install waits for it). */
+  folderLookupPending: boolean
   locale: GlobalAppLocale
   languageMenuOpen: boolean
   localeChosen: boolean
@@ -95,6 +97,7 @@ export function createInstallerPage(deps: InstallerPageDeps) {
     agreementAccepted: false,
     customOptionsOpen: false,
     installDirectory: savedFolder ?? (native() ? '' : PREVIEW_INSTALL_DIRECTORY),
+    folderLookupPending: native() && savedFolder === null,
     locale: resolveInstallerLocale(deps.storage, deps.initialAppLocale),
     languageMenuOpen: false,
     localeChosen: loadSavedInstallerLocale(deps.storage) !== null,
@@ -194,6 +197,8 @@ export function createInstallerPage(deps: InstallerPageDeps) {
   }
 
   async function requestInstall(trackClick: boolean): Promise<void> {
+    // Without a folder the shell could only refuse the path.
+    if (state.installDirectory === '') return
     if (trackClick) void deps.tracking.reportInstallClick()
     if (!state.agreementAccepted) {
       state.dialog = 'agreement'
@@ -236,6 +241,7 @@ export function createInstallerPage(deps: InstallerPageDeps) {
       if (typeof chosen !== 'string' || chosen.trim() === '') return
       state.installDirectory = rules.normalize(chosen)
       folderChosen = true
+      state.folderLookupPending = false
       saveInstallDirectory(state.installDirectory, deps.storage)
     } catch {
       // A cancelled or failed picker leaves the folder as it was.
@@ -274,8 +280,12 @@ export function createInstallerPage(deps: InstallerPageDeps) {
         state.installDirectory = defaultInstallDirectory(folder, rules)
       }
     } catch {
-      // The folder stays empty; the shell refuses it as invalid when the user installs.
+      // No default: the user chooses the folder.
+    } finally {
+      state.folderLookupPending = false
     }
+    // Install stays disabled without a folder: the folder row says why.
+    if (state.installDirectory === '' && !state.customOptionsOpen && !disposed) toggleCustomOptions()
   }
 
   function requestCloseInstaller(): void {

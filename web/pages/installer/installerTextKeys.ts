@@ -51,6 +51,8 @@ export const INSTALLER_TEXT_KEYS = [
   'minimizeWindow',
   'closeWindow',
   'uninstallProgress',
+  'folderLookingUp',
+  'folderChoose',
 ] as const
 
 export type InstallerTextKey = (typeof INSTALLER_TEXT_KEYS)[number]

@@ -23,7 +23,7 @@ describe('completeness', () => {
   it.each(LOCALES)('%s holds all 49 texts and 21 error texts', (locale) => {
     const texts = INSTALLER_TRANSLATIONS[locale]
     expect(Object.keys(texts).sort()).toEqual([...INSTALLER_TEXT_KEYS].sort())
-    expect(INSTALLER_TEXT_KEYS).toHaveLength(49)
+    expect(INSTALLER_TEXT_KEYS).toHaveLength(51)
     for (const key of INSTALLER_TEXT_KEYS) {
       if (!MAY_BE_EMPTY.has(key)) expect(texts[key].trim(), `${locale}.${key}`).not.toBe('')
     }

@@ -68,7 +68,7 @@ function mount(action: keyof Shortcuts = 'gameMode'): Harness {
   document.body.appendChild(host)
   const app = createApp(
     defineComponent({
-      render: () => h(ShortcutInput, { action, ...props, onChange: (s: Shortcuts) => void harness.changes.push(s) }),
+      render: () => h(ShortcutInput, { action, label: action, ...props, onChange: (s: Shortcuts) => void harness.changes.push(s) }),
     }),
   )
   app.use(i18n)
@@ -260,7 +260,7 @@ describe('ShortcutInput', () => {
     const bus = game.bus
     const host = document.createElement('div')
     document.body.appendChild(host)
-    const other = createApp(defineComponent({ render: () => h(ShortcutInput, { action: 'togglePet', binding: START.togglePet }) }))
+    const other = createApp(defineComponent({ render: () => h(ShortcutInput, { action: 'togglePet', label: 'togglePet', binding: START.togglePet }) }))
     other.use(i18n)
     other.mount(host)
     const toggle = host.querySelector('input')!

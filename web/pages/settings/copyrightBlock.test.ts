@@ -51,6 +51,19 @@ describe('buildCopyrightBlock', () => {
     expect(hasCopyrightContent(block)).toBe(true)
     expect(hasCopyrightContent(buildCopyrightBlock('xx', () => undefined, ''))).toBe(false)
   })
+
+  it.each([
+    ['javascript:alert(1)'],
+    ['http://example/terms'],
+    ['file:///etc/passwd'],
+    ['app://settings'],
+    ['//example/terms'],
+    ['not a link'],
+  ])('leaves out a link to %s', (href) => {
+    const table = { ...TABLES.en, setting_copyright_agreement_url: href }
+    const block = buildCopyrightBlock('en', (key) => (table as Record<string, unknown>)[key], '')
+    expect(block.links.map((l) => l.href)).toEqual(['app://oss-notice'])
+  })
 })
 
 describe('openCopyrightLink', () => {
@@ -59,8 +72,12 @@ describe('openCopyrightLink', () => {
     ['app://oss-notice?from=settings', 'oss'],
     ['  app://about ', 'about'],
     ['app://about?x', 'about'],
-    ['app://aboutx', 'url'],
+    ['app://aboutx', null],
     ['https://example/terms', 'url'],
+    ['mailto:help@example.test', 'url'],
+    ['http://example/terms', null],
+    ['javascript:alert(1)', null],
+    ['file:///etc/passwd', null],
     ['   ', null],
   ])('%s opens %s', async (href, expected) => {
     const opened: string[] = []

@@ -1,6 +1,8 @@
 // The legal block at the foot of the settings tab: texts read raw from the
 // translation tables (they hold addresses and "@" that the message syntax
-// would trip on), the links in their order and where each one leads.
+// would trip on), the links in their order and where each one leads. The
+// texts may come from a remote dictionary: only https pages, the program's
+// own windows and the mail address are followed.
 
 import { ABOUT_LINK } from '../about/aboutData'
 import { OSS_NOTICE_LINK } from '../about/ossNotice'
@@ -53,6 +55,17 @@ const LINK_KEYS: Array<[string, string]> = [
   ['setting_copyright_opensource', 'setting_copyright_opensource_url'],
 ]
 
+const leadsTo = (text: string, link: string) => text === link || text.startsWith(`${link}?`)
+const isOwnWindowLink = (text: string) => leadsTo(text, OSS_NOTICE_LINK) || leadsTo(text, ABOUT_LINK)
+
+function hasScheme(text: string, scheme: 'https:' | 'mailto:'): boolean {
+  try {
+    return new URL(text).protocol === scheme
+  } catch {
+    return false
+  }
+}
+
 /** The block for a locale; `aboutTitle` is the about page's title there ("" leaves the entry out). */
 export function buildCopyrightBlock(locale: string, lookup: RawTableLookup, aboutTitle: string): CopyrightBlock {
   const text = (key: string) => resolveCopyrightText(key, locale, lookup)
@@ -60,7 +73,7 @@ export function buildCopyrightBlock(locale: string, lookup: RawTableLookup, abou
   for (const [labelKey, hrefKey] of LINK_KEYS) {
     const label = text(labelKey)
     const href = text(hrefKey)
-    if (label !== '' && href !== '') links.push({ key: labelKey, label, href })
+    if (label !== '' && (isOwnWindowLink(href) || hasScheme(href, 'https:'))) links.push({ key: labelKey, label, href })
   }
   if (aboutTitle.trim() !== '') links.push({ key: 'setting_copyright_about', label: aboutTitle.trim(), href: ABOUT_LINK })
   return {
@@ -81,9 +94,7 @@ export interface CopyrightOpeners {
   openUrl(url: string): Promise<void>
 }
 
-const leadsTo = (text: string, link: string) => text === link || text.startsWith(`${link}?`)
-
-/** Opens a legal link; failures only reach the console. */
+/** Opens a legal link (an https page, a window of the program or a mail address); failures only reach the console. */
 export async function openCopyrightLink(href: string, openers: CopyrightOpeners): Promise<void> {
   const text = href.trim()
   if (text === '') return
@@ -91,7 +102,9 @@ export async function openCopyrightLink(href: string, openers: CopyrightOpeners)
     await openers.openOssNotice().catch((error: unknown) => console.warn('[oss-notice] open failed', error))
   } else if (leadsTo(text, ABOUT_LINK)) {
     await openers.openAbout().catch((error: unknown) => console.warn('[about] open failed', error))
-  } else {
+  } else if (hasScheme(text, 'https:') || hasScheme(text, 'mailto:')) {
     await openers.openUrl(text).catch((error: unknown) => console.warn('[copyright-link] open failed', error))
+  } else {
+    console.warn('[copyright-link] refused: not an https or mail link')
   }
 }

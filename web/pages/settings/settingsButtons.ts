@@ -53,7 +53,14 @@ export function useSettingsButtons(text: (key: string) => string) {
     await openLoginWindow({ intent: 'show' }).catch((error: unknown) => console.warn('[switch-character] open login failed', error))
   }
 
-  async function logout(): Promise<void> {
+  // A second press while a logout runs joins it: one request, one "clear-local-clicks".
+  let loggingOut: Promise<void> | null = null
+  function logout(): Promise<void> {
+    loggingOut ??= runLogout().finally(() => (loggingOut = null))
+    return loggingOut
+  }
+
+  async function runLogout(): Promise<void> {
     reportLogOut()
     await requestFlushClicksBeforeLogout().catch(() => {})
     if (store.isLoggedIn) {

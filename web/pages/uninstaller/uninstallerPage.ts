@@ -193,9 +193,13 @@ export function createUninstallerPage(deps: UninstallerPageDeps) {
     pollTimer = setInterval(pollStatus, STATUS_POLL_MS)
   }
 
+  // Each press starts an attempt of its own, whose failure is reported even
+  // when an earlier attempt's was (the running check and the exit come before
+  // the removal's own start).
   async function uninstall(): Promise<void> {
     if (state.busy) return
     state.busy = true
+    outcomeReported = false
     try {
       await lookUpInstalledLocale()
       quietly(async () => deps.tracking.reportUninstallClick())
@@ -224,6 +228,7 @@ export function createUninstallerPage(deps: UninstallerPageDeps) {
   async function exitInstalledApp(): Promise<void> {
     if (state.busy) return
     state.busy = true
+    outcomeReported = false
     try {
       try {
         await bridge.invoke('exit_installed_app')

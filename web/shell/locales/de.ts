@@ -232,6 +232,12 @@ const de: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: 'Schließen',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: 'Tastenkürzel: {name}',
+  setting_shortcut_clear: 'Tastenkürzel löschen: {name}',
+  bag_favorite: 'Favorit: {name}',
+  bags_preset_add: 'Neue Vorlage {index}',
+  synthesis_slot_empty: 'Freier Platz {index}',
 }
 
 export default de

@@ -232,6 +232,12 @@ const en: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: 'Close',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: 'Hotkey: {name}',
+  setting_shortcut_clear: 'Clear hotkey: {name}',
+  bag_favorite: 'Favourite: {name}',
+  bags_preset_add: 'New preset {index}',
+  synthesis_slot_empty: 'Empty slot {index}',
 }
 
 export default en

@@ -233,6 +233,12 @@ const es: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: 'Cerrar',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: 'Atajo: {name}',
+  setting_shortcut_clear: 'Borrar atajo: {name}',
+  bag_favorite: 'Favorito: {name}',
+  bags_preset_add: 'Nuevo ajuste {index}',
+  synthesis_slot_empty: 'Hueco vacío {index}',
 }
 
 export default es

@@ -235,6 +235,12 @@ const fr: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: 'Fermer',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: 'Raccourci : {name}',
+  setting_shortcut_clear: 'Effacer le raccourci : {name}',
+  bag_favorite: 'Favori : {name}',
+  bags_preset_add: 'Nouveau préréglage {index}',
+  synthesis_slot_empty: 'Emplacement vide {index}',
 }
 
 export default fr

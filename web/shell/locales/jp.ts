@@ -10,7 +10,7 @@ const jp: MessageTable = {
   nav_synthesis: '合成',
   nav_rooms: 'マルチプレイ',
   nav_setting: '設定',
-  nav_shrink: '閉じる',
+  nav_shrink: '折りたたむ',
   panel_close: '閉じる',
   bags_title: 'バッグ',
   bags_preset: 'プリセット',
@@ -285,6 +285,12 @@ const jp: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: '閉じる',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: 'ショートカット：{name}',
+  setting_shortcut_clear: 'ショートカットを解除：{name}',
+  bag_favorite: 'お気に入り：{name}',
+  bags_preset_add: '新しいプリセット {index}',
+  synthesis_slot_empty: '空きスロット {index}',
 }
 
 export default jp

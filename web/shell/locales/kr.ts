@@ -284,6 +284,12 @@ const kr: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: '닫기',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: '단축키: {name}',
+  setting_shortcut_clear: '단축키 지우기: {name}',
+  bag_favorite: '즐겨찾기: {name}',
+  bags_preset_add: '새 프리셋 {index}',
+  synthesis_slot_empty: '빈 슬롯 {index}',
 }
 
 export default kr

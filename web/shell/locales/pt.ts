@@ -231,6 +231,12 @@ const pt: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: 'Fechar',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: 'Atalho: {name}',
+  setting_shortcut_clear: 'Limpar atalho: {name}',
+  bag_favorite: 'Favorito: {name}',
+  bags_preset_add: 'Nova predefinição {index}',
+  synthesis_slot_empty: 'Espaço vazio {index}',
 }
 
 export default pt

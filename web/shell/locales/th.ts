@@ -231,6 +231,12 @@ const th: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: 'ปิด',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: 'ปุ่มลัด: {name}',
+  setting_shortcut_clear: 'ล้างปุ่มลัด: {name}',
+  bag_favorite: 'รายการโปรด: {name}',
+  bags_preset_add: 'พรีเซ็ตใหม่ {index}',
+  synthesis_slot_empty: 'ช่องว่าง {index}',
 }
 
 export default th

@@ -281,6 +281,12 @@ const tw: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: '關閉',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: '快捷鍵：{name}',
+  setting_shortcut_clear: '清除快捷鍵：{name}',
+  bag_favorite: '收藏：{name}',
+  bags_preset_add: '新增預設 {index}',
+  synthesis_slot_empty: '空位 {index}',
 }
 
 export default tw

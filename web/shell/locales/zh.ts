@@ -281,6 +281,12 @@ const zh: MessageTable = {
   about_content: '',
   // Open-source notice window.
   oss_notice_close: '关闭',
+  // Names of controls for assistive technology.
+  setting_shortcut_field: '快捷键：{name}',
+  setting_shortcut_clear: '清除快捷键：{name}',
+  bag_favorite: '收藏：{name}',
+  bags_preset_add: '新建预设 {index}',
+  synthesis_slot_empty: '空位 {index}',
 }
 
 export default zh

@@ -5,7 +5,7 @@ import { standinControl } from './standin'
 // Debian's Chromium; the background-networking flags keep it off the closed network.
 export const CHROMIUM_PATH = process.env.NOLU_CHROMIUM ?? '/usr/bin/chromium'
 
-export function launchChromium(): Promise<Browser> {
+export function launchChromium(extraArgs: string[] = []): Promise<Browser> {
   return chromium.launch({
     executablePath: CHROMIUM_PATH,
     headless: true,
@@ -17,6 +17,7 @@ export function launchChromium(): Promise<Browser> {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...extraArgs,
     ],
   })
 }
@@ -26,11 +27,11 @@ export function launchChromium(): Promise<Browser> {
  * after each test, and the shared stand-in is reset then, so no test sees
  * another's pages or accounts.
  */
-export function useBrowserPerFile(): { newContext(options?: BrowserContextOptions): Promise<BrowserContext> } {
+export function useBrowserPerFile(extraArgs: string[] = []): { newContext(options?: BrowserContextOptions): Promise<BrowserContext> } {
   let browser: Browser | undefined
   const contexts: BrowserContext[] = []
   beforeAll(async () => {
-    browser = await launchChromium()
+    browser = await launchChromium(extraArgs)
   })
   afterAll(async () => {
     await browser?.close()

@@ -3,6 +3,7 @@ import type { Page } from 'playwright-core'
 import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
+import type { FakeCommandHandler } from '../../shell/fakeBus'
 
 // The browser login of the global edition across two windows and the
 // stand-in service: the login window opens the external page, the test plays
@@ -26,9 +27,10 @@ interface Program {
   errors: string[]
 }
 
-async function startProgram(): Promise<Program> {
+async function startProgram(commands: Record<string, FakeCommandHandler> = {}): Promise<Program> {
   const context = await newContext()
   const host = await createFakeIpcHost(context, inject('baseUrl'))
+  for (const [command, handler] of Object.entries(commands)) host.bus.handle(command, handler)
   const opened: string[] = []
   const loginWindowRequests: Array<Record<string, unknown>> = []
   host.bus.handle('write_app_log', () => null)
@@ -284,6 +286,48 @@ describe('browser login', () => {
     expect(new URL(program.opened[1]!).pathname).toBe('/login/')
     expect(await requestsTo('/api/auth/player/query')).toHaveLength(2)
     expect(await storedText(main)).not.toContain(accessToken)
+    expect(program.errors).toEqual([])
+  })
+
+  it('clicks another account left unreported are not credited to the account that logs in through the login window', async () => {
+    // The machine's statistics files: 50 clicks counted for "cuid-old" and never reported.
+    const disk = { keyPress: 50, cumulative: { count: 1050, cuid: 'cuid-old', environment: '' } }
+    const program = await startProgram({
+      load_key_press_count: () => disk.keyPress,
+      save_key_press_count: (args) => void (disk.keyPress = args.count as number),
+      load_cumulative_click_count: (args) => ({ ...disk.cumulative, environment: args.environment }),
+      save_cumulative_click_count: (args) => void (disk.cumulative = args as typeof disk.cumulative),
+    })
+    const { host, main, login } = program
+    const count = () => main.locator('.pet-info__count').textContent()
+    await expect.poll(count).toBe('50')
+    // Ann's character on the service has 1000 clicks.
+    const [ann] = ((await standinControl(inject('standinOrigin'), 'auth-accounts')) as Array<{ cuid: string; accessToken: string }>).filter(
+      (a) => a.cuid === 'cuid-ann',
+    )
+    const direct = await fetch(`${inject('standinOrigin')}/api/auth/login`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ cuid: 'cuid-ann', accessToken: ann!.accessToken, playerId: 1001, serverId: '591d6af3a3090d8ea00d8f86cf6d7501' }),
+    })
+    const directToken = (await direct.json()).data.token as string
+    await fetch(`${inject('standinOrigin')}/api/frontend/user/me`, { headers: { Authorization: `Bearer ${directToken}` } })
+    await standinControl(inject('standinOrigin'), 'user', { cuid: 'cuid-ann', total_click_count: 1000 })
+
+    await inLoginService(login, "await m.loginService.handleForeignSDKLogin('en')")
+    await host.emitFromNative(DEEP_LINK_EVENT, [await signInInBrowser(program.opened[0]!, 'cuid-ann')])
+    await expect.poll(() => program.loginWindowRequests).toHaveLength(1)
+    await confirmRole(login, 1001, '591d6af3a3090d8ea00d8f86cf6d7501')
+
+    // Another account's clicks: max(server, local), as a login of another account takes them.
+    await expect.poll(() => disk.cumulative).toEqual({ count: 1000, cuid: 'cuid-ann', environment: expect.any(String) })
+    await expect.poll(count).toBe('1000')
+    // They have left the key-press file too: the room channel's first click report, made
+    // when it connects, reports the account's total alone.
+    await expect.poll(() => disk.keyPress).toBe(0)
+    const cumulativeSaves = () => host.bus.callsTo('save_cumulative_click_count').map((c) => c.args.count)
+    await expect.poll(cumulativeSaves, { timeout: 10_000 }).toEqual([1000, 1000])
+    expect(await count()).toBe('1000')
     expect(program.errors).toEqual([])
   })
 })

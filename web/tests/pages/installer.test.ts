@@ -22,6 +22,8 @@ interface Shell {
 }
 
 interface ShellOptions {
+  /** The local data folder the path lookup answers with; a function may wait or fail. */
+  dataFolder?: () => Promise<string>
   languages?: unknown
   otaUpdate?: boolean
   existing?: boolean
@@ -74,7 +76,7 @@ async function openInstaller(options: ShellOptions = {}): Promise<Shell> {
   bus.handle('plugin:app|version', () => '1.0.4')
   bus.handle('get_preferred_system_ui_languages', () => options.languages ?? [])
   bus.handle('get_installer_launch_mode', () => ({ otaUpdate: options.otaUpdate ?? false }))
-  bus.handle('plugin:path|resolve_directory', () => '/home/u/.local/share')
+  bus.handle('plugin:path|resolve_directory', () => (options.dataFolder ? options.dataFolder() : '/home/u/.local/share'))
   bus.handle('inspect_install_directory', () => {
     if (options.inspectError) throw options.inspectError
     return { hasExistingInstallation: options.existing ?? false }
@@ -165,6 +167,34 @@ describe('installing', () => {
     await expect.poll(() => pageName(shell.page)).toBe('progress')
     const [start] = shell.host.bus.callsTo('start_silent_nsis_install')
     expect((start?.args.payload as { installPath: string }).installPath).toBe('/home/u/Apps/NoluMoxleGlobal')
+  })
+
+  it('says the default folder is being looked up and keeps install disabled until it is known', async () => {
+    let answer: (folder: string) => void = () => {}
+    const shell = await openInstaller({ dataFolder: () => new Promise((resolve) => (answer = resolve)) })
+    const install = shell.page.locator('[data-action="install"]')
+    const folder = shell.page.locator('[data-field="install-directory"]')
+    await shell.page.click('[data-action="custom"]')
+    expect(await folder.textContent()).toBe('Finding the installation folder…')
+    expect(await install.isDisabled()).toBe(true)
+    await shell.page.click('[data-action="agree"]')
+    await install.click({ force: true })
+    expect(shell.host.bus.callsTo('inspect_install_directory')).toHaveLength(0)
+    answer('/home/u/.local/share')
+    await expect.poll(() => folder.textContent()).toBe('/home/u/.local/share/NoluMoxleGlobal')
+    expect(await install.isDisabled()).toBe(false)
+    await install.click()
+    await expect.poll(() => pageName(shell.page)).toBe('progress')
+  })
+
+  it('a failed folder lookup asks for a folder and installs only once one is chosen', async () => {
+    const shell = await openInstaller({ dataFolder: () => Promise.reject('no such folder') })
+    const folder = shell.page.locator('[data-field="install-directory"]')
+    await expect.poll(() => folder.textContent()).toBe('Choose an installation folder')
+    expect(await shell.page.locator('[data-action="install"]').isDisabled()).toBe(true)
+    await shell.page.click('[data-action="browse"]')
+    await expect.poll(() => folder.textContent()).toBe('/home/u/Apps/NoluMoxleGlobal')
+    expect(await shell.page.locator('[data-action="install"]').isDisabled()).toBe(false)
   })
 
   it('a path code from the folder check is a notice in the installation form', async () => {

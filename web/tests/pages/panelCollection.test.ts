@@ -151,6 +151,19 @@ describe('malformed states', { timeout: 60_000 }, () => {
   })
 })
 
+describe('tile pictures', { timeout: 60_000 }, () => {
+  it('a tile whose first picture failed shows the picture of the host that arrives later', async () => {
+    const bag = await bagOf([{ asset_id: 2002, quantity: 2 }])
+    // The asset host is not known yet: the first address leads nowhere.
+    const { program, panel } = await openPanel({ bagList: bag, assetsCdnHost: `${origin()}/not-the-asset-host` })
+    const image = panel.locator('.atlas-item[data-asset-id="2002"] .atlas-item__image')
+    await expect.poll(() => image.count()).toBe(0)
+    await push(program, { bagList: bag })
+    await expect.poll(() => image.count()).toBe(1)
+    await expect.poll(() => image.evaluate((img) => (img as HTMLImageElement).complete && (img as HTMLImageElement).naturalWidth > 0)).toBe(true)
+  })
+})
+
 describe('atlas tab', { timeout: 60_000 }, () => {
   it('draws only the visible rows plus two of each group list of a 1,000-entry atlas', async () => {
     const built = (await catalogue()).size
@@ -195,6 +208,30 @@ describe('exchange tab', { timeout: 60_000 }, () => {
     expect(await panel.locator('.exchange-slot--filled').count()).toBe(0)
     await panel.waitForTimeout(900)
     await shoot(panel, 'exchange-result')
+  })
+
+  it('holds the mode, the slots and one click while a synthesis runs', async () => {
+    const bag = await bagOf([
+      { asset_id: 2001, quantity: 6 },
+      { asset_id: 2005, quantity: 6 },
+      { asset_id: 3001, quantity: 7 },
+    ])
+    const { program, panel } = await openPanel({ activeTab: 'exchange', atlasList: [...(await catalogue()).values()], bagList: bag })
+    await panel.locator('[data-action="one-click"]').click()
+    await expect.poll(() => panel.locator('.exchange-slot--filled').count()).toBe(10)
+    await standinControl(origin(), 'latency', { path: '/api/frontend/assets/synthesis', ms: 800 })
+    await panel.locator('[data-action="submit"]').click()
+    // While the request runs, the mode bar, the slots and one click do nothing.
+    for (const target of ['.exchange-tab .type-tabs__tab[data-index="1"]', '.exchange-slot >> nth=0', '[data-action="one-click"]'])
+      await panel.locator(target).click({ force: true })
+    expect(await panel.locator('.exchange-slot--filled').count()).toBe(10)
+    await expect.poll(() => actionsOf(program.host).filter((a) => a.type === 'synthesis-success').length).toBe(1)
+    // After it, the tab is still in upgrade mode with its ten slots, empty.
+    expect(await panel.locator('.exchange-tab .type-tabs__tab--active').getAttribute('data-index')).toBe('0')
+    expect(await panel.locator('.exchange-slot').count()).toBe(10)
+    expect(await panel.locator('.exchange-slot--filled').count()).toBe(0)
+    expect(await panel.locator('.exchange-picker').count()).toBe(0)
+    expect(await standinRequests('/api/frontend/assets/synthesis/same-level')).toHaveLength(0)
   })
 
   it('keeps the slots when the service refuses a stale selection, and consumes nothing', async () => {

@@ -44,6 +44,36 @@ describe('the panel page on its own', { timeout: 60_000 }, () => {
     expect([...program.errors, ...other.errors]).toEqual([])
   })
 
+  it('keeps what is typed into the room number while the pet window answers each keystroke late', async () => {
+    const program = await openProgram(['panel'], { panel: '#/panel?tab=room' })
+    const panel = program.pages.panel!
+    // The pet window's part: every change comes back 150 ms later as a whole state.
+    const pet = await program.host.openWindow('main', 'tests/pages/blank.html')
+    await pet.evaluate(() => {
+      const ipc = (window as unknown as { __NOLU_IPC__: import('../../shell/bridge').NoluIpc }).__NOLU_IPC__
+      let revision = 1
+      const state = (roomIdInput: string) => ({ streamId: 'echo', revision: revision++, activeTab: 'room', roomIdInput, canJoinRoom: true, canCreateRoom: true })
+      ipc.emitTo('panel', 'plim-panel-state', state(''))
+      void ipc.listen('plim-panel-action', (event) => {
+        const action = event.payload as { type?: string; value?: string }
+        if (action?.type === 'set-room-id-input') setTimeout(() => ipc.emitTo('panel', 'plim-panel-state', state(String(action.value))), 150)
+      })
+    })
+    const input = panel.locator('.room-tab__input')
+    await input.click()
+    await panel.keyboard.type('123456', { delay: 40 })
+    const echoes = () =>
+      program.host.bus
+        .callsTo('plugin:event|emit_to')
+        .map((c) => (c.args.payload as { roomIdInput?: string } | null)?.roomIdInput)
+    const sent = () => actionsOf(program.host).filter((a) => a.type === 'set-room-id-input').map((a) => (a as { value?: string }).value)
+    // Every keystroke has been answered.
+    await expect.poll(() => echoes().length).toBe(sent().length + 1)
+    await program.host.bus.idle()
+    expect(await input.inputValue()).toBe('123456')
+    expect(sent().at(-1)).toBe('123456')
+  })
+
   it('ignores panel-open-tab payloads that are no tab', async () => {
     const program = await openProgram(['panel'])
     program.host.bus.clearCalls()

@@ -111,7 +111,14 @@ interface PetWindow {
 }
 
 async function openPet(
-  options: { token?: { value: string; expire: number }; settings?: Record<string, unknown>; failing?: string[]; internalTesting?: boolean } = {},
+  options: {
+    token?: { value: string; expire: number }
+    settings?: Record<string, unknown>
+    failing?: string[]
+    internalTesting?: boolean
+    /** A command whose answer waits until `hold.release` is called. */
+    hold?: { command: string; released: Promise<unknown> }
+  } = {},
 ): Promise<PetWindow> {
   const context = await browser.newContext()
   open.push(context)
@@ -145,6 +152,13 @@ async function openPet(
     disk.cumulative = args
     return null
   })
+  if (options.hold) {
+    const { released } = options.hold
+    host.bus.handle(options.hold.command, async () => {
+      await released
+      throw 'released after the page went away'
+    })
+  }
   await context.clock.install({ time: START })
   if (options.token) {
     await context.addCookies([
@@ -166,7 +180,8 @@ async function openPet(
   page.on('pageerror', (error) => errors.push(error.message))
   if (process.env.PET_DEBUG) page.on('console', (m) => console.log('[page]', m.type(), m.text()))
   await page.goto(new URL('#/', vite.baseUrl).href)
-  await page.locator('.pet-info__count').waitFor()
+  // A held start never lays the pet out: the page itself is what there is.
+  await page.locator(options.hold ? '[data-page="main"]' : '.pet-info__count').waitFor()
   const saves = () => host.bus.calls.filter((c) => c.command === 'save_key_press_count').map((c) => (c.args as { count: number }).count)
   const toasts = () =>
     host.bus.calls
@@ -318,6 +333,22 @@ describe('chests', () => {
     expect(pet.errors).toEqual([])
   })
 
+  it('a chest that stops being clickable outside game mode leaves the pointer handling alone; game mode does not', async () => {
+    const pet = await openPet({ token: await loggedInAccount(3000), settings: { alwaysShowChest: true } })
+    await poll(() => count(pet)).toBe('3000')
+    await settle(pet, 200)
+    pet.host.bus.clearCalls()
+    await pet.page.locator('.reward-anchor--left .reward-btn:not([disabled])').click()
+    await poll(() => pet.page.locator('.reward-anchor--left .reward-countdown-bubble').count()).toBe(1)
+    await settle(pet, 200)
+    expect(pet.host.bus.callsTo('set_overlay_cursor')).toEqual([])
+    expect(pet.host.bus.callsTo('sync_main_window_to_current_monitor')).toEqual([])
+    // Game mode does change the input mode: the pet window lets the pointer through.
+    await pet.host.emitFromNative('app-shortcut', 'gameMode', 'main')
+    await poll(() => pet.host.bus.callsTo('sync_main_window_to_current_monitor').length).toBe(1)
+    expect(pet.host.bus.callsTo('set_overlay_cursor').map((c) => c.args)).toEqual([{ kind: 'default' }])
+  })
+
   it.each([
     ['70005', { fault: { code: 70005 } }, 'No remaining clicks available.', '3000', false],
     ['70006', { fault: { code: 70006 } }, '[70006', '3000', false],
@@ -387,5 +418,23 @@ describe('unmount', () => {
     })
     expect(after).toEqual({ intervals: 0, timeouts: 0, dom: 0, bus: 0 })
     expect(pet.errors).toEqual([])
+  })
+
+  it('an unmount while the page is still mounting leaves no timer or listener either', async () => {
+    let release = () => {}
+    const released = new Promise<void>((resolve) => (release = resolve))
+    // The window layout waits for the shell command: the page goes away meanwhile.
+    const pet = await openPet({ hold: { command: 'set_main_window_fullscreen_shell', released } })
+    await poll(() => pet.host.bus.callsTo('set_main_window_fullscreen_shell').length).toBe(1)
+    await pet.page.evaluate(() => (location.hash = '#/about'))
+    await pet.page.locator('.pet-info').waitFor({ state: 'detached' })
+    release()
+    await settle(pet, 6000)
+    const after = await pet.page.evaluate(() => {
+      const live = (window as unknown as { __petLive: { intervals: Set<unknown>; timeouts: Set<unknown>; dom: number; bus: number } }).__petLive
+      return { intervals: live.intervals.size, timeouts: live.timeouts.size, dom: live.dom, bus: live.bus }
+    })
+    expect(after).toEqual({ intervals: 0, timeouts: 0, dom: 0, bus: 0 })
+    expect(pet.saves()).toEqual([])
   })
 })

@@ -357,6 +357,18 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     expect(await roomCall(annPet, 'return room.roomMode.value')).toBe('owner')
   })
 
+  it('takes no more members and no longer nicknames from pushes than a room holds, and says so once', async () => {
+    const { ann, annPet } = await twoInARoom()
+    for (let k = 0; k < 120; k += 1) await push(ann.id, 'rj', { a: 5000 + k, n: 'N'.repeat(300), b: 1501001 })
+    await push(ann.id, 'rc', { a: Array.from({ length: 1000 }, (_, k) => 6000 + k).join('|') })
+    await poll(() => roomCall(annPet, 'return room.roomMembers.value.length')).toBe(100)
+    await poll(() => memberPet(annPet, 5000).locator('.room-plim-name').textContent()).toBe('N'.repeat(64))
+    expect(await roomCall(annPet, 'return room.participants.value.length')).toBe(100)
+    const capped = annPet.host.bus.callsTo('write_app_log').map((c) => String(c.args.message)).filter((line) => line.startsWith('[ROOM] event=push_capped'))
+    expect(capped).toEqual(['[ROOM] event=push_capped message_type="rj" limit=100', '[ROOM] event=push_capped message_type="rc" limit=100'])
+    expect(annPet.errors).toEqual([])
+  })
+
   it('still shows a joining pet after malformed pushes', async () => {
     const { ann, annPet } = await twoInARoom()
     for (const [event, payload] of [

@@ -2,14 +2,14 @@ import { describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { useBrowserPerFile } from './browser'
 import { answerRootStartup } from './rootStartup'
-import { createFakeIpcHost } from './fakeIpc'
+import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
 
 // A window loads its remote dictionary from the stand-in's asset host.
 const { newContext } = useBrowserPerFile()
 
 
-async function openPanel(): Promise<{ page: Page; warnings: string[]; errors: string[] }> {
+async function openPanel(): Promise<{ page: Page; host: FakeIpcHost; warnings: string[]; errors: string[] }> {
   const context = await newContext()
   const host = await createFakeIpcHost(context, inject('baseUrl'))
   answerRootStartup(host.bus, ['main', 'panel'])
@@ -29,7 +29,7 @@ async function openPanel(): Promise<{ page: Page; warnings: string[]; errors: st
   await host.install(page, 'panel')
   await page.goto(new URL('#/panel', inject('baseUrl')).href)
   await page.locator('[data-page="panel"]').waitFor()
-  return { page, warnings, errors }
+  return { page, host, warnings, errors }
 }
 
 const translate = (page: Page, key: string) =>
@@ -59,6 +59,22 @@ describe('remote dictionary from the asset host', () => {
     const requests = (await standinControl(inject('standinOrigin'), 'dict-requests')) as Array<{ path: string; query: Record<string, string> }>
     expect(requests.map((r) => r.path)).toEqual(['/app/json-host/dict_host.json', '/app/json-host/dict/en.json'])
     expect(requests[0]!.query.v).toMatch(/^\d{13}$/)
+    expect(errors).toEqual([])
+  })
+
+  it('refuses texts that link each other: the panel still renders its tabs', async () => {
+    await standinControl(inject('standinOrigin'), 'dict-language', {
+      lang: 'en',
+      body: { web: { setting_title: 'Preferences', nav_bags: '@:nav_atlas', nav_atlas: '@:nav_bags' } },
+    })
+    const { page, host, warnings, errors } = await openPanel()
+    await expect.poll(() => translate(page, 'setting_title')).toBe('Preferences')
+    // The panel draws its tab rail from these texts once its first state arrives.
+    await host.emitFromNative('plim-panel-state', { streamId: 'test', revision: 1, activeTab: 'room' }, 'panel')
+    await expect.poll(() => page.locator('.tab-btn[data-tab="bag"]').textContent()).toContain('Backpack')
+    expect(await translate(page, 'nav_bags')).toBe('Backpack')
+    expect(await translate(page, 'nav_atlas')).toBe('Gallery')
+    expect(warnings.filter((w) => w.includes('links another message'))).toHaveLength(2)
     expect(errors).toEqual([])
   })
 

@@ -266,6 +266,49 @@ describe('the settings tab', { timeout: 90_000 }, () => {
     expect(program.console.some((l) => l.startsWith('panel: [logout] userLogout failed'))).toBe(true)
   })
 
+  it('a version check whose location file stalls after its headers ends with the 10 s limit, and the next one runs', async () => {
+    const program = await openProgram()
+    const { panel } = program
+    program.host.bus.handle('plugin:app|version', () => '1.0.4')
+    const locations = async () =>
+      ((await standinControl(inject('standinOrigin'), 'requests')) as Array<{ path: string }>).filter(
+        (r) => r.path === '/app/json-host/latest-global_host.json',
+      ).length
+    // The pet window's silent check, 5 s after its start, comes first.
+    await expect.poll(locations, { timeout: 15_000 }).toBe(1)
+    await standinControl(inject('standinOrigin'), 'faults', {
+      path: '/app/json-host/latest-global_host.json',
+      stallBody: true,
+      text: '{"url": "https://',
+      times: 1,
+    })
+    const button = panel.locator('.settings-tab__check')
+    const status = panel.locator('[data-row="version"] .setting-row__hint')
+    await button.click()
+    await expect.poll(locations).toBe(2)
+    expect(await button.getAttribute('aria-busy')).toBe('true')
+    await expect.poll(() => button.getAttribute('aria-busy'), { timeout: 15_000 }).toBeNull()
+    expect(await status.textContent()).toBe('Failed to check for updates. Please try again later.')
+    await button.click()
+    await expect.poll(locations).toBe(3)
+    await expect.poll(() => button.getAttribute('aria-busy')).toBeNull()
+  })
+
+  it('a double press on logout logs out once', async () => {
+    const token = await logIn('cuid-ann')
+    const program = await openProgram({ token })
+    const { panel } = program
+    await panel.locator('[data-row="nickname"]').waitFor()
+    await standinControl(inject('standinOrigin'), 'latency', { path: '/api/frontend/user/logout', ms: 300 })
+    await panel.locator('.settings-tab__logout').dblclick()
+    await panel.locator('.settings-tab__login').waitFor()
+    await program.host.bus.idle()
+    const requests = (await standinControl(inject('standinOrigin'), 'requests')) as Array<{ path: string }>
+    expect(requests.filter((r) => r.path === '/api/frontend/user/logout')).toHaveLength(1)
+    expect(emitted(program, 'plim-panel-action', 'panel').filter((a) => (a as { type: string }).type === 'clear-local-clicks')).toHaveLength(1)
+    expect(emitted(program, 'plim-flush-clicks-before-logout', 'panel')).toHaveLength(1)
+  })
+
   it('a size dragged on the slider is drawn on the pet page once its window answered, and laid out after the release', async () => {
     const program = await openProgram()
     const { panel, main, host } = program

@@ -93,6 +93,17 @@ describe('test controls', () => {
     expect((await get(HEALTH)).status).toBe(200)
   })
 
+  it('stalls a body after its headers and first bytes', async () => {
+    await standinControl(standin.origin, 'faults', { path: HEALTH, stallBody: true, text: '{"code": 0', times: 1 })
+    const response = await get(HEALTH, { signal: AbortSignal.timeout(500) })
+    expect(response.status).toBe(200)
+    expect(response.headers.get('content-type')).toBe('application/json')
+    const reader = response.body!.getReader()
+    expect(new TextDecoder().decode((await reader.read()).value)).toBe('{"code": 0')
+    await expect(reader.read()).rejects.toThrow()
+    expect((await get(HEALTH)).status).toBe(200)
+  })
+
   it('adds latency and logs the requests, controls excluded', async () => {
     await standinControl(standin.origin, 'latency', { path: HEALTH, ms: 250 })
     const started = Date.now()

@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vi
 import type { Browser, BrowserContext, Page } from 'playwright-core'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { standinControl } from './standin'
 
 // The uninstaller page in Chromium against a fake uninstaller shell.
 
@@ -141,6 +142,37 @@ describe('uninstalling', () => {
     await shell.page.click('[data-action="uninstall"]')
     await expect.poll(() => dialogs(shell.page)).toEqual(['notice'])
     expect(await shell.page.textContent('[data-field="notice"]')).toBe('Could not start the uninstaller. Please try again.')
+  })
+
+  it('every failed attempt is reported: a failed removal, then a failed check, then a failed exit', async () => {
+    const shell = await openUninstaller({ exitError: 'APP_EXIT_TIMEOUT' })
+    // Each failure's count is sent at once: the stand-in's reports list them one by one.
+    const reported = async () => {
+      await shell.page.evaluate("import('/services/alertReport.ts').then((m) => m.flushAlertReports())")
+      const reports = (await standinControl(inject('standinOrigin'), 'alert-reports')) as Array<Record<string, number>>
+      return reports.reduce((sum, r) => sum + (r['installer:uninstall_failed'] ?? 0), 0)
+    }
+    await standinControl(inject('standinOrigin'), 'reset', {})
+    await shell.page.click('[data-action="uninstall"]')
+    await expect.poll(() => viewOf(shell.page)).toBe('progress')
+    shell.status = { phase: 'failed', percent: 40, message: '删除安装目录失败' }
+    await expect.poll(() => dialogs(shell.page)).toEqual(['notice'])
+    await expect.poll(reported).toBe(1)
+    await shell.page.click('[data-action="notice-cancel"]')
+
+    shell.host.bus.handle('is_installed_app_running', () => {
+      throw 'process list unreadable'
+    })
+    await shell.page.click('[data-action="uninstall"]')
+    await expect.poll(() => dialogs(shell.page)).toEqual(['notice'])
+    await expect.poll(reported).toBe(2)
+    await shell.page.click('[data-action="notice-cancel"]')
+
+    shell.host.bus.handle('is_installed_app_running', () => true)
+    await shell.page.click('[data-action="uninstall"]')
+    await shell.page.click('[data-action="exit-app"]')
+    await expect.poll(() => dialogs(shell.page)).toEqual(['notice'])
+    await expect.poll(reported).toBe(3)
   })
 
   it('presses on the check box label or a dialog start no drag; the background does', async () => {

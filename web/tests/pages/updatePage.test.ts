@@ -2,6 +2,7 @@ import { describe, expect, inject, it } from 'vitest'
 import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { answerRootStartup } from './rootStartup'
+import { standinControl } from './standin'
 
 // The update face of the update page in Chromium, on the fake bus: a detail
 // read back when the window is shown, the install relayed to `main` with its
@@ -61,6 +62,23 @@ describe('update page', () => {
     await page.getByRole('button', { name: 'Retry' }).click()
     await expect.poll(() => requests().length).toBe(2)
     expect(requests()[1]!.payload.sessionId).not.toBe(sessionId)
+    expect(errors).toEqual([])
+  })
+
+  it('an install whose fresh check in main fails shows the check error, not the latest version', async () => {
+    const { host, bus, page, errors } = await openUpdateWindow(DETAIL)
+    for (const command of ['set_main_skip_taskbar', 'set_main_force_cursor_ignore', 'set_elevated_autostart', 'plugin:window|set_focusable', 'set_main_hit_region'])
+      bus.handle(command, () => null)
+    bus.handle('plugin:app|version', () => '1.0.4')
+    // The pet window knows the asset host from the activity configuration; its location file fails.
+    await standinControl(inject('standinOrigin'), 'faults', { path: '/app/json-host/latest-global_host.json', httpStatus: 500 })
+    const main = await host.openWindow('main', '#/')
+    await main.locator('.pet-info__count').waitFor()
+    await expect.poll(() => bus.callsTo('plugin:event|listen').some((c) => c.label === 'main' && c.args.event === 'plim-app-update-install-request')).toBe(true)
+    await page.locator('.app-update__title').waitFor()
+    await page.getByRole('button', { name: 'Update Now' }).click()
+    await expect.poll(() => page.locator('.app-update__status').innerText()).toBe('Update Failed: updater host HTTP 500')
+    expect(bus.callsTo('plugin:updater|download')).toEqual([])
     expect(errors).toEqual([])
   })
 

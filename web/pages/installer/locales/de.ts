@@ -53,6 +53,8 @@ export const de: InstallerLocaleTables = {
     minimizeWindow: 'Minimieren',
     closeWindow: 'Schließen',
     uninstallProgress: 'Deinstallationsfortschritt',
+    folderLookingUp: 'Installationsordner wird ermittelt…',
+    folderChoose: 'Wählen Sie einen Installationsordner',
   },
   errors: {
     INSTALL_PATH_INVALID: 'Der Installationsordner muss ein gültiger absoluter Pfad sein.',

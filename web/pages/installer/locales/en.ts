@@ -53,6 +53,8 @@ export const en: InstallerLocaleTables = {
     minimizeWindow: 'Minimize',
     closeWindow: 'Close',
     uninstallProgress: 'Uninstall progress',
+    folderLookingUp: 'Finding the installation folder…',
+    folderChoose: 'Choose an installation folder',
   },
   errors: {
     INSTALL_PATH_INVALID: 'The installation folder must have a valid absolute path.',

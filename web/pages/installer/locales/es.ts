@@ -53,6 +53,8 @@ export const es: InstallerLocaleTables = {
     minimizeWindow: 'Minimizar',
     closeWindow: 'Cerrar',
     uninstallProgress: 'Progreso de la desinstalación',
+    folderLookingUp: 'Buscando el directorio de instalación…',
+    folderChoose: 'Elija un directorio de instalación',
   },
   errors: {
     INSTALL_PATH_INVALID: 'La carpeta de instalación debe ser una ruta absoluta válida.',

@@ -53,6 +53,8 @@ export const fr: InstallerLocaleTables = {
     minimizeWindow: 'Réduire',
     closeWindow: 'Fermer',
     uninstallProgress: 'Progression de la désinstallation',
+    folderLookingUp: "Recherche du dossier d'installation…",
+    folderChoose: "Choisissez un dossier d'installation",
   },
   errors: {
     INSTALL_PATH_INVALID: "Le dossier d'installation doit être un chemin absolu valide.",

@@ -53,6 +53,8 @@ export const jp: InstallerLocaleTables = {
     minimizeWindow: '最小化',
     closeWindow: '閉じる',
     uninstallProgress: 'アンインストールの進行状況',
+    folderLookingUp: 'インストール先を確認しています…',
+    folderChoose: 'インストール先を選択してください',
   },
   errors: {
     INSTALL_PATH_INVALID: 'インストール先には有効な絶対パスを指定してください。',

@@ -52,6 +52,8 @@ export const kr: InstallerLocaleTables = {
     minimizeWindow: '최소화',
     closeWindow: '닫기',
     uninstallProgress: '제거 진행률',
+    folderLookingUp: '설치 경로를 찾는 중…',
+    folderChoose: '설치 경로를 선택하세요',
   },
   errors: {
     INSTALL_PATH_INVALID: '설치 폴더는 올바른 절대 경로여야 합니다.',

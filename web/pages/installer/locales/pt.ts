@@ -53,6 +53,8 @@ export const pt: InstallerLocaleTables = {
     minimizeWindow: 'Minimizar',
     closeWindow: 'Fechar',
     uninstallProgress: 'Progresso da desinstalação',
+    folderLookingUp: 'Procurando o diretório de instalação…',
+    folderChoose: 'Escolha um diretório de instalação',
   },
   errors: {
     INSTALL_PATH_INVALID: 'A pasta de instalação precisa ser um caminho absoluto válido.',

@@ -52,6 +52,8 @@ export const th: InstallerLocaleTables = {
     minimizeWindow: 'ย่อหน้าต่าง',
     closeWindow: 'ปิด',
     uninstallProgress: 'ความคืบหน้าการถอนการติดตั้ง',
+    folderLookingUp: 'กำลังค้นหาโฟลเดอร์ติดตั้ง…',
+    folderChoose: 'โปรดเลือกโฟลเดอร์ติดตั้ง',
   },
   errors: {
     INSTALL_PATH_INVALID: 'โฟลเดอร์ติดตั้งต้องเป็นพาธแบบสัมบูรณ์ที่ถูกต้อง',

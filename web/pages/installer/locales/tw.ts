@@ -52,6 +52,8 @@ export const tw: InstallerLocaleTables = {
     minimizeWindow: '最小化',
     closeWindow: '關閉',
     uninstallProgress: '移除進度',
+    folderLookingUp: '正在尋找安裝目錄…',
+    folderChoose: '請選擇安裝目錄',
   },
   errors: {
     INSTALL_PATH_INVALID: '安裝資料夾必須是有效的絕對路徑。',

@@ -52,6 +52,8 @@ export const zh: InstallerLocaleTables = {
     minimizeWindow: '最小化',
     closeWindow: '关闭',
     uninstallProgress: '卸载进度',
+    folderLookingUp: '正在查找安装目录…',
+    folderChoose: '请选择安装目录',
   },
   errors: {
     INSTALL_PATH_INVALID: '安装目录必须是有效的绝对路径。',
