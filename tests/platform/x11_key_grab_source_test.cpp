@@ -42,6 +42,9 @@ class X11Grabs : public testing::Test {
     if (!display) GTEST_SKIP() << "cannot open DISPLAY";
     int event, error, major, minor;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTEST";
+    // The first key the test's keyboard sends switches the server to that keyboard's map, which
+    // every client is told of: done here, before any grab, so it falls on no held key.
+    tap(XK_Shift_L);
     source = make_x11_key_grab_source();
     thread = std::thread([this] {
       KeyGrabHandlers handlers;
