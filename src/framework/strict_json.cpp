@@ -42,6 +42,7 @@ class StrictBuilder {
   bool binary(binary_t& v) { return put(Value::binary(std::move(v))); }
 
   bool start_object(std::size_t) {
+    if (too_deep()) return false;
     Value* v = place(Value::object());
     stack_.push_back(Level{v, {}, 0});
     return true;
@@ -61,6 +62,7 @@ class StrictBuilder {
     return true;
   }
   bool start_array(std::size_t) {
+    if (too_deep()) return false;
     Value* v = place(Value::array());
     stack_.push_back(Level{v, {}, 0});
     return true;
@@ -89,6 +91,12 @@ class StrictBuilder {
     std::string key;
     std::size_t next_index;
   };
+
+  bool too_deep() {
+    if (stack_.size() < kMaxNesting) return false;
+    error_ = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
+    return true;
+  }
 
   Value* place(Value v) {
     if (stack_.empty()) {

@@ -119,3 +119,10 @@ sleep 1
 wait_for_ipc "$main"
 expect "gone after a reload" "$(js "$main" "__NOLU_IPC__.invoke('plugin:resources|close', {rid: $rid}).catch((e) => e)")" \
   "\"The resource id $rid is invalid.\""
+
+# An answer nested 150,000 levels deep (valid JSON of 300 kB, under the body cap) is refused before
+# anything reads it, and the companion goes on answering.
+control update-manifest '{"mode":"deep"}'
+expect "deep answer refused" "$(js "$main" "__NOLU_IPC__.invoke('check_app_update', {endpoint: '$manifest_url'}).catch((e) => e)")" \
+  '"error decoding the response body: nested deeper than 128 levels"'
+expect "still answering" "$(js "$main" "__NOLU_IPC__.invoke('plugin:app|name')")" '"Nolu Moxle"'
