@@ -50,12 +50,34 @@ run_target() {
   mkdir -p "$work" "$fuzz_dir/crashes/$name" "$fuzz_dir/logs" "$tmp"
   # The targets' own files go to a folder of this run, removed even after a crash.
   TMPDIR=$tmp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    timeout --kill-after=10 $((seconds + 300)) "$fuzz_dir/bin/fuzz_$name" "${dict[@]}" \
+    timeout --kill-after=10 $((seconds + 300)) "${runner[@]}" "$fuzz_dir/bin/fuzz_$name" "${dict[@]}" \
     -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$fuzz_dir/crashes/$name/" "$work" "$sources/corpus/$name" \
     >"$fuzz_dir/logs/$name.log" 2>&1 || status=$?
   rm -rf "$tmp"
   return "$status"
+}
+
+# What this machine needs for the sanitizers to start: clang 14's AddressSanitizer cannot map its
+# shadow memory when the kernel randomises addresses with more bits (vm.mmap_rnd_bits above 28), and
+# LeakSanitizer cannot run where threads may not be traced. A first short run tells.
+runner=()
+adapt_to_machine() {
+  local probe="$fuzz_dir/probe" log="$fuzz_dir/logs/probe.log"
+  mkdir -p "$probe" "$fuzz_dir/logs"
+  try() { "${runner[@]}" "$fuzz_dir/bin/fuzz_base64" -runs=2 "$probe" >"$log" 2>&1; }
+  try && return 0
+  if grep -q 'LeakSanitizer' "$log"; then
+    echo "note: leak checks are off: $(grep -m1 LeakSanitizer "$log")"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+    try && return 0
+  fi
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    runner=(setarch "$(uname -m)" -R)
+    try && { echo "note: the targets run without address randomisation (vm.mmap_rnd_bits=$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null))"; return 0; }
+  fi
+  runner=()
+  echo "note: a first run of fuzz_base64 failed: $(grep -m1 -E 'ERROR|Sanitizer' "$log")"
 }
 
 # Why a run failed, in one line of its log.
@@ -80,6 +102,7 @@ check() {
     return 1
   fi
   rm -rf "$results" && mkdir -p "$results"
+  adapt_to_machine
   for name in $(targets); do
     while (($(jobs -rp | wc -l) >= jobs)); do wait -n; done
     (
@@ -110,6 +133,7 @@ case "${1:-}" in
   "" | -*) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   *)
     build || exit 1
+    adapt_to_machine
     run_target "$1" "${2:-60}" "$fuzz_dir/corpus/$1"
     status=$?
     tail -n 25 "$fuzz_dir/logs/$1.log"
