@@ -78,7 +78,7 @@ grep -q '^e2e ' "$results" || record_crash e2e
 section "fuzz targets"
 wait "$fuzz_pid"
 fuzz_pid=
-grep -E '^(FAILED|fuzz:) ' "$build_dir/fuzz.log" || tail -n 20 "$build_dir/fuzz.log"
+grep -E '^(FAILED|fuzz:|note:) ' "$build_dir/fuzz.log" || tail -n 20 "$build_dir/fuzz.log"
 line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$build_dir/fuzz.log" | tail -n 1)
 if [ -n "$line" ]; then
   echo "fuzz $(sed -E 's/fuzz: ([0-9]+) passed, ([0-9]+) failed/\1 \2/' <<<"$line")" >>"$results"

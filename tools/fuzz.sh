@@ -96,11 +96,13 @@ check() {
     echo "fuzz: 0 passed, 1 failed"
     return 1
   fi
+  local started=$SECONDS built
   if ! build; then
     echo "FAILED build: the fuzz targets did not build"
     echo "fuzz: 0 passed, 1 failed"
     return 1
   fi
+  built=$((SECONDS - started))
   rm -rf "$results" && mkdir -p "$results"
   adapt_to_machine
   for name in $(targets); do
@@ -122,6 +124,7 @@ check() {
       echo "FAILED $name: $(cat "$results/$name" 2>/dev/null || echo 'no result')"
     fi
   done
+  echo "fuzz: built in ${built} s, ran in $((SECONDS - started - built)) s, $jobs at a time"
   echo "fuzz: $passed passed, $failed failed"
   ((failed == 0))
 }
