@@ -176,6 +176,10 @@ Result<T> read_signed(const Value& value, const Path& path, std::string_view kin
 
 Result<Value> parse(std::string_view text) {
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") return Error{"byte-order mark not allowed"};
+  // nlohmann's lexer takes a NUL byte for the end of the text and would ignore whatever follows it;
+  // JSON has none outside a string, and none unescaped inside one.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    return Error{"syntax error: a NUL byte at byte " + std::to_string(nul + 1)};
   StrictBuilder builder;
   if (!Value::sax_parse(text.begin(), text.end(), &builder)) return Error{builder.error_};
   return std::move(builder.root);

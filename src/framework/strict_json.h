@@ -28,8 +28,8 @@ using OrderedValue = nlohmann::ordered_json;
 inline constexpr std::size_t kMaxNesting = 128;
 
 /// Parses one JSON value: no byte-order mark, no key twice in one object (at
-/// any depth), nothing but white space after the value, and no nesting deeper
-/// than kMaxNesting (refused before a deeper level is built).
+/// any depth), nothing but white space after the value (not even after a NUL byte),
+/// and no nesting deeper than kMaxNesting (refused before a deeper level is built).
 Result<Value> parse(std::string_view text);
 
 /// Where a value sits inside the value being read ("regions[2].memberId").

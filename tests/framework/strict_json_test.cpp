@@ -123,6 +123,15 @@ TEST(Parse, refuses_nesting_deeper_than_its_cap) {
   }
 }
 
+TEST(Parse, refuses_anything_after_the_value_a_nul_byte_included) {
+  for (const std::string text : {std::string("{\"a\": 1}\0", 9), std::string("{\"a\": 1}\0[[[", 12),
+                                 std::string("[1,\0 2]", 7)}) {
+    auto parsed = parse(text);
+    ASSERT_FALSE(parsed.ok()) << testing::PrintToString(text);
+    EXPECT_NE(parsed.error().find("syntax error"), std::string::npos) << parsed.error();
+  }
+}
+
 TEST(Parse, keeps_how_a_number_was_written) {
   Value value = json_of("[5, -5, 5.0, 5e0, 18446744073709551615]");
   EXPECT_TRUE(value[0].is_number_unsigned());
