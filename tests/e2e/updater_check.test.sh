@@ -29,31 +29,24 @@ start_companion
 wait_for_ipc '#/panel'
 
 # The pet page checks silently on its own at start (after 5 s, when the network is first seen
-# online, when the activity's asset host arrives): the explicit check below is counted once those
-# have settled, with no read for 4 s.
+# online, when the activity's asset host arrives, each perhaps late on a busy machine): the
+# explicit check below marks its address with a query of its own, so that only its requests count.
 for _ in $(seq 1 60); do
   [ "$(manifest_reads)" -gt "$read_before_start" ] && break
   sleep 0.5
 done
 [ "$(manifest_reads)" -gt "$read_before_start" ] || fail "the pet page never checked silently: $(requests)"
-settled=$(manifest_reads)
-for _ in $(seq 1 30); do
-  sleep 4
-  now=$(manifest_reads)
-  [ "$now" = "$settled" ] && break
-  settled=$now
-done
 
 # The pet page checks the address the location file names.
 before=$(json v.length "$(requests)")
-metadata=$(js "$main" "__NOLU_IPC__.invoke('check_app_update', {endpoint: '$manifest_url'})")
+metadata=$(js "$main" "__NOLU_IPC__.invoke('check_app_update', {endpoint: '$manifest_url?check=explicit'})")
 expect "metadata" "$(json '[v.currentVersion, v.version, v.date, v.body, Number.isInteger(v.rid)]' "$metadata")" \
   '["1.0.4","1.0.5","2026-01-15 8:30:00.25 +08:00:00","Better pets",true]'
 expect "rawJson as served" "$(node -e 'const a = JSON.parse(process.argv[1]).rawJson, b = JSON.parse(process.argv[2])
   const sorted = (v) => Array.isArray(v) ? v.map(sorted) : v && typeof v === "object" ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, sorted(v[k])])) : v
   console.log(JSON.stringify(sorted(a)) === JSON.stringify(sorted(b)))' "$metadata" "$served")" true
 log=$(requests)
-expect "one request" "$(json "v.slice($before).map((r) => [r.method, r.path, r.accept])" "$log")" \
+expect "one request" "$(json "v.slice($before).filter((r) => r.query === '?check=explicit').map((r) => [r.method, r.path, r.accept])" "$log")" \
   '[["GET","/update/latest.json","application/json"]]'
 main_rid=$(json v.rid "$metadata")
 

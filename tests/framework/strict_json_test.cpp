@@ -124,7 +124,7 @@ TEST(Parse, refuses_nesting_deeper_than_its_cap) {
 }
 
 TEST(Parse, refuses_anything_after_the_value_a_nul_byte_included) {
-  for (const std::string text : {std::string("{\"a\": 1}\0", 9), std::string("{\"a\": 1}\0[[[", 12),
+  for (const std::string& text : {std::string("{\"a\": 1}\0", 9), std::string("{\"a\": 1}\0[[[", 12),
                                  std::string("[1,\0 2]", 7)}) {
     auto parsed = parse(text);
     ASSERT_FALSE(parsed.ok()) << testing::PrintToString(text);
