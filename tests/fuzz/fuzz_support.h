@@ -12,7 +12,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace nolu::fuzz {
@@ -39,15 +38,12 @@ inline std::vector<std::string> split(std::string_view text, char separator = '\
 }
 #define NOLU_FUZZ_CHECK(condition) ((condition) ? void() : ::nolu::fuzz::failed(#condition, __FILE__, __LINE__))
 
-/// A folder of this process under the temporary folder, removed when the process ends.
+/// A folder of this process under the temporary folder. libFuzzer ends a run without exit
+/// handlers, so tools/fuzz.sh gives every run a TMPDIR of its own and removes it afterwards.
 inline const std::filesystem::path& private_folder() {
   static const std::filesystem::path folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "nolu-fuzz.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) failed("a private temporary folder", __FILE__, __LINE__);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(private_folder(), ignored);
-    });
     return std::filesystem::path(pattern);
   }();
   return folder;
