@@ -17,6 +17,7 @@ packages=(
   libxcb-res0-dev
   nsis
   googletest libgtest-dev libgmock-dev libbenchmark-dev strace
+  clang libclang-rt-14-dev
   xvfb xauth openbox xcompmgr trayer xdotool wmctrl x11-utils x11-xserver-utils imagemagick
   chromium fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg
   nodejs npm

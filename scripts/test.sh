@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite: native (CTest), web modules
-# (Vitest), pages (Chromium) and whole programs on the test desktop.
+# (Vitest), pages (Chromium), whole programs on the test desktop, and the
+# fuzz targets (libFuzzer, in the background).
 # The last line is "N passed, N failed" over all suites.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +10,9 @@ unset NOLU_RELEASE
 source "$root/scripts/build_dir.sh"
 results=$(mktemp)
 failures=$(mktemp)
-trap 'rm -f "$results" "$failures"' EXIT
+fuzz_pid=
+# The background fuzz step ends with the command, whatever ends it (timeout leads its own process group).
+trap '[ -z "$fuzz_pid" ] || kill -- -"$fuzz_pid" 2>/dev/null; rm -f "$results" "$failures"' EXIT
 export NOLU_RESULTS_FILE=$results NOLU_FAILURES_FILE=$failures CI=${CI:-}
 jobs=$(nproc)
 
@@ -25,6 +28,14 @@ if ! "$root/scripts/build.sh" -DNOLU_RELEASE=OFF -DNOLU_BUILD_TESTS=ON -DNOLU_UP
   echo "0 passed, 1 failed"
   exit 1
 fi
+
+# The fuzz targets build and run in a tree of their own (tools/fuzz.sh), in the
+# background at the lowest priority while the other suites run; the summary
+# waits for them. A failure there never stops the suites.
+section "fuzz targets (started in the background, log in $build_dir/fuzz.log)"
+NOLU_BUILD_DIR=$build_dir NOLU_FUZZ_JOBS=$((jobs / 2 > 2 ? jobs / 2 : 2)) nice -n 19 \
+  timeout --kill-after=10 2400 "$root/tools/fuzz.sh" --check 10 >"$build_dir/fuzz.log" 2>&1 &
+fuzz_pid=$!
 
 section "native tests (ctest)"
 ctest_log="$build_dir/ctest.log"
@@ -66,6 +77,18 @@ vitest_suite pages vitest.pages.config.ts
 section "whole-program tests (test desktop)"
 NOLU_BIN_DIR="$build_dir/bin" "$root/tests/e2e/run.sh" || true
 grep -q '^e2e ' "$results" || record_crash e2e
+
+section "fuzz targets"
+wait "$fuzz_pid"
+fuzz_pid=
+grep -E '^(FAILED|fuzz:|note:) ' "$build_dir/fuzz.log" || tail -n 20 "$build_dir/fuzz.log"
+line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$build_dir/fuzz.log" | tail -n 1)
+if [ -n "$line" ]; then
+  echo "fuzz $(sed -E 's/fuzz: ([0-9]+) passed, ([0-9]+) failed/\1 \2/' <<<"$line")" >>"$results"
+  sed -n 's/^FAILED /fuzz     /p' "$build_dir/fuzz.log" >>"$failures"
+else
+  record_crash fuzz
+fi
 
 section "summary"
 # The names of what failed come last but one, so the end of a long log shows them.

@@ -42,6 +42,7 @@ class StrictBuilder {
   bool binary(binary_t& v) { return put(Value::binary(std::move(v))); }
 
   bool start_object(std::size_t) {
+    if (too_deep()) return false;
     Value* v = place(Value::object());
     stack_.push_back(Level{v, {}, 0});
     return true;
@@ -61,6 +62,7 @@ class StrictBuilder {
     return true;
   }
   bool start_array(std::size_t) {
+    if (too_deep()) return false;
     Value* v = place(Value::array());
     stack_.push_back(Level{v, {}, 0});
     return true;
@@ -89,6 +91,12 @@ class StrictBuilder {
     std::string key;
     std::size_t next_index;
   };
+
+  bool too_deep() {
+    if (stack_.size() < kMaxNesting) return false;
+    error_ = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
+    return true;
+  }
 
   Value* place(Value v) {
     if (stack_.empty()) {
@@ -168,6 +176,10 @@ Result<T> read_signed(const Value& value, const Path& path, std::string_view kin
 
 Result<Value> parse(std::string_view text) {
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") return Error{"byte-order mark not allowed"};
+  // nlohmann's lexer takes a NUL byte for the end of the text and would ignore whatever follows it;
+  // JSON has none outside a string, and none unescaped inside one.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    return Error{"syntax error: a NUL byte at byte " + std::to_string(nul + 1)};
   StrictBuilder builder;
   if (!Value::sax_parse(text.begin(), text.end(), &builder)) return Error{builder.error_};
   return std::move(builder.root);

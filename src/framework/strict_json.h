@@ -23,8 +23,13 @@ namespace nolu::strict_json {
 using Value = nlohmann::json;
 using OrderedValue = nlohmann::ordered_json;
 
+/// How deep arrays and objects may nest in text from outside: copying,
+/// comparing and writing a value recurse once per level.
+inline constexpr std::size_t kMaxNesting = 128;
+
 /// Parses one JSON value: no byte-order mark, no key twice in one object (at
-/// any depth), nothing but white space after the value.
+/// any depth), nothing but white space after the value (not even after a NUL byte),
+/// and no nesting deeper than kMaxNesting (refused before a deeper level is built).
 Result<Value> parse(std::string_view text);
 
 /// Where a value sits inside the value being read ("regions[2].memberId").

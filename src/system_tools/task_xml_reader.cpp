@@ -1,6 +1,7 @@
 #include "system_tools/task_xml_reader.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -253,6 +254,8 @@ std::optional<long> xml_duration_seconds(std::string_view text) {
                 : in_time && c == 'S' ? 1
                                       : 0;
     if (unit == 0) return std::nullopt;
+    // Parts repeated long enough would pass the largest count of seconds.
+    if (number * unit > std::numeric_limits<long>::max() - total) return std::nullopt;
     total += number * unit;
     number = -1;
     any = true;

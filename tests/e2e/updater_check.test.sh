@@ -29,20 +29,13 @@ start_companion
 wait_for_ipc '#/panel'
 
 # The pet page checks silently on its own at start (after 5 s, when the network is first seen
-# online, when the activity's asset host arrives): the explicit check below is counted once those
-# have settled, with no read for 4 s.
+# online, when the activity's asset host arrives, each perhaps late on a busy machine): the
+# explicit check below marks its address with a query of its own, so that only its requests count.
 for _ in $(seq 1 60); do
   [ "$(manifest_reads)" -gt "$read_before_start" ] && break
   sleep 0.5
 done
 [ "$(manifest_reads)" -gt "$read_before_start" ] || fail "the pet page never checked silently: $(requests)"
-settled=$(manifest_reads)
-for _ in $(seq 1 30); do
-  sleep 4
-  now=$(manifest_reads)
-  [ "$now" = "$settled" ] && break
-  settled=$now
-done
 
 # The pet page checks the address the location file names. A query of its
 # own tells this check's requests from a silent check the page may still make.
@@ -122,3 +115,10 @@ sleep 1
 wait_for_ipc "$main"
 expect "gone after a reload" "$(js "$main" "__NOLU_IPC__.invoke('plugin:resources|close', {rid: $rid}).catch((e) => e)")" \
   "\"The resource id $rid is invalid.\""
+
+# An answer nested 150,000 levels deep (valid JSON of 300 kB, under the body cap) is refused before
+# anything reads it, and the companion goes on answering.
+control update-manifest '{"mode":"deep"}'
+expect "deep answer refused" "$(js "$main" "__NOLU_IPC__.invoke('check_app_update', {endpoint: '$manifest_url'}).catch((e) => e)")" \
+  '"error decoding the response body: nested deeper than 128 levels"'
+expect "still answering" "$(js "$main" "__NOLU_IPC__.invoke('plugin:app|name')")" '"Nolu Moxle"'

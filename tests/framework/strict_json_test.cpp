@@ -103,6 +103,35 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{R"({"a": 1} x)", "syntax error"}, ParseCase{R"({"a": 1,})", "syntax error"},
                     ParseCase{"", "syntax error"}, ParseCase{"[1e400]", "overflow"}));
 
+// Arrays and objects by turns, `depth` levels, a number in the middle.
+std::string nested_text(std::size_t depth) {
+  std::string open, close;
+  for (std::size_t level = 0; level < depth; ++level) {
+    open += level % 2 ? "{\"k\":" : "[";
+    close.insert(0, level % 2 ? "}" : "]");
+  }
+  return open + "1" + close;
+}
+
+TEST(Parse, refuses_nesting_deeper_than_its_cap) {
+  EXPECT_TRUE(parse(nested_text(kMaxNesting)).ok());
+  EXPECT_TRUE(parse("[\"" + std::string(1000, '[') + "\"]").ok()) << "brackets in a text do not nest";
+  for (std::size_t depth : {kMaxNesting + 1, std::size_t{150'000}}) {
+    auto parsed = parse(nested_text(depth));
+    ASSERT_FALSE(parsed.ok()) << depth;
+    EXPECT_EQ(parsed.error(), "nested deeper than 128 levels") << depth;
+  }
+}
+
+TEST(Parse, refuses_anything_after_the_value_a_nul_byte_included) {
+  for (const std::string& text : {std::string("{\"a\": 1}\0", 9), std::string("{\"a\": 1}\0[[[", 12),
+                                 std::string("[1,\0 2]", 7)}) {
+    auto parsed = parse(text);
+    ASSERT_FALSE(parsed.ok()) << testing::PrintToString(text);
+    EXPECT_NE(parsed.error().find("syntax error"), std::string::npos) << parsed.error();
+  }
+}
+
 TEST(Parse, keeps_how_a_number_was_written) {
   Value value = json_of("[5, -5, 5.0, 5e0, 18446744073709551615]");
   EXPECT_TRUE(value[0].is_number_unsigned());

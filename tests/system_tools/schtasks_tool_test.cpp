@@ -209,5 +209,15 @@ TEST(TaskXmlReader, durations_are_days_hours_minutes_and_seconds) {
     EXPECT_EQ(xml_duration_seconds(bad), std::nullopt) << bad;
 }
 
+TEST(TaskXmlReader, a_duration_past_the_largest_count_of_seconds_is_refused) {
+  // Each part stays under its own limit; together they pass 2^63 seconds.
+  std::string days = "P";
+  for (int part = 0; part < 1'100'000; ++part) days += "100000000D";
+  EXPECT_EQ(xml_duration_seconds(days), std::nullopt);
+  std::string hours = "PT";
+  for (int part = 0; part < 1'000; ++part) hours += "100000000H";
+  EXPECT_EQ(xml_duration_seconds(hours), 360'000'000'000'000);
+}
+
 }  // namespace
 }  // namespace nolu

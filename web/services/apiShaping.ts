@@ -73,8 +73,22 @@ function isItem(value: unknown): value is Item {
   return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
+// A reply's object may hold a key "toString" that is no function: such a value has no text and no number.
 function textOf(value: unknown): string {
-  return value === null || value === undefined ? '' : String(value)
+  if (value === null || value === undefined) return ''
+  try {
+    return String(value)
+  } catch {
+    return ''
+  }
+}
+
+function numberOf(value: unknown): number {
+  try {
+    return Number(value)
+  } catch {
+    return NaN
+  }
 }
 
 export function normalizeBagRarity(value: unknown): string {
@@ -113,7 +127,7 @@ export function compareBagRarityOrder(a: unknown, b: unknown): number {
 }
 
 function collectFlag(item: { is_collect?: unknown }): number {
-  const value = Number(item.is_collect)
+  const value = numberOf(item.is_collect)
   return Number.isFinite(value) ? value : 0
 }
 
@@ -202,7 +216,7 @@ export function resolveAtlasCatalogFields(item: Item, groupRarity: string): Atla
     asset_code: assetCode,
     asset_id: assetId,
     asset_name: assetName,
-    asset_type: item.asset_type === undefined || item.asset_type === null ? DEFAULT_ATLAS_ASSET_TYPE : String(item.asset_type),
+    asset_type: item.asset_type === undefined || item.asset_type === null ? DEFAULT_ATLAS_ASSET_TYPE : textOf(item.asset_type),
     rarity: ownRarity !== '' ? ownRarity : normalizeBagRarity(groupRarity),
     region_code: textOf(item.region_code),
     role_id: resolveAtlasRoleId(item, assetName),

@@ -113,7 +113,11 @@ export function readPositiveAssetId(value: unknown): number {
 export function isEmptyAccessory(value: unknown): boolean {
   if (value === undefined || value === null) return true
   if (typeof value === 'string' && value.trim() === '') return true
-  return Number(value) === 0
+  try {
+    return Number(value) === 0
+  } catch {
+    return false // an object of a push whose key "toString" is data has no number
+  }
 }
 
 export const readFlag = (value: unknown): boolean => value === 1 || value === true

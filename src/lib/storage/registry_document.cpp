@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/strict_json.h"
+
 namespace nolu {
 namespace {
 
@@ -131,9 +133,10 @@ Result<RegistryKeyEntry> read_key(const json& entry) {
   RegistryKeyEntry key;
   key.path = entry["path"].get<std::string>();
   if (!parse_registry_key_path("HKCU\\" + key.path) || key.path.empty()) return fail("a bad key path");
-  const json values = entry.value("values", json::array());
-  if (!values.is_array()) return fail("values that are not a list");
-  for (const json& item : values) {
+  const auto values = entry.find("values");
+  if (values == entry.end()) return key;
+  if (!values->is_array()) return fail("values that are not a list");
+  for (const json& item : *values) {
     if (!item.is_object() || !item.contains("name") || !item["name"].is_string())
       return fail("a value without a name");
     std::string name = item["name"].get<std::string>();
@@ -199,13 +202,17 @@ bool registry_names_equal(std::string_view a, std::string_view b) {
 Result<RegistryDocument> parse_registry_document(std::string_view text) {
   RegistryDocument document;
   if (text.empty()) return document;
-  const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) return fail("not JSON");
-  if (!root.is_object() || root.value("format", "") != kFormat)
+  // The strict reader refuses a key given twice and nesting no hive has, before a deep value is built.
+  auto parsed = strict_json::parse(text);
+  if (!parsed) return fail(parsed.error());
+  const json& root = parsed.value();
+  const auto format = root.is_object() ? root.find("format") : root.end();
+  if (format == root.end() || !format->is_string() || format->get_ref<const std::string&>() != kFormat)
     return fail("not a registry file of this store");
-  const json keys = root.value("keys", json::array());
-  if (!keys.is_array()) return fail("keys that are not a list");
-  for (const json& item : keys) {
+  const auto keys = root.find("keys");
+  if (keys == root.end()) return document;
+  if (!keys->is_array()) return fail("keys that are not a list");
+  for (const json& item : *keys) {
     auto key = read_key(item);
     if (!key) return fail(key.error());
     if (find_key(document, key.value().path)) return fail("the key " + key.value().path + " twice");
@@ -219,8 +226,9 @@ std::string write_registry_document(const RegistryDocument& document) {
   for (const auto& entry : document.keys) {
     ordered_json values = ordered_json::array();
     for (const auto& [name, value] : entry.values) {
+      const RegistryValueType kind = value.type;  // clang 14 cannot capture a structured binding
       const auto type =
-          std::find_if(kTypes.begin(), kTypes.end(), [&](const TypeName& t) { return t.type == value.type; });
+          std::find_if(kTypes.begin(), kTypes.end(), [kind](const TypeName& t) { return t.type == kind; });
       values.push_back(ordered_json{{"name", name}, {"type", type->name}, {"data", value_data(value)}});
     }
     keys.push_back(ordered_json{{"path", entry.path}, {"values", std::move(values)}});

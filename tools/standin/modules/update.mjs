@@ -19,7 +19,8 @@
 //        padBytes appends that many zero bytes to the package
 //   POST /__standin/update-manifest   {mode, hops?}
 //        mode "ok", "204", "500", "not-json", "2mib", "2mib-chunked", "slow" (1 byte/s),
-//        "redirect-localhost", "redirect-http" or "hops" (`hops` same-origin redirects, at least 1)
+//        "redirect-localhost", "redirect-http", "hops" (`hops` same-origin redirects, at least 1)
+//        or "deep" (valid JSON nested 150,000 levels, 300 kB)
 //   POST /__standin/update-signature  {mode}
 //        mode "ok", "tampered", "other-key", "truncated", "comment-changed" or "other-version"
 //   POST /__standin/update-package    {mode}
@@ -53,7 +54,7 @@ const HOP_PREFIX = '/update/hop/'
 const FINAL_PATH = '/update/final.json'
 const PLATFORM_KEY = 'windows-x86_64'
 
-const MANIFEST_MODES = new Set(['ok', '204', '500', 'not-json', '2mib', '2mib-chunked', 'slow', 'redirect-localhost', 'redirect-http', 'hops'])
+const MANIFEST_MODES = new Set(['ok', '204', '500', 'not-json', '2mib', '2mib-chunked', 'slow', 'redirect-localhost', 'redirect-http', 'hops', 'deep'])
 const PACKAGE_MODES = new Set(['ok', 'drip', 'cut', 'tampered', 'silent'])
 const TO_TLS_PATH = '/update/to-tls'
 const SIGNATURE_MODES = new Set(['ok', 'tampered', 'other-key', 'truncated', 'comment-changed', 'other-version'])
@@ -216,6 +217,8 @@ export default {
           return send(500, JSON.stringify({ error: 'forced by the stand-in' }), { 'Content-Type': 'application/json' })
         case 'not-json':
           return send(200, 'this is not a manifest', { 'Content-Type': 'application/json' })
+        case 'deep':
+          return send(200, '['.repeat(150000) + ']'.repeat(150000), { 'Content-Type': 'application/json' })
         case '2mib':
           return send(200, JSON.stringify({ ...manifest(), padding: 'x'.repeat(2 << 20) }), { 'Content-Type': 'application/json' })
         case '2mib-chunked': {
