@@ -103,6 +103,9 @@ Status WindowHandle::set_focusable(bool on) const {
 Status WindowHandle::set_skip_taskbar(bool on) const {
   return do_on_window(core_, label_, [on](WebWindow& w) { w.set_skip_taskbar(on); });
 }
+Status WindowHandle::set_visible_on_all_workspaces(bool on) const {
+  return do_on_window(core_, label_, [on](WebWindow& w) { w.set_visible_on_all_workspaces(on); });
+}
 Status WindowHandle::set_resizable(bool on) const {
   return do_on_window(core_, label_, [on](WebWindow& w) { w.set_resizable(on); });
 }

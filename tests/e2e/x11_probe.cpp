@@ -1,7 +1,9 @@
 // Small X11 helpers for the whole-program tests.
-//   nolu_x11_probe window NAME X Y WIDTH HEIGHT [above] [cursor=NAME]
+//   nolu_x11_probe window NAME X Y WIDTH HEIGHT [above] [desktop] [cursor=NAME]
 //       maps a window and prints "press BUTTON X Y" (root coordinates) for
 //       every button press on it, until it is killed; "ready" once mapped.
+//       `above`: always on top; `desktop`: the desktop's own window, which
+//       "show desktop" leaves shown.
 //   nolu_x11_probe cursor          prints the shown cursor: "WIDTHxHEIGHT HASH"
 //   nolu_x11_probe theme NAME      prints the theme's cursor NAME the same way
 #include <cstdint>
@@ -30,10 +32,11 @@ int run_window(Display* display, int argc, char** argv) {
   const char* name = argv[2];
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const unsigned width = std::atoi(argv[5]), height = std::atoi(argv[6]);
-  bool above = false;
+  bool above = false, desktop = false;
   const char* cursor = nullptr;
   for (int i = 7; i < argc; ++i) {
     if (std::strcmp(argv[i], "above") == 0) above = true;
+    if (std::strcmp(argv[i], "desktop") == 0) desktop = true;
     if (std::strncmp(argv[i], "cursor=", 7) == 0) cursor = argv[i] + 7;
   }
   const Window root = DefaultRootWindow(display);
@@ -54,6 +57,12 @@ int run_window(Display* display, int argc, char** argv) {
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom value = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
     XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+  }
+  if (desktop) {
+    Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    Atom value = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(display, window, type, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
   }
   const long pid = getpid();

@@ -279,7 +279,7 @@ void install_pointer_passthrough(const framework::AppHandle& app,
   QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [filter] { delete filter; });
 
   if (QWindow* pet = pet_qwindow(pet_window_id(app))) pet->installEventFilter(new SurfaceWatch(app, pet));
-  watch_desktop_windows(app, windows, overlay_window);
+  watch_desktop_windows(app, windows, overlay, overlay_window);
 }
 
 void run_passthrough_window_work(const framework::AppHandle& app, const WindowWork& work) {
