@@ -161,6 +161,13 @@ class QtPassthroughHost : public PassthroughHost {
     app_log(LogLevel::info, kNativeLogTarget, line);
   }
 
+  void run_on_main(const std::function<void()>& work) override {
+    (void)app_.run_on_main_blocking([&work] {
+      work();
+      return true;
+    });
+  }
+
  private:
   framework::AppHandle app_;
   std::shared_ptr<WindowSnapshotCell> windows_;
