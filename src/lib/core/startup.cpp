@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "custom_hotkeys/custom_hotkeys.h"
 #include "framework/application.h"
@@ -162,6 +163,10 @@ int run_companion(int argc, char** argv, bool& clean) {
 
   const RunOutcome outcome = start_and_run(app, runtime);
   clean = stop_background_work(app, runtime);
+  // Test hook: NOLU_TEST_SLOW_END_MS=N keeps the application (its web profile with it) N ms longer,
+  // as a busy machine's orderly end would.
+  if (const char* slow = std::getenv("NOLU_TEST_SLOW_END_MS"); slow && *slow)
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(slow, nullptr, 10)));
   if (outcome.loop_ran) {
     app_log(LogLevel::info, kNativeLogTarget, "[shutdown] exit code " + std::to_string(outcome.code));
     flush_app_log();
