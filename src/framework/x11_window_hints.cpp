@@ -111,6 +111,15 @@ void set_x11_all_workspaces(QWindow* window, bool on) {
   xcb_flush(connection);
 }
 
+void request_x11_activation(QWindow* window) {
+  xcb_connection_t* connection = x11_connection();
+  if (!connection || !window) return;
+  // Source 2 (a pager), no timestamp, no requesting window.
+  send_to_window_manager(connection, static_cast<xcb_window_t>(window->winId()),
+                         intern(connection, "_NET_ACTIVE_WINDOW"), {2u, XCB_CURRENT_TIME, 0u});
+  xcb_flush(connection);
+}
+
 void set_x11_popup_menu_type(QWindow* window) {
   xcb_connection_t* connection = x11_connection();
   if (!connection || !window) return;

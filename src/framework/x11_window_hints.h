@@ -12,6 +12,10 @@ void set_x11_skip_taskbar(QWindow* window, bool on);
 /// _NET_WM_STATE_STICKY), or only on the current one.
 void set_x11_all_workspaces(QWindow* window, bool on);
 
+/// Asks the window manager to activate the window with the source of a pager,
+/// on the toolkit's connection: after every request the program sent before.
+void request_x11_activation(QWindow* window);
+
 /// Names the window a popup menu (_NET_WM_WINDOW_TYPE_POPUP_MENU), as other
 /// programs and the desktop tell menus from other override-redirect windows.
 void set_x11_popup_menu_type(QWindow* window);

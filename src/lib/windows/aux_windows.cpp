@@ -48,6 +48,16 @@ void carry_shown_window(Desk& desk, const std::string& label, LogicalSize size,
   (void)size_window(desk, label, monitor, size);
 }
 
+// The forced update ends up above the program's other windows and focused, whichever appeared first.
+void bring_update_to_front(Desk& desk) {
+  const std::string update(kUpdateWindow);
+  if (!desk.has_window(update)) return;
+  auto visible = desk.is_visible(update);
+  if (!visible || !visible.value()) return;
+  (void)desk.raise(update);
+  (void)desk.set_focus(update);
+}
+
 void stretch_over_main_monitor(Desk& desk, const std::string& label) {
   auto area = main_monitor_logical_rect(desk);
   if (!area) return;
@@ -133,6 +143,7 @@ Status show_and_focus_window(Desk& desk, const std::string& label, double width,
   (void)desk.unminimize(label);
   if (Status shown = desk.show(label); !shown) return shown;
   (void)desk.set_focus(label);
+  if (label != kUpdateWindow && desk.force_update_locked()) bring_update_to_front(desk);
   (void)desk.emit_event(event, nullptr);
   return ok_status();
 }

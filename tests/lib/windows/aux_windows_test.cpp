@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_desk.h"
 
 namespace nolu {
@@ -135,6 +137,25 @@ TEST(AuxWindows, sync_keeps_a_larger_panel_and_lifts_a_smaller_one_to_its_minimu
   desk.windows["main"].frame = kLeft.rect;
   sync_aux_windows_to_main_monitor(desk);
   EXPECT_EQ(panel.frame, (PhysicalRect{410, 160, 1100, 760}));
+}
+
+TEST(AuxWindows, the_forced_update_stays_in_front_of_a_dialog_opened_after_it) {
+  FakeDesk desk = pet_on(kLeft);
+  desk.add_window("update", {670, 240, 580, 600}, true);
+  desk.update_locked = true;
+  ASSERT_TRUE(open_about_window(desk));
+  const std::vector<std::string> calls = desk.calls;
+  const auto about_shown = std::find(calls.begin(), calls.end(), "about.show");
+  ASSERT_NE(about_shown, calls.end());
+  EXPECT_EQ(std::vector<std::string>(about_shown, calls.end()),
+            (std::vector<std::string>{"about.show", "about.set_focus", "update.raise", "update.set_focus"}));
+  EXPECT_EQ(desk.event_names(), std::vector<std::string>{"about-open"});
+
+  // Without the lock a dialog takes the front as usual.
+  desk.update_locked = false;
+  desk.calls.clear();
+  ASSERT_TRUE(open_about_window(desk));
+  EXPECT_TRUE(desk.calls_on("update").empty());
 }
 
 }  // namespace
