@@ -10,6 +10,12 @@ expect "empty key count" "$(invoke '"load_key_press_count", {environment: "e2e"}
 # The largest count a page can send exactly (2^53 - 1); larger numbers reach native code as floats.
 expect "save key count" "$(invoke '"save_key_press_count", {count: 9007199254740991, environment: "e2e"}')" null
 expect "save cumulative" "$(invoke '"save_cumulative_click_count", {count: 12, cuid: "u-7", environment: "e2e"}')" null
+# A record the reader would refuse (over 64 KiB) is refused on save, and the stored one stays readable.
+expect "an oversized cumulative record" \
+  "$(invoke '"save_cumulative_click_count", {count: 13, cuid: "u".repeat(70000), environment: "e2e"}')" \
+  '"rejected: 累计点击统计记录最多 65536 字节"'
+expect "the stored cumulative record stays" "$(invoke '"load_cumulative_click_count", {environment: "e2e"}')" \
+  '{"count":12,"cuid":"u-7","environment":"e2e"}'
 expect "bad environment" "$(invoke '"save_key_press_count", {count: 1, environment: "../up"}')" '"rejected: 点击缓存环境标识无效"'
 expect "negative count" "$(invoke '"save_key_press_count", {count: -1, environment: "e2e"}' | grep -c 'invalid args `count`')" 1
 ls "$HOME"/.config/com.fendral.nolumoxle.*/key_press_count_e2e.dat "$HOME"/.config/com.fendral.nolumoxle.*/cumulative_click_e2e.dat \
