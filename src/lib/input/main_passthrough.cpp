@@ -93,11 +93,14 @@ void apply_main_window_region(MainPassthroughDriver& driver, const std::vector<M
   }
   if (applied) applied = driver.host->set_pet_shape(shape);
   if (!applied) {
-    driver.host->write_diagnostic("[hit-shape] apply failed: " + applied.error());
+    // A drag applies a shape on every frame: one line per outage, not one per frame.
+    if (!driver.shape_failing) driver.host->write_diagnostic("[hit-shape] apply failed: " + applied.error());
+    driver.shape_failing = true;
     // Unlike the original, a failed shape is tried again at the next apply, not only after a change.
     reset_window_region_signature(driver);
     return;
   }
+  driver.shape_failing = false;
   publish_shape(driver, driver.published_ignoring, shape);
 }
 

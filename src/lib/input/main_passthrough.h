@@ -88,6 +88,8 @@ struct MainPassthroughDriver {
   std::shared_ptr<PassthroughHost> host;
   WindowRegionMemory region;
   std::atomic<bool> main_caption_checked{false};
+  /// The last shape failed: the next failure is the same outage and is not reported again.
+  bool shape_failing = false;
   /// What the input hook was last told.
   bool published_ignoring = false;
   std::optional<std::vector<ScreenRect>> published_shape;
@@ -112,8 +114,8 @@ void reset_window_region_signature(MainPassthroughDriver& driver);
 
 /// Cuts the pet window to the rects (shaped) or gives it its whole area;
 /// nothing when the signature did not change. A failure writes
-/// "[hit-shape] apply failed: <error>" and forgets the signature, so the same
-/// rects are tried again at the next apply.
+/// "[hit-shape] apply failed: <error>", once until a shape is applied again,
+/// and forgets the signature, so the same rects are tried again at the next apply.
 void apply_main_window_region(MainPassthroughDriver& driver, const std::vector<MainHitRegion>& rects,
                               bool shaped);
 

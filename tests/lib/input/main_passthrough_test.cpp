@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -256,6 +257,31 @@ TEST_F(Passthrough, a_failed_shape_is_reported_and_tried_again_at_the_next_apply
   host->shape_fails = false;
   apply_main_passthrough(driver, state);
   EXPECT_EQ(take_calls(), (std::vector<std::string>{"shape 0,0,13,13;"}));
+}
+
+TEST_F(Passthrough, a_shape_that_keeps_failing_is_reported_once_per_outage) {
+  state.force_cursor_ignore = true;
+  auto failures = [this] {
+    return std::count(host->lines.begin(), host->lines.end(), "[hit-shape] apply failed: BadWindow");
+  };
+  auto drag = [this](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      state.regions = {region(10.0 + i, 20, 30, 30)};
+      apply_main_passthrough(driver, state);
+    }
+  };
+  host->shape_fails = true;
+  drag(30);
+  EXPECT_EQ(failures(), 1);
+  EXPECT_GE(std::count_if(host->calls.begin(), host->calls.end(),
+                          [](const std::string& c) { return c.rfind("shape ", 0) == 0; }),
+            30)
+      << "every frame still tries the shape";
+  host->shape_fails = false;
+  drag(3);
+  host->shape_fails = true;
+  drag(5);
+  EXPECT_EQ(failures(), 2) << "a new outage is reported again";
 }
 
 TEST_F(Passthrough, an_unreadable_window_fails_the_shape_and_skips_the_decision) {
