@@ -174,6 +174,16 @@ await "on the pet: main got it" 1 count mouse-button
 kill "$probe_pid"
 wmctrl -s 0
 await "back on the first workspace" 0 sh -c "xprop -root _NET_CURRENT_DESKTOP | sed 's/.*= //'"
+# Moved to one workspace by the window manager, the pet is put back on every one.
+xprop -spy -id "$pet" _NET_WM_DESKTOP >"$NOLU_E2E_OUT/pet-desktop.log" &
+program_pids+=($!)
+spy_pid=$!
+await "the pet on every workspace" 1 sh -c "grep -c '= 4294967295$' '$NOLU_E2E_OUT/pet-desktop.log'"
+xdotool set_desktop_for_window "$pet" 2
+put_back() { grep -q '= 2$' "$NOLU_E2E_OUT/pet-desktop.log" && tail -n1 "$NOLU_E2E_OUT/pet-desktop.log" | sed 's/.*= //'; }
+await "moved to the third workspace, the pet is put back on every workspace" 4294967295 put_back
+kill "$spy_pid"
+await "and shown" IsViewable map_state "$pet"
 
 # "Show desktop" hides the pet: the overlay goes with it, and clicks where the pet stood reach the
 # desktop's window and count as clicks elsewhere; shown again, the pet takes its clicks again.
@@ -211,7 +221,12 @@ expect "none on the pet" "$(count mouse-button)" 0
 xdotool mousemove $(on 10 50) click 1
 await "beside the topmost window the pet takes the click" 1 count mouse-button
 expect "and the topmost window did not get it" "$(presses_in Topmost)" 10
+top_window=$(wait_for_window Topmost 5)
 kill "$probe_pid"
+# The window manager has moved the focus on from the window that went (a focus change would close
+# the menu below).
+topmost_active() { xprop -root _NET_ACTIVE_WINDOW | grep -ci "$(printf '0x%x' "$top_window")" || true; }
+await "the topmost window no longer has the focus" 0 topmost_active
 
 # The dock menu open: a left press on the menu itself is known to be on a popup menu.
 js "$main" 'window.debug = []; __NOLU_IPC__.listen("dock-context-menu-debug", (e) => debug.push(e.payload)).then(() => true)' >/dev/null
