@@ -241,11 +241,16 @@ menu_window() {
 menus_shown() { menu_window | wc -l; }
 await "the dock menu shows" 1 menus_shown
 eval "$(xdotool getwindowgeometry --shell "$(menu_window)" | sed 's/^/menu_/')"
-# Its frame at the right edge, away from the anchor and from every item.
-xdotool mousemove $((menu_X + menu_WIDTH - 1)) $((menu_Y + menu_HEIGHT / 2)) mousedown 1 mouseup 1
-await "the press on the menu" '"left-press over-system-menu=true"' js "$main" 'debug.find((t) => t.startsWith("left-press")) ?? ""'
+# A press held on the menu's first item, away from the anchor at its corner; closed without a choice.
+xdotool mousemove $((menu_X + menu_WIDTH / 2)) $((menu_Y + 12)) mousedown 1
+left_press() { js "$main" 'debug.find((t) => t.startsWith("left-press")) ?? ""'; }
+[ "$(await "the press on the menu" '"left-press over-system-menu=true"' left_press 2>&1)" = 'ok: the press on the menu' ] ||
+  fail "the press on the menu: $(left_press) after $(js "$main" 'JSON.stringify({debug, popup})')"
+echo "ok: the press on the menu"
 xdotool key Escape
+xdotool mouseup 1
 await "the menu closes" '"closed"' js "$main" 'popup'
+expect "nothing was chosen" "$(js "$main" 'debug.some((t) => t.startsWith("menu-command"))')" false
 
 # Window passthrough on: a press on the open function panel is a click elsewhere, one beside it a
 # press; once the panel is closed, a press where it stood is a press again.
