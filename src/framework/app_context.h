@@ -38,6 +38,7 @@ struct WindowConfig {
   bool maximizable = true;
   bool minimizable = true;
   bool skip_taskbar = false;
+  bool visible_on_all_workspaces = false;
   bool center = false;
   bool ignore_cursor_events = false;
   bool devtools = false;

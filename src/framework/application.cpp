@@ -28,6 +28,7 @@
 #include "framework/bridge_script.h"
 #include "framework/compositor_follow.h"
 #include "framework/json_text.h"
+#include "framework/plugins/relaunch_handover.h"
 #include "framework/web_window.h"
 #include "framework/window_options.h"
 #include "lib/core/app_paths.h"
@@ -36,6 +37,10 @@
 namespace nolu::framework {
 
 void prepare_process_environment() {
+  // A relaunched program opens the web profile only once the process before it has let it go.
+  if (wait_for_predecessor(kPredecessorWaitLimit) == PredecessorWait::timed_out)
+    std::fprintf(stderr, "[process] the previous process still runs after %lld ms; starting anyway\n",
+                 static_cast<long long>(kPredecessorWaitLimit.count()));
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   // Our pages are flat 2D pictures and text, drawn a few times a minute when
   // idle. Through OpenGL every frame recomposes the whole window: the pet's

@@ -80,6 +80,8 @@ class WindowHandle {
   Status set_shadow(bool on) const;
   Status set_focusable(bool on) const;
   Status set_skip_taskbar(bool on) const;
+  /// On every workspace of the desktop (sticky), or on the current one only.
+  Status set_visible_on_all_workspaces(bool on) const;
   Status set_resizable(bool on) const;
   Status set_minimizable(bool on) const;
   Status set_maximizable(bool on) const;

@@ -7,12 +7,22 @@
 
 #include "framework/app_core.h"
 #include "framework/web_window.h"
+#include "framework/x11_window_hints.h"
 
 namespace nolu::framework {
 
 namespace {
 
+// Qt leaves its menus typed as normal windows.
+void type_as_popup_menu(QMenu* menu) {
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+    menu->winId();
+    set_x11_popup_menu_type(menu->windowHandle());
+  });
+}
+
 void add_items(QMenu* menu, const MenuSpec& items) {
+  type_as_popup_menu(menu);
   for (const auto& item : items) {
     switch (item.kind) {
       case MenuItem::Kind::Separator:

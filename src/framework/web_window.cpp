@@ -146,6 +146,8 @@ void WebWindow::show() {
   view_->show();
   // Some window managers drop the hint on map; say it again once mapped.
   if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
+  // A window shown anew is put on the current workspace.
+  if (config_.visible_on_all_workspaces) set_x11_all_workspaces(view_->windowHandle(), true);
   // The window manager frames a window after it is mapped.
   if (config_.ignore_cursor_events) {
     QTimer::singleShot(300, view_, [view = view_] {
@@ -238,6 +240,11 @@ void WebWindow::set_skip_taskbar(bool on) {
   set_x11_skip_taskbar(view_->windowHandle(), on);
 }
 
+void WebWindow::set_visible_on_all_workspaces(bool on) {
+  config_.visible_on_all_workspaces = on;
+  set_x11_all_workspaces(view_->windowHandle(), on);
+}
+
 void WebWindow::set_ignore_cursor_events(bool on) {
   config_.ignore_cursor_events = on;
   apply_flags();
@@ -290,6 +297,7 @@ void WebWindow::apply_size_constraints() {
 
 void WebWindow::apply_x11_state() {
   if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
+  if (config_.visible_on_all_workspaces) set_x11_all_workspaces(view_->windowHandle(), true);
 }
 
 bool WebWindow::eventFilter(QObject* watched, QEvent* event) {

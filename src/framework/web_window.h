@@ -51,6 +51,7 @@ class WebWindow : public QObject {
   void set_decorations(bool on);
   void set_focusable(bool on);
   void set_skip_taskbar(bool on);
+  void set_visible_on_all_workspaces(bool on);
   void set_ignore_cursor_events(bool on);
   void set_resizable(bool on);
   void set_minimizable(bool on);

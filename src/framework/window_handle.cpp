@@ -5,6 +5,7 @@
 #include "framework/application.h"
 #include "framework/web_page.h"
 #include "framework/web_window.h"
+#include "framework/x11_window_hints.h"
 
 namespace nolu::framework {
 
@@ -49,7 +50,12 @@ Status WindowHandle::destroy() const {
 Status WindowHandle::set_focus() const {
   return do_on_window(core_, label_, [](WebWindow& w) {
     w.view()->raise();
-    w.view()->activateWindow();
+    // Asked as a pager asks, in order with the window's other requests: the toolkit holds the
+    // activation of a window just shown back until it is mapped, when it could put the window over
+    // one focused after it, and the window manager's focus-stealing rules may refuse a program.
+    QWindow* window = w.view()->windowHandle();
+    if (window && window->isExposed()) w.view()->activateWindow();
+    request_x11_activation(window);
   });
 }
 Status WindowHandle::minimize() const {
@@ -102,6 +108,9 @@ Status WindowHandle::set_focusable(bool on) const {
 }
 Status WindowHandle::set_skip_taskbar(bool on) const {
   return do_on_window(core_, label_, [on](WebWindow& w) { w.set_skip_taskbar(on); });
+}
+Status WindowHandle::set_visible_on_all_workspaces(bool on) const {
+  return do_on_window(core_, label_, [on](WebWindow& w) { w.set_visible_on_all_workspaces(on); });
 }
 Status WindowHandle::set_resizable(bool on) const {
   return do_on_window(core_, label_, [on](WebWindow& w) { w.set_resizable(on); });

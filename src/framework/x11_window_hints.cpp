@@ -1,6 +1,8 @@
 #include "framework/x11_window_hints.h"
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include <xcb/shape.h>
@@ -21,51 +23,115 @@ xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
   return atom;
 }
 
+xcb_connection_t* x11_connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// A request to the window manager about one of its windows.
+void send_to_window_manager(xcb_connection_t* connection, xcb_window_t id, xcb_atom_t type,
+                            std::initializer_list<std::uint32_t> data) {
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = id;
+  message.type = type;
+  std::size_t i = 0;
+  for (std::uint32_t value : data) message.data.data32[i++] = value;
+  xcb_send_event(connection, 0, screen->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+}
+
+// Adds or removes _NET_WM_STATE atoms: written to the property before the window is mapped, asked of
+// the window manager afterwards (it owns the property then).
+void set_wm_states(xcb_connection_t* connection, QWindow* window, std::initializer_list<const char*> names,
+                   bool on) {
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_atom_t state = intern(connection, "_NET_WM_STATE");
+  std::vector<xcb_atom_t> atoms;
+  for (const char* name : names) atoms.push_back(intern(connection, name));
+  if (window->isVisible()) {
+    // _NET_WM_STATE_ADD / _REMOVE, up to two states, from a normal application.
+    send_to_window_manager(connection, id, state,
+                           {on ? 1u : 0u, atoms[0], atoms.size() > 1 ? atoms[1] : 0u, 1u});
+    return;
+  }
+  std::vector<xcb_atom_t> current;
+  auto cookie = xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64);
+  if (auto* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+    auto* values = static_cast<xcb_atom_t*>(xcb_get_property_value(reply));
+    current.assign(values, values + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
+    free(reply);
+  }
+  for (xcb_atom_t atom : atoms) std::erase(current, atom);
+  if (on) current.insert(current.end(), atoms.begin(), atoms.end());
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                      static_cast<uint32_t>(current.size()), current.data());
+}
+
+std::uint32_t current_desktop(xcb_connection_t* connection) {
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  auto cookie = xcb_get_property(connection, 0, screen->root, intern(connection, "_NET_CURRENT_DESKTOP"),
+                                 XCB_ATOM_CARDINAL, 0, 1);
+  std::uint32_t desktop = 0;
+  if (auto* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+    if (xcb_get_property_value_length(reply) >= 4)
+      desktop = *static_cast<std::uint32_t*>(xcb_get_property_value(reply));
+    free(reply);
+  }
+  return desktop;
+}
+
 }  // namespace
 
 void set_x11_skip_taskbar(QWindow* window, bool on) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !window) return;
-  xcb_connection_t* connection = x11->connection();
-  xcb_window_t id = static_cast<xcb_window_t>(window->winId());
-  xcb_atom_t state = intern(connection, "_NET_WM_STATE");
-  xcb_atom_t atoms[] = {intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                        intern(connection, "_NET_WM_STATE_SKIP_PAGER")};
+  xcb_connection_t* connection = x11_connection();
+  if (!connection || !window) return;
+  set_wm_states(connection, window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, on);
+  xcb_flush(connection);
+}
 
+void set_x11_all_workspaces(QWindow* window, bool on) {
+  xcb_connection_t* connection = x11_connection();
+  if (!connection || !window) return;
+  constexpr std::uint32_t kAllDesktops = 0xffffffff;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_atom_t desktop = intern(connection, "_NET_WM_DESKTOP");
   if (window->isVisible()) {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = state;
-    message.data.data32[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
-    message.data.data32[1] = atoms[0];
-    message.data.data32[2] = atoms[1];
-    message.data.data32[3] = 1;  // from a normal application
-    xcb_send_event(connection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    send_to_window_manager(connection, id, desktop, {on ? kAllDesktops : current_desktop(connection), 1u});
+  } else if (on) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                        &kAllDesktops);
   } else {
-    std::vector<xcb_atom_t> current;
-    auto cookie = xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64);
-    if (auto* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-      auto* values = static_cast<xcb_atom_t*>(xcb_get_property_value(reply));
-      current.assign(values, values + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
-      free(reply);
-    }
-    for (xcb_atom_t atom : atoms) std::erase(current, atom);
-    if (on) current.insert(current.end(), std::begin(atoms), std::end(atoms));
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(current.size()), current.data());
+    xcb_delete_property(connection, id, desktop);
   }
+  set_wm_states(connection, window, {"_NET_WM_STATE_STICKY"}, on);
+  xcb_flush(connection);
+}
+
+void request_x11_activation(QWindow* window) {
+  xcb_connection_t* connection = x11_connection();
+  if (!connection || !window) return;
+  // Source 2 (a pager), no timestamp, no requesting window.
+  send_to_window_manager(connection, static_cast<xcb_window_t>(window->winId()),
+                         intern(connection, "_NET_ACTIVE_WINDOW"), {2u, XCB_CURRENT_TIME, 0u});
+  xcb_flush(connection);
+}
+
+void set_x11_popup_menu_type(QWindow* window) {
+  xcb_connection_t* connection = x11_connection();
+  if (!connection || !window) return;
+  const xcb_atom_t popup = intern(connection, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                      intern(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &popup);
   xcb_flush(connection);
 }
 
 void set_x11_frame_click_through(QWindow* window, bool on) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !window) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11_connection();
+  if (!connection || !window) return;
   auto reply = xcb_query_tree_reply(
       connection, xcb_query_tree(connection, static_cast<xcb_window_t>(window->winId())), nullptr);
   if (!reply) return;

@@ -8,6 +8,18 @@ namespace nolu::framework {
 /// to _NET_WM_STATE; afterwards they are asked of the window manager.
 void set_x11_skip_taskbar(QWindow* window, bool on);
 
+/// Shows the window on every workspace (_NET_WM_DESKTOP 0xFFFFFFFF and
+/// _NET_WM_STATE_STICKY), or only on the current one.
+void set_x11_all_workspaces(QWindow* window, bool on);
+
+/// Asks the window manager to activate the window with the source of a pager,
+/// on the toolkit's connection: after every request the program sent before.
+void request_x11_activation(QWindow* window);
+
+/// Names the window a popup menu (_NET_WM_WINDOW_TYPE_POPUP_MENU), as other
+/// programs and the desktop tell menus from other override-redirect windows.
+void set_x11_popup_menu_type(QWindow* window);
+
 /// Lets the pointer through the frame the window manager put around a
 /// click-through window (or stops that): the window's own empty input shape
 /// does not reach its frame, which would catch every click.

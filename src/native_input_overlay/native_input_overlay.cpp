@@ -24,6 +24,16 @@ void show_window(NativeInputOverlay& o) {
   o.shown = true;
 }
 
+// Shown exactly while live; a window not made yet stays unmade.
+void show_or_hide(NativeInputOverlay& o) {
+  if (!o.window_created) return;
+  if (native_input_overlay_live(o)) {
+    show_window(o);
+  } else {
+    hide_window(o);
+  }
+}
+
 // The hook learns of every change of the enabled flag or the live rectangles; nothing else reaches it.
 void publish(NativeInputOverlay& o) {
   std::pair<bool, std::vector<ScreenRect>> now{o.enabled, {}};
@@ -118,24 +128,22 @@ void update_native_input_overlay(NativeInputOverlay& o, const Result<OverlayPlac
       at.x, at.y, static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{at.x} + at.width, INT32_MAX)),
       static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{at.y} + at.height, INT32_MAX))};
   o.hit_index = build_overlay_hit_index(area, at.scale, regions);
-  if (o.suspended) {
-    hide_window(o);
-  } else {
-    show_window(o);
-  }
+  show_or_hide(o);
   publish(o);
 }
 
 void suspend_native_input_overlay(NativeInputOverlay& o, bool suspended) {
   std::lock_guard lock(o.mutex);
   o.suspended = suspended;
-  if (o.window_created) {
-    if (suspended || !o.active) {
-      hide_window(o);
-    } else {
-      show_window(o);
-    }
-  }
+  show_or_hide(o);
+  publish(o);
+}
+
+void set_native_input_overlay_pet_shown(NativeInputOverlay& o, bool shown) {
+  std::lock_guard lock(o.mutex);
+  if (o.pet_shown == shown) return;
+  o.pet_shown = shown;
+  show_or_hide(o);
   publish(o);
 }
 
@@ -144,7 +152,9 @@ bool native_input_overlay_enabled(NativeInputOverlay& o) {
   return o.enabled;
 }
 
-bool native_input_overlay_live(const NativeInputOverlay& o) { return o.enabled && o.active && !o.suspended; }
+bool native_input_overlay_live(const NativeInputOverlay& o) {
+  return o.enabled && o.active && !o.suspended && o.pet_shown;
+}
 
 std::optional<std::uint64_t> overlay_hit_member(NativeInputOverlay& o, std::int32_t x, std::int32_t y) {
   std::unique_lock lock(o.mutex, std::try_to_lock);

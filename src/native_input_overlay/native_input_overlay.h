@@ -47,6 +47,9 @@ struct NativeInputOverlay {
   bool enabled = false;
   bool suspended = false;
   bool active = false;
+  /// The pet window is viewable: while the window manager keeps it hidden
+  /// (another workspace, iconified, "show desktop") nothing takes its place.
+  bool pet_shown = true;
 
   /// What the window was last given, so that an unchanged update costs no window call.
   std::optional<OverlayPlacement> placed;
@@ -70,9 +73,13 @@ void update_native_input_overlay(NativeInputOverlay& o, const Result<OverlayPlac
 /// Hidden while the dock menu is open and during a monitor switch.
 void suspend_native_input_overlay(NativeInputOverlay& o, bool suspended);
 
+/// Hidden, and publishing no rectangle, while the pet window is not viewable;
+/// shown again with it.
+void set_native_input_overlay_pet_shown(NativeInputOverlay& o, bool shown);
+
 bool native_input_overlay_enabled(NativeInputOverlay& o);
 
-/// Live: enabled, active and not suspended; only a live overlay takes the pointer.
+/// Live: enabled, active, not suspended and over a shown pet; only a live overlay takes the pointer.
 bool native_input_overlay_live(const NativeInputOverlay& o);
 
 /// The member whose rectangle is under the point; none when the overlay is

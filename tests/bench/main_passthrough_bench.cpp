@@ -25,6 +25,7 @@ class QuietHost : public PassthroughHost {
   void show_native_input_cursor(std::uint8_t) override {}
   void publish_pet_input(bool, const std::optional<std::vector<ScreenRect>>&) override {}
   void write_diagnostic(std::string_view) override {}
+  void run_on_main(const std::function<void()>& work) override { work(); }
 };
 
 // ARG: the number of hit regions (the page sends a handful; 512 at most).

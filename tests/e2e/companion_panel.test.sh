@@ -237,6 +237,9 @@ after=$(geometry "$main_window")
 [ "$before" != "$after" ] || fail "the pet window stayed at $before"
 panel_x=$(geometry "$(panel_window)" | cut -d, -f1)
 [ "$panel_x" -ge 1920 ] || fail "the panel stayed on the left monitor ($(geometry "$(panel_window)"))"
+# 1100 x 760 logical at RIGHT's scale 1.25, centred on its logical (1536, 44.8) 1024 x 819.2.
+for ((i = 0; i < 25; i++)); do [ "$(geometry "$(panel_window)")" = "1920,93 1375x950" ] && break; sleep 0.2; done
+expect "the panel keeps its logical size on RIGHT, centred" "$(geometry "$(panel_window)")" "1920,93 1375x950"
 screenshot "$NOLU_E2E_OUT/panel-after-switch.png"
 echo "ok: F8 moved the pet ($before -> $after) and the panel (x $panel_x); switch_complete ok"
 

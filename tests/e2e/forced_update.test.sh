@@ -35,6 +35,34 @@ download_js() {
 start_companion
 wait_for_window "强制更新" 20 >/dev/null || fail "no 强制更新 window within 20 s of the start"
 echo "ok: the silent check put up 强制更新"
+
+# The update window is in front of the program's other windows, whichever appeared first: a click
+# at the centre of its "Update Now" button reaches it, with the about window shown at the start and
+# when the about window opens after it.
+probe="$NOLU_BIN_DIR/nolu_x11_probe"
+update_window=$(printf '0x%x' "$(wait_for_window "强制更新" 5)")
+button_centre() {
+  local origin xy
+  origin=$(xwininfo -id "$update_window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x " " y}')
+  xy=$(js '#/update' "(() => { const r = document.querySelector('.app-update__primary').getBoundingClientRect(); return Math.round((r.left + r.width / 2) * devicePixelRatio) + ' ' + Math.round((r.top + r.height / 2) * devicePixelRatio) })()" | tr -d '"')
+  echo $((${origin% *} + ${xy% *})) $((${origin#* } + ${xy#* }))
+}
+update_on_top() {
+  local i at
+  for ((i = 0; i < 50; i++)); do
+    at=$("$probe" top $(button_centre))
+    [ "$at" = "$update_window" ] && break
+    sleep 0.1
+  done
+  echo "$at"
+}
+expect "the update button belongs to the update window" "$(update_on_top)" "$update_window"
+expect "the about window is closed" "$(js "$main" "__NOLU_IPC__.invoke('close_about_window').then(() => true)")" true
+js "$main" "__NOLU_IPC__.invoke('open_about_window').then(() => true)" >/dev/null
+wait_for_window "About Nolu Moxle" 10 >/dev/null || fail "the about window did not open"
+expect "with the about window opened after it, the update button belongs to the update window" \
+  "$(update_on_top)" "$update_window"
+expect "the update window has the focus" "$(printf '0x%x' "$(xdotool getactivewindow)")" "$update_window"
 expect "locked" "$(js "$main" "__NOLU_IPC__.invoke('is_force_update_locked')")" true
 expect "the page shows 1.0.5" "$(js '#/update' "document.querySelector('.app-update__title')?.innerText.includes('1.0.5')")" true
 expect "the panel refuses" \

@@ -131,6 +131,162 @@ sleep 0.7
 expect "after raising the pet it still takes clicks" "$(count mouse-button)" 1
 expect "and the window below did not get that one" "$(presses_below)" 22
 
+# await WHAT EXPECTED COMMAND...: the command prints EXPECTED within 10 s.
+await() {
+  local what=$1 expected=$2 i out; shift 2
+  for ((i = 0; i < 100; i++)); do
+    out=$("$@") || true
+    [ "$out" = "$expected" ] && break
+    sleep 0.1
+  done
+  expect "$what" "$out" "$expected"
+}
+map_state() { xwininfo -id "$1" | sed -n 's/^ *Map State: //p'; }
+overlay_state() { map_state "$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "DesktopPlimInput".*/\1/p' | head -n1)"; }
+presses_in() { grep -c '^press' "$NOLU_E2E_OUT/$1.log" || true; }
+start_probe() { # start_probe NAME X Y WIDTH HEIGHT [OPTIONS...]: a click-recording window, its log NAME.log
+  local name=$1 i
+  "$probe" window "$@" >"$NOLU_E2E_OUT/$name.log" &
+  program_pids+=($!)
+  probe_pid=$!
+  for ((i = 0; i < 100; i++)); do grep -q ready "$NOLU_E2E_OUT/$name.log" && break; sleep 0.1; done
+  wait_for_window "$name" 10 >/dev/null || fail "no window $name"
+}
+# A spot the page draws on the pet, to see it shown.
+js "$main" '{ const d = document.createElement("div"); d.id = "drawn-pet"
+  d.style.cssText = "position:fixed;left:160px;top:160px;width:30px;height:30px;background:#ff00ff;z-index:2147483647"
+  document.body.append(d) } true' >/dev/null
+pet_pixel() { screenshot "$NOLU_E2E_OUT/pet-pixel.png"; convert "$NOLU_E2E_OUT/pet-pixel.png" -crop "1x1+$((pet_x + 175))+$((pet_y + 175))" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}'; }
+await "the drawn pet shows" "#FF00FF" pet_pixel
+
+# On another workspace the pet is still there: drawn, a click beside it reaches the window
+# opened there, one on it reaches the pet.
+wmctrl -s 1
+await "on the second workspace" 1 sh -c "xprop -root _NET_CURRENT_DESKTOP | sed 's/.*= //'"
+start_probe Second $((pet_x - 100)) $((pet_y - 50)) 600 500
+expect "the pet window on the second workspace" "$(map_state "$pet")" IsViewable
+await "the pet drawn on the second workspace" "#FF00FF" pet_pixel
+js "$main" 'got.length = 0' >/dev/null
+xdotool mousemove $(off 20 20) click 1
+xdotool mousemove $(on 50 50) click 1
+await "beside the pet: the window of the second workspace got it" 1 presses_in Second
+await "on the pet: main got it" 1 count mouse-button
+kill "$probe_pid"
+wmctrl -s 0
+await "back on the first workspace" 0 sh -c "xprop -root _NET_CURRENT_DESKTOP | sed 's/.*= //'"
+# Moved to one workspace by the window manager, the pet is put back on every one.
+xprop -spy -id "$pet" _NET_WM_DESKTOP >"$NOLU_E2E_OUT/pet-desktop.log" &
+program_pids+=($!)
+spy_pid=$!
+await "the pet on every workspace" 1 sh -c "grep -c '= 4294967295$' '$NOLU_E2E_OUT/pet-desktop.log'"
+xdotool set_desktop_for_window "$pet" 2
+put_back() { grep -q '= 2$' "$NOLU_E2E_OUT/pet-desktop.log" && tail -n1 "$NOLU_E2E_OUT/pet-desktop.log" | sed 's/.*= //'; }
+await "moved to the third workspace, the pet is put back on every workspace" 4294967295 put_back
+kill "$spy_pid"
+await "and shown" IsViewable map_state "$pet"
+
+# "Show desktop" hides the pet: the overlay goes with it, and clicks where the pet stood reach the
+# desktop's window and count as clicks elsewhere; shown again, the pet takes its clicks again.
+start_probe Desk $((pet_x + 100)) $((pet_y + 100)) 400 400 desktop
+desk_pid=$probe_pid
+wmctrl -k on
+await "the pet hidden by show desktop" IsUnMapped map_state "$pet"
+await "the overlay hidden with it" IsUnMapped overlay_state
+js "$main" 'got.length = 0' >/dev/null
+for i in 1 2 3; do xdotool mousemove $(on $((20 * i)) 50) click 1; done
+await "where the pet stood: the desktop's window got the clicks" 3 presses_in Desk
+await "counted as clicks elsewhere" 3 count global-clap-mouse
+expect "none on the pet" "$(count mouse-button)" 0
+wmctrl -k off
+await "the pet shown again" IsViewable map_state "$pet"
+await "the overlay shown again" IsViewable overlay_state
+js "$main" 'got.length = 0' >/dev/null
+xdotool mousemove $(on 60 60) click 1
+await "the shown pet takes its click" 1 count mouse-button
+expect "the desktop's window did not get it" "$(presses_in Desk)" 3
+kill "$desk_pid"
+
+# Another program's always-on-top window over the right half of the pet takes the clicks there,
+# and the companion counts each as a click elsewhere; beside it the pet takes its click (the window
+# manager puts the window's frame at the place asked for, so its inside lies lower).
+start_probe Topmost $((pet_x + 200)) $((pet_y + 160)) 200 120 above
+eval "$(xdotool getwindowgeometry --shell "$(wait_for_window Topmost 5)" | sed 's/^/top_/')"
+[ "$top_X" -lt $((pet_x + 205)) ] && [ "$top_Y" -lt $((pet_y + 240)) ] ||
+  fail "the topmost window lies at $top_X,$top_Y, beside the pet"
+js "$main" 'got.length = 0' >/dev/null
+for ((i = 0; i < 10; i++)); do xdotool mousemove $((top_X + 5 + i * 4)) $((top_Y + 5)) click 1; done
+await "the topmost window over the pet got the 10 clicks" 10 presses_in Topmost
+await "10 clicks elsewhere" 10 count global-clap-mouse
+expect "none on the pet" "$(count mouse-button)" 0
+xdotool mousemove $(on 10 50) click 1
+await "beside the topmost window the pet takes the click" 1 count mouse-button
+expect "and the topmost window did not get it" "$(presses_in Topmost)" 10
+top_window=$(wait_for_window Topmost 5)
+kill "$probe_pid"
+# The window manager has moved the focus on from the window that went (a focus change would close
+# the menu below).
+topmost_active() { xprop -root _NET_ACTIVE_WINDOW | grep -ci "$(printf '0x%x' "$top_window")" || true; }
+await "the topmost window no longer has the focus" 0 topmost_active
+
+# The dock menu open: a left press on the menu itself is known to be on a popup menu.
+js "$main" 'window.debug = []; __NOLU_IPC__.listen("dock-context-menu-debug", (e) => debug.push(e.payload)).then(() => true)' >/dev/null
+xdotool mousemove $(off 400 400)
+js "$main" "window.popup = 'open'; __NOLU_IPC__.invoke('popup_main_dock_context_menu', {x: 400, y: 400}).then(() => { popup = 'closed' }, (e) => { popup = String(e) }); true" >/dev/null
+menu_window() {
+  local w
+  for w in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && [ "$(map_state "$w")" = IsViewable ] && echo "$w"
+  done
+}
+menus_shown() { menu_window | wc -l; }
+await "the dock menu shows" 1 menus_shown
+eval "$(xdotool getwindowgeometry --shell "$(menu_window)" | sed 's/^/menu_/')"
+# A press held on the menu's first item, away from the anchor at its corner; closed without a choice.
+xdotool mousemove $((menu_X + menu_WIDTH / 2)) $((menu_Y + 12)) mousedown 1
+left_press() { js "$main" 'debug.find((t) => t.startsWith("left-press")) ?? ""'; }
+[ "$(await "the press on the menu" '"left-press over-system-menu=true"' left_press 2>&1)" = 'ok: the press on the menu' ] ||
+  fail "the press on the menu: $(left_press) after $(js "$main" 'JSON.stringify({debug, popup})')"
+echo "ok: the press on the menu"
+xdotool key Escape
+xdotool mouseup 1
+await "the menu closes" '"closed"' js "$main" 'popup'
+expect "nothing was chosen" "$(js "$main" 'debug.some((t) => t.startsWith("menu-command"))')" false
+
+# Window passthrough on: a press on the open function panel is a click elsewhere, one beside it a
+# press; once the panel is closed, a press where it stood is a press again.
+out=$(js "$main" "__NOLU_IPC__.invoke('set_main_hit_region', {payload: {regions: [$region], inputRegions: [$region],
+  nativeInput: true, updateNativeInput: true, windowPassthrough: true}}).then(() => true)")
+expect "window passthrough on" "$out" true
+expect "the panel opens" "$(js "$main" "__NOLU_IPC__.invoke('open_panel_window', {payload: {}}).then(() => true)")" true
+panel_shown() { xdotool search --onlyvisible --name '^功能面板$' 2>/dev/null | head -n1; }
+panels_shown() { xdotool search --onlyvisible --name '^功能面板$' 2>/dev/null | wc -l; }
+await "the panel is shown" 1 panels_shown
+eval "$(xdotool getwindowgeometry --shell "$(panel_shown)" | sed 's/^/panel_/')"
+on_panel=("$((panel_X + 30))" "$((panel_Y + panel_HEIGHT - 30))")
+# clicks_until EVENT X Y: clicks there until the press gives EVENT (the desktop's facts follow its windows).
+clicks_until() {
+  local i j
+  for ((i = 0; i < 10; i++)); do
+    js "$main" 'got.length = 0' >/dev/null
+    xdotool mousemove "$2" "$3" click 1
+    for ((j = 0; j < 20; j++)); do [ "$(js "$main" "$presses.length")" -ge 1 ] && break; sleep 0.1; done
+    [ "$(js "$main" "$presses[0] ?? ''")" = "\"$1\"" ] && return 0
+  done
+  fail "a click at $2,$3 never gave $1: $(js "$main" "$presses")"
+}
+clicks_until global-clap-mouse "${on_panel[@]}"
+js "$main" 'got.length = 0' >/dev/null
+for i in 1 2 3; do xdotool mousemove "${on_panel[0]}" "$((${on_panel[1]} - 10 * i))" click 1; done
+await "presses on the panel are clicks elsewhere" '["global-clap-mouse","global-clap-mouse","global-clap-mouse"]' js "$main" "$presses"
+js "$main" 'got.length = 0' >/dev/null
+xdotool mousemove $(off 1700 300) click 1
+await "beside the panel a press" '["mouse-button"]' js "$main" "$presses"
+screenshot "$NOLU_E2E_OUT/panel-open.png"
+expect "the panel closes" "$(js "$main" "__NOLU_IPC__.invoke('close_panel_window').then(() => true)")" true
+await "the panel is hidden" 0 panels_shown
+clicks_until mouse-button "${on_panel[@]}"
+set_regions
+
 # The override cursor: over a window showing left_ptr, the hand shows.
 theme_hand=$("$probe" theme hand2)
 theme_arrow=$("$probe" theme left_ptr)

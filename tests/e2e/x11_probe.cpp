@@ -1,7 +1,11 @@
 // Small X11 helpers for the whole-program tests.
-//   nolu_x11_probe window NAME X Y WIDTH HEIGHT [above] [cursor=NAME]
+//   nolu_x11_probe window NAME X Y WIDTH HEIGHT [above] [desktop] [cursor=NAME]
 //       maps a window and prints "press BUTTON X Y" (root coordinates) for
 //       every button press on it, until it is killed; "ready" once mapped.
+//       `above`: always on top; `desktop`: the desktop's own window, which
+//       "show desktop" leaves shown.
+//   nolu_x11_probe top X Y         prints the window a click at root X Y reaches:
+//       the client window (with WM_STATE) of the top-level window there, in hex
 //   nolu_x11_probe cursor          prints the shown cursor: "WIDTHxHEIGHT HASH"
 //   nolu_x11_probe theme NAME      prints the theme's cursor NAME the same way
 //   nolu_x11_probe desktop RRGGBB  paints the desktop (the root window) one colour,
@@ -32,10 +36,11 @@ int run_window(Display* display, int argc, char** argv) {
   const char* name = argv[2];
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const unsigned width = std::atoi(argv[5]), height = std::atoi(argv[6]);
-  bool above = false;
+  bool above = false, desktop = false;
   const char* cursor = nullptr;
   for (int i = 7; i < argc; ++i) {
     if (std::strcmp(argv[i], "above") == 0) above = true;
+    if (std::strcmp(argv[i], "desktop") == 0) desktop = true;
     if (std::strncmp(argv[i], "cursor=", 7) == 0) cursor = argv[i] + 7;
   }
   const Window root = DefaultRootWindow(display);
@@ -58,6 +63,12 @@ int run_window(Display* display, int argc, char** argv) {
     XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
   }
+  if (desktop) {
+    Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    Atom value = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(display, window, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+  }
   const long pid = getpid();
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -73,6 +84,41 @@ int run_window(Display* display, int argc, char** argv) {
     }
     std::fflush(stdout);
   }
+}
+
+// The window with WM_STATE at or below `window`, depth first; 0 when none.
+Window client_of(Display* display, Window window, Atom wm_state) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, wm_state, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success) {
+    if (data) XFree(data);
+    if (type != None) return window;
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned int i = n; i-- > 0 && !found;) found = client_of(display, children[i], wm_state);
+  if (children) XFree(children);
+  return found;
+}
+
+// The server finds the window at the point as it does for a click: mapped, and within its input shape.
+int print_top(Display* display, int x, int y) {
+  const Window root = DefaultRootWindow(display);
+  int at_x = 0, at_y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, root, root, x, y, &at_x, &at_y, &child)) return 1;
+  if (child == 0) {
+    std::printf("0x%lx\n", root);
+    return 0;
+  }
+  const Window client = client_of(display, child, XInternAtom(display, "WM_STATE", False));
+  std::printf("0x%lx\n", client ? client : child);
+  return 0;
 }
 
 int print_cursor(Display* display) {
@@ -131,6 +177,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "window") return run_window(display, argc, argv);
   if (command == "cursor") return print_cursor(display);
+  if (command == "top" && argc > 3) return print_top(display, std::atoi(argv[2]), std::atoi(argv[3]));
   if (command == "theme" && argc > 2) return print_theme(display, argv[2]);
   if (command == "desktop" && argc > 2) return paint_desktop(display, argv[2]);
   return 2;

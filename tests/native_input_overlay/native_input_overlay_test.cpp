@@ -200,6 +200,25 @@ TEST(Overlay, suspended_overlay_is_hidden_and_not_live_until_resumed) {
   EXPECT_EQ(t.published->live.size(), 1u);
 }
 
+TEST(Overlay, a_hidden_pet_hides_the_overlay_and_its_rects_until_it_shows_again) {
+  Overlay t;
+  t.update({region(0, 0, 50, 50, 4)});
+  set_native_input_overlay_pet_shown(t.o, false);
+  EXPECT_FALSE(t.window->shown);
+  EXPECT_TRUE(t.published->enabled) << "the page still wants the overlay";
+  EXPECT_TRUE(t.published->live.empty());
+  EXPECT_EQ(overlay_hit_member(t.o, 110, 50), std::nullopt);
+  t.update({region(0, 0, 60, 60, 4)});
+  EXPECT_FALSE(t.window->shown) << "new rects while the pet is hidden keep it hidden";
+  suspend_native_input_overlay(t.o, true);
+  suspend_native_input_overlay(t.o, false);
+  EXPECT_FALSE(t.window->shown) << "the end of a suspension does not show it over a hidden pet";
+  set_native_input_overlay_pet_shown(t.o, true);
+  EXPECT_TRUE(t.window->shown);
+  EXPECT_EQ(t.published->live.size(), 1u);
+  EXPECT_EQ(overlay_hit_member(t.o, 110, 50), std::optional<std::uint64_t>(4));
+}
+
 TEST(Overlay, busy_state_gives_no_member) {
   Overlay t;
   t.update({region(0, 0, 50, 50, 4)});

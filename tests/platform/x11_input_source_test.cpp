@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -44,6 +50,7 @@ class X11Desktop : public testing::Test {
     source = make_x11_input_source();
     listener = std::thread([this] {
       result = source->listen([this](const RawInputEvent& e) {
+        listener_tid.store(static_cast<pid_t>(::syscall(SYS_gettid)));
         std::lock_guard lock(mutex);
         events.push_back(e);
         changed.notify_all();
@@ -87,6 +94,7 @@ class X11Desktop : public testing::Test {
   std::unique_ptr<InputSource> source;
   std::thread listener;
   Status result = ok_status();
+  std::atomic<pid_t> listener_tid{0};
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<RawInputEvent> events;
@@ -116,6 +124,50 @@ TEST_F(X11Desktop, reports_motion_buttons_and_keys_with_cursor_and_symbol) {
   EXPECT_EQ(rest[1], (RawInputEvent{.kind = RawInputKind::button_release, .button = 1, .x = 321, .y = 123}));
   EXPECT_EQ(rest[2], (RawInputEvent{.kind = RawInputKind::key_press, .keycode = a, .keysym = XK_a}));
   EXPECT_EQ(rest[3], (RawInputEvent{.kind = RawInputKind::key_release, .keycode = a, .keysym = XK_a}));
+}
+
+// Whether the thread is blocked in a poll of one descriptor: the client library
+// awaiting a reply (the listener's own wait polls two).
+bool awaiting_a_reply(pid_t tid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  unsigned long descriptors = 0, count = 0;
+  file >> number >> std::hex >> descriptors >> count;
+  return file && (number == SYS_poll || number == SYS_ppoll) && count == 1;
+}
+
+TEST_F(X11Desktop, input_read_in_during_the_last_pointer_query_is_delivered_at_once) {
+  ASSERT_TRUE(wait_for([](const RawInputEvent& e) { return e.kind == RawInputKind::motion; }, true));
+  const pid_t tid = listener_tid.load();
+  ASSERT_NE(tid, 0);
+  // A move makes the listener ask for the pointer; the server, held meanwhile, answers only after a
+  // click has been queued for the listener, so the click arrives with the answer.
+  bool held_in_query = false;
+  for (int attempt = 0; attempt < 5 && !held_in_query; ++attempt) {
+    XTestFakeMotionEvent(display, -1, 400 + attempt, 300, CurrentTime);
+    XGrabServer(display);
+    XSync(display, False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!(held_in_query = awaiting_a_reply(tid)) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!held_in_query) {
+      XUngrabServer(display);
+      XSync(display, False);
+    }
+  }
+  ASSERT_TRUE(held_in_query) << "the listener never waited for a pointer query";
+  {
+    std::lock_guard lock(mutex);
+    events.clear();
+  }
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  XUngrabServer(display);
+  XFlush(display);
+  EXPECT_TRUE(wait_for([](const RawInputEvent& e) {
+    return e.kind == RawInputKind::button_press && e.button == 1;
+  })) << "the press waited for further input";
 }
 
 TEST_F(X11Desktop, stop_ends_listening_cleanly) {

@@ -1,19 +1,20 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QCoreApplication>
-#include <QProcess>
 
 #include "framework/plugins/plugins.h"
+#include "framework/plugins/relaunch_handover.h"
 
 namespace nolu::framework {
 
 Status restart_process(const AppHandle& app) {
   auto result = app.run_on_main_blocking([app]() -> Status {
-    QStringList args;
-    for (std::size_t i = 1; i < app.args().size(); ++i) args << QString::fromStdString(app.args()[i]);
-    Status started = relaunch_single_instance([&]() -> Status {
-      if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), args))
-        return fail("cannot start " + QCoreApplication::applicationFilePath().toStdString());
-      return ok_status();
-    });
+    const std::vector<std::string> args(app.args().begin() + std::min<std::size_t>(1, app.args().size()),
+                                        app.args().end());
+    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    Status started = relaunch_single_instance([&]() -> Status { return start_successor(program, args); });
     if (!started) return started;
     QCoreApplication::exit(0);
     return ok_status();

@@ -46,7 +46,8 @@ void apply_main_passthrough(const framework::AppHandle& app) {
 }
 void restore_foreground_window(const framework::AppHandle& app) {
   AppDesk desk(app);
-  (void)app.emit_event("dock-context-menu-debug", restore_foreground_window(desk));
+  // The first hit-region set drops the hand-back's text; only a focus gain of the pet reports it.
+  (void)restore_foreground_window(desk);
 }
 
 }  // namespace nolu

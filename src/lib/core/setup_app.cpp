@@ -46,6 +46,8 @@ void prepare_main_window(const framework::AppHandle& app) {
   if (!main) return;
   (void)main->set_focusable(false);
   (void)main->set_skip_taskbar(false);
+  // The pet stays on the desktop whichever workspace is shown.
+  (void)main->set_visible_on_all_workspaces(true);
   if (Status scaled = init_webview_scale(*main); !scaled)
     report_native_problem("[webview-scale] main: initialize failed: " + scaled.error());
   (void)main->set_minimizable(false);

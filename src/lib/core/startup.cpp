@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "build_kind/build_kind.h"
+#include "build_kind/test_hook.h"
 #include "custom_hotkeys/custom_hotkeys.h"
 #include "framework/application.h"
 #include "framework/plugins/plugins.h"
@@ -173,6 +175,10 @@ int run_companion(int argc, char** argv, bool& clean) {
 
   const RunOutcome outcome = start_and_run(app, runtime);
   clean = stop_background_work(app, runtime);
+  // Test hook: NOLU_TEST_SLOW_END_MS=N keeps the application (its web profile with it) N ms longer,
+  // as a busy machine's orderly end would.
+  if (const auto slow = test_hook("NOLU_TEST_SLOW_END_MS"); slow && !slow->empty())
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(slow->c_str(), nullptr, 10)));
   if (outcome.loop_ran) {
     app_log(LogLevel::info, kNativeLogTarget, "[shutdown] exit code " + std::to_string(outcome.code));
     flush_app_log();

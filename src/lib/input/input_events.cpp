@@ -253,8 +253,8 @@ std::string mouse_button_name(MouseButton button, std::uint8_t other_number) {
 }
 
 bool cursor_on_overlay_rect(const WindowSnapshot& windows, double x, double y) {
-  // A popup menu lies above the overlay, so the overlay is not the window under the cursor there.
-  return any_contains(windows.overlay_rects, x, y) && !any_contains(windows.popup_menus, x, y);
+  return any_contains(windows.overlay_rects, x, y) && !any_contains(windows.popup_menus, x, y) &&
+         !any_contains(windows.above_overlay, x, y);
 }
 
 bool cursor_over_popup_menu(const WindowSnapshot& windows, double x, double y) {

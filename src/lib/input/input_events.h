@@ -84,6 +84,9 @@ struct WindowSnapshot {
   bool overlay_enabled = false;
   /// The overlay's interactive rectangles while it is shown (live); empty while hidden.
   std::vector<ScreenRect> overlay_rects;
+  /// Where windows stacked above the overlay take the pointer: the overlay
+  /// gets nothing there (another program's topmost window, menu or tooltip).
+  std::vector<ScreenRect> above_overlay;
   /// Small always-on-top windows of other programs below the pet window, as
   /// the foreign topmost probe accepts them (visible, not click-through, not
   /// a shell window, within its size bounds).
@@ -98,6 +101,7 @@ struct WindowSnapshot {
 };
 
 // Probes of the handler, all at the event's cursor position.
+/// On one of the overlay's rectangles, and the overlay is the window under the cursor there.
 bool cursor_on_overlay_rect(const WindowSnapshot& windows, double x, double y);
 bool cursor_over_popup_menu(const WindowSnapshot& windows, double x, double y);
 bool cursor_in_panel_window(const WindowSnapshot& windows, double x, double y);

@@ -93,16 +93,21 @@ void apply_main_window_region(MainPassthroughDriver& driver, const std::vector<M
   }
   if (applied) applied = driver.host->set_pet_shape(shape);
   if (!applied) {
-    driver.host->write_diagnostic("[hit-shape] apply failed: " + applied.error());
+    // A drag applies a shape on every frame: one line per outage, not one per frame.
+    if (!driver.shape_failing) driver.host->write_diagnostic("[hit-shape] apply failed: " + applied.error());
+    driver.shape_failing = true;
     // Unlike the original, a failed shape is tried again at the next apply, not only after a change.
     reset_window_region_signature(driver);
     return;
   }
+  driver.shape_failing = false;
   publish_shape(driver, driver.published_ignoring, shape);
 }
 
-void apply_main_passthrough(MainPassthroughDriver& driver, MainPassthroughState& state,
-                            std::optional<std::pair<double, double>> cursor) {
+namespace {
+
+void apply_on_main_thread(MainPassthroughDriver& driver, MainPassthroughState& state,
+                          std::optional<std::pair<double, double>> cursor) {
   std::vector<MainHitRegion> regions;
   bool force_cursor_ignore;
   {
@@ -136,6 +141,15 @@ void apply_main_passthrough(MainPassthroughDriver& driver, MainPassthroughState&
   apply_main_window_region(driver, regions, force_cursor_ignore);
   std::lock_guard lock(state.mutex);
   state.last_applied_ignore = decision;
+}
+
+}  // namespace
+
+void apply_main_passthrough(MainPassthroughDriver& driver, MainPassthroughState& state,
+                            std::optional<std::pair<double, double>> cursor) {
+  // The window's shape and what the driver remembers of it have one writer, so a newer shape is never
+  // overtaken by an older one.
+  driver.host->run_on_main([&] { apply_on_main_thread(driver, state, cursor); });
 }
 
 Status set_main_hit_region(MainPassthroughDriver* driver, MainPassthroughState& state,

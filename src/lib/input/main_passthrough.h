@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,7 +18,8 @@
 
 // Pointer passthrough of the pet window: which parts of it take the mouse
 // (hit regions), its shape, its click-through, and the rectangles handed to
-// the native input overlay. Everything here runs on the main thread.
+// the native input overlay. Everything here runs on the main thread; an apply
+// asked for on another thread is carried out there.
 namespace nolu {
 
 /// The pet window's page origin (physical pixels), page size (physical) and
@@ -62,6 +64,9 @@ class PassthroughHost {
   virtual void publish_pet_input(bool ignoring, const std::optional<std::vector<ScreenRect>>& shape) = 0;
   /// One diagnostic line for standard error.
   virtual void write_diagnostic(std::string_view line) = 0;
+  /// Runs `work` on the main thread and waits for it to end; at once when
+  /// called there. Once the main thread runs no more, `work` is dropped.
+  virtual void run_on_main(const std::function<void()>& work) = 0;
 };
 
 /// The pet window's shape last applied, by its signature (see
@@ -83,6 +88,8 @@ struct MainPassthroughDriver {
   std::shared_ptr<PassthroughHost> host;
   WindowRegionMemory region;
   std::atomic<bool> main_caption_checked{false};
+  /// The last shape failed: the next failure is the same outage and is not reported again.
+  bool shape_failing = false;
   /// What the input hook was last told.
   bool published_ignoring = false;
   std::optional<std::vector<ScreenRect>> published_shape;
@@ -107,14 +114,15 @@ void reset_window_region_signature(MainPassthroughDriver& driver);
 
 /// Cuts the pet window to the rects (shaped) or gives it its whole area;
 /// nothing when the signature did not change. A failure writes
-/// "[hit-shape] apply failed: <error>" and forgets the signature, so the same
-/// rects are tried again at the next apply.
+/// "[hit-shape] apply failed: <error>", once until a shape is applied again,
+/// and forgets the signature, so the same rects are tried again at the next apply.
 void apply_main_window_region(MainPassthroughDriver& driver, const std::vector<MainHitRegion>& rects,
                               bool shaped);
 
 /// Recomputes and applies the pet window's shape and click-through from the
-/// record. `cursor`: the cursor when the caller knows it (the input hook);
-/// otherwise it is asked for.
+/// record, on the main thread (a caller on another thread waits for it).
+/// `cursor`: the cursor when the caller knows it (the input hook); otherwise
+/// it is asked for.
 void apply_main_passthrough(MainPassthroughDriver& driver, MainPassthroughState& state,
                             std::optional<std::pair<double, double>> cursor = std::nullopt);
 

@@ -144,6 +144,13 @@ class QtPassthroughHost : public PassthroughHost {
     app_log(LogLevel::info, kNativeLogTarget, line);
   }
 
+  void run_on_main(const std::function<void()>& work) override {
+    (void)app_.run_on_main_blocking([&work] {
+      work();
+      return true;
+    });
+  }
+
  private:
   framework::AppHandle app_;
   std::shared_ptr<WindowSnapshotCell> windows_;
@@ -243,7 +250,7 @@ void install_pointer_passthrough(const framework::AppHandle& app,
   QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [filter] { delete filter; });
 
   if (QWindow* pet = pet_qwindow(pet_window_id(app))) pet->installEventFilter(new SurfaceWatch(app, pet));
-  watch_desktop_windows(app, windows, overlay_window);
+  watch_desktop_windows(app, windows, overlay, overlay_window);
 }
 
 void run_passthrough_window_work(const framework::AppHandle& app, const WindowWork& work) {

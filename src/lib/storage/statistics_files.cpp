@@ -127,13 +127,15 @@ struct FileKind {
   std::string_view prefix;
   std::string_view store_name;
   std::string_view invalid_error;
+  std::string_view too_large_error;
   std::string (*scramble)(std::string_view);
 };
 
 constexpr FileKind kKeyPressFile{"key_press_count_", "key_press", kInvalidKeyPressFileError,
-                                 &xor_scramble_key_press};
+                                 kKeyPressRecordTooLargeError, &xor_scramble_key_press};
 constexpr FileKind kCumulativeClickFile{"cumulative_click_", "cumulative_click",
-                                        kInvalidCumulativeClickFileError, &xor_scramble_cumulative_click};
+                                        kInvalidCumulativeClickFileError, kCumulativeClickRecordTooLargeError,
+                                        &xor_scramble_cumulative_click};
 
 void warn_fallback(const StatisticsStore& store, const FileKind& kind, std::string_view reason) {
   if (!store.warn) return;
@@ -184,6 +186,8 @@ Status save_record(const StatisticsStore& store, const FileKind& kind, Record re
   auto text = write_compact(record);
   if (!text) return Error{text.error()};
   const std::string bytes = kind.scramble(text.value());
+  // A record the reader would refuse is not saved: the stored one stays readable.
+  if (bytes.size() > kMaxStatisticsFileSize) return fail(std::string(kind.too_large_error));
   // The page saves every few seconds whether or not anything was counted: a
   // file that already holds these bytes is left alone (no write, no sync).
   const LocalFileRead current = read_local_file(path.value(), kMaxStatisticsFileSize);

@@ -24,6 +24,9 @@ inline constexpr std::string_view kInvalidCumulativeClickFileError = "累计点�
 inline constexpr std::size_t kMaxEnvironmentLength = 80;
 /// Far above any real record (a few dozen bytes): a larger file is invalid and never read whole.
 inline constexpr std::size_t kMaxStatisticsFileSize = 64 * 1024;
+/// A save refuses what a load would refuse (only a cuid can make a record that long).
+inline constexpr std::string_view kKeyPressRecordTooLargeError = "键入统计记录最多 65536 字节";
+inline constexpr std::string_view kCumulativeClickRecordTooLargeError = "累计点击统计记录最多 65536 字节";
 
 /// The running local click count of this installation. JSON {"t", "environment"}.
 struct KeyPressPayload {

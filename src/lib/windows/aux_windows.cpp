@@ -1,5 +1,6 @@
 #include "lib/windows/aux_windows.h"
 
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -35,9 +36,26 @@ LogicalSize logical_inner_size(Desk& desk, const std::string& label, LogicalSize
   return {inner.value().width / scale, inner.value().height / scale};
 }
 
-void centre_shown_window(Desk& desk, const std::string& label, LogicalSize size) {
-  if (auto centred = center_window_on_main_monitor(desk, size.width, size.height))
-    (void)move_window(desk, label, centred.value().monitor, centred.value().position);
+// Centred on the pet's monitor at its logical size: on a monitor of another
+// scale that is another physical size, as opening the window gives it there.
+void carry_shown_window(Desk& desk, const std::string& label, LogicalSize size,
+                        std::optional<LogicalSize> minimum = std::nullopt) {
+  auto centred = center_window_on_main_monitor(desk, size.width, size.height);
+  if (!centred) return;
+  const framework::Monitor& monitor = centred.value().monitor;
+  if (minimum) (void)desk.set_min_size(label, physical_size(monitor, *minimum));
+  (void)move_window(desk, label, monitor, centred.value().position);
+  (void)size_window(desk, label, monitor, size);
+}
+
+// The forced update ends up above the program's other windows and focused, whichever appeared first.
+void bring_update_to_front(Desk& desk) {
+  const std::string update(kUpdateWindow);
+  if (!desk.has_window(update)) return;
+  auto visible = desk.is_visible(update);
+  if (!visible || !visible.value()) return;
+  (void)desk.raise(update);
+  (void)desk.set_focus(update);
 }
 
 void stretch_over_main_monitor(Desk& desk, const std::string& label) {
@@ -125,6 +143,7 @@ Status show_and_focus_window(Desk& desk, const std::string& label, double width,
   (void)desk.unminimize(label);
   if (Status shown = desk.show(label); !shown) return shown;
   (void)desk.set_focus(label);
+  if (label != kUpdateWindow && desk.force_update_locked()) bring_update_to_front(desk);
   (void)desk.emit_event(event, nullptr);
   return ok_status();
 }
@@ -157,13 +176,17 @@ void sync_aux_windows_to_main_monitor(Desk& desk) {
     auto visible = desk.is_visible(name);
     if (!visible || !visible.value()) continue;
     if (label == kPanelWindow) {
-      centre_shown_window(desk, name, logical_inner_size(desk, name, kPanelFallbackSize));
+      const LogicalSize minimum = panel_min_size(panel_collapsed());
+      const LogicalSize current = logical_inner_size(desk, name, kPanelFallbackSize);
+      carry_shown_window(desk, name,
+                         {std::fmax(current.width, minimum.width), std::fmax(current.height, minimum.height)},
+                         minimum);
     } else if (label == kUpdateWindow) {
-      centre_shown_window(desk, name, {kUpdateWidth, kUpdateHeight});
+      carry_shown_window(desk, name, {kUpdateWidth, kUpdateHeight});
     } else if (label == kLoginWindow || label == kToastWindow) {
       stretch_over_main_monitor(desk, name);
     } else {
-      centre_shown_window(desk, name, logical_inner_size(desk, name, {kNoticeWidth, kNoticeHeight}));
+      carry_shown_window(desk, name, logical_inner_size(desk, name, {kNoticeWidth, kNoticeHeight}));
     }
   }
 }

@@ -48,7 +48,9 @@ Status size_window(Desk& desk, const std::string& label, const framework::Monito
 Status build_aux_window(Desk& desk, const std::string& label, const std::string& title, double width,
                         double height);
 /// Shows a dialog centred on the pet window's monitor, focuses it and emits
-/// `event`; nothing while the maintenance notice is shown.
+/// `event`; nothing while the maintenance notice is shown. While the forced
+/// update is shown, a dialog opened after it leaves the update window in
+/// front and focused.
 Status show_and_focus_window(Desk& desk, const std::string& label, double width, double height,
                              const std::string& event);
 /// Hides the window (always-on-top off first); success when it does not exist.

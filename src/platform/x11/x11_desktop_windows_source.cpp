@@ -31,8 +31,34 @@ bool contains(const std::vector<std::uint32_t>& values, xcb_atom_t atom) {
 }
 
 struct Atoms {
-  xcb_atom_t stacking, state, above, type, dock, desktop, pid, frame_extents;
+  xcb_atom_t stacking, state, above, type, dock, desktop, pid, frame_extents, workspace, popup_menu,
+      dropdown_menu, menu;
 };
+
+// A window's desktop number when it is shown on every one.
+constexpr std::uint32_t kAllWorkspaces = 0xffffffff;
+
+std::vector<ScreenArea> intersections(const std::vector<ScreenArea>& a, const std::vector<ScreenArea>& b) {
+  std::vector<ScreenArea> out;
+  for (const ScreenArea& x : a) {
+    for (const ScreenArea& y : b) {
+      const ScreenArea r{std::max(x.left, y.left), std::max(x.top, y.top), std::min(x.right, y.right),
+                         std::min(x.bottom, y.bottom)};
+      if (r.left < r.right && r.top < r.bottom) out.push_back(r);
+    }
+  }
+  return out;
+}
+
+std::vector<ScreenArea> shape_areas(xcb_shape_get_rectangles_reply_t* reply, std::int32_t x, std::int32_t y) {
+  std::vector<ScreenArea> out;
+  if (!reply) return out;
+  const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+  const int count = xcb_shape_get_rectangles_rectangles_length(reply);
+  for (int i = 0; i < count; ++i)
+    out.push_back({x + r[i].x, y + r[i].y, x + r[i].x + r[i].width, y + r[i].y + r[i].height});
+  return out;
+}
 
 // The requests for one window, sent together and answered together.
 struct Pending {
@@ -41,7 +67,7 @@ struct Pending {
   xcb_get_window_attributes_cookie_t attributes{};
   xcb_get_geometry_cookie_t geometry{};
   xcb_translate_coordinates_cookie_t origin{};
-  xcb_get_property_cookie_t state{}, type{}, pid{}, extents{};
+  xcb_get_property_cookie_t state{}, type{}, pid{}, extents{}, workspace{};
   xcb_shape_get_rectangles_cookie_t input{};
   xcb_res_query_client_ids_cookie_t client{};
 };
@@ -57,7 +83,11 @@ class X11DesktopWindowsSource : public DesktopWindowsSource {
                    intern_atom(connection, "_NET_WM_WINDOW_TYPE_DOCK"),
                    intern_atom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP"),
                    intern_atom(connection, "_NET_WM_PID"),
-                   intern_atom(connection, "_NET_FRAME_EXTENTS")};
+                   intern_atom(connection, "_NET_FRAME_EXTENTS"),
+                   intern_atom(connection, "_NET_WM_DESKTOP"),
+                   intern_atom(connection, "_NET_WM_WINDOW_TYPE_POPUP_MENU"),
+                   intern_atom(connection, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"),
+                   intern_atom(connection, "_NET_WM_WINDOW_TYPE_MENU")};
     if (has_shape_)
       shape_event_ = xcb_get_extension_data(connection_, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -102,6 +132,57 @@ class X11DesktopWindowsSource : public DesktopWindowsSource {
     return std::vector<std::uint64_t>(children, children + xcb_query_tree_children_length(tree.get()));
   }
 
+  Result<bool> is_viewable(std::uint64_t id) override {
+    const auto window = static_cast<xcb_window_t>(id);
+    Freed attributes(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    if (!attributes) return fail("window " + std::to_string(id) + " not found");
+    return attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  }
+
+  Result<std::vector<ScreenArea>> pointer_areas_above(std::uint64_t id) override {
+    auto order = stacking_order();
+    if (!order) return fail(order.error());
+    const std::vector<std::uint64_t>& children = order.value();
+    auto at = std::find(children.begin(), children.end(), id);
+    if (at == children.end()) return std::vector<ScreenArea>{};
+    struct Asked {
+      xcb_get_window_attributes_cookie_t attributes;
+      xcb_get_geometry_cookie_t geometry;
+      xcb_shape_get_rectangles_cookie_t bounding{}, input{};
+    };
+    std::vector<Asked> asked;
+    for (auto it = at + 1; it != children.end(); ++it) {
+      const auto w = static_cast<xcb_window_t>(*it);
+      Asked a{xcb_get_window_attributes(connection_, w), xcb_get_geometry(connection_, w)};
+      if (has_shape_) {
+        a.bounding = xcb_shape_get_rectangles(connection_, w, XCB_SHAPE_SK_BOUNDING);
+        a.input = xcb_shape_get_rectangles(connection_, w, XCB_SHAPE_SK_INPUT);
+      }
+      asked.push_back(a);
+    }
+    std::vector<ScreenArea> out;
+    for (Asked& a : asked) {
+      Freed attributes(xcb_get_window_attributes_reply(connection_, a.attributes, nullptr));
+      Freed geometry(xcb_get_geometry_reply(connection_, a.geometry, nullptr));
+      Freed bounding(has_shape_ ? xcb_shape_get_rectangles_reply(connection_, a.bounding, nullptr) : nullptr);
+      Freed input(has_shape_ ? xcb_shape_get_rectangles_reply(connection_, a.input, nullptr) : nullptr);
+      if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+      const std::int32_t border = geometry->border_width;
+      if (!has_shape_) {
+        out.push_back({geometry->x, geometry->y, geometry->x + geometry->width + 2 * border,
+                       geometry->y + geometry->height + 2 * border});
+        continue;
+      }
+      // Shapes are relative to the inside corner, within the border.
+      const std::int32_t x = geometry->x + border, y = geometry->y + border;
+      for (const ScreenArea& r :
+           intersections(shape_areas(bounding.get(), x, y), shape_areas(input.get(), x, y)))
+        out.push_back(r);
+    }
+    return out;
+  }
+
   int notice_descriptor() const override { return xcb_get_file_descriptor(connection_); }
 
   Result<bool> take_notices() override {
@@ -131,7 +212,7 @@ class X11DesktopWindowsSource : public DesktopWindowsSource {
       case XCB_PROPERTY_NOTIFY: {
         const xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom;
         return atom == atoms_.stacking || atom == atoms_.state || atom == atoms_.type || atom == atoms_.pid ||
-               atom == atoms_.frame_extents;
+               atom == atoms_.frame_extents || atom == atoms_.workspace;
       }
       default:
         return has_shape_ && type == shape_event_;
@@ -166,6 +247,7 @@ class X11DesktopWindowsSource : public DesktopWindowsSource {
     p.type = xcb_get_property(connection_, 0, id, atoms_.type, XCB_ATOM_ATOM, 0, 64);
     p.pid = xcb_get_property(connection_, 0, id, atoms_.pid, XCB_ATOM_CARDINAL, 0, 1);
     p.extents = xcb_get_property(connection_, 0, id, atoms_.frame_extents, XCB_ATOM_CARDINAL, 0, 4);
+    p.workspace = xcb_get_property(connection_, 0, id, atoms_.workspace, XCB_ATOM_CARDINAL, 0, 1);
     if (has_shape_) p.input = xcb_shape_get_rectangles(connection_, id, XCB_SHAPE_SK_INPUT);
     if (has_res_) {
       xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
@@ -182,6 +264,7 @@ class X11DesktopWindowsSource : public DesktopWindowsSource {
     Freed type(xcb_get_property_reply(connection_, p.type, nullptr));
     Freed pid(xcb_get_property_reply(connection_, p.pid, nullptr));
     Freed extents(xcb_get_property_reply(connection_, p.extents, nullptr));
+    Freed workspace(xcb_get_property_reply(connection_, p.workspace, nullptr));
     std::optional<std::uint32_t> client_pid;
     if (has_res_) {
       Freed ids(xcb_res_query_client_ids_reply(connection_, p.client, nullptr));
@@ -218,6 +301,10 @@ class X11DesktopWindowsSource : public DesktopWindowsSource {
     w.above = contains(u32_values(state.get()), atoms_.above);
     const std::vector<std::uint32_t> types = u32_values(type.get());
     w.shell = contains(types, atoms_.dock) || contains(types, atoms_.desktop);
+    w.menu = w.override_redirect && (contains(types, atoms_.popup_menu) ||
+                                     contains(types, atoms_.dropdown_menu) || contains(types, atoms_.menu));
+    const std::vector<std::uint32_t> desktops = u32_values(workspace.get());
+    w.all_workspaces = !desktops.empty() && desktops[0] == kAllWorkspaces;
     const std::vector<std::uint32_t> pids = u32_values(pid.get());
     if (!pids.empty() && pids[0] != 0) {
       w.pid = pids[0];

@@ -368,6 +368,19 @@ TEST(OverlayEnabled, press_elsewhere_is_a_clap_and_passes) {
   }
 }
 
+TEST(OverlayEnabled, a_window_above_the_overlay_takes_the_press_and_the_moves) {
+  MainPassthroughState state;
+  WindowSnapshot s = desktop(true);
+  s.above_overlay = {{140, 140, 400, 400}};
+  HookDecision d = on_global_input_event(press(MouseButton::left, kRegion), s, state, false);
+  EXPECT_EQ(emitted(d), std::vector<std::string>{R"(global-clap-mouse:{"button":"left","action":"press"})"});
+  EXPECT_FALSE(d.swallow);
+  EXPECT_EQ(emits(on_global_input_event(move(kRegion), s, state, false)).size(), 1u)
+      << "the overlay gets no move there, so the hook reports it";
+  // Beside the window above, the overlay still takes the press itself.
+  EXPECT_TRUE(emits(on_global_input_event(press(MouseButton::left, {130, 130}), s, state, false)).empty());
+}
+
 TEST(OverlayEnabled, moves_off_the_overlay_are_reported_without_refresh) {
   MainPassthroughState state;
   set_state(state, {.force_cursor_ignore = true});

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake/fake_system_cursors.h"
@@ -52,6 +59,7 @@ class RecordingHost : public PassthroughHost {
     published_shape = shape;
   }
   void write_diagnostic(std::string_view line) override { lines.emplace_back(line); }
+  void run_on_main(const std::function<void()>& work) override { work(); }
 
   bool exists = true;
   PetWindowGeometry geometry{1000, 50, 800, 600, 1.25};
@@ -251,6 +259,31 @@ TEST_F(Passthrough, a_failed_shape_is_reported_and_tried_again_at_the_next_apply
   EXPECT_EQ(take_calls(), (std::vector<std::string>{"shape 0,0,13,13;"}));
 }
 
+TEST_F(Passthrough, a_shape_that_keeps_failing_is_reported_once_per_outage) {
+  state.force_cursor_ignore = true;
+  auto failures = [this] {
+    return std::count(host->lines.begin(), host->lines.end(), "[hit-shape] apply failed: BadWindow");
+  };
+  auto drag = [this](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      state.regions = {region(10.0 + i, 20, 30, 30)};
+      apply_main_passthrough(driver, state);
+    }
+  };
+  host->shape_fails = true;
+  drag(30);
+  EXPECT_EQ(failures(), 1);
+  EXPECT_GE(std::count_if(host->calls.begin(), host->calls.end(),
+                          [](const std::string& c) { return c.rfind("shape ", 0) == 0; }),
+            30)
+      << "every frame still tries the shape";
+  host->shape_fails = false;
+  drag(3);
+  host->shape_fails = true;
+  drag(5);
+  EXPECT_EQ(failures(), 2) << "a new outage is reported again";
+}
+
 TEST_F(Passthrough, an_unreadable_window_fails_the_shape_and_skips_the_decision) {
   state.regions = {region(0, 0, 10, 10)};
   host->geometry_error = "window main not found";
@@ -349,6 +382,98 @@ TEST_F(Passthrough, page_death_releases_everything_but_force_ignore) {
   host->lines.clear();
   EXPECT_FALSE(release_main_pointer(driver, override_, state)) << "nothing left to release";
   EXPECT_TRUE(host->lines.empty());
+}
+
+// A host whose main thread is a thread of its own, which runs what it is given in turn.
+class MainThreadHost : public RecordingHost {
+ public:
+  MainThreadHost() : main_([this] { loop(); }) {}
+  ~MainThreadHost() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    main_.join();
+  }
+
+  void run_on_main(const std::function<void()>& work) override {
+    if (std::this_thread::get_id() == main_.get_id()) return work();
+    std::promise<void> done;
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back([&] {
+        work();
+        done.set_value();
+      });
+    }
+    wake_.notify_all();
+    done.get_future().wait();
+  }
+  void set_pet_ignores_pointer(bool ignore) override {
+    note_thread();
+    RecordingHost::set_pet_ignores_pointer(ignore);
+  }
+  Status set_pet_shape(const std::optional<std::vector<ScreenRect>>& rects) override {
+    note_thread();
+    return RecordingHost::set_pet_shape(rects);
+  }
+
+  std::atomic<int> window_calls_off_main{0};
+
+ private:
+  void note_thread() {
+    if (std::this_thread::get_id() != main_.get_id()) ++window_calls_off_main;
+  }
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::thread main_;  // last: it runs on the members above
+};
+
+TEST(PassthroughThreads, applies_asked_for_on_other_threads_run_on_the_main_thread_and_are_awaited) {
+  auto host = std::make_shared<MainThreadHost>();
+  MainPassthroughDriver driver{host};
+  MainPassthroughState state;
+  state.force_cursor_ignore = true;
+  // Opening windows on the worker pool while the page changes the regions.
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        {
+          std::lock_guard lock(state.mutex);
+          state.regions = {region(t * 100 + i, 0, 10, 10)};
+        }
+        apply_main_passthrough(driver, state);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(host->window_calls_off_main.load(), 0);
+
+  {
+    std::lock_guard lock(state.mutex);
+    state.regions = {region(500, 0, 10, 10)};
+  }
+  std::thread([&] { apply_main_passthrough(driver, state); }).join();
+  ASSERT_FALSE(host->calls.empty());
+  EXPECT_EQ(host->calls.back(), "shape 625,0,638,13;") << "the apply had reached the window when it returned";
+  EXPECT_EQ(host->window_calls_off_main.load(), 0);
 }
 
 }  // namespace

@@ -336,6 +336,18 @@ TEST_F(StatisticsFiles, size_cap_is_64_kib) {
   EXPECT_EQ(answer_of(load_key_press_count(store, "prod")), kInvalidKeyPressFileError);
 }
 
+TEST_F(StatisticsFiles, a_record_longer_than_the_reader_takes_is_refused_and_the_stored_one_stays) {
+  ASSERT_TRUE(save_cumulative_click_count(store, 12, "u-7", "prod"));
+  const std::size_t around = write_cumulative_click_record({13, "", "prod"}).value().size();
+  const std::string longest(kMaxStatisticsFileSize - around, 'u');
+  EXPECT_EQ(answer_of(save_cumulative_click_count(store, 13, longest + "u", "prod")),
+            kCumulativeClickRecordTooLargeError);
+  EXPECT_EQ(load_cumulative_click_count(store, "prod").value(), (CumulativeClickPayload{12, "u-7", "prod"}));
+  ASSERT_TRUE(save_cumulative_click_count(store, 13, longest, "prod"));
+  EXPECT_EQ(fs::file_size(cumulative_file("prod")), kMaxStatisticsFileSize);
+  EXPECT_EQ(load_cumulative_click_count(store, "prod").value().cuid, longest);
+}
+
 TEST_F(StatisticsFiles, fifo_in_place_of_the_temporary_file_fails_the_save_at_once) {
   ASSERT_TRUE(save_key_press_count(store, 1, "prod"));
   ASSERT_EQ(mkfifo((folder / "key_press_count_prod.tmp").c_str(), 0600), 0);

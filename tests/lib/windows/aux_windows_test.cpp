@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_desk.h"
 
 namespace nolu {
@@ -9,6 +11,7 @@ namespace {
 
 using framework::PhysicalRect;
 using testing_support::FakeDesk;
+using testing_support::FakeWindow;
 
 const framework::Monitor kLeft = FakeDesk::monitor("LEFT", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1.0, true);
 const framework::Monitor kRight =
@@ -94,6 +97,65 @@ TEST(AuxWindows, sync_moves_only_the_shown_windows_onto_the_pet_monitor) {
   EXPECT_EQ(desk.windows["login"].frame, kRight.rect);
   EXPECT_EQ(desk.windows["about"].frame, (PhysicalRect{100, 100, 880, 720}));
   EXPECT_TRUE(desk.calls_on("about").empty());
+}
+
+TEST(AuxWindows, sync_carries_a_shown_window_at_its_logical_size_across_scales) {
+  struct Case {
+    const char* label;
+    framework::Monitor from, to;
+    PhysicalRect before, after;
+  } cases[] = {
+      // RIGHT in logical pixels: (1536, 44.8) 1024 x 819.2.
+      {"panel", kLeft, kRight, {410, 160, 1100, 760}, {1920, 93, 1375, 950}},
+      {"panel", kRight, kLeft, {1920, 93, 1375, 950}, {410, 160, 1100, 760}},
+      {"update", kLeft, kRight, {670, 240, 580, 600}, {2198, 193, 725, 750}},
+      {"about", kLeft, kRight, {520, 180, 880, 720}, {2010, 118, 1100, 900}},
+      {"oss-notice", kRight, kLeft, {2010, 118, 1100, 900}, {520, 180, 880, 720}},
+  };
+  for (const Case& c : cases) {
+    FakeDesk desk = pet_on(c.from);
+    desk.monitor_list = {kLeft, kRight};
+    FakeWindow& window = desk.add_window(c.label, c.before, true);
+    window.resizable = std::string_view(c.label) == "panel";
+    window.min_size = {c.before.width, c.before.height};
+    desk.windows["main"].frame = c.to.rect;
+    sync_aux_windows_to_main_monitor(desk);
+    EXPECT_EQ(desk.windows[c.label].frame, c.after) << c.label << " to " << c.to.name;
+  }
+}
+
+TEST(AuxWindows, sync_keeps_a_larger_panel_and_lifts_a_smaller_one_to_its_minimum) {
+  FakeDesk desk = pet_on(kRight);
+  desk.windows["main"].frame = kLeft.rect;
+  FakeWindow& panel = desk.add_window("panel", {0, 0, 1300, 800}, true);
+  desk.windows["main"].frame = kRight.rect;
+  sync_aux_windows_to_main_monitor(desk);
+  EXPECT_EQ(panel.frame.width, 1625);
+  EXPECT_EQ(panel.frame.height, 1000);
+  EXPECT_EQ(panel.min_size, (framework::PhysicalSize{1375, 950}));
+  panel.frame = {1920, 56, 900, 700};  // below its minimum, as a smaller scale left it
+  desk.windows["main"].frame = kLeft.rect;
+  sync_aux_windows_to_main_monitor(desk);
+  EXPECT_EQ(panel.frame, (PhysicalRect{410, 160, 1100, 760}));
+}
+
+TEST(AuxWindows, the_forced_update_stays_in_front_of_a_dialog_opened_after_it) {
+  FakeDesk desk = pet_on(kLeft);
+  desk.add_window("update", {670, 240, 580, 600}, true);
+  desk.update_locked = true;
+  ASSERT_TRUE(open_about_window(desk));
+  const std::vector<std::string> calls = desk.calls;
+  const auto about_shown = std::find(calls.begin(), calls.end(), "about.show");
+  ASSERT_NE(about_shown, calls.end());
+  EXPECT_EQ(std::vector<std::string>(about_shown, calls.end()),
+            (std::vector<std::string>{"about.show", "about.set_focus", "update.raise", "update.set_focus"}));
+  EXPECT_EQ(desk.event_names(), std::vector<std::string>{"about-open"});
+
+  // Without the lock a dialog takes the front as usual.
+  desk.update_locked = false;
+  desk.calls.clear();
+  ASSERT_TRUE(open_about_window(desk));
+  EXPECT_TRUE(desk.calls_on("update").empty());
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#include "framework/plugins/relaunch_handover.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace nolu::framework {
+
+Result<HandoverPipe> open_handover_pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
+  // Only the read end may reach the new process; a fork elsewhere meanwhile gets nothing that keeps it
+  // waiting.
+  if (::fcntl(ends[0], F_SETFD, 0) != 0) {
+    const std::string error = std::strerror(errno);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return fail("pipe: " + error);
+  }
+  return HandoverPipe{ends[0], ends[1]};
+}
+
+Status start_successor(const std::string& program, const std::vector<std::string>& args) {
+  auto pipe = open_handover_pipe();
+  if (!pipe) return fail("cannot start " + program + ": " + pipe.error());
+  constexpr int kPipeDescriptor = 3;
+  const std::string variable = std::string(kPredecessorFdVariable) + "=";
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::string_view(*entry).rfind(variable, 0) != 0) environment.emplace_back(*entry);
+  }
+  environment.push_back(variable + std::to_string(kPipeDescriptor));
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arguments{program};
+  arguments.insert(arguments.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_t descriptors;
+  ::posix_spawn_file_actions_init(&descriptors);
+  ::posix_spawn_file_actions_adddup2(&descriptors, pipe.value().read_end, kPipeDescriptor);
+  ::posix_spawn_file_actions_addclosefrom_np(&descriptors, kPipeDescriptor + 1);
+  pid_t pid = 0;
+  const int spawned =
+      ::posix_spawn(&pid, program.c_str(), &descriptors, &attributes, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&descriptors);
+  ::posix_spawnattr_destroy(&attributes);
+  ::close(pipe.value().read_end);
+  if (spawned != 0) {
+    ::close(pipe.value().write_end);
+    return fail("cannot start " + program + ": " + std::strerror(spawned));
+  }
+  // The write end is left open on purpose: the successor waits for it to close with this process.
+  return ok_status();
+}
+
+PredecessorWait wait_for_predecessor(std::chrono::milliseconds limit) {
+  const std::string name(kPredecessorFdVariable);
+  const char* value = std::getenv(name.c_str());
+  if (!value) return PredecessorWait::none;
+  const std::string text = value;
+  ::unsetenv(name.c_str());
+  int fd = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
+  struct stat info {};
+  if (error != std::errc() || end != text.data() + text.size() || fd < 3 || ::fstat(fd, &info) != 0 ||
+      !S_ISFIFO(info.st_mode))
+    return PredecessorWait::none;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  PredecessorWait outcome = PredecessorWait::timed_out;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd watch{fd, POLLIN, 0};
+    const int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      outcome = PredecessorWait::none;
+      break;
+    }
+    if (ready == 0) continue;
+    // Nothing is ever written: readable means every write end is closed.
+    char byte;
+    if (::read(fd, &byte, 1) <= 0) {
+      outcome = PredecessorWait::ended;
+      break;
+    }
+  }
+  ::close(fd);
+  return outcome;
+}
+
+}  // namespace nolu::framework
