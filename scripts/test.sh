@@ -51,28 +51,63 @@ else
   record_crash ctest
 fi
 
-# vitest_suite NAME CONFIG: runs one Vitest project and records its counts.
-vitest_suite() {
-  local name=$1 config=$2 report="$build_dir/vitest-$1.json"
+# vitest_counts NAME REPORT...: records the counts and the failed tests of Vitest JSON reports as
+# one suite; a missing report, or one that failed without a failed test, counts as one failure.
+vitest_counts() {
+  local name=$1
+  shift
+  node -e '
+    const fs = require("fs"), path = require("path")
+    const [name, web, results, failures, ...reports] = process.argv.slice(1)
+    let passed = 0, failed = 0
+    for (const file of reports) {
+      let r = null
+      try { r = JSON.parse(fs.readFileSync(file, "utf8")) } catch {}
+      if (!r) { failed += 1; continue }
+      passed += r.numPassedTests
+      failed += r.numFailedTests + (r.success || r.numFailedTests ? 0 : 1)
+      for (const f of r.testResults) for (const t of f.assertionResults)
+        if (t.status === "failed") fs.appendFileSync(failures, `${name.padEnd(8)} ${path.relative(web, f.name)}: ${t.fullName}\n`)
+    }
+    fs.appendFileSync(results, `${name} ${passed} ${failed}\n`)' "$name" "$root/web" "$results" "$failures" "$@"
+}
+
+# vitest_run CONFIG REPORT [ARGS...]: one Vitest run writing its JSON report.
+vitest_run() {
+  local config=$1 report=$2
+  shift 2
   rm -f "$report"
-  (cd "$root/web" && npx vitest run -c "$config" --reporter=default --reporter=json \
-    --outputFile.json="$report")
-  if [ -s "$report" ]; then
-    node -e 'const r=require(process.argv[1]);console.log(process.argv[2], r.numPassedTests, r.numFailedTests + (r.success||r.numFailedTests?0:1))' \
-      "$report" "$name" >>"$results"
-    node -e 'const r=require(process.argv[1]); for (const f of r.testResults) for (const t of f.assertionResults)
-      if (t.status === "failed") console.log(process.argv[2].padEnd(8), require("path").relative(process.argv[3], f.name) + ":", t.fullName)' \
-      "$report" "$name" "$root/web" >>"$failures"
-  else
-    record_crash "$name"
-  fi
+  (cd "$root/web" && npx vitest run -c "$config" --reporter=default --reporter=json --outputFile.json="$report" "$@")
 }
 
 section "web module tests (vitest)"
-vitest_suite vitest vitest.config.ts
+vitest_run vitest.config.ts "$build_dir/vitest-vitest.json"
+vitest_counts vitest "$build_dir/vitest-vitest.json"
 
+# Each page-test file drives its own browser against its own pages and services: the files are
+# split into shards that run side by side (each shard's files one after another), as many as the
+# processors allow (NOLU_PAGE_SHARDS sets it).
 section "page tests (chromium)"
-vitest_suite pages vitest.pages.config.ts
+shards=${NOLU_PAGE_SHARDS:-$((jobs >= 8 ? 3 : jobs >= 4 ? 2 : 1))}
+reports=()
+if ((shards <= 1)); then
+  vitest_run vitest.pages.config.ts "$build_dir/vitest-pages.json"
+  reports=("$build_dir/vitest-pages.json")
+else
+  pids=()
+  for ((k = 1; k <= shards; k++)); do
+    reports+=("$build_dir/vitest-pages-$k.json")
+    vitest_run vitest.pages.config.ts "$build_dir/vitest-pages-$k.json" --shard="$k/$shards" \
+      >"$build_dir/vitest-pages-$k.log" 2>&1 &
+    pids+=($!)
+  done
+  wait "${pids[@]}"
+  for ((k = 1; k <= shards; k++)); do
+    echo "-- page tests, shard $k of $shards"
+    cat "$build_dir/vitest-pages-$k.log"
+  done
+fi
+vitest_counts pages "${reports[@]}"
 
 section "whole-program tests (test desktop)"
 NOLU_BIN_DIR="$build_dir/bin" "$root/tests/e2e/run.sh" || true

@@ -5,7 +5,7 @@ import { createAppI18n } from './i18n'
 import { isRawMessageKey, messages } from './messages'
 
 const RUNS = { numRuns: 120 }
-const TABLE_KEYS = Object.keys(messages.en)
+const TABLE_KEYS = Object.keys(messages.en ?? {})
 const RENDERED_KEYS = TABLE_KEYS.filter((key) => !isRawMessageKey(key))
 
 /**

@@ -1,6 +1,7 @@
 import { describe, expect, inject, it } from 'vitest'
 import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { answerPetWindowLayout } from './petPanelBus'
 import { answerRootStartup } from './rootStartup'
 import { standinControl } from './standin'
 
@@ -69,6 +70,7 @@ describe('update page', () => {
     const { host, bus, page, errors } = await openUpdateWindow(DETAIL)
     for (const command of ['set_main_skip_taskbar', 'set_main_force_cursor_ignore', 'set_elevated_autostart', 'plugin:window|set_focusable', 'set_main_hit_region'])
       bus.handle(command, () => null)
+    answerPetWindowLayout(page.context(), bus)
     bus.handle('plugin:app|version', () => '1.0.4')
     // The pet window knows the asset host from the activity configuration; its location file fails.
     await standinControl(inject('standinOrigin'), 'faults', { path: '/app/json-host/latest-global_host.json', httpStatus: 500 })
