@@ -22,6 +22,7 @@
 #include "lib/update/installer_download_command.h"
 #include "lib/update/update_window.h"
 #include "lib/windows/maintenance_notice.h"
+#include "native_input_overlay/overlay_cursor_kind.h"
 
 #ifndef NOLU_INTERNAL_TESTING_BUILD
 #define NOLU_INTERNAL_TESTING_BUILD 0
@@ -32,12 +33,10 @@
 
 namespace nolu {
 
-std::atomic<std::uint8_t> native_input_cursor_kind{0};
-
 std::uint8_t native_input_cursor_kind_for(std::string_view kind) {
-  if (kind == "pointer") return 1;
-  if (kind == "grab" || kind == "grabbing") return 2;
-  return 0;
+  if (kind == "pointer") return kPointerCursorKind;
+  if (kind == "grab" || kind == "grabbing") return kGrabCursorKind;
+  return kDefaultCursorKind;
 }
 
 bool is_internal_testing_build() { return NOLU_INTERNAL_TESTING_BUILD != 0; }
