@@ -3,14 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "lib/commands/command_table.h"
 #include "lib/input/hit_region_pixels.h"
+#include "native_input_overlay/overlay_cursor_kind.h"
 
 namespace nolu {
 
 namespace {
-
-constexpr std::uint8_t kPointerCursorKind = 1;
 
 void hide_window(NativeInputOverlay& o) {
   if (!o.window_created || !o.shown) return;

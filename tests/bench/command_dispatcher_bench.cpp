@@ -10,22 +10,16 @@
 namespace nolu {
 namespace {
 
-// Answers what the measured commands ask for and nothing else.
-class BenchContext : public CommandContext {
+// Answers what the measured commands ask for and nothing else: the records
+// and the window area.
+class BenchContext : public CommandContext, public WindowContext {
  public:
   void run_async(std::function<void()> task) override { task(); }
   std::shared_ptr<void> find_state(std::type_index) const override { return nullptr; }
-  std::string app_identifier() const override { return "com.fendral.nolumoxle.global"; }
-  std::vector<std::string> process_arguments() const override { return {}; }
-  std::optional<std::string> environment_variable(const std::string&) const override { return std::nullopt; }
-  void write_log(LogLevel, std::string_view, std::string_view) override {}
+  Desk& desk() override { return desk_; }
   std::optional<MonitorAreas> monitor_nearest_point(std::int32_t, std::int32_t) const override {
     return MonitorAreas{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
   }
-  void exit_app(int) override {}
-  AutostartServices autostart_services() const override { return {}; }
-  BootProbes boot_probes() const override { return {}; }
-  Desk& desk() override { return desk_; }
 
  private:
   testing_support::FakeDesk desk_ = testing_support::FakeDesk::with_pet_window();

@@ -1,7 +1,8 @@
 # The installer program on the test desktop: its one window (size, depth,
 # frame, centring), the window buttons, dragging, the custom options, the
-# language from the system and a chosen one across a restart, and a start for
-# an over-the-air update. Screenshots of what it shows go to $NOLU_E2E_OUT.
+# language from the system and a chosen one across a restart, a start for an
+# over-the-air update, and none of the companion's own commands. Screenshots
+# of what it shows go to $NOLU_E2E_OUT.
 source "$(dirname "$0")/lib.sh"
 
 # The shells' temporary folder (and so their debug log) is private to this test.
@@ -43,6 +44,8 @@ grep -q '^SystemTime { intervals: [0-9]* } installer shell ota_update=false rest
   "$debug_log" || fail "no start-up line: $(cat "$debug_log")"
 echo "ok: Japanese from the registry store, $(grep -o 'system preferred languages=.*' "$debug_log")"
 shot install-jp
+
+lacks_companion_commands js
 
 # The dialogs and the custom options, in Japanese, Thai and English. The
 # default folder is a link to "/", so the folder check refuses the install

@@ -41,6 +41,22 @@ distinct_colours() {
   else convert "$file" -format '%k' info:; fi
 }
 
+# lacks_companion_commands EVAL: the program whose page EVAL (a function of a
+# JavaScript expression) evaluates in, the installer or the uninstaller, does
+# not have the companion's exit, about window, elevated autostart and boot
+# diagnostics commands: each is not found, with arguments it would read.
+lacks_companion_commands() {
+  local call command got
+  for call in 'exit_app {}' 'open_about_window {}' 'set_elevated_autostart {enabled: true}' \
+    'get_boot_diagnostics {}'; do
+    command=${call%% *}
+    got=$("$1" "__NOLU_IPC__.invoke('$command', ${call#* }).then(() => 'answered', (e) => e)") ||
+      fail "$command: $got"
+    [ "$got" = "\"command $command not found\"" ] || fail "$command: got $got, expected not found"
+  done
+  echo "ok: no exit, about window, elevated autostart or boot diagnostics command"
+}
+
 # free_port: prints a loopback TCP port that nothing listens on now.
 free_port() {
   node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })'

@@ -7,7 +7,8 @@
 # autostart entry and the scheme registration, and with Erase Data this
 # edition's data; /S refuses while the companion runs and removes silently
 # once it has quit. Its page keeps its storage in the uninstaller's own data
-# folder: the second start is the same device to the collector. The timings
+# folder: the second start is the same device to the collector; the
+# companion's own commands are not found there. The timings
 # it prints are the figures of tools/measure_uninstaller.sh.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
@@ -113,6 +114,7 @@ grep -q "uninstaller shell started for $prefix\$" "$debug_log" || fail "no start
 wait_ujs 'typeof window.fendraldata?.getDeviceId() === "string"' true
 device=$(ujs 'window.fendraldata.getDeviceId()')
 [ -d "$data/com.fendral.nolumoxle.uninstaller/webview" ] || fail "the uninstaller keeps no web storage of its own: $(ls "$data")"
+lacks_companion_commands ujs
 screenshot "$NOLU_E2E_OUT/uninstaller-confirm.png"
 
 uclick uninstall

@@ -49,7 +49,7 @@ class InstallerCommands : public ::testing::Test {
   std::optional<std::u16string> registry;
   std::vector<std::string> system;
   std::vector<std::string> logged;
-  testing_support::FakeCommandContext context;
+  testing_support::FakeRecordsContext context;
   std::shared_ptr<InstallerLaunchMode> mode;
 };
 
@@ -66,7 +66,7 @@ TEST_F(InstallerCommands, SevenNamesExactly) {
 TEST_F(InstallerCommands, UnknownNamesGetTheUnknownCommandError) {
   std::string error;
   auto dispatcher = make_installer_dispatcher(installer_command_table(services),
-                                              std::make_shared<testing_support::FakeCommandContext>());
+                                              std::make_shared<testing_support::FakeRecordsContext>());
   dispatcher({"installer-shell", "get_installer_launch_locale", json::object(), 1},
              framework::Responder([&](bool ok, json value) { error = ok ? "" : value.get<std::string>(); }));
   EXPECT_EQ(error, "command get_installer_launch_locale not found");
@@ -103,7 +103,7 @@ TEST_F(InstallerCommands, LaunchModeAndStatus) {
 }
 
 TEST_F(InstallerCommands, MissingRecordsNameTheirArgument) {
-  testing_support::FakeCommandContext empty;
+  testing_support::FakeRecordsContext empty;
   std::string error;
   framework::Responder responder([&](bool, json value) { error = value.get<std::string>(); });
   installer_invoke_handler(installer_command_table(services),

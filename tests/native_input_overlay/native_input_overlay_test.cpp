@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/commands/command_table.h"
+#include "native_input_overlay/overlay_cursor_kind.h"
 #include "platform/fake/fake_input_overlay_window.h"
 
 namespace nolu {

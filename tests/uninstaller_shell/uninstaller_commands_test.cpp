@@ -93,8 +93,8 @@ class UninstallerCommands : public ::testing::Test {
   }
 
   fs::path root;
-  std::shared_ptr<testing_support::FakeCommandContext> context =
-      std::make_shared<testing_support::FakeCommandContext>();
+  std::shared_ptr<testing_support::FakeRecordsContext> context =
+      std::make_shared<testing_support::FakeRecordsContext>();
   std::shared_ptr<UninstallerState> state;
   std::vector<int> running;
   std::optional<std::string> scan_error, exit_error, removal_error;

@@ -5,7 +5,7 @@
 
 #include "diagnostics/boot_probes_system.h"
 #include "lib/autostart/autostart_system.h"
-#include "lib/core/pending_features.h"
+#include "lib/core/input_window_wiring.h"
 
 namespace nolu {
 

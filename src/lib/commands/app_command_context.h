@@ -9,10 +9,14 @@
 
 namespace nolu {
 
-/// The commands' services on the running application. Managed records are
-/// the application's own: whatever is managed through the handle, by set-up
-/// or by a feature, is what commands are given.
-class AppCommandContext : public CommandContext {
+/// The companion's commands' services on the running application; it serves
+/// every area. Managed records are the application's own: whatever is managed
+/// through the handle, by set-up or by a feature, is what commands are given.
+class AppCommandContext : public CommandContext,
+                          public ProgramContext,
+                          public WindowContext,
+                          public AutostartContext,
+                          public DiagnosticsContext {
  public:
   explicit AppCommandContext(framework::AppHandle app);
 
@@ -22,11 +26,11 @@ class AppCommandContext : public CommandContext {
   std::vector<std::string> process_arguments() const override;
   std::optional<std::string> environment_variable(const std::string& name) const override;
   void write_log(LogLevel level, std::string_view target, std::string_view message) override;
-  std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const override;
   void exit_app(int code) override;
+  Desk& desk() override;
+  std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const override;
   AutostartServices autostart_services() const override;
   BootProbes boot_probes() const override;
-  Desk& desk() override;
 
  private:
   framework::AppHandle app_;

@@ -55,6 +55,7 @@ Result<framework::Responder> Answer::read(const CommandCall& call) const {
 
 CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
                          const framework::CallingDocument& caller, const framework::Responder* responder) {
+  if (!serves_areas(context, row.areas)) return Error{command_not_found_error(row.name)};
   try {
     return row.runner(CommandCall{row.name, args, context, caller, responder});
   } catch (const std::exception& fault) {

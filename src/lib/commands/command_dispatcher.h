@@ -16,67 +16,13 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/command_route.h"
-#include "diagnostics/boot_record.h"
 #include "framework/invocation.h"
 #include "framework/resource_table.h"
 #include "framework/result.h"
 #include "framework/strict_json.h"
-#include "lib/autostart/elevated_autostart.h"
-#include "lib/core/app_log.h"
+#include "lib/commands/command_context.h"
 
 namespace nolu {
-
-/// A rectangle in physical pixels; right and bottom are exclusive.
-struct PixelRect {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
-};
-
-/// A monitor's whole rectangle and its work area (without taskbars and docks).
-struct MonitorAreas {
-  PixelRect monitor;
-  PixelRect work;
-};
-
-class Desk;
-
-/// The services the program gives its commands (the "application handle").
-/// The Qt side implements it; tests use a fake. Handlers of later features
-/// add what they need here.
-class CommandContext {
- public:
-  virtual ~CommandContext() = default;
-
-  /// Runs a task of an asynchronous command on the worker pool.
-  virtual void run_async(std::function<void()> task) = 0;
-  /// A managed record registered by type, or null while it is not registered.
-  virtual std::shared_ptr<void> find_state(std::type_index type) const = 0;
-  /// The application identifier of the configuration.
-  virtual std::string app_identifier() const = 0;
-  /// The process's command-line arguments, program path first.
-  virtual std::vector<std::string> process_arguments() const = 0;
-  virtual std::optional<std::string> environment_variable(const std::string& name) const = 0;
-  /// Writes one record of the program log.
-  virtual void write_log(LogLevel level, std::string_view target, std::string_view message) = 0;
-  /// The monitor nearest to a point given in physical pixels; nullopt when no
-  /// monitor or its rectangles cannot be read.
-  virtual std::optional<MonitorAreas> monitor_nearest_point(std::int32_t x, std::int32_t y) const = 0;
-  /// Gives the user back the system cursors and ends the event loop with `code`.
-  virtual void exit_app(int code) = 0;
-  /// What the elevated autostart runs and writes on this system.
-  virtual AutostartServices autostart_services() const = 0;
-  /// The probes the boot diagnostics collect with; called on a worker thread.
-  virtual BootProbes boot_probes() const = 0;
-  /// The windows, monitors and desktop the window commands work on.
-  virtual Desk& desk() = 0;
-};
-
-template <class T>
-std::shared_ptr<T> managed_state(const CommandContext& context) {
-  return std::static_pointer_cast<T>(context.find_state(std::type_index(typeid(T))));
-}
 
 enum class RunMode { sync, async };
 
@@ -113,11 +59,25 @@ Result<const nlohmann::json*> find_json_argument(const CommandCall& call, std::s
 // `Stored` type, `read(call)` and `pass(stored)` that hands the value to the handler.
 namespace args {
 
-/// The application handle; cannot fail.
+/// The application handle (its records and worker pool); cannot fail.
 struct App {
   using Stored = CommandContext*;
   Result<Stored> read(const CommandCall& call) const { return &call.context; }
   static CommandContext& pass(Stored& stored) { return *stored; }
+};
+
+/// The program's services of one area (`ProgramContext`, `WindowContext`,
+/// `AutostartContext`, `DiagnosticsContext`). The row needs that area: in a
+/// program that does not serve it the command is not found, before any of its
+/// arguments is read.
+template <class Area>
+struct Serves {
+  using Stored = Area*;
+  Result<Stored> read(const CommandCall& call) const {
+    if (auto* area = dynamic_cast<Area*>(&call.context)) return area;
+    return Error{command_not_found_error(call.command)};
+  }
+  static Area& pass(Stored& stored) { return *stored; }
 };
 
 /// The document that made the call: its window and generation; cannot fail.
@@ -189,6 +149,7 @@ struct CommandRow {
   RunMode run = RunMode::sync;
   CommandRunner runner;
   bool answers_itself = false;  // a handler that succeeds answers later through args::Answer
+  CommandAreas areas = 0;       // the areas its args::Serves arguments name; 0 for records only
 };
 
 namespace detail {
@@ -222,6 +183,11 @@ CommandReply to_reply(R&& result) {
     return answer_value(std::forward<R>(result));
   }
 }
+
+template <class Spec>
+struct AreaOf : std::integral_constant<CommandAreas, 0> {};
+template <class Area>
+struct AreaOf<args::Serves<Area>> : std::integral_constant<CommandAreas, area_bit(Area::kArea)> {};
 
 template <class Handler, class Specs, std::size_t... I>
 CommandReply run_with_arguments(const Handler& handler, const Specs& specs, const CommandCall& call,
@@ -260,7 +226,8 @@ CommandRow command(std::string_view name, RunMode run, Handler handler, Specs...
                              const CommandCall& call) -> CommandReply {
     return detail::run_with_arguments(handler, specs, call, std::index_sequence_for<Specs...>{});
   };
-  return CommandRow{name, run, std::move(runner), false};
+  return CommandRow{name, run, std::move(runner), false,
+                    static_cast<CommandAreas>((CommandAreas{0} | ... | detail::AreaOf<Specs>::value))};
 }
 
 /// A row whose handler answers itself, later and from any thread, through its
@@ -274,7 +241,8 @@ CommandRow answered_later(std::string_view name, RunMode run, Handler handler, S
 }
 
 /// Reads the arguments of one call of `row` and runs its handler; a fault that
-/// escapes the handler becomes an error answer.
+/// escapes the handler becomes an error answer. A row that needs an area the
+/// context does not serve is answered as a name not in the table.
 CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
                          const framework::CallingDocument& caller = framework::CallingDocument{},
                          const framework::Responder* responder = nullptr);

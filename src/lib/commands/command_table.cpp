@@ -22,6 +22,7 @@
 #include "lib/update/installer_download_command.h"
 #include "lib/update/update_window.h"
 #include "lib/windows/maintenance_notice.h"
+#include "native_input_overlay/overlay_cursor_kind.h"
 
 #ifndef NOLU_INTERNAL_TESTING_BUILD
 #define NOLU_INTERNAL_TESTING_BUILD 0
@@ -32,12 +33,10 @@
 
 namespace nolu {
 
-std::atomic<std::uint8_t> native_input_cursor_kind{0};
-
 std::uint8_t native_input_cursor_kind_for(std::string_view kind) {
-  if (kind == "pointer") return 1;
-  if (kind == "grab" || kind == "grabbing") return 2;
-  return 0;
+  if (kind == "pointer") return kPointerCursorKind;
+  if (kind == "grab" || kind == "grabbing") return kGrabCursorKind;
+  return kDefaultCursorKind;
 }
 
 bool is_internal_testing_build() { return NOLU_INTERNAL_TESTING_BUILD != 0; }
@@ -49,6 +48,7 @@ using args::App;
 using args::Caller;
 using args::Optional;
 using args::Required;
+using args::Serves;
 using args::State;
 namespace wc = window_commands;
 
@@ -58,21 +58,22 @@ std::string greet(const std::string& name) {
   return "Hello, " + name + "! Nolu Moxle's native side says hi.";
 }
 
-void exit_app(CommandContext& app) { app.exit_app(0); }
+void exit_app(ProgramContext& program) { program.exit_app(0); }
 
-void write_app_log(CommandContext& app, AppLogLevel level, const std::string& message) {
-  app.write_log(to_log_level(level), "app", message);
+void write_app_log(ProgramContext& program, AppLogLevel level, const std::string& message) {
+  program.write_log(to_log_level(level), "app", message);
 }
 
 TrackOsInfo get_track_os_info() { return track_os_info(read_kernel_release()); }
 
-Status save_app_ui_locale_command(CommandContext& app, const std::string& locale) {
-  return save_app_ui_locale(app.app_identifier(), locale,
-                            [&app](const std::string& name) { return app.environment_variable(name); });
+Status save_app_ui_locale_command(ProgramContext& program, const std::string& locale) {
+  return save_app_ui_locale(program.app_identifier(), locale, [&program](const std::string& name) {
+    return program.environment_variable(name);
+  });
 }
 
-std::optional<std::string> get_installer_launch_locale(CommandContext& app) {
-  return installer_launch_locale(app.process_arguments());
+std::optional<std::string> get_installer_launch_locale(ProgramContext& program) {
+  return installer_launch_locale(program.process_arguments());
 }
 
 bool has_maintenance_notice(MaintenanceActiveState& state) { return state.active.load(); }
@@ -105,21 +106,21 @@ void set_overlay_cursor_command(const std::string& kind) {
 
 // The collection runs on the worker the dispatcher gave the call; whatever
 // escapes a probe ends it with the one error the pages know.
-CommandReply get_boot_diagnostics(CommandContext& app) {
+CommandReply get_boot_diagnostics(DiagnosticsContext& diagnostics) {
   try {
     // The record's keys are already in ascending order; answers keep it.
-    return nlohmann::ordered_json(collect_boot_diagnostics(app.boot_probes()));
+    return nlohmann::ordered_json(collect_boot_diagnostics(diagnostics.boot_probes()));
   } catch (...) {
     return Error{"diagnostics_worker_failed"};
   }
 }
 
-Status set_elevated_autostart_command(CommandContext& app, bool enabled) {
-  return set_elevated_autostart(app.autostart_services(), enabled);
+Status set_elevated_autostart_command(AutostartContext& autostart, bool enabled) {
+  return set_elevated_autostart(autostart.autostart_services(), enabled);
 }
 
-Result<bool> is_elevated_autostart_enabled(CommandContext& app) {
-  return query_elevated_autostart_task(app.autostart_services());
+Result<bool> is_elevated_autostart_enabled(AutostartContext& autostart) {
+  return query_elevated_autostart_task(autostart.autostart_services());
 }
 
 // ---- the table --------------------------------------------------------------
@@ -130,11 +131,13 @@ std::vector<CommandRow> build_table() {
   constexpr RunMode sync = RunMode::sync;
   constexpr RunMode async = RunMode::async;
   const State<MainPassthroughState> passthrough_state{"state", kPassthrough};
+  const Serves<ProgramContext> program{};
+  const Serves<WindowContext> windows{};
   std::vector<CommandRow> rows;
   rows.reserve(kCommandCount);
   rows.push_back(command("greet", sync, greet, Required<std::string>{"name"}));
-  rows.push_back(command("exit_app", sync, exit_app, App{}));
-  rows.push_back(command("write_app_log", sync, write_app_log, App{}, Required<AppLogLevel>{"level"},
+  rows.push_back(command("exit_app", sync, exit_app, program));
+  rows.push_back(command("write_app_log", sync, write_app_log, program, Required<AppLogLevel>{"level"},
                          Required<std::string>{"message"}));
   rows.push_back(command("check_app_update", async, check_app_update,
                          State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"}, Caller{},
@@ -145,70 +148,70 @@ std::vector<CommandRow> build_table() {
                          Optional<bool>{"windowPassthrough"}, Optional<bool>{"gameMode"}));
   rows.push_back(command("get_app_shortcuts", sync, get_app_shortcuts));
   rows.push_back(command("set_app_shortcuts", async, set_app_shortcuts, Required<Shortcuts>{"config"}));
-  rows.push_back(command("open_panel_window", async, wc::open_panel_window, App{}, passthrough_state,
+  rows.push_back(command("open_panel_window", async, wc::open_panel_window, windows, passthrough_state,
                          Required<OpenPanelWindowPayload>{"payload"}));
-  rows.push_back(command("open_login_window", async, wc::open_login_window, App{},
+  rows.push_back(command("open_login_window", async, wc::open_login_window, windows,
                          Optional<std::string>{"intent"}, Optional<bool>{"compact"}));
-  rows.push_back(command("open_about_window", sync, wc::open_about_window, App{}));
+  rows.push_back(command("open_about_window", sync, wc::open_about_window, windows));
   rows.push_back(command("get_track_os_info", sync, get_track_os_info));
-  rows.push_back(command("save_app_ui_locale", sync, save_app_ui_locale_command, App{},
+  rows.push_back(command("save_app_ui_locale", sync, save_app_ui_locale_command, program,
                          Required<std::string>{"locale"}));
-  rows.push_back(command("close_panel_window", sync, wc::close_panel_window, App{}, passthrough_state));
-  rows.push_back(command("close_login_window", sync, wc::close_login_window, App{}));
-  rows.push_back(command("open_update_window", async, open_update_window_command, App{},
+  rows.push_back(command("close_panel_window", sync, wc::close_panel_window, windows, passthrough_state));
+  rows.push_back(command("close_login_window", sync, wc::close_login_window, windows));
+  rows.push_back(command("open_update_window", async, open_update_window_command, App{}, windows,
                          Required<AppUpdateAvailableDetail>{"detail"}));
-  rows.push_back(command("close_about_window", sync, wc::close_about_window, App{}));
-  rows.push_back(command("show_toast_overlay", async, wc::show_toast_overlay, App{}));
-  rows.push_back(command("hide_toast_overlay", sync, wc::hide_toast_overlay, App{}));
+  rows.push_back(command("close_about_window", sync, wc::close_about_window, windows));
+  rows.push_back(command("show_toast_overlay", async, wc::show_toast_overlay, windows));
+  rows.push_back(command("hide_toast_overlay", sync, wc::hide_toast_overlay, windows));
   rows.push_back(
       command("set_overlay_cursor", sync, set_overlay_cursor_command, Required<std::string>{"kind"}));
-  rows.push_back(command("close_update_window", sync, close_update_window_command, App{}));
+  rows.push_back(command("close_update_window", sync, close_update_window_command, windows));
   rows.push_back(command("set_main_hit_region", sync, set_main_hit_region_command, App{}, passthrough_state,
                          Required<SetMainHitRegionPayload>{"payload"}));
   rows.push_back(command("set_shortcut_capture", async, set_shortcut_capture, Required<bool>{"active"}));
-  rows.push_back(command("exit_maintenance_app", sync, exit_maintenance_app_command, App{}));
-  rows.push_back(command("is_panel_window_open", sync, wc::is_panel_window_open, App{}));
-  rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, App{},
+  rows.push_back(command("exit_maintenance_app", sync, exit_maintenance_app_command, App{}, program));
+  rows.push_back(command("is_panel_window_open", sync, wc::is_panel_window_open, windows));
+  rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, program,
                          Required<std::string>{"environment"}));
-  rows.push_back(command("save_key_press_count", sync, save_key_press_count_command, App{},
+  rows.push_back(command("save_key_press_count", sync, save_key_press_count_command, program,
                          Required<std::uint64_t>{"count"}, Required<std::string>{"environment"}));
-  rows.push_back(command("get_boot_diagnostics", async, get_boot_diagnostics, App{}));
-  rows.push_back(command("set_main_skip_taskbar", sync, wc::set_main_skip_taskbar, App{}, passthrough_state,
+  rows.push_back(command("get_boot_diagnostics", async, get_boot_diagnostics, Serves<DiagnosticsContext>{}));
+  rows.push_back(command("set_main_skip_taskbar", sync, wc::set_main_skip_taskbar, windows, passthrough_state,
                          Required<bool>{"skip"}));
   rows.push_back(command("get_app_update_detail", sync, get_app_update_detail_command,
                          State<AppUpdateDetailState>{"state", "AppUpdateDetailState"}));
   rows.push_back(command("has_maintenance_notice", sync, has_maintenance_notice,
                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"}));
-  rows.push_back(command("open_oss_notice_window", sync, wc::open_oss_notice_window, App{}));
+  rows.push_back(command("open_oss_notice_window", sync, wc::open_oss_notice_window, windows));
   rows.push_back(command("is_force_update_locked", sync, is_force_update_locked, App{}));
   rows.push_back(command("set_main_swallow_mouse", sync, set_main_swallow_mouse, passthrough_state,
                          Required<bool>{"enabled"}));
-  rows.push_back(command("set_elevated_autostart", sync, set_elevated_autostart_command, App{},
-                         Required<bool>{"enabled"}));
-  rows.push_back(command("get_main_taskbar_insets", sync, wc::get_main_taskbar_insets, App{}));
+  rows.push_back(command("set_elevated_autostart", sync, set_elevated_autostart_command,
+                         Serves<AutostartContext>{}, Required<bool>{"enabled"}));
+  rows.push_back(command("get_main_taskbar_insets", sync, wc::get_main_taskbar_insets, windows));
   rows.push_back(command("open_maintenance_notice", sync, open_maintenance_notice_command, App{},
                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
                          State<MaintenanceNoticeState>{"payloadState", "MaintenanceNoticeState"},
                          Optional<MaintenanceNoticePayload>{"payload"}));
-  rows.push_back(command("close_oss_notice_window", sync, wc::close_oss_notice_window, App{}));
+  rows.push_back(command("close_oss_notice_window", sync, wc::close_oss_notice_window, windows));
   rows.push_back(command("set_native_input_cursor", sync, set_native_input_cursor, App{},
                          Required<std::string>{"kind"}));
   rows.push_back(command("is_internal_testing_build", sync, is_internal_testing_build));
   rows.push_back(command("is_devtools_hotkeys_build", sync, is_devtools_hotkeys_build));
-  rows.push_back(command("apply_main_window_position", sync, wc::apply_main_window_position, App{},
+  rows.push_back(command("apply_main_window_position", sync, wc::apply_main_window_position, windows,
                          passthrough_state, Required<ApplyPositionPayload>{"payload"}));
-  rows.push_back(command("get_main_desktop_safe_area", sync, wc::get_main_desktop_safe_area, App{}));
-  rows.push_back(command("set_panel_window_collapsed", sync, wc::set_panel_window_collapsed, App{},
+  rows.push_back(command("get_main_desktop_safe_area", sync, wc::get_main_desktop_safe_area, windows));
+  rows.push_back(command("set_panel_window_collapsed", sync, wc::set_panel_window_collapsed, windows,
                          Required<SetPanelCollapsedPayload>{"payload"}));
-  rows.push_back(command("get_installer_launch_locale", sync, get_installer_launch_locale, App{}));
-  rows.push_back(command("get_taskbar_insets_at_point", sync, wc::get_taskbar_insets_at_point, App{},
+  rows.push_back(command("get_installer_launch_locale", sync, get_installer_launch_locale, program));
+  rows.push_back(command("get_taskbar_insets_at_point", sync, wc::get_taskbar_insets_at_point, windows,
                          Required<ScreenPointPayload>{"payload"}));
-  rows.push_back(command("download_and_open_installer", async, download_and_open_installer_command, App{},
-                         State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"},
+  rows.push_back(command("download_and_open_installer", async, download_and_open_installer_command, program,
+                         windows, State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"},
                          Required<std::string>{"url"}));
-  rows.push_back(command("load_cumulative_click_count", sync, load_cumulative_click_count_command, App{},
+  rows.push_back(command("load_cumulative_click_count", sync, load_cumulative_click_count_command, program,
                          Required<std::string>{"environment"}));
-  rows.push_back(command("save_cumulative_click_count", sync, save_cumulative_click_count_command, App{},
+  rows.push_back(command("save_cumulative_click_count", sync, save_cumulative_click_count_command, program,
                          Required<std::uint64_t>{"count"}, Required<std::string>{"cuid"},
                          Required<std::string>{"environment"}));
   // The hint is read so that a wrong type is still refused; it has no effect.
@@ -219,24 +222,25 @@ std::vector<CommandRow> build_table() {
                          State<DockMenuState>{"menuState", "DockMenuState"},
                          State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
                          Required<double>{"y"}));
-  rows.push_back(command("raise_panel_window_above_pets", sync, wc::raise_panel_window_above_pets, App{}));
-  rows.push_back(command("is_elevated_autostart_enabled", sync, is_elevated_autostart_enabled, App{}));
-  rows.push_back(command("set_main_window_monitor_bounds", sync, wc::set_main_window_monitor_bounds, App{},
+  rows.push_back(command("raise_panel_window_above_pets", sync, wc::raise_panel_window_above_pets, windows));
+  rows.push_back(command("is_elevated_autostart_enabled", sync, is_elevated_autostart_enabled,
+                         Serves<AutostartContext>{}));
+  rows.push_back(command("set_main_window_monitor_bounds", sync, wc::set_main_window_monitor_bounds, windows,
                          passthrough_state, Required<SetMainMonitorBoundsPayload>{"payload"}));
-  rows.push_back(command("set_main_window_content_bounds", sync, wc::set_main_window_content_bounds, App{},
+  rows.push_back(command("set_main_window_content_bounds", sync, wc::set_main_window_content_bounds, windows,
                          passthrough_state, Required<SetMainContentBoundsPayload>{"payload"}));
-  rows.push_back(command("resize_login_window_to_content", sync, wc::resize_login_window_to_content, App{},
+  rows.push_back(command("resize_login_window_to_content", sync, wc::resize_login_window_to_content, windows,
                          Required<ResizeLoginWindowPayload>{"payload"}));
   rows.push_back(
       command("get_maintenance_notice_payload", sync, get_maintenance_notice_payload_command, App{}));
   rows.push_back(command("set_main_window_fullscreen_shell", sync, wc::set_main_window_fullscreen_shell,
-                         App{}, passthrough_state));
+                         windows, passthrough_state));
   rows.push_back(
-      command("sync_aux_windows_to_main_monitor", sync, wc::sync_aux_windows_to_main_monitor, App{}));
+      command("sync_aux_windows_to_main_monitor", sync, wc::sync_aux_windows_to_main_monitor, windows));
   rows.push_back(command("finish_main_window_monitor_switch", sync, wc::finish_main_window_monitor_switch,
-                         App{}, passthrough_state));
+                         windows, passthrough_state));
   rows.push_back(command("sync_main_window_to_current_monitor", sync, wc::sync_main_window_to_current_monitor,
-                         App{}, passthrough_state));
+                         windows, passthrough_state));
   rows.push_back(command("hide_main_after_maintenance_notice_ready", sync,
                          hide_main_after_maintenance_notice_ready_command, App{}));
   return rows;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,9 +18,7 @@ std::span<const CommandRow> command_table();
 /// of the same length are compared; nothing is allocated.
 const CommandRow* find_command(std::string_view name);
 
-/// The native input overlay's cursor: 0 by default, 1 for the page's
-/// "pointer" (hand cursor), 2 for "grab" and "grabbing" (arrow).
-extern std::atomic<std::uint8_t> native_input_cursor_kind;
+/// The native input overlay's cursor kind for the page's kind text.
 std::uint8_t native_input_cursor_kind_for(std::string_view kind);
 
 /// Build flags the pages ask for; both false unless the build turns them on.

@@ -11,48 +11,48 @@
 
 namespace nolu::window_commands {
 
-Status apply_main_window_position(CommandContext& app, MainPassthroughState& state,
+Status apply_main_window_position(WindowContext& windows, MainPassthroughState& state,
                                   const ApplyPositionPayload& payload) {
-  return nolu::apply_main_window_position(app.desk(), state, payload);
+  return nolu::apply_main_window_position(windows.desk(), state, payload);
 }
 
-Status set_main_skip_taskbar(CommandContext& app, MainPassthroughState& state, bool skip) {
-  return nolu::set_main_skip_taskbar(app.desk(), state, skip);
+Status set_main_skip_taskbar(WindowContext& windows, MainPassthroughState& state, bool skip) {
+  return nolu::set_main_skip_taskbar(windows.desk(), state, skip);
 }
 
-Status set_main_window_content_bounds(CommandContext& app, MainPassthroughState& state,
+Status set_main_window_content_bounds(WindowContext& windows, MainPassthroughState& state,
                                       const SetMainContentBoundsPayload& payload) {
-  return nolu::set_main_window_content_bounds(app.desk(), state, payload);
+  return nolu::set_main_window_content_bounds(windows.desk(), state, payload);
 }
 
-Status set_main_window_monitor_bounds(CommandContext& app, MainPassthroughState& state,
+Status set_main_window_monitor_bounds(WindowContext& windows, MainPassthroughState& state,
                                       const SetMainMonitorBoundsPayload& payload) {
-  return nolu::set_main_window_monitor_bounds(app.desk(), state, payload);
+  return nolu::set_main_window_monitor_bounds(windows.desk(), state, payload);
 }
 
-void finish_main_window_monitor_switch(CommandContext& app, MainPassthroughState& state) {
-  nolu::finish_main_window_monitor_switch(app.desk(), state);
+void finish_main_window_monitor_switch(WindowContext& windows, MainPassthroughState& state) {
+  nolu::finish_main_window_monitor_switch(windows.desk(), state);
 }
 
-Status set_main_window_fullscreen_shell(CommandContext& app, MainPassthroughState& state) {
-  return nolu::set_main_window_fullscreen_shell(app.desk(), state);
+Status set_main_window_fullscreen_shell(WindowContext& windows, MainPassthroughState& state) {
+  return nolu::set_main_window_fullscreen_shell(windows.desk(), state);
 }
 
-Status sync_main_window_to_current_monitor(CommandContext& app, MainPassthroughState& state) {
-  return nolu::sync_main_window_to_current_monitor(app.desk(), state);
+Status sync_main_window_to_current_monitor(WindowContext& windows, MainPassthroughState& state) {
+  return nolu::sync_main_window_to_current_monitor(windows.desk(), state);
 }
 
-Result<nlohmann::ordered_json> get_main_taskbar_insets(CommandContext& app) {
-  return nolu::get_main_taskbar_insets(app.desk());
+Result<nlohmann::ordered_json> get_main_taskbar_insets(WindowContext& windows) {
+  return nolu::get_main_taskbar_insets(windows.desk());
 }
 
-Result<nlohmann::ordered_json> get_main_desktop_safe_area(CommandContext& app) {
-  return nolu::get_main_desktop_safe_area(app.desk(), fullscreen_probe_state());
+Result<nlohmann::ordered_json> get_main_desktop_safe_area(WindowContext& windows) {
+  return nolu::get_main_desktop_safe_area(windows.desk(), fullscreen_probe_state());
 }
 
-nlohmann::ordered_json get_taskbar_insets_at_point(CommandContext& app, const ScreenPointPayload& point) {
+nlohmann::ordered_json get_taskbar_insets_at_point(WindowContext& windows, const ScreenPointPayload& point) {
   TaskbarInsets insets;
-  if (auto areas = app.monitor_nearest_point(point.x, point.y)) {
+  if (auto areas = windows.monitor_nearest_point(point.x, point.y)) {
     // Physical pixels of that monitor, without any scaling.
     const PixelRect& m = areas->monitor;
     const PixelRect& w = areas->work;
@@ -62,42 +62,42 @@ nlohmann::ordered_json get_taskbar_insets_at_point(CommandContext& app, const Sc
   return insets_json(insets);
 }
 
-Status open_about_window(CommandContext& app) { return nolu::open_about_window(app.desk()); }
-Status open_oss_notice_window(CommandContext& app) { return nolu::open_oss_notice_window(app.desk()); }
-Status close_login_window(CommandContext& app) {
-  return close_aux_window(app.desk(), std::string(kLoginWindow));
+Status open_about_window(WindowContext& windows) { return nolu::open_about_window(windows.desk()); }
+Status open_oss_notice_window(WindowContext& windows) { return nolu::open_oss_notice_window(windows.desk()); }
+Status close_login_window(WindowContext& windows) {
+  return close_aux_window(windows.desk(), std::string(kLoginWindow));
 }
-Status close_about_window(CommandContext& app) {
-  return close_aux_window(app.desk(), std::string(kAboutWindow));
+Status close_about_window(WindowContext& windows) {
+  return close_aux_window(windows.desk(), std::string(kAboutWindow));
 }
-Status close_oss_notice_window(CommandContext& app) {
-  return close_aux_window(app.desk(), std::string(kOssNoticeWindow));
+Status close_oss_notice_window(WindowContext& windows) {
+  return close_aux_window(windows.desk(), std::string(kOssNoticeWindow));
 }
-void sync_aux_windows_to_main_monitor(CommandContext& app) {
-  nolu::sync_aux_windows_to_main_monitor(app.desk());
+void sync_aux_windows_to_main_monitor(WindowContext& windows) {
+  nolu::sync_aux_windows_to_main_monitor(windows.desk());
 }
 
-Status open_panel_window(CommandContext& app, MainPassthroughState& state,
+Status open_panel_window(WindowContext& windows, MainPassthroughState& state,
                          const OpenPanelWindowPayload& payload) {
-  return nolu::open_panel_window(app.desk(), state, payload);
+  return nolu::open_panel_window(windows.desk(), state, payload);
 }
-Status close_panel_window(CommandContext& app, MainPassthroughState& state) {
-  return nolu::close_panel_window(app.desk(), state);
+Status close_panel_window(WindowContext& windows, MainPassthroughState& state) {
+  return nolu::close_panel_window(windows.desk(), state);
 }
-bool is_panel_window_open(CommandContext& app) { return nolu::is_panel_window_open(app.desk()); }
-Status set_panel_window_collapsed(CommandContext& app, const SetPanelCollapsedPayload& payload) {
-  return nolu::set_panel_window_collapsed(app.desk(), payload);
+bool is_panel_window_open(WindowContext& windows) { return nolu::is_panel_window_open(windows.desk()); }
+Status set_panel_window_collapsed(WindowContext& windows, const SetPanelCollapsedPayload& payload) {
+  return nolu::set_panel_window_collapsed(windows.desk(), payload);
 }
-void raise_panel_window_above_pets(CommandContext& app) { clear_panel_always_on_top(app.desk()); }
+void raise_panel_window_above_pets(WindowContext& windows) { clear_panel_always_on_top(windows.desk()); }
 
-Status open_login_window(CommandContext& app, const std::optional<std::string>& intent,
+Status open_login_window(WindowContext& windows, const std::optional<std::string>& intent,
                          const std::optional<bool>& compact) {
-  return nolu::open_login_window(app.desk(), intent, compact);
+  return nolu::open_login_window(windows.desk(), intent, compact);
 }
-Status resize_login_window_to_content(CommandContext& app, const ResizeLoginWindowPayload& payload) {
-  return nolu::resize_login_window_to_content(app.desk(), payload);
+Status resize_login_window_to_content(WindowContext& windows, const ResizeLoginWindowPayload& payload) {
+  return nolu::resize_login_window_to_content(windows.desk(), payload);
 }
-Status show_toast_overlay(CommandContext& app) { return show_toast_window(app.desk()); }
-void hide_toast_overlay(CommandContext& app) { nolu::hide_toast_overlay(app.desk()); }
+Status show_toast_overlay(WindowContext& windows) { return show_toast_window(windows.desk()); }
+void hide_toast_overlay(WindowContext& windows) { nolu::hide_toast_overlay(windows.desk()); }
 
 }  // namespace nolu::window_commands

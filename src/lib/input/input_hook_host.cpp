@@ -5,8 +5,8 @@
 #include "custom_hotkeys/hotkey_state.h"
 #include "lib/core/app_log.h"
 #include "lib/input/foreground_window.h"
+#include "lib/core/input_window_wiring.h"
 #include "lib/core/native_report.h"
-#include "lib/core/pending_features.h"
 #include "lib/windows/window_labels.h"
 
 namespace nolu {

@@ -16,9 +16,9 @@
 #include <QWindow>
 
 #include "lib/core/app_log.h"
+#include "lib/core/input_window_wiring.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
-#include "lib/core/pending_features.h"
 #include "lib/input/cursor_override.h"
 #include "lib/input/desktop_windows_watch_qt.h"
 #include "lib/input/main_passthrough.h"

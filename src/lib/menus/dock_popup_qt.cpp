@@ -1,6 +1,6 @@
 #include "lib/menus/dock_popup_qt.h"
 
-#include "lib/core/pending_features.h"
+#include "lib/core/input_window_wiring.h"
 #include "lib/input/input_hook.h"
 #include "lib/input/pointer_passthrough_qt.h"
 #include "lib/menus/dock_popup.h"

@@ -256,13 +256,14 @@ Result<fs::path> statistics_data_folder(const EnvLookup& env, std::string_view i
   return fs::path(*app_data) / std::string(identifier);
 }
 
-StatisticsStore statistics_store(CommandContext& app) {
+StatisticsStore statistics_store(ProgramContext& program) {
   StatisticsStore store;
-  store.data_folder = [&app]() {
-    return statistics_data_folder([&app](const std::string& name) { return app.environment_variable(name); },
-                                  app.app_identifier());
+  store.data_folder = [&program]() {
+    return statistics_data_folder(
+        [&program](const std::string& name) { return program.environment_variable(name); },
+        program.app_identifier());
   };
-  store.warn = [&app](std::string_view line) { app.write_log(LogLevel::warn, "app", line); };
+  store.warn = [&program](std::string_view line) { program.write_log(LogLevel::warn, "app", line); };
   return store;
 }
 
@@ -297,23 +298,23 @@ Status save_cumulative_click_count(const StatisticsStore& store, std::uint64_t c
   return save_record(store, kCumulativeClickFile, CumulativeClickPayload{count, cuid, {}}, environment);
 }
 
-Result<std::uint64_t> load_key_press_count_command(CommandContext& app, const std::string& environment) {
-  return load_key_press_count(statistics_store(app), environment);
+Result<std::uint64_t> load_key_press_count_command(ProgramContext& program, const std::string& environment) {
+  return load_key_press_count(statistics_store(program), environment);
 }
 
-Status save_key_press_count_command(CommandContext& app, std::uint64_t count,
+Status save_key_press_count_command(ProgramContext& program, std::uint64_t count,
                                     const std::string& environment) {
-  return save_key_press_count(statistics_store(app), count, environment);
+  return save_key_press_count(statistics_store(program), count, environment);
 }
 
-Result<CumulativeClickPayload> load_cumulative_click_count_command(CommandContext& app,
+Result<CumulativeClickPayload> load_cumulative_click_count_command(ProgramContext& program,
                                                                    const std::string& environment) {
-  return load_cumulative_click_count(statistics_store(app), environment);
+  return load_cumulative_click_count(statistics_store(program), environment);
 }
 
-Status save_cumulative_click_count_command(CommandContext& app, std::uint64_t count, const std::string& cuid,
-                                           const std::string& environment) {
-  return save_cumulative_click_count(statistics_store(app), count, cuid, environment);
+Status save_cumulative_click_count_command(ProgramContext& program, std::uint64_t count,
+                                           const std::string& cuid, const std::string& environment) {
+  return save_cumulative_click_count(statistics_store(program), count, cuid, environment);
 }
 
 }  // namespace nolu

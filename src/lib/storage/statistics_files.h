@@ -16,7 +16,7 @@
 // build's click-cache environment tag.
 namespace nolu {
 
-class CommandContext;
+class ProgramContext;
 
 inline constexpr std::string_view kInvalidEnvironmentError = "点击缓存环境标识无效";
 inline constexpr std::string_view kInvalidKeyPressFileError = "键入统计文件无效";
@@ -84,7 +84,7 @@ struct StatisticsStore {
 Result<std::filesystem::path> statistics_data_folder(const EnvLookup& env, std::string_view identifier);
 
 /// The store of the running program: its data folder and its log.
-StatisticsStore statistics_store(CommandContext& app);
+StatisticsStore statistics_store(ProgramContext& program);
 
 /// The file paths; each creates the data folder with its missing parents first.
 Result<std::filesystem::path> key_press_count_path(const StatisticsStore& store, std::string_view tag);
@@ -106,11 +106,12 @@ Status save_cumulative_click_count(const StatisticsStore& store, std::uint64_t c
 
 /// The four commands as the dispatcher calls them: the program's store and
 /// the arguments in the order the rows read them.
-Result<std::uint64_t> load_key_press_count_command(CommandContext& app, const std::string& environment);
-Status save_key_press_count_command(CommandContext& app, std::uint64_t count, const std::string& environment);
-Result<CumulativeClickPayload> load_cumulative_click_count_command(CommandContext& app,
+Result<std::uint64_t> load_key_press_count_command(ProgramContext& program, const std::string& environment);
+Status save_key_press_count_command(ProgramContext& program, std::uint64_t count,
+                                    const std::string& environment);
+Result<CumulativeClickPayload> load_cumulative_click_count_command(ProgramContext& program,
                                                                    const std::string& environment);
-Status save_cumulative_click_count_command(CommandContext& app, std::uint64_t count, const std::string& cuid,
-                                           const std::string& environment);
+Status save_cumulative_click_count_command(ProgramContext& program, std::uint64_t count,
+                                           const std::string& cuid, const std::string& environment);
 
 }  // namespace nolu

@@ -8,30 +8,31 @@
 
 namespace nolu {
 
-updater::InstallerDownloadEnvironment installer_download_environment(CommandContext& app,
+updater::InstallerDownloadEnvironment installer_download_environment(ProgramContext& program,
                                                                      const updater::UpdaterRuntime& runtime) {
   updater::InstallerDownloadEnvironment environment;
   environment.extra_ca_pem = runtime.download.extra_ca_pem;
   environment.uid = ::getuid();
-  environment.staging_base = [places = updater::StagingPlaces{app.environment_variable("TMPDIR"),
-                                                              app.environment_variable("XDG_RUNTIME_DIR"),
-                                                              app.environment_variable("LOCALAPPDATA")},
-                                uid = environment.uid] { return updater::installer_staging_folder(places, uid); };
+  environment.staging_base = [places = updater::StagingPlaces{program.environment_variable("TMPDIR"),
+                                                              program.environment_variable("XDG_RUNTIME_DIR"),
+                                                              program.environment_variable("LOCALAPPDATA")},
+                              uid = environment.uid] {
+    return updater::installer_staging_folder(places, uid);
+  };
   if (runtime.state) environment.public_key = runtime.state->config.pubkey;
   environment.current_version = runtime.app.current_version;
   environment.start = updater::spawn_detached;
   return environment;
 }
 
-Result<std::string> download_and_open_installer_command(CommandContext& app,
+Result<std::string> download_and_open_installer_command(ProgramContext& program, WindowContext& windows,
                                                         const updater::UpdaterRuntime& runtime,
                                                         const std::string& url) {
-  Desk& desk = app.desk();
+  Desk& desk = windows.desk();
   // A percent that does not arrive is only a missed progress step.
-  return updater::download_and_open_installer(url, installer_download_environment(app, runtime),
-                                              [&desk](std::uint32_t percent) {
-                                                (void)desk.emit_event(kInstallerDownloadProgressEvent, percent);
-                                              });
+  return updater::download_and_open_installer(
+      url, installer_download_environment(program, runtime),
+      [&desk](std::uint32_t percent) { (void)desk.emit_event(kInstallerDownloadProgressEvent, percent); });
 }
 
 }  // namespace nolu

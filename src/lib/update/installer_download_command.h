@@ -14,12 +14,12 @@ inline constexpr char kInstallerDownloadProgressEvent[] = "plim-installer-downlo
 /// What the command works with in this program: the user's own temporary
 /// folder ($TMPDIR, else /tmp), the updater's signing key, trusted
 /// certificates and version, and a start of the installer in its own session.
-updater::InstallerDownloadEnvironment installer_download_environment(CommandContext& app,
+updater::InstallerDownloadEnvironment installer_download_environment(ProgramContext& program,
                                                                      const updater::UpdaterRuntime& runtime);
 
 /// The command download_and_open_installer: the installer's path, or the
 /// error text; the percents go to every window as bare numbers.
-Result<std::string> download_and_open_installer_command(CommandContext& app,
+Result<std::string> download_and_open_installer_command(ProgramContext& program, WindowContext& windows,
                                                         const updater::UpdaterRuntime& runtime,
                                                         const std::string& url);
 

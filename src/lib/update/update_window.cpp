@@ -99,11 +99,14 @@ nlohmann::ordered_json get_app_update_detail(AppUpdateDetailState& state) {
   return detail ? app_update_detail_json(*detail) : nlohmann::ordered_json(nullptr);
 }
 
-Result<bool> open_update_window_command(CommandContext& app, AppUpdateAvailableDetail detail) {
-  return open_update_window(app.desk(), services_of(app), records_of(app), std::move(detail));
+Result<bool> open_update_window_command(CommandContext& app, WindowContext& windows,
+                                        AppUpdateAvailableDetail detail) {
+  return open_update_window(windows.desk(), services_of(app), records_of(app), std::move(detail));
 }
 
-Status close_update_window_command(CommandContext& app) { return close_aux_window(app.desk(), kUpdate); }
+Status close_update_window_command(WindowContext& windows) {
+  return close_aux_window(windows.desk(), kUpdate);
+}
 
 nlohmann::ordered_json get_app_update_detail_command(AppUpdateDetailState& state) {
   return get_app_update_detail(state);

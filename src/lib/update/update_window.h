@@ -59,8 +59,9 @@ Result<bool> open_update_window(Desk& desk, const UpdateFlowServices& services,
 nlohmann::ordered_json get_app_update_detail(AppUpdateDetailState& state);
 
 // The commands of the table.
-Result<bool> open_update_window_command(CommandContext& app, AppUpdateAvailableDetail detail);
-Status close_update_window_command(CommandContext& app);
+Result<bool> open_update_window_command(CommandContext& app, WindowContext& windows,
+                                        AppUpdateAvailableDetail detail);
+Status close_update_window_command(WindowContext& windows);
 nlohmann::ordered_json get_app_update_detail_command(AppUpdateDetailState& state);
 
 }  // namespace nolu

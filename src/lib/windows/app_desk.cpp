@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "custom_hotkeys/custom_hotkeys.h"
+#include "lib/core/input_window_wiring.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
-#include "lib/core/pending_features.h"
 #include "lib/input/pointer_passthrough_qt.h"
 #include "lib/windows/webview_scale.h"
 

@@ -159,9 +159,9 @@ Status hide_main_after_maintenance_notice_ready_command(CommandContext& app) {
   return hide_main_after_maintenance_notice_ready(*host);
 }
 
-void exit_maintenance_app_command(CommandContext& app) {
+void exit_maintenance_app_command(CommandContext& app, ProgramContext& program) {
   if (auto host = managed_state<MaintenanceHost>(app)) return exit_maintenance_app(*host);
-  app.exit_app(0);
+  program.exit_app(0);
 }
 
 }  // namespace nolu

@@ -97,6 +97,6 @@ Status open_maintenance_notice_command(CommandContext& app, MaintenanceActiveSta
                                        std::optional<MaintenanceNoticePayload> payload);
 nlohmann::json get_maintenance_notice_payload_command(CommandContext& app);
 Status hide_main_after_maintenance_notice_ready_command(CommandContext& app);
-void exit_maintenance_app_command(CommandContext& app);
+void exit_maintenance_app_command(CommandContext& app, ProgramContext& program);
 
 }  // namespace nolu

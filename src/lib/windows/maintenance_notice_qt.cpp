@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "lib/core/app_log.h"
-#include "lib/core/pending_features.h"
+#include "lib/core/input_window_wiring.h"
 #include "lib/windows/app_desk.h"
 #include "lib/windows/aux_windows.h"
 #include "lib/windows/maintenance_notice.h"

@@ -12,6 +12,7 @@
 #include "lib/core/managed_flags.h"
 #include "lib/core/shared_records.h"
 #include "lib/input/passthrough_state.h"
+#include "native_input_overlay/overlay_cursor_kind.h"
 #include "updater/updater_runtime.h"
 
 namespace nolu {

@@ -412,20 +412,20 @@ TEST(StatisticsDataFolder, appdata_joined_with_the_identifier) {
 // The commands as the program's dispatcher runs them: arguments read by name
 // and type, the store taken from APPDATA and the identifier, warnings to the log.
 TEST_F(StatisticsFiles, commands_run_through_the_dispatcher) {
-  using args::App;
+  using Program = args::Serves<ProgramContext>;
   using args::Required;
   testing_support::FakeCommandContext app;
   app.environment["APPDATA"] = (root / "roaming").string();
   const CommandRow load_key = command("load_key_press_count", RunMode::sync, load_key_press_count_command,
-                                      App{}, Required<std::string>{"environment"});
+                                      Program{}, Required<std::string>{"environment"});
   const CommandRow save_key =
-      command("save_key_press_count", RunMode::sync, save_key_press_count_command, App{},
+      command("save_key_press_count", RunMode::sync, save_key_press_count_command, Program{},
               Required<std::uint64_t>{"count"}, Required<std::string>{"environment"});
   const CommandRow load_cumulative =
-      command("load_cumulative_click_count", RunMode::sync, load_cumulative_click_count_command, App{},
+      command("load_cumulative_click_count", RunMode::sync, load_cumulative_click_count_command, Program{},
               Required<std::string>{"environment"});
   const CommandRow save_cumulative = command(
-      "save_cumulative_click_count", RunMode::sync, save_cumulative_click_count_command, App{},
+      "save_cumulative_click_count", RunMode::sync, save_cumulative_click_count_command, Program{},
       Required<std::uint64_t>{"count"}, Required<std::string>{"cuid"}, Required<std::string>{"environment"});
   using nlohmann::json;
 

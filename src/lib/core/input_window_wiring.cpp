@@ -1,4 +1,4 @@
-#include "lib/core/pending_features.h"
+#include "lib/core/input_window_wiring.h"
 
 #include <memory>
 
