@@ -25,4 +25,4 @@ export {
 // ---- the display switch ----
 
 /** Moves the pet to the next monitor. */
-export { switchDisplayMonitor } from './displaySwitch'
+export { switchDisplayMonitor } from './displaySwitch/displaySwitch'

@@ -10,7 +10,7 @@ import { bootstrap } from './bootstrap'
 import { i18n } from './i18n'
 import { initPageAnalytics } from './pendingServices'
 import { createAppRouter } from './router'
-import { installGlobalClickStore } from '../pet/installClickStore'
+import { installGlobalClickStore } from '../pet/counting/installClickStore'
 
 const pinia = createPinia()
 installGlobalClickStore(pinia)
