@@ -14,15 +14,17 @@ import { codeError, parseApiErrorCode, showApiErrorToast } from '../services/err
 import { loginService } from '../services/loginService'
 import { networkSnapshot } from '../services/networkMonitor'
 import { flushRoomClickReport } from '../services/useRoomSocket'
+import { isAppUpdaterEnabled, scheduleSilentAppUpdateCheck, setUpdaterAssetsHost, stopSilentAppUpdateCheck } from '../services/appUpdate'
 import { TOKEN_COOKIE } from '../services/tokenRenewal'
 import { getAppShortcuts, type Shortcuts } from '../shell/appShortcuts'
 import { getBridge, type UnlistenFn } from '../shell/bridge'
 import { getCookie } from '../shell/cookie'
+import { isForceUpdateLocked } from '../shell/forceUpdateLock'
 import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from '../shell/desktopSettings'
 import { listenDisconnectSocketBeforeExit, listenFlushClicksBeforeLogout, listenPersistClicksBeforeExit } from '../shell/handshakes'
 import { i18n } from '../shell/i18n'
 import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, listenAuthLoginSuccess, listenAuthLogout } from '../shell/modalBridge'
-import { openAboutWindow } from '../shell/modalWindows'
+import { openAboutWindow, openLoginWindow } from '../shell/modalWindows'
 import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale, syncTaskbarIcon } from '../shell/nativeMenu'
 import { loadRemoteDictionary, setDictionaryAssetsHost } from '../shell/remoteDictionary'
 import { showToast } from '../shell/toast'
@@ -31,7 +33,6 @@ import { formatDisplayClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN, normalizeClickAc
 import { hydrateLocalClickCountFromDisk, persistCumulativeClickCount, persistKeyPressClickCount } from './counting/cumulativeClickStorage'
 import { useGlobalStore } from './counting/globalStore'
 import { queryLaunchAtLogin, syncLaunchAtLogin } from './settings/launchAtLogin'
-import * as pending from './pendingPetServices'
 import { petTracking } from './diagnostics/petTracking'
 import { usePointerDiagnosticsRecorder, type PointerDiagnosticsRecorder } from './diagnostics/pointerDiagnosticsRecorder'
 import { syncServerClock, serverNow } from './counting/serverClock'
@@ -47,6 +48,7 @@ import type { DockMenuFlags, NativePointerPayload } from './placement/useNativeP
 import { usePetPanel } from './panel/usePetPanel'
 import { DESKTOP_REFRESH_INTERVAL_MS } from './placement/useDesktopRefresh'
 import { isMainWindowLayoutEvent, MAIN_WINDOW_LAYOUT_EVENT } from './placement/mainWindowShell'
+import { switchDisplayMonitor } from './displaySwitch/displaySwitch'
 import { usePetDisplaySwitch } from './displaySwitch/usePetDisplaySwitch'
 import { createPetScaleQueue, listenPetScale, pagePetScaleQueueDeps } from './placement/petScaleQueue'
 import type { DockPosition } from '../shell/dockGeometry'
@@ -98,7 +100,7 @@ export function useMainPetPage() {
   )
   const reactions = usePetSettingsReactions({
     settings,
-    isForceUpdateLocked: pending.isForceUpdateLocked,
+    isForceUpdateLocked: isForceUpdateLocked,
     syncHitRegions: () => pointer.syncHitRegions(),
     applyPetScaleQueued: (percent) => void petScale.applyPetScaleQueued(percent),
     openPanel: (tab) => void panel.model.openPanel(tab),
@@ -116,7 +118,7 @@ export function useMainPetPage() {
     chestOnlyInput: () => inputMode().chestOnlyInput,
     dragDisabled: () => reactions.state.dragDisabled.value,
     hoverAutoHide: reactions.hoverAutoHide,
-    isForceUpdateLocked: pending.isForceUpdateLocked,
+    isForceUpdateLocked: isForceUpdateLocked,
     layoutReady: () => layoutReady.value,
     dockMenu,
     // The fan comes with the panel's appearance work, made below.
@@ -158,7 +160,7 @@ export function useMainPetPage() {
   const ownPet = useOwnPet(store)
   const counting = useClickCounting({
     store,
-    locked: pending.isForceUpdateLocked,
+    locked: isForceUpdateLocked,
     devtoolsHotkeys: () => devtoolsHotkeys,
     f5BoundAsShortcut: () => f5BoundAsShortcut,
     syncAction: (side) => room.syncAction(side),
@@ -175,7 +177,7 @@ export function useMainPetPage() {
     petDock,
     petVisible: () => petVisible.value,
     layoutReady: () => layoutReady.value,
-    locked: pending.isForceUpdateLocked,
+    locked: isForceUpdateLocked,
     onBlink: counting.onBlink,
     syncHitRegions: () => pointer.syncHitRegions(),
     setRoomPetDragging: (active) => panel.model.setRoomPetDragging(active),
@@ -190,14 +192,14 @@ export function useMainPetPage() {
     ownId,
     petVisible,
     setPetVisible: reactions.setPetVisible,
-    locked: pending.isForceUpdateLocked,
+    locked: isForceUpdateLocked,
     syncHitRegions: () => pointer.syncHitRegions(),
     refreshActivity: () => session?.refreshActivityConfig() ?? Promise.resolve(),
   })
 
   const ownEmotes = useOwnEmotes({
     loggedIn: () => store.isLoggedIn,
-    locked: pending.isForceUpdateLocked,
+    locked: isForceUpdateLocked,
     emotePreview: panel.emotePreview,
     equippedEmotes: panel.equippedEmotes,
     bag: () => ownPet.bagList.value,
@@ -212,7 +214,7 @@ export function useMainPetPage() {
   let session: ReturnType<typeof usePetSession> | null = null
   const chests = useChests({
     store,
-    locked: pending.isForceUpdateLocked,
+    locked: isForceUpdateLocked,
     startupPending: () => startupPending.value,
     loginRefresh: () => session?.loginRefresh.value ?? false,
     serverTimeConfirmed: () => session?.serverTimeConfirmed.value ?? false,
@@ -226,7 +228,7 @@ export function useMainPetPage() {
     openChest: (args) => openChest(args),
     resolveRewardImage: resolveChestRewardImageUrl,
     persistForced: () => persistKeyPressClickCount(undefined, { force: true }),
-    openLoginFlow: pending.openLoginFlow,
+    openLoginFlow: () => openLoginWindow({ intent: 'login' }),
     showToast: (text) => showToast(text),
     codeError: (code, options) => codeError(code, options),
     t,
@@ -248,7 +250,7 @@ export function useMainPetPage() {
     const host = typeof reply.assets_host === 'string' ? reply.assets_host.trim() : ''
     if (host === '') return
     setDictionaryAssetsHost(host)
-    pending.setUpdaterAssetsHost(host)
+    setUpdaterAssetsHost(host)
     const ts = typeof reply.assets_json_ts === 'number' && Number.isFinite(reply.assets_json_ts) ? reply.assets_json_ts : 0
     const available = await ensureAppearanceAssetCatalog({ assetsHost: host, assetsJsonTs: ts })
     // Without a catalog a remote host could only be guessed at: the pet keeps its pictures.
@@ -334,10 +336,10 @@ export function useMainPetPage() {
     return true
   }
   function handleAppShortcut(action: unknown): void {
-    if (pending.isForceUpdateLocked()) return
+    if (isForceUpdateLocked()) return
     if (action === 'togglePet' && throttled('togglePet')) reactions.togglePetVisible()
     else if (action === 'gameMode' && throttled('gameMode')) reactions.setGameModeFromShortcut()
-    else if (action === 'switchScreen' && throttled('switchScreen')) void pending.switchDisplayMonitor()
+    else if (action === 'switchScreen' && throttled('switchScreen')) void switchDisplayMonitor()
   }
   const readF5Binding = (shortcuts: Shortcuts | null | undefined) => {
     f5BoundAsShortcut = Boolean(shortcuts && Object.values(shortcuts).some((binding) => binding?.key === 116))
@@ -394,7 +396,7 @@ export function useMainPetPage() {
         hydrateLocalClickCountFromDisk,
         bootstrapAuthIfInfoToken: () => loginService.bootstrapAuthIfInfoToken(),
         queryLaunchAtLogin,
-        isAppUpdaterEnabled: pending.isAppUpdaterEnabled,
+        isAppUpdaterEnabled: isAppUpdaterEnabled,
       }).catch(() => false)
       if (!booted) {
         petTracking.trackAppOpenOutcome('boot_snapshot_failed')
@@ -472,7 +474,7 @@ export function useMainPetPage() {
       const event = payload ?? {}
       recordNativePointer('button', event)
       const leftPress = event.action === 'press' && event.button === 'left'
-      if (leftPress && dockMenu.open && !pending.isForceUpdateLocked()) dockMenu.swallowedLeftPress = true
+      if (leftPress && dockMenu.open && !isForceUpdateLocked()) dockMenu.swallowedLeftPress = true
       if (counting.countMouseButton(event)) void pointer.routing.onNativePress(event)
       else if (event.action === 'release' && event.button === 'left') void pointer.routing.onNativeLeftRelease(event)
     })
@@ -482,7 +484,7 @@ export function useMainPetPage() {
 
     chests.refreshChestCountdowns()
     void petSession.refreshActivityConfig()
-    pending.scheduleSilentAppUpdateCheck(5000)
+    scheduleSilentAppUpdateCheck(5000)
 
     const settingsReactions = reactions.bind()
     domListeners.push(settingsReactions.stopWatch)
@@ -583,7 +585,7 @@ export function useMainPetPage() {
     pointerRecorder?.dispose()
     pointerRecorder = null
     exposePointerDiagnostics(null)
-    pending.stopSilentAppUpdateCheck()
+    stopSilentAppUpdateCheck()
     void persistKeyPressClickCount()
     chests.dispose()
     for (const stop of timers.splice(0)) stop()
