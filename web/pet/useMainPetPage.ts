@@ -3,54 +3,34 @@
 // and the unmount that takes every timer and listener away again.
 
 import { computed, nextTick, onBeforeUnmount, onMounted, reactive, ref, watch } from 'vue'
-import { reportSendSticker } from '../analytics/tracking'
-import { activityInfo, openChest } from '../services/apiEndpoints'
-import { unwrapApiData } from '../services/apiClient'
 import { reportAlert } from '../services/alertReport'
-import { getUserAccessoryAssetId, getUserCharacterAssetId, getUserEmoteAssets, resolveChestRewardImageUrl } from '../services/appearanceAssets'
-import { ensureAppearanceAssetCatalog } from '../services/appearanceCatalog'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
-import { codeError, parseApiErrorCode, showApiErrorToast } from '../services/errcode'
 import { loginService } from '../services/loginService'
 import { networkSnapshot } from '../services/networkMonitor'
-import { flushRoomClickReport } from '../services/useRoomSocket'
-import { TOKEN_COOKIE } from '../services/tokenRenewal'
+import { flushRoomClickReport } from '../services/roomChannel/clickReports'
+import { isAppUpdaterEnabled, scheduleSilentAppUpdateCheck, stopSilentAppUpdateCheck } from '../services/appUpdate'
 import { getAppShortcuts, type Shortcuts } from '../shell/appShortcuts'
 import { getBridge, type UnlistenFn } from '../shell/bridge'
-import { getCookie } from '../shell/cookie'
+import { isForceUpdateLocked } from '../shell/forceUpdateLock'
 import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from '../shell/desktopSettings'
 import { listenDisconnectSocketBeforeExit, listenFlushClicksBeforeLogout, listenPersistClicksBeforeExit } from '../shell/handshakes'
-import { i18n } from '../shell/i18n'
 import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, listenAuthLoginSuccess, listenAuthLogout } from '../shell/modalBridge'
 import { openAboutWindow } from '../shell/modalWindows'
 import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale, syncTaskbarIcon } from '../shell/nativeMenu'
-import { loadRemoteDictionary, setDictionaryAssetsHost } from '../shell/remoteDictionary'
-import { showToast } from '../shell/toast'
-import { collectBootDiagnostics } from './bootDiagnostics'
-import { formatDisplayClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN, normalizeClickAccountCuid } from './clickCounts'
-import { hydrateLocalClickCountFromDisk, persistCumulativeClickCount, persistKeyPressClickCount } from './cumulativeClickStorage'
-import { useGlobalStore } from './globalStore'
-import { queryLaunchAtLogin, syncLaunchAtLogin } from './launchAtLogin'
-import * as pending from './pendingPetServices'
-import { petTracking } from './petTracking'
-import { usePointerDiagnosticsRecorder, type PointerDiagnosticsRecorder } from './pointerDiagnosticsRecorder'
-import { syncServerClock, serverNow } from './serverClock'
-import { useChests } from './useChests'
-import { useClickCounting } from './useClickCounting'
-import { emoteMenuUrl, useOwnPet } from './useOwnPet'
-import { useOwnEmotes } from './useOwnEmotes'
-import { nextEmoteBubbleOffset } from './widgets/emoteBubbleOffset'
-import { usePetSession, type ActivityReply } from './usePetSession'
-import { gameModeInputMode, usePetSettingsReactions } from './usePetSettingsReactions'
-import { usePetPointerWiring } from './usePetPointerWiring'
-import type { DockMenuFlags, NativePointerPayload } from './useNativePointerRouting'
-import { usePetPanel } from './usePetPanel'
-import { DESKTOP_REFRESH_INTERVAL_MS } from './useDesktopRefresh'
-import { isMainWindowLayoutEvent, MAIN_WINDOW_LAYOUT_EVENT } from './mainWindowShell'
-import { usePetDisplaySwitch } from './usePetDisplaySwitch'
-import { createPetScaleQueue, listenPetScale, pagePetScaleQueueDeps } from './petScaleQueue'
-import type { DockPosition } from '../shell/dockGeometry'
-import { applyOwnRoomDesktopChange, usePetRoom } from './usePetRoom'
+import { collectBootDiagnostics } from './diagnostics/bootDiagnostics'
+import { buildPetPageParts, type PetPageHost } from './petPageParts'
+import { formatDisplayClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN, normalizeClickAccountCuid } from './counting/clickCounts'
+import { hydrateLocalClickCountFromDisk, persistCumulativeClickCount, persistKeyPressClickCount } from './counting/cumulativeClickStorage'
+import { useGlobalStore } from './counting/globalStore'
+import { queryLaunchAtLogin, syncLaunchAtLogin } from './settings/launchAtLogin'
+import { petTracking } from './diagnostics/petTracking'
+import { usePointerDiagnosticsRecorder, type PointerDiagnosticsRecorder } from './diagnostics/pointerDiagnosticsRecorder'
+import { emoteMenuUrl } from './appearance/useOwnPet'
+import type { NativePointerPayload } from './placement/useNativePointerRouting'
+import { DESKTOP_REFRESH_INTERVAL_MS } from './placement/useDesktopRefresh'
+import { isMainWindowLayoutEvent, MAIN_WINDOW_LAYOUT_EVENT } from './placement/mainWindowShell'
+import { switchDisplayMonitor } from './displaySwitch/displaySwitch'
+import { listenPetScale } from './placement/petScaleQueue'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -63,7 +43,6 @@ export function useMainPetPage() {
   const bridge = getBridge()
   // Reactive: the room's pets follow `onlyShowSelf` as the panel changes it.
   const settings = reactive(loadDesktopPlimSettings())
-  const t = (key: string) => i18n.global.t(key)
 
   // ---- set-up, before mount ----
   applyWindowOpacity(settings.windowOpacity)
@@ -73,228 +52,12 @@ export function useMainPetPage() {
   const layoutReady = ref(false)
   const startupPending = ref(true)
   const petDock = ref<HTMLElement | null>(null)
-  // Late-bound: the input flags follow the chests, which are made below.
-  let inputMode = () => ({ windowPassthrough: false, chestOnlyInput: false })
-  let menuOpen = false
-  const dockMenu: DockMenuFlags = {
-    get open() {
-      return menuOpen
-    },
-    set open(open: boolean) {
-      menuOpen = open
-      counting.setDockMenuOpen(open)
-    },
-    swallowedLeftPress: false,
-  }
-  const petScale = createPetScaleQueue(
-    pagePetScaleQueueDeps({
-      initialScale: settings.petScale,
-      afterPetScaleApplied: (percent) => pointer.placement.afterPetScaleApplied(percent),
-      scheduleHitRegionSyncCoalesced: () => pointer.regions.scheduleRoomPlimHitRegionSyncCoalesced(),
-      syncHitRegions: () => pointer.syncHitRegions(),
-      relayout: (reason) => void pointer.relayoutMainWindow(reason),
-      schedulePlacementSave: () => pointer.schedulePlacementSave(),
-    }),
-  )
-  const reactions = usePetSettingsReactions({
-    settings,
-    isForceUpdateLocked: pending.isForceUpdateLocked,
-    syncHitRegions: () => pointer.syncHitRegions(),
-    applyPetScaleQueued: (percent) => void petScale.applyPetScaleQueued(percent),
-    openPanel: (tab) => void panel.model.openPanel(tab),
-    closeEmoteMenu: () => ownEmotes.closeFan(),
-  })
-  const alwaysShowChest = reactions.alwaysShowChest
-  const petVisible = reactions.state.petVisible
-  const petDockVisible = computed(() => petVisible.value && layoutReady.value)
-  // Internal-testing builds only, made at mount once the build says so.
-  let pointerRecorder: PointerDiagnosticsRecorder | null = null
-  const pointer = usePetPointerWiring({
-    petDock,
-    petDockVisible,
-    windowPassthrough: () => inputMode().windowPassthrough,
-    chestOnlyInput: () => inputMode().chestOnlyInput,
-    dragDisabled: () => reactions.state.dragDisabled.value,
-    hoverAutoHide: reactions.hoverAutoHide,
-    isForceUpdateLocked: pending.isForceUpdateLocked,
-    layoutReady: () => layoutReady.value,
-    dockMenu,
-    // The fan comes with the panel's appearance work, made below.
-    onDockClick: () => ownEmotes.toggleEmotionMenu(),
-    emotionFanVisible: () => ownEmotes.fanVisible.value,
-    onRegionSync: (m) =>
-      pointerRecorder?.recordRgnSync(m.regionCount, m.candidateRegionCount, m.nativeInputRegionCount, m.nativeInputUpdated, m.rgnBuildDurationMs, m.nativeHitRegionDurationMs),
-    shouldCollectVisualRegionCandidates: () => pointerRecorder !== null,
-    // The members' pets come with the room, made below: the routing reaches them late.
-    room: {
-      isDesktopPet: (id) => petRoom.pets.pointer.isDesktopPet(id),
-      beginRoomPetDrag: (id, element, x, y) => petRoom.pets.pointer.beginRoomPetDrag(id, element, x, y),
-      moveRoomPetDrag: (x, y) => petRoom.pets.pointer.moveRoomPetDrag(x, y),
-      endRoomPetDrag: () => petRoom.pets.pointer.endRoomPetDrag(),
-      isDraggingRoomPet: () => petRoom.pets.pointer.isDraggingRoomPet(),
-      updateRoomPetHover: (x, y, id) => petRoom.pets.pointer.updateRoomPetHover(x, y, id),
-    },
-  })
-  // The display switch moves the dock the pointer wiring owns.
-  const dockPosition = computed<DockPosition>({
-    get: () => ({ left: pointer.placement.dockLeft.value, top: pointer.placement.dockTop.value }),
-    set: (p) => {
-      pointer.placement.dockLeft.value = p.left
-      pointer.placement.dockTop.value = p.top
-    },
-  })
-  const displaySwitch = usePetDisplaySwitch({
-    dockPosition,
-    petScale: () => petScale.appliedScale(),
-    layoutReady: () => layoutReady.value,
-    dragging: () => pointer.placement.draggingDock.value || petScale.dragRunning(),
-    onForegroundApplicationFullscreen: (fullscreen) => reactions.applyAutoGameModeForFullscreen(fullscreen),
-    syncHitRegions: () => pointer.syncHitRegions(),
-  })
-  let devtoolsHotkeys = false
-  let f5BoundAsShortcut = false
+  const host: PetPageHost = { devtoolsHotkeys: false, f5BoundAsShortcut: false, pointerRecorder: null }
   let unmounted = false
 
-  const ownPet = useOwnPet(store)
-  const counting = useClickCounting({
-    store,
-    locked: pending.isForceUpdateLocked,
-    devtoolsHotkeys: () => devtoolsHotkeys,
-    f5BoundAsShortcut: () => f5BoundAsShortcut,
-    syncAction: (side) => room.syncAction(side),
-    saveAndReload: () => void persistKeyPressClickCount().then(() => window.location.reload()),
-  })
-  const ownId = () => (typeof store.userInfo?.id === 'number' ? store.userInfo.id : 0)
-  const petRoom = usePetRoom({
-    settings,
-    petScale: () => petScale.appliedScale(),
-    hoverAutoHide: () => reactions.hoverAutoHide.value,
-    dragDisabled: () => reactions.state.dragDisabled.value,
-    ownId,
-    assetsHost: ownPet.assetsHost,
-    petDock,
-    petVisible: () => petVisible.value,
-    layoutReady: () => layoutReady.value,
-    locked: pending.isForceUpdateLocked,
-    onBlink: counting.onBlink,
-    syncHitRegions: () => pointer.syncHitRegions(),
-    setRoomPetDragging: (active) => panel.model.setRoomPetDragging(active),
-    applyOwnDesktopChange: (change) => applyOwnRoomDesktopChange(ownPet, change),
-  })
-  const room = petRoom.room
-  const panel = usePetPanel({
-    store,
-    ownPet,
-    petRoom,
-    settings,
-    ownId,
-    petVisible,
-    setPetVisible: reactions.setPetVisible,
-    locked: pending.isForceUpdateLocked,
-    syncHitRegions: () => pointer.syncHitRegions(),
-    refreshActivity: () => session?.refreshActivityConfig() ?? Promise.resolve(),
-  })
-
-  const ownEmotes = useOwnEmotes({
-    loggedIn: () => store.isLoggedIn,
-    locked: pending.isForceUpdateLocked,
-    emotePreview: panel.emotePreview,
-    equippedEmotes: panel.equippedEmotes,
-    bag: () => ownPet.bagList.value,
-    syncEmotion: (id) => room.syncEmotion(id),
-    reportSendSticker,
-    nextBubbleOffset: () => nextEmoteBubbleOffset(),
-    syncAfterFanChange: () => pointer.regions.scheduleSyncHitRegionAfterEmotionFan(),
-    syncAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
-  })
-
-  // The session and the chests need each other's state; the chests read the session's flags lazily.
-  let session: ReturnType<typeof usePetSession> | null = null
-  const chests = useChests({
-    store,
-    locked: pending.isForceUpdateLocked,
-    startupPending: () => startupPending.value,
-    loginRefresh: () => session?.loginRefresh.value ?? false,
-    serverTimeConfirmed: () => session?.serverTimeConfirmed.value ?? false,
-    alwaysShowChest: () => alwaysShowChest.value,
-    pointerOverPet: () => pointer.routing.pointerOverPet.value,
-    serverNow: () => serverNow(),
-    assetsHost: () => ownPet.assetsHost.value,
-    bagList: () => ownPet.bagList.value,
-    loadBagList: () => ownPet.loadBagList(),
-    reloadBagAfterReward: () => panel.reloadBagMarkingGrown(),
-    openChest: (args) => openChest(args),
-    resolveRewardImage: resolveChestRewardImageUrl,
-    persistForced: () => persistKeyPressClickCount(undefined, { force: true }),
-    openLoginFlow: pending.openLoginFlow,
-    showToast: (text) => showToast(text),
-    codeError: (code, options) => codeError(code, options),
-    t,
-    showApiErrorToast: (error) => void showApiErrorToast(error),
-    apiErrorCode: parseApiErrorCode,
-    reportAlert,
-    tracking: petTracking,
-    onNewAssetMarked: () => {
-      panel.refreshNewMarks()
-      panel.pushPanelState()
-    },
-    syncHitRegionsAfterPaint: () => pointer.regions.scheduleSyncHitRegionAfterPaint(),
-  })
-
-  const gameInput = computed(() => gameModeInputMode(reactions.state.gameMode.value, chests.chestClickable.value))
-  inputMode = () => gameInput.value
-
-  const applyActivityAssets = async (reply: ActivityReply) => {
-    const host = typeof reply.assets_host === 'string' ? reply.assets_host.trim() : ''
-    if (host === '') return
-    setDictionaryAssetsHost(host)
-    pending.setUpdaterAssetsHost(host)
-    const ts = typeof reply.assets_json_ts === 'number' && Number.isFinite(reply.assets_json_ts) ? reply.assets_json_ts : 0
-    const available = await ensureAppearanceAssetCatalog({ assetsHost: host, assetsJsonTs: ts })
-    // Without a catalog a remote host could only be guessed at: the pet keeps its pictures.
-    if (available) ownPet.refreshOwnAppearance(host)
-    panel.pushPanelState()
-    if (available && room.roomMode.value !== 'idle') room.refreshRoomDesktop()
-  }
-
-  session = usePetSession({
-    store,
-    networkStatus: () => networkSnapshot.status,
-    fetchActivity: async () => unwrapApiData<ActivityReply>(await activityInfo()),
-    syncServerClock: (value) => syncServerClock(value),
-    applyActivityAssets,
-    afterActivityPass: () => ownPet.ensureSpritesAfterActivity(),
-    refreshChestCountdowns: () => chests.refreshChestCountdowns(),
-    dropLocalCooldowns: () => chests.dropLocalCooldowns(),
-    hydrateAuthStoreFromCookies: () => loginService.hydrateAuthStoreFromCookies(),
-    bootstrapAuthIfInfoToken: (options) => loginService.bootstrapAuthIfInfoToken(options),
-    hasInfoTokenCookie: () => getCookie(TOKEN_COOKIE) !== null,
-    refreshOwnAppearance: () => ownPet.refreshOwnAppearance(),
-    resetAppearanceToGuest: () => {
-      ownPet.resetToGuest()
-      panel.resetAppearanceToGuest()
-    },
-    reloadPanelTabData: panel.reloadPanelTabData,
-    pushPanelState: panel.pushPanelState,
-    reloadDictionary: () => {
-      void loadRemoteDictionary(undefined, { force: true }).then(() => syncNativeMenuLocale())
-    },
-    resumeRoomAfterOnline: () => room.resumeAfterNetworkOnline(),
-    refreshRoomDesktop: () => room.refreshRoomDesktop(),
-    startHeartbeatRun: petTracking.startHeartbeatRun,
-    stopHeartbeatRun: petTracking.stopHeartbeatRun,
-    heartbeatFields: () => ({
-      characterItemId: getUserCharacterAssetId(store.userInfo),
-      accessoryItemId: getUserAccessoryAssetId(store.userInfo),
-      stickerItemIds: store.isLoggedIn ? getUserEmoteAssets(store.userInfo).map((e) => Number(e.id)) : [],
-      roomId: room.currentRoomId.value || '0',
-      roomMemberCount: room.roomMode.value === 'idle' ? 0 : room.participants.value.length,
-    }),
-    reportAlert,
-    logDiagnostic: (area, event, fields, level) => logDiagnostic(area, event, fields, level),
-    diagnosticErrorCode,
-  })
-  const petSession = session
+  const parts = buildPetPageParts({ store, settings, host, layoutReady, startupPending, petDock })
+  const { counting, dockMenu, reactions, petVisible, pointer, petScale, displaySwitch, ownPet, petRoom, panel, ownEmotes, chests, gameInput } = parts
+  const petSession = parts.session
 
   const displayClickCount = computed(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
 
@@ -334,13 +97,13 @@ export function useMainPetPage() {
     return true
   }
   function handleAppShortcut(action: unknown): void {
-    if (pending.isForceUpdateLocked()) return
+    if (isForceUpdateLocked()) return
     if (action === 'togglePet' && throttled('togglePet')) reactions.togglePetVisible()
     else if (action === 'gameMode' && throttled('gameMode')) reactions.setGameModeFromShortcut()
-    else if (action === 'switchScreen' && throttled('switchScreen')) void pending.switchDisplayMonitor()
+    else if (action === 'switchScreen' && throttled('switchScreen')) void switchDisplayMonitor()
   }
   const readF5Binding = (shortcuts: Shortcuts | null | undefined) => {
-    f5BoundAsShortcut = Boolean(shortcuts && Object.values(shortcuts).some((binding) => binding?.key === 116))
+    host.f5BoundAsShortcut = Boolean(shortcuts && Object.values(shortcuts).some((binding) => binding?.key === 116))
   }
 
   const isTextInput = (target: EventTarget | null) =>
@@ -350,7 +113,7 @@ export function useMainPetPage() {
     if (down && isTextInput(event.target)) return
     if (key !== 'F5' && key !== 'f5') return
     event.preventDefault()
-    if (!devtoolsHotkeys) return
+    if (!host.devtoolsHotkeys) return
     if (down) counting.countKeyPress(key)
     else counting.countKeyRelease(key)
   }
@@ -362,6 +125,7 @@ export function useMainPetPage() {
   }
 
   function recordNativePointer(kind: 'move' | 'button', event: NativePointerPayload): void {
+    const pointerRecorder = host.pointerRecorder
     if (!pointerRecorder) return
     pointerRecorder.recordNativeRoutedMemberEvent(kind, event.memberId)
     const dragging = pointer.placement.draggingDock.value || petRoom.pets.pointer.isDraggingRoomPet()
@@ -394,7 +158,7 @@ export function useMainPetPage() {
         hydrateLocalClickCountFromDisk,
         bootstrapAuthIfInfoToken: () => loginService.bootstrapAuthIfInfoToken(),
         queryLaunchAtLogin,
-        isAppUpdaterEnabled: pending.isAppUpdaterEnabled,
+        isAppUpdaterEnabled: isAppUpdaterEnabled,
       }).catch(() => false)
       if (!booted) {
         petTracking.trackAppOpenOutcome('boot_snapshot_failed')
@@ -436,14 +200,14 @@ export function useMainPetPage() {
     })
     if (unmounted) return
     try {
-      devtoolsHotkeys = (await bridge.invoke<unknown>('is_devtools_hotkeys_build')) === true
+      host.devtoolsHotkeys = (await bridge.invoke<unknown>('is_devtools_hotkeys_build')) === true
     } catch (error) {
       console.warn('[main] devtools hotkeys flag failed', error)
-      devtoolsHotkeys = internalTesting
+      host.devtoolsHotkeys = internalTesting
     }
     if (unmounted) return
-    pointerRecorder = internalTesting ? usePointerDiagnosticsRecorder() : null
-    if (pointerRecorder) exposePointerDiagnostics(pointerRecorder)
+    host.pointerRecorder = internalTesting ? usePointerDiagnosticsRecorder() : null
+    if (host.pointerRecorder) exposePointerDiagnostics(host.pointerRecorder)
     try {
       localStorage.removeItem(OBSOLETE_DOCK_STORAGE_KEY)
     } catch {
@@ -472,7 +236,7 @@ export function useMainPetPage() {
       const event = payload ?? {}
       recordNativePointer('button', event)
       const leftPress = event.action === 'press' && event.button === 'left'
-      if (leftPress && dockMenu.open && !pending.isForceUpdateLocked()) dockMenu.swallowedLeftPress = true
+      if (leftPress && dockMenu.open && !isForceUpdateLocked()) dockMenu.swallowedLeftPress = true
       if (counting.countMouseButton(event)) void pointer.routing.onNativePress(event)
       else if (event.action === 'release' && event.button === 'left') void pointer.routing.onNativeLeftRelease(event)
     })
@@ -482,7 +246,7 @@ export function useMainPetPage() {
 
     chests.refreshChestCountdowns()
     void petSession.refreshActivityConfig()
-    pending.scheduleSilentAppUpdateCheck(5000)
+    scheduleSilentAppUpdateCheck(5000)
 
     const settingsReactions = reactions.bind()
     domListeners.push(settingsReactions.stopWatch)
@@ -580,10 +344,10 @@ export function useMainPetPage() {
     stopNetworkWatch()
     petSession.stopHeartbeat()
     pointer.dispose()
-    pointerRecorder?.dispose()
-    pointerRecorder = null
+    host.pointerRecorder?.dispose()
+    host.pointerRecorder = null
     exposePointerDiagnostics(null)
-    pending.stopSilentAppUpdateCheck()
+    stopSilentAppUpdateCheck()
     void persistKeyPressClickCount()
     chests.dispose()
     for (const stop of timers.splice(0)) stop()

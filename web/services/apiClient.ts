@@ -7,7 +7,7 @@
 
 import axios, { type AxiosAdapter, type AxiosInstance, type AxiosResponse, type Method } from 'axios'
 import { getCookie } from '../shell/cookie'
-import { openMaintenanceNotice } from '../shell/pendingServices'
+import { openMaintenanceNotice } from '../shell/maintenanceNotice'
 import { reportAlert } from './alertReport'
 import {
   ApiBusinessError,

@@ -6,7 +6,7 @@
 import { readonly, reactive } from 'vue'
 import { listen, type UnlistenFn } from '../shell/bridge'
 import { ApiHost, PRE_RELEASE_ENABLED, apiHostBase } from '../shell/buildConstants'
-import { openMaintenanceNotice } from '../shell/pendingServices'
+import { openMaintenanceNotice } from '../shell/maintenanceNotice'
 import { reportAlert } from './alertReport'
 import { logDiagnostic, type DiagnosticFields } from './diagnosticLog'
 import type { LogLevel } from './appLog'

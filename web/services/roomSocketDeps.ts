@@ -4,8 +4,8 @@
 
 import io, { type ClientOptions, type ClientSocket } from 'socket.io-client'
 import { reportCreateRoomFail, reportCreateRoomSucc, reportJoinRoomFail, reportJoinRoomSucc, reportLeaveRoomFail, reportLeaveRoomSucc } from '../analytics/tracking'
-import { useGlobalStore } from '../pet/globalStore'
-import { persistCumulativeClickCount, resolveClickReportGrossTotal, type ClickReportGross } from '../pet/cumulativeClickStorage'
+import { useGlobalStore } from '../pet/counting/globalStore'
+import { persistCumulativeClickCount, resolveClickReportGrossTotal, type ClickReportGross } from '../pet/counting/cumulativeClickStorage'
 import { ApiHost } from '../shell/buildConstants'
 import { getCookie } from '../shell/cookie'
 import { i18n } from '../shell/i18n'

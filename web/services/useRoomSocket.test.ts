@@ -1,141 +1,16 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { reactive, ref } from 'vue'
-import type { ClientOptions, ClientSocket } from 'socket.io-client'
+import { describe, expect, it, vi } from 'vitest'
+import { ref } from 'vue'
+import { flushRoomClickReport } from './roomChannel/clickReports'
+import { fakeRoomWorld, fakeTimersPerTest, snapshotAck as snapshot, type FakeSocket } from './roomChannel/fakeRoomWorld'
 import { ROOM_LAST_SESSION_KEY } from './roomLastSession'
-import type { RoomSocketDeps } from './roomSocketDeps'
-import { flushRoomClickReport, useRoomSocket } from './useRoomSocket'
-
-type Handler = (...args: any[]) => void
-
-/** A socket.io-client socket the test drives: it connects, answers and pushes on command. */
-class FakeSocket {
-  readonly id = `s${++FakeSocket.count}`
-  static count = 0
-  connected = false
-  closed = false
-  io = { engine: { transport: { name: 'websocket' } } }
-  handlers = new Map<string, Handler[]>()
-  sent: Array<{ event: string; payload: unknown; ack?: Handler }> = []
-  constructor(
-    readonly url: string,
-    readonly options: ClientOptions,
-  ) {}
-  on(event: string, handler: Handler) {
-    this.handlers.set(event, [...(this.handlers.get(event) ?? []), handler])
-    return this as unknown as ClientSocket
-  }
-  once(event: string, handler: Handler) {
-    return this.on(event, handler)
-  }
-  off() {
-    this.handlers.clear()
-    return this as unknown as ClientSocket
-  }
-  emit(event: string, ...args: unknown[]) {
-    const ack = typeof args.at(-1) === 'function' ? (args.pop() as Handler) : undefined
-    this.sent.push({ event, payload: args[0], ack })
-    return this as unknown as ClientSocket
-  }
-  disconnect() {
-    this.closed = true
-    this.connected = false
-    return this as unknown as ClientSocket
-  }
-  close() {
-    return this.disconnect()
-  }
-  fire(event: string, ...args: unknown[]) {
-    for (const handler of this.handlers.get(event) ?? []) handler(...args)
-  }
-  accept() {
-    this.connected = true
-    this.fire('connect')
-  }
-  last(event: string) {
-    return [...this.sent].reverse().find((entry) => entry.event === event)
-  }
-}
+import { useRoomSocket } from './useRoomSocket'
 
 function harness(options: { room?: string } = {}) {
-  const sockets: FakeSocket[] = []
-  const user = reactive<{ value: { id: number; cuid: string; room_no: string } | null }>({
-    value: { id: 7, cuid: 'c7', room_no: options.room ?? '' },
-  })
-  const page = new EventTarget()
-  const net = { status: 'online' as string }
-  const calls = {
-    toast: vi.fn(),
-    alert: vi.fn(),
-    diagnostic: vi.fn(),
-    logout: vi.fn(() => {
-      user.value = null
-      page.dispatchEvent(new Event('plim-auth-logout'))
-    }),
-    applyClicks: vi.fn(),
-    persist: vi.fn(async () => {}),
-    createRoom: vi.fn(async (): Promise<unknown> => ({ code: 0, data: { room_no: '88' } })),
-    joinRoom: vi.fn(async (_room: string): Promise<unknown> => ({ code: 0, data: null })),
-    userInfo: vi.fn(async (): Promise<unknown> => ({ code: 0, data: { room_no: '66' } })),
-    track: vi.fn(),
-    transportFailure: vi.fn(),
-  }
-  const unwrap = (body: unknown) => {
-    const envelope = body as { code: number; data: unknown }
-    if (envelope.code !== 0) throw Object.assign(new Error('api'), { code: envelope.code })
-    return envelope.data
-  }
-  const deps: Partial<RoomSocketDeps> = {
-    connect: (url, opts) => {
-      const socket = new FakeSocket(url, opts)
-      sockets.push(socket)
-      return socket as unknown as ClientSocket
-    },
-    apiHost: () => 'https://api.example.test/base',
-    token: () => (user.value ? 'tok' : ''),
-    user: () => user.value,
-    patchRoomNo: (room) => user.value && (user.value.room_no = room),
-    applyClickReportSuccess: calls.applyClicks,
-    resolveClickReportGrossTotal: async () => ({ total: 120, includedLocal: 20 }),
-    persistCumulativeClickCount: calls.persist,
-    networkStatus: () => net.status as 'online',
-    reportNetworkTransportFailure: calls.transportFailure,
-    createRoom: calls.createRoom,
-    joinRoom: calls.joinRoom,
-    userInfo: calls.userInfo,
-    unwrapApiData: unwrap,
-    parseApiErrorCode: (error) => (error as { code?: number }).code,
-    showApiErrorToast: vi.fn(),
-    codeError: (code) => `code ${code}`,
-    parseSocketAckCode: (ack) => (typeof ack === 'object' && ack !== null && typeof (ack as { c?: unknown }).c === 'number' ? (ack as { c: number }).c : undefined),
-    isApiSuccess: (code) => code === 0 || code === 200,
-    handleSocketAckCode: () => {},
-    logoutAccount: calls.logout,
-    logDiagnostic: calls.diagnostic,
-    logSocketConnected: () => {},
-    logSocketDisconnected: () => {},
-    logSocketConnectError: () => {},
-    logSocketAckError: () => {},
-    reportAlert: calls.alert,
-    waitForAppearanceCatalog: async () => true,
-    assetFileKey: () => '',
-    characterOffsets: () => null,
-    warnMappingMiss: () => {},
-    showToast: calls.toast,
-    t: (key) => key,
-    tracking: { succ: calls.track, fail: calls.track },
-    storage: () => localStorage,
-    page: () => page,
-    listenLoginSuccess: async () => () => {},
-    listenLogout: async () => () => {},
-    now: () => Date.now(),
-  }
+  const world = fakeRoomWorld(options)
   const members = ref([])
-  const room = useRoomSocket({ roomMembers: members, deps })
-  const latest = () => sockets.at(-1)!
-  return { room, sockets, latest, user, page, net, calls, members }
+  const room = useRoomSocket({ roomMembers: members, deps: world.deps })
+  return { ...world, room, members }
 }
-
-const snapshot = (room: string, owner = true) => ({ c: 0, d: { r: room, m: [{ u: 7, o: owner ? 1 : 0, l: 1 }, { u: 9, l: 1, n: 'Nine' }] } })
 
 /** Logs in, lets the first connection come up and answers the restore snapshot when there is a room. */
 async function connectLobby(h: ReturnType<typeof harness>) {
@@ -154,14 +29,7 @@ async function enterRoom(h: ReturnType<typeof harness>, room = '88') {
   await entering
 }
 
-beforeEach(() => {
-  vi.useFakeTimers()
-  localStorage.clear()
-})
-
-afterEach(() => {
-  vi.useRealTimers()
-})
+fakeTimersPerTest()
 
 describe('connections', () => {
   it('opens the lobby with rm = own id, websocket only, a new manager, no library reconnection, at the origin', async () => {

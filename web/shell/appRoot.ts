@@ -6,16 +6,12 @@ import { getBridge, type Bridge, type UnlistenFn } from './bridge'
 import { startNetworkMonitoring, stopNetworkMonitoring } from '../services/networkMonitor'
 import { clearPendingOverseasRoleSelect, initLogin } from '../services/loginService'
 import { startTokenRenewalPolling, stopTokenRenewalPolling } from '../services/tokenRenewal'
-import {
-  applyPetScale,
-  applyWindowOpacity,
-  bindForceUpdateLock,
-  bindMainWindowAppUpdateInstaller,
-  installCrossWindowToast,
-  loadDesktopPlimSettings,
-  loadRemoteDictionary,
-  syncNativeMenuLocale,
-} from './pendingServices'
+import { bindMainWindowAppUpdateInstaller } from '../services/appUpdate'
+import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from './desktopSettings'
+import { bindForceUpdateLock } from './forceUpdateLock'
+import { syncNativeMenuLocale } from './nativeMenu'
+import { loadRemoteDictionary } from './remoteDictionary'
+import { installCrossWindowToast } from './toast'
 import { applyAppLocaleLocally, listenSettingsLocale, listenSettingsOpacity, listenSettingsPetScale } from './settingsBroadcast'
 import { syncWindowTitleFromI18n } from './windowTitle'
 

@@ -8,9 +8,9 @@ import './styles.css'
 import { initFrontendAlertReporting } from '../services/alertReport'
 import { bootstrap } from './bootstrap'
 import { i18n } from './i18n'
-import { initPageAnalytics } from './pendingServices'
+import { initPageAnalytics } from './pageAnalytics'
 import { createAppRouter } from './router'
-import { installGlobalClickStore } from '../pet/installClickStore'
+import { installGlobalClickStore } from '../pet/counting/installClickStore'
 
 const pinia = createPinia()
 installGlobalClickStore(pinia)

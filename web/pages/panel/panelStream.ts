@@ -3,7 +3,7 @@
 // field is read defensively: a wrong type gives its default, lists are cut to
 // a bound so that a runaway sender cannot stall the panel.
 
-import type { PanelRoomSummary, PanelState } from '../../pet/panelState'
+import type { PanelRoomSummary, PanelState } from '../../pet/panel/panelState'
 
 export const MAX_PANEL_LIST = 5000
 export const MAX_ROOM_MEMBERS = 500

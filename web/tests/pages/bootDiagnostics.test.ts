@@ -51,7 +51,7 @@ async function openPetWindow(record: unknown | 'never', options: { clock?: boole
   await page.addScriptTag({
     type: 'module',
     content: `
-      import { collectBootDiagnostics } from '/pet/bootDiagnostics.ts'
+      import { collectBootDiagnostics } from '/pet/diagnostics/bootDiagnostics.ts'
       import { invoke } from '/shell/bridge.ts'
       const scope = window
       scope.order = []

@@ -57,8 +57,8 @@ async function openPet(): Promise<{ host: FakeIpcHost; page: Page; errors: strin
   }, FIXTURE)
   await page.addScriptTag({
     type: 'module',
-    content: `import * as hit from '/pet/useMainHitRegion.ts'
-      import * as routing from '/pet/useNativePointerRouting.ts'
+    content: `import * as hit from '/pet/placement/useMainHitRegion.ts'
+      import * as routing from '/pet/placement/useNativePointerRouting.ts'
       window.modules = { hit, routing }`,
   })
   await page.waitForFunction(() => 'modules' in window)

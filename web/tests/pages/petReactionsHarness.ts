@@ -2,13 +2,13 @@
 // and game-mode modules on the page's own bus, with every effect that is not a
 // bus call written to `window.petEffects`.
 
-import { createAutoGameMode } from '../../pet/autoGameMode'
-import { watchGameModeChange } from '../../pet/gameModeReaction'
-import { bindPetSettingsListeners, pagePetSettingsListenerDeps } from '../../pet/petSettingsListeners'
-import { createPetSettingsState } from '../../pet/petSettingsState'
-import { createPetSettingsWriters, pagePetSettingsWriterDeps } from '../../pet/petSettingsWriters'
-import { createPetVisibility, pagePetVisibilityDeps } from '../../pet/petVisibility'
-import { bindTrayAndDockEvents, listenPayload } from '../../pet/trayCommands'
+import { createAutoGameMode } from '../../pet/settings/autoGameMode'
+import { watchGameModeChange } from '../../pet/settings/gameModeReaction'
+import { bindPetSettingsListeners, pagePetSettingsListenerDeps } from '../../pet/settings/petSettingsListeners'
+import { createPetSettingsState } from '../../pet/settings/petSettingsState'
+import { createPetSettingsWriters, pagePetSettingsWriterDeps } from '../../pet/settings/petSettingsWriters'
+import { createPetVisibility, pagePetVisibilityDeps } from '../../pet/settings/petVisibility'
+import { bindTrayAndDockEvents, listenPayload } from '../../pet/settings/trayCommands'
 import { syncNativeMenuLocale } from '../../shell/nativeMenu'
 
 export interface PetHarness {

@@ -13,7 +13,7 @@ import {
   stripPngSuffix,
   type AppearanceItem,
   type AppearanceType,
-} from '../../../pet/appearanceItems'
+} from '../../../pet/appearance/appearanceItems'
 
 export interface TypeTab {
   index: number

@@ -1,0 +1,61 @@
+// The latest desktop safe area of this window: taskbar insets, the auto-hide
+// edge and whether a full-screen application is in front. A failing refresh
+// falls back to a 48 px bottom inset without edges and never throws.
+
+import { DEFAULT_SCREEN_SAFE_INSETS, type ScreenSafeInsets } from '../../shell/dockGeometry'
+import { getBridge, type Bridge } from '../../shell/bridge'
+
+export type TaskbarEdge = 'left' | 'top' | 'right' | 'bottom'
+const EDGES: ReadonlySet<string> = new Set(['left', 'top', 'right', 'bottom'])
+
+const state = {
+  safe: { ...DEFAULT_SCREEN_SAFE_INSETS } as ScreenSafeInsets,
+  raw: { ...DEFAULT_SCREEN_SAFE_INSETS } as ScreenSafeInsets,
+  autoHideEdge: null as TaskbarEdge | null,
+  foregroundFullscreen: false,
+  foregroundApplicationFullscreen: false,
+}
+
+/** Four finite numbers ≥ 0, or null. */
+function readInsets(value: unknown): ScreenSafeInsets | null {
+  if (typeof value !== 'object' || value === null) return null
+  const v = value as Record<string, unknown>
+  const sides = ['left', 'top', 'right', 'bottom'] as const
+  if (!sides.every((side) => typeof v[side] === 'number' && Number.isFinite(v[side]) && (v[side] as number) >= 0)) return null
+  return { left: v.left as number, top: v.top as number, right: v.right as number, bottom: v.bottom as number }
+}
+
+export async function refreshDesktopSafeArea(bridge: Bridge = getBridge()): Promise<ScreenSafeInsets> {
+  let area: Record<string, unknown> | null = null
+  try {
+    const answer = await bridge.invoke<unknown>('get_main_desktop_safe_area')
+    area = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : null
+  } catch (error) {
+    console.warn('[taskbar-insets] refresh failed', error)
+  }
+  try {
+    const raw = readInsets(await bridge.invoke<unknown>('get_main_taskbar_insets'))
+    if (raw) state.raw = raw
+  } catch (error) {
+    console.warn('[taskbar-insets] raw refresh failed', error)
+  }
+  const insets = area ? readInsets(area.insets) : null
+  if (area && insets) {
+    state.safe = insets
+    state.autoHideEdge = typeof area.autoHideEdge === 'string' && EDGES.has(area.autoHideEdge) ? (area.autoHideEdge as TaskbarEdge) : null
+    state.foregroundFullscreen = area.foregroundFullscreen === true
+    if (typeof area.foregroundApplicationFullscreen === 'boolean') state.foregroundApplicationFullscreen = area.foregroundApplicationFullscreen
+  } else {
+    state.safe = { ...DEFAULT_SCREEN_SAFE_INSETS }
+    state.autoHideEdge = null
+    state.foregroundFullscreen = false
+  }
+  return { ...state.safe }
+}
+
+export const getDesktopSafeInsets = (): ScreenSafeInsets => ({ ...state.safe })
+export const getRawTaskbarInsets = (): ScreenSafeInsets => ({ ...state.raw })
+/** The auto-hide edge, unless a full-screen window hides the taskbar anyway. */
+export const getTaskbarRevealEdge = (): TaskbarEdge | null => (state.foregroundFullscreen ? null : state.autoHideEdge)
+export const isForegroundFullscreen = (): boolean => state.foregroundFullscreen
+export const isForegroundApplicationFullscreen = (): boolean => state.foregroundApplicationFullscreen

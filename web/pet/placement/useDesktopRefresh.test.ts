@@ -1,0 +1,65 @@
+import { describe, expect, it, vi } from 'vitest'
+import { ref } from 'vue'
+import { useDesktopRefresh } from './useDesktopRefresh'
+import { refreshDesktopSafeArea } from './desktopSafeArea'
+import { createBridge } from '../../shell/bridge'
+import { createFakeBus } from '../../shell/fakeBus'
+
+function safeArea(bottom: number, foregroundFullscreen = false) {
+  const bus = createFakeBus()
+  bus.handle('get_main_desktop_safe_area', () => ({ insets: { left: 0, top: 0, right: 0, bottom }, autoHideEdge: null, foregroundFullscreen }))
+  bus.handle('get_main_taskbar_insets', () => ({ left: 0, top: 0, right: 0, bottom }))
+  return () => refreshDesktopSafeArea(createBridge(bus.window('main')))
+}
+
+function page(options: { bottom?: number; fullscreen?: boolean; busy?: boolean; keys?: string[] } = {}) {
+  const dockPosition = ref({ left: 1600, top: 1000 })
+  const keys = [...(options.keys ?? ['0,0,1920,1080@1'])]
+  const deps = {
+    dockPosition,
+    petScale: () => 100,
+    layoutReady: () => true,
+    busy: () => options.busy ?? false,
+    viewport: () => ({ width: 1920, height: 1080 }),
+    monitorKey: async () => (keys.length > 1 ? keys.shift()! : keys[0]!),
+    ensureFullscreenShell: vi.fn(async () => {}),
+    refreshSafeArea: safeArea(options.bottom ?? 48, options.fullscreen),
+    onForegroundApplicationFullscreen: vi.fn(),
+    savePlacement: vi.fn(),
+    afterDisplayModeChange: vi.fn(),
+    syncHitRegions: vi.fn(),
+  }
+  return { deps, dockPosition, refresh: useDesktopRefresh(deps) }
+}
+
+describe('refreshDesktopState', () => {
+  it('lifts a pet standing in the taskbar and saves the place', async () => {
+    const p = page({ bottom: 48 })
+    await p.refresh.refreshDesktopState()
+    expect(p.dockPosition.value.top).toBe(1080 - 48 - 331)
+    expect(p.deps.savePlacement).toHaveBeenCalledTimes(1)
+    expect(p.deps.syncHitRegions).toHaveBeenCalled()
+  })
+
+  it.each([
+    ['a full-screen window in front', { fullscreen: true }],
+    ['a running display switch or drag', { busy: true }],
+  ])('leaves the pet alone with %s', async (_name, options) => {
+    const p = page(options)
+    await p.refresh.refreshDesktopState()
+    expect(p.dockPosition.value).toEqual({ left: 1600, top: 1000 })
+  })
+
+  it('reconciles the shell when the monitor or its scale changes, once per change', async () => {
+    const p = page({ keys: ['a@1', 'a@1', 'a@1.25', 'b@1.25'] })
+    for (let i = 0; i < 4; i += 1) await p.refresh.refreshDesktopState()
+    expect(p.deps.ensureFullscreenShell).toHaveBeenCalledTimes(2)
+    expect(p.deps.afterDisplayModeChange).toHaveBeenCalledTimes(2)
+  })
+
+  it('drops a call made while one runs', async () => {
+    const p = page()
+    await Promise.all([p.refresh.refreshDesktopState(), p.refresh.refreshDesktopState()])
+    expect(p.deps.onForegroundApplicationFullscreen).toHaveBeenCalledTimes(1)
+  })
+})
