@@ -15,29 +15,42 @@ export const animationFrames: FrameScheduler = {
   cancel: (handle) => cancelAnimationFrame(handle),
 }
 
-export interface FrameSampled<T> {
-  /** The value as of the last frame (the source's value at first). */
-  readonly shown: Readonly<Ref<T>>
-  stop(): void
-}
-
-export function frameSampled<T>(source: () => T, frames: FrameScheduler = animationFrames): FrameSampled<T> {
-  const shown = shallowRef(source())
+/** Values sampled together: one animation frame takes every one that changed. */
+export function frameSamples(frames: FrameScheduler = animationFrames) {
+  const due = new Set<() => void>()
+  const stops: Array<() => void> = []
   let pending: number | null = null
-  const draw = () => {
+  const drawAll = () => {
     pending = null
-    shown.value = source()
+    const draws = [...due]
+    due.clear()
+    for (const draw of draws) draw()
   }
-  // Synchronous: a change only asks for a frame; the frame reads the source itself.
-  const stopWatch = watch(source, () => {
-    pending ??= frames.request(draw)
-  }, { flush: 'sync' })
-  return {
-    shown,
-    stop() {
-      stopWatch()
-      if (pending !== null) frames.cancel(pending)
-      pending = null
-    },
+
+  /** The source's value as of the last frame (its value at first). */
+  function sampled<T>(source: () => T): Readonly<Ref<T>> {
+    const shown = shallowRef(source())
+    const draw = () => void (shown.value = source())
+    // Synchronous: a change only asks for a frame; the frame reads the source itself.
+    stops.push(
+      watch(
+        source,
+        () => {
+          due.add(draw)
+          pending ??= frames.request(drawAll)
+        },
+        { flush: 'sync' },
+      ),
+    )
+    return shown
   }
+
+  function stop(): void {
+    for (const stopWatch of stops.splice(0)) stopWatch()
+    due.clear()
+    if (pending !== null) frames.cancel(pending)
+    pending = null
+  }
+
+  return { sampled, stop }
 }

@@ -40,7 +40,7 @@ import { useClickCounting } from './useClickCounting'
 import { emoteMenuUrl, useOwnPet } from './useOwnPet'
 import { useOwnEmotes } from './useOwnEmotes'
 import { nextEmoteBubbleOffset } from './widgets/emoteBubbleOffset'
-import { frameSampled } from './frameSampled'
+import { frameSamples } from './frameSampled'
 import { usePetSession, type ActivityReply } from './usePetSession'
 import { gameModeInputMode, usePetSettingsReactions } from './usePetSettingsReactions'
 import { usePetPointerWiring } from './usePetPointerWiring'
@@ -298,8 +298,9 @@ export function useMainPetPage() {
   const petSession = session
 
   // Drawn once per frame, however many inputs arrive in it.
-  const drawnCount = frameSampled(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
-  const drawnBodyFrame = frameSampled(() => counting.bodyFrame.value)
+  const drawn = frameSamples()
+  const drawnCount = drawn.sampled(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
+  const drawnBodyFrame = drawn.sampled(() => counting.bodyFrame.value)
 
   // ---- registrations, undone at unmount ----
   const busListeners: UnlistenFn[] = []
@@ -593,8 +594,7 @@ export function useMainPetPage() {
     for (const release of busListeners.splice(0)) release()
     for (const remove of domListeners.splice(0)) remove()
     counting.dispose()
-    drawnCount.stop()
-    drawnBodyFrame.stop()
+    drawn.stop()
     petScale.dispose()
     petSession.dispose()
     petRoom.dispose()
@@ -612,8 +612,8 @@ export function useMainPetPage() {
     dockStyle: pointer.placement.dockStyle,
     petAutoHidden: pointer.petAutoHidden,
     petDock,
-    displayClickCount: drawnCount.shown,
-    bodyFrame: drawnBodyFrame.shown,
+    displayClickCount: drawnCount,
+    bodyFrame: drawnBodyFrame,
     togglePanelFromToolbar: panel.togglePanelFromToolbar,
     petRoom,
     ownEmotes,
