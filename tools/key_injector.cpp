@@ -1,10 +1,12 @@
 // Presses and releases one key N times through XTest at a fixed rate and
 // prints, per press, the wall-clock time (ms, CLOCK_REALTIME) at which the
 // press left for the X server. A host tool of measure_input.sh, built by it.
-//   key_injector [--own-window] COUNT INTERVAL_US [KEYSYM_NAME]
+//   key_injector [--own-window] [--hold MS] COUNT INTERVAL_US [KEYSYM_NAME]
 // With --own-window the keys are typed into a small window of the injector's
 // own that holds the keyboard focus, as when the user types in another
-// program; without it they go to whichever window has the focus.
+// program; without it they go to whichever window has the focus. With --hold
+// each key is held down MS milliseconds, as a typist does; without it the
+// release follows the press at once.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -78,8 +80,13 @@ bool focus_own_window(Display* display) {
 int main(int argc, char** argv) {
   const bool own_window = argc > 1 && std::strcmp(argv[1], "--own-window") == 0;
   if (own_window) --argc, ++argv;
+  long hold_ms = 0;
+  if (argc > 2 && std::strcmp(argv[1], "--hold") == 0) {
+    hold_ms = std::atol(argv[2]);
+    argc -= 2, argv += 2;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s [--own-window] COUNT INTERVAL_US [KEYSYM_NAME]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--own-window] [--hold MS] COUNT INTERVAL_US [KEYSYM_NAME]\n", argv[0]);
     return 2;
   }
   const long count = std::atol(argv[1]);
@@ -100,6 +107,7 @@ int main(int argc, char** argv) {
     const double sent = now_ms();
     XTestFakeKeyEvent(display, key, True, CurrentTime);
     XFlush(display);
+    if (hold_ms > 0) sleep_ms(hold_ms);
     XTestFakeKeyEvent(display, key, False, CurrentTime);
     XFlush(display);
     std::printf("%.3f\n", sent);

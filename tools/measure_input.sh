@@ -12,14 +12,17 @@
 #  (c) the pages' work over the burst (the web engine's counters: busy and
 #      script time, style and layout passes) and how often the pet page drew
 #      its count anew;
+#  (d) CPU of the whole tree while a typist types 100 keys at 10/s, each held
+#      80 ms, and per key above idle;
 # then the medians over the rounds and the ratios against the bare program.
 #   tools/measure_input.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
 #   ROUNDS (2) rounds; COMPARE=OTHER_BUILD_DIR also measures that build's
 #   companion in every round (before and after a change, in one run);
 #   PANEL=TAB keeps the panel open on that tab during the companion's keys;
-#   FOCUS=any types into whichever window has the focus (at start the about
-#   window) instead of the injector's own window, as when the user types in
-#   another program.
+#   the keys are typed into a window of the injector's own, as when the user
+#   types in another program, and FOCUS=any types them into whichever window
+#   has the focus instead (at start the about window); NOLU_DESKTOP_GEOMETRY=WxHxD runs on a test desktop of that
+#   size (the pet window covers its monitor: what its size costs per frame).
 #
 # Latency method: the injector notes CLOCK_REALTIME just before it sends each
 # press; the page notes performance.timeOrigin + performance.now() when the
@@ -60,6 +63,8 @@ measure() {
     -- "$work/key_injector" $own_window 2000 5000 >"$work/burst.json"
   sleep 1
   page_js "$js_page" '[arrivals.length, releases]' >"$work/delivered.json"
+  node --experimental-websocket "$root/tools/input_burst.mjs" "$port" "$pid" "$page" \
+    -- "$work/key_injector" $own_window --hold 80 100 100000 >"$work/typing.json"
   node -e '
     const fs = require("fs")
     const [name, dir, loadBefore, loadAfter] = process.argv.slice(1)
@@ -69,17 +74,20 @@ measure() {
     const idle = JSON.parse(read("idle.json"))
     const burst = JSON.parse(read("burst.json"))
     const [presses, releases] = JSON.parse(read("delivered.json"))
+    const typing = JSON.parse(read("typing.json"))
     const ms = arrived.length === sent.length ? sent.map((t, i) => arrived[i] - t).sort((a, b) => a - b) : []
     const at = (q) => ms[Math.min(ms.length - 1, Math.ceil(q * ms.length) - 1)]
     const keys = burst.sent.length
     // CPU seconds of the burst above what the same stretch costs idle, per key.
-    const perKeyMs = (1000 * ((burst.cpu.total - idle.cpu.total) / 100) * burst.seconds) / keys
+    const perKey = (stretch) => (1000 * ((stretch.cpu.total - idle.cpu.total) / 100) * stretch.seconds) / stretch.sent.length
+    const perKeyMs = perKey(burst)
     const result = {
       latency: ms.length ? { median: at(0.5), p99: at(0.99), max: ms[ms.length - 1] } : null,
       latencyArrived: `${arrived.length} of ${sent.length}`,
       idle: idle.cpu.total, burst: burst.cpu.total, byProcess: burst.cpu.byProcess, perKeyMs,
       pages: burst.pages, countWrites: burst.countWrites, seconds: burst.seconds,
       delivered: [presses, releases], keys, load: [Number(loadBefore), Number(loadAfter)],
+      typing: typing.cpu.total, typingPerKeyMs: perKey(typing), typingByProcess: typing.cpu.byProcess,
     }
     fs.appendFileSync(`${dir}/${name}.jsonl`, JSON.stringify(result) + "\n")
     const f = (v) => v.toFixed(2)
@@ -92,6 +100,8 @@ measure() {
     const pages = Object.entries(burst.pages).map(([route, p]) => `${route} busy ${p.busyMs} ms, script ${p.scriptMs} ms, ${p.styleCount} style / ${p.layoutCount} layout passes`)
     console.log(`    (c) ${pages.join("\n        ")}`)
     if (burst.countWrites !== null) console.log(`        the count drawn ${burst.countWrites} times for ${keys} keys over ${f(burst.seconds)} s (${Math.round(burst.seconds * 60)} frames at 60/s)`)
+    console.log(`    (d) typing ${typing.sent.length} keys at 10/s held 80 ms: ${f(typing.cpu.total)} % of one core; ${f(result.typingPerKeyMs)} ms CPU per key above idle`)
+    console.log(`        per process: ${Object.entries(typing.cpu.byProcess).filter(([, v]) => v > 0).map(([k, v]) => `${k} ${v}`).join(", ")}`)
   ' "$name" "$work" "$load_before" "$(load)"
 }
 
@@ -154,6 +164,9 @@ node -e '
     const complete = r.every((x) => x.delivered[0] === x.keys && x.delivered[1] === x.keys)
     console.log(`  ${name}: 200 keys/s ${f(median(r.map((x) => x.burst)))} % of one core (idle ${f(median(r.map((x) => x.idle)))} %), ${f(perKey)} ms CPU per key` +
       (bare.length ? `, ${f(perKey / median(bare.map((x) => x.perKeyMs)))}x the bare program` : ""))
+    const typingPerKey = median(r.map((x) => x.typingPerKeyMs))
+    console.log(`    typing at 10 keys/s: ${f(median(r.map((x) => x.typing)))} % of one core, ${f(typingPerKey)} ms CPU per key` +
+      (bare.length ? `, ${f(typingPerKey / median(bare.map((x) => x.typingPerKeyMs)))}x the bare program` : ""))
     if (lat.length) console.log(`    key press to page: median ${f(median(lat.map((x) => x.latency.median)))} ms, p99 ${f(median(lat.map((x) => x.latency.p99)))} ms` +
       (bare.length ? ` (bare: median ${f(median(bare.map((x) => x.latency.median)))} ms, p99 ${f(median(bare.map((x) => x.latency.p99)))} ms)` : ""))
     if (name !== "bare") console.log(`    work of pages other than the pet page over the burst: ${otherPages} ms; the count drawn ${median(r.map((x) => x.countWrites))} times`)
