@@ -250,6 +250,21 @@ describe('counting', () => {
     expect(await count(pet)).toBe('200')
   })
 
+  it('a held key shows the paw at once and runs no animation: a tap costs the frames that change', async () => {
+    const pet = await openPet()
+    await settle(pet, 100)
+    const running = () => pet.page.evaluate(() => document.getAnimations().filter((a) => a.playState === 'running').length)
+    await pet.host.emitFromNative('key-press', 'KeyA', 'main')
+    await settle(pet, 20)
+    expect(await pet.page.locator('.plim-stack__base').count()).toBe(1)
+    expect(await pet.page.locator('.plim-mainbox--tap').count()).toBe(1)
+    expect(await running()).toBe(0)
+    await pet.host.emitFromNative('key-release', 'KeyA', 'main')
+    await settle(pet, 20)
+    expect(await pet.page.locator('.plim-mainbox--tap').count()).toBe(0)
+    expect(await running()).toBe(0)
+  })
+
   it('saves every 5 s in the call log, and nothing while the count is 0', async () => {
     const pet = await openPet()
     await settle(pet, 5000)
