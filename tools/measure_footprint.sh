@@ -43,18 +43,6 @@ export QTWEBENGINE_CHROMIUM_FLAGS="${FOOTPRINT_EXTRA_FLAGS:-} --host-resolver-ru
 mkdir -m 700 "$work/runtime" "$work/home"
 export XDG_RUNTIME_DIR=$work/runtime
 
-stop() { # ends the program and waits until every process of its tree is gone
-  local pids p
-  pids=$(tree_pids "$pid")
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  for _ in $(seq 1 50); do
-    for p in $pids; do [ -d "/proc/$p" ] && break; done
-    [ -d "/proc/$p" ] || break
-    sleep 0.1
-  done
-  pid=
-}
 
 # measure NAME: after SETTLE_SECONDS, appends "NAME pss_kib processes cpu private_kib" to the results.
 measure() {
@@ -90,12 +78,12 @@ alt="${FOOTPRINT_ALT_ENV:-}${FOOTPRINT_ALT_ENV:+ }${FOOTPRINT_ALT_FLAGS:-}"
 xdotool mousemove 5 5 2>/dev/null || true
 start_companion # warm-up: a first start stores the asset host, the catalogue and the dictionaries
 sleep "$settle_seconds"
-stop
+stop_measured
 for r in $(seq 1 "$repeats"); do
   echo "repeat $r of $repeats (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
   start_companion
   measure companion
-  stop
+  stop_measured
   if [ "${FOOTPRINT_DETAIL:-0}" = 1 ]; then
     sort -k3 -n -r "$work/cpu-companion" | awk '{ printf "      %-8s %-12s %6s %%\n", $1, $2, $3 }'
   fi
@@ -103,20 +91,20 @@ for r in $(seq 1 "$repeats"); do
     # shellcheck disable=SC2086 # NAME=VALUE words
     start_companion $alt_env "QTWEBENGINE_CHROMIUM_FLAGS=${FOOTPRINT_ALT_FLAGS:-} $QTWEBENGINE_CHROMIUM_FLAGS"
     measure companion-alt
-    stop
+    stop_measured
     if [ "${FOOTPRINT_DETAIL:-0}" = 1 ]; then
       sort -k3 -n -r "$work/cpu-companion-alt" | awk '{ printf "      %-8s %-12s %6s %%\n", $1, $2, $3 }'
     fi
   fi
   start_bare "$windows"
   measure "bare-$windows"
-  stop
+  stop_measured
   start_bare 1
   measure bare-1
-  stop
+  stop_measured
   start_bare "$windows" pet
   measure "bare-$windows-pet"
-  stop
+  stop_measured
 done
 
 median_of() { # median_of NAME COLUMN: the median of one column of the results

@@ -142,6 +142,19 @@ begin_measured() {
   trap end_measured EXIT
 }
 
+stop_measured() { # ends the program ($pid) and waits until every process of its tree is gone
+  local pids p
+  pids=$(tree_pids "$pid")
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    for p in $pids; do [ -d "/proc/$p" ] && break; done
+    [ -d "/proc/$p" ] || break
+    sleep 0.1
+  done
+  pid=
+}
+
 # The EXIT trap of a measuring script: ends the program ($pid) and the stand-in
 # ($standin_pid) it started and removes its work folder ($work).
 end_measured() {

@@ -57,6 +57,7 @@ try {
   const noop = () => {}
   const model = usePanelModel({
     readContent: () => content,
+    readCounts: () => content,
     readRoom: () => room,
     locked: () => false,
     isLoggedIn: () => true,
@@ -66,6 +67,7 @@ try {
       sent.push({ at: t, bytes: Buffer.byteLength(JSON.stringify(state)), ms: performance.now() - t })
     },
     emitPatch: noop,
+    emitCounts: noop,
     openWindow: async () => {},
     closeWindow: async () => {},
     raiseWindow: async () => {},

@@ -31,6 +31,7 @@ import { DESKTOP_REFRESH_INTERVAL_MS } from './placement/useDesktopRefresh'
 import { isMainWindowLayoutEvent, MAIN_WINDOW_LAYOUT_EVENT } from './placement/mainWindowShell'
 import { switchDisplayMonitor } from './displaySwitch/displaySwitch'
 import { listenPetScale } from './placement/petScaleQueue'
+import { frameSamples } from './counting/frameSampled'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -59,7 +60,10 @@ export function useMainPetPage() {
   const { counting, dockMenu, reactions, petVisible, pointer, petScale, displaySwitch, ownPet, petRoom, panel, ownEmotes, chests, gameInput } = parts
   const petSession = parts.session
 
-  const displayClickCount = computed(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
+  // Drawn once per frame, however many inputs arrive in it.
+  const drawn = frameSamples()
+  const drawnCount = drawn.sampled(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
+  const drawnBodyFrame = drawn.sampled(() => counting.bodyFrame.value)
 
   // ---- registrations, undone at unmount ----
   const busListeners: UnlistenFn[] = []
@@ -354,6 +358,7 @@ export function useMainPetPage() {
     for (const release of busListeners.splice(0)) release()
     for (const remove of domListeners.splice(0)) remove()
     counting.dispose()
+    drawn.stop()
     petScale.dispose()
     petSession.dispose()
     petRoom.dispose()
@@ -371,7 +376,8 @@ export function useMainPetPage() {
     dockStyle: pointer.placement.dockStyle,
     petAutoHidden: pointer.petAutoHidden,
     petDock,
-    displayClickCount,
+    displayClickCount: drawnCount,
+    bodyFrame: drawnBodyFrame,
     togglePanelFromToolbar: panel.togglePanelFromToolbar,
     petRoom,
     ownEmotes,

@@ -26,6 +26,34 @@ describe('the reader rule', () => {
   })
 })
 
+describe('counts updates', () => {
+  const counts = (streamId: string, revision: number, local: unknown = revision) => ({ streamId, revision, localClickCount: local, cumulativeClickCount: local })
+  type Message = ['state' | 'counts', Record<string, unknown>]
+  it.each<[string, Message[], Array<number | null>]>([
+    ['before any state it is dropped', [['counts', counts('a', 1)]], [null]],
+    ['a newer one of the held stream is taken', [['state', state('a', 1)], ['counts', counts('a', 2)], ['counts', counts('a', 3)]], [2, 3]],
+    ['an older or equal one is dropped', [['state', state('a', 5)], ['counts', counts('a', 5)], ['counts', counts('a', 4)]], [null, null]],
+    ['one of another stream is dropped', [['state', state('a', 1)], ['counts', counts('b', 9)]], [null]],
+    ['a later whole state supersedes it; one older than that state is dropped', [['state', state('a', 1)], ['counts', counts('a', 3)], ['state', state('a', 4)], ['counts', counts('a', 2)]], [3, null]],
+    ['an unreadable one is dropped', [['state', state('a', 1)], ['counts', counts('a', 2, '7')], ['counts', { streamId: 'a', revision: 3 }]], [null, null]],
+  ])('%s', (_name, input, taken) => {
+    const reader = createPanelStreamReader()
+    const out: Array<number | null> = []
+    for (const [kind, message] of input) {
+      if (kind === 'state') reader.accept(message)
+      else out.push(reader.acceptCounts(message)?.localClickCount ?? null)
+    }
+    expect(out).toEqual(taken)
+  })
+
+  it('keeps the held state whole and carries the counts into it', () => {
+    const reader = createPanelStreamReader()
+    reader.accept(state('a', 1, { bagList: [{ asset_id: 1 }], localClickCount: 1, cumulativeClickCount: 11 }))
+    expect(reader.acceptCounts(counts('a', 2, 5))).toEqual({ localClickCount: 5, cumulativeClickCount: 5 })
+    expect(reader.applyPatch({ roomMode: 'owner' })).toMatchObject({ bagList: [{ asset_id: 1 }], localClickCount: 5, roomMode: 'owner' })
+  })
+})
+
 describe('reading a state', () => {
   it('gives defaults for missing or wrong fields', () => {
     const read = readPanelState(

@@ -1,8 +1,10 @@
 // The panel's reading of the pet page's stream: the newest state of a stream
-// wins, a new stream starts over, room patches merge into a held state. Every
+// wins, a new stream starts over, room patches merge into a held state, and a
+// counts update of the held stream counts as its next state for the counts. Every
 // field is read defensively: a wrong type gives its default, lists are cut to
 // a bound so that a runaway sender cannot stall the panel.
 
+import { readPanelCountsUpdate, type PanelCounts } from '../../pet/panel/panelCounts'
 import type { PanelRoomSummary, PanelState } from '../../pet/panel/panelState'
 
 export const MAX_PANEL_LIST = 5000
@@ -92,6 +94,19 @@ export function createPanelStreamReader() {
     return state
   }
 
+  /**
+   * The counts of an update of the held stream that is newer than anything
+   * taken from it (it takes that place in the stream), or null.
+   */
+  function acceptCounts(raw: unknown): PanelCounts | null {
+    const update = readPanelCountsUpdate(raw)
+    if (update === null || current === null || update.streamId !== lastStreamId || update.revision <= lastRevision) return null
+    lastRevision = update.revision
+    const counts = { localClickCount: update.localClickCount, cumulativeClickCount: update.cumulativeClickCount }
+    current = { ...current, ...counts }
+    return counts
+  }
+
   /** The held state with the patch's room fields, or null before the first state. */
   function applyPatch(raw: unknown): PanelState | null {
     if (current === null || !isRecord(raw)) return null
@@ -99,5 +114,5 @@ export function createPanelStreamReader() {
     return current
   }
 
-  return { accept, applyPatch, current: () => current }
+  return { accept, acceptCounts, applyPatch, current: () => current }
 }

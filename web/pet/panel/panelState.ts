@@ -2,6 +2,8 @@
 // the whole `PanelState`, the smaller room patch, and the reading of an
 // incoming action into a checked record (anything malformed reads as null).
 
+import type { PanelCounts } from './panelCounts'
+
 export interface PanelRoomSummary {
   roomIdInput: string
   currentRoomId: string
@@ -35,8 +37,6 @@ export interface PanelContent {
   presetListLoading: boolean
   userInfo: Record<string, unknown> | null
   isLoggedIn: boolean
-  localClickCount: number
-  cumulativeClickCount: number
 }
 
 export type PanelState = {
@@ -44,7 +44,7 @@ export type PanelState = {
   revision: number
   activeTab: string
   collapsed: boolean
-} & Omit<PanelContent, 'userInfo' | 'isLoggedIn' | 'localClickCount' | 'cumulativeClickCount'> &
+} & Omit<PanelContent, 'userInfo' | 'isLoggedIn'> &
   PanelRoomSummary & {
     userInfo: Record<string, unknown> | null
     isLoggedIn: boolean
@@ -58,6 +58,7 @@ export function assemblePanelState(
   head: { streamId: string; revision: number; activeTab: string; collapsed: boolean; panelUiEpoch: number },
   content: PanelContent,
   room: PanelRoomSummary,
+  counts: PanelCounts,
 ): PanelState {
   return {
     streamId: head.streamId,
@@ -92,8 +93,8 @@ export function assemblePanelState(
     onlyShowSelf: room.onlyShowSelf,
     userInfo: content.userInfo,
     isLoggedIn: content.isLoggedIn,
-    localClickCount: content.localClickCount,
-    cumulativeClickCount: content.cumulativeClickCount,
+    localClickCount: counts.localClickCount,
+    cumulativeClickCount: counts.cumulativeClickCount,
     panelUiEpoch: head.panelUiEpoch,
   }
 }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick, reactive } from 'vue'
 import { usePanelModel, type PanelModelDeps } from './usePanelModel'
+import type { PanelCounts, PanelCountsUpdate } from './panelCounts'
 import type { PanelContent, PanelRoomSummary, PanelState } from './panelState'
 import { readPanelAction } from './panelState'
 
@@ -23,9 +24,8 @@ function setup(over: Partial<PanelModelDeps> = {}) {
     presetListLoading: false,
     userInfo: null,
     isLoggedIn: false,
-    localClickCount: 0,
-    cumulativeClickCount: 0,
   })
+  const clicks = reactive<PanelCounts>({ localClickCount: 0, cumulativeClickCount: 0 })
   const room = reactive<PanelRoomSummary>({
     roomIdInput: '',
     currentRoomId: '',
@@ -41,6 +41,14 @@ function setup(over: Partial<PanelModelDeps> = {}) {
   })
   const states: PanelState[] = []
   const patches: PanelRoomSummary[] = []
+  const countUpdates: PanelCountsUpdate[] = []
+  // Animation frames run when the test says so.
+  const frameQueue = new Map<number, () => void>()
+  let nextFrame = 1
+  const frames = {
+    request: (run: () => void) => (frameQueue.set(nextFrame, run), nextFrame++),
+    cancel: (handle: number) => void frameQueue.delete(handle),
+  }
   const order: string[] = []
   let loggedIn = false
   let locked = false
@@ -50,12 +58,14 @@ function setup(over: Partial<PanelModelDeps> = {}) {
       contentReads += 1
       return content
     },
+    readCounts: () => clicks,
     readRoom: () => room,
     locked: () => locked,
     isLoggedIn: () => loggedIn,
     currentRoomId: () => room.currentRoomId,
     emitState: (s) => void states.push(JSON.parse(JSON.stringify(s))),
     emitPatch: (p) => void patches.push(JSON.parse(JSON.stringify(p))),
+    emitCounts: (u) => void countUpdates.push({ ...u }),
     openWindow: vi.fn(async (tab: string | null) => void order.push(`open:${tab}`)),
     closeWindow: vi.fn(async () => void order.push('close')),
     raiseWindow: vi.fn(async () => void order.push('raise')),
@@ -95,6 +105,7 @@ function setup(over: Partial<PanelModelDeps> = {}) {
     syncHitRegions: vi.fn(),
     onPanelOpened: vi.fn(),
     now: () => Date.now(),
+    frames,
     ...over,
   }
   const model = usePanelModel(deps)
@@ -102,9 +113,17 @@ function setup(over: Partial<PanelModelDeps> = {}) {
     model,
     deps,
     content,
+    clicks,
     room,
     states,
     patches,
+    countUpdates,
+    /** Runs the frames asked for so far. */
+    frame: () => {
+      const due = [...frameQueue.values()]
+      frameQueue.clear()
+      for (const run of due) run()
+    },
     order,
     login: (v: boolean) => void (loggedIn = v),
     lock: () => void (locked = true),
@@ -141,21 +160,28 @@ describe('streaming', () => {
 
   it('reads the content only while open: a click with the panel closed costs no read or walk', async () => {
     const t = setup()
-    const counted = () => void (t.content.localClickCount += 1)
+    const counted = () => void (t.clicks.localClickCount += 1)
     const before = t.contentReads()
     counted()
     await flush()
+    t.frame()
     expect(t.contentReads()).toBe(before)
     await t.model.openPanel()
+    const opened = t.contentReads()
     counted()
     await flush()
-    expect(t.states.map((s) => s.localClickCount)).toEqual([1, 2])
+    t.frame()
+    expect(t.contentReads()).toBe(opened)
+    expect(t.states.map((s) => s.localClickCount)).toEqual([1])
+    expect(t.countUpdates.map((u) => u.localClickCount)).toEqual([2])
     await t.model.closePanel()
     const closed = t.contentReads()
     counted()
     t.content.bagList = [{ asset_id: 3 }]
     await flush()
+    t.frame()
     expect(t.contentReads()).toBe(closed)
+    expect(t.countUpdates).toHaveLength(1)
     await t.model.openPanel()
     expect(t.states.at(-1)).toMatchObject({ localClickCount: 3, bagList: [{ asset_id: 3 }] })
   })
@@ -164,8 +190,9 @@ describe('streaming', () => {
     const t = setup()
     await t.model.openPanel()
     await t.model.closePanel()
-    t.content.localClickCount = 5
+    t.clicks.localClickCount = 5
     await flush()
+    t.frame()
     expect(t.states.map((s) => [s.revision, s.panelUiEpoch])).toEqual([
       [1, 0],
       [2, 1],
@@ -199,6 +226,36 @@ describe('streaming', () => {
     t.model.setRoomPetDragging(false)
     expect(t.states.length).toBe(before + 1)
     expect(t.states.at(-1)?.participantsLength).toBe(3)
+  })
+
+  it('sends counted clicks once a frame as the next revision, and nothing a whole state already carried', async () => {
+    const t = setup()
+    await t.model.openPanel()
+    for (let i = 0; i < 5; i += 1) t.clicks.localClickCount += 1
+    t.clicks.cumulativeClickCount = 5
+    t.frame()
+    t.frame()
+    expect(t.countUpdates).toEqual([{ streamId: t.states[0]!.streamId, revision: 2, localClickCount: 5, cumulativeClickCount: 5 }])
+    t.clicks.localClickCount = 6
+    t.content.bagList = [{ asset_id: 9 }]
+    await flush()
+    t.frame()
+    expect(t.countUpdates).toHaveLength(1)
+    expect(t.states.at(-1)).toMatchObject({ revision: 3, localClickCount: 6 })
+  })
+
+  it('holds counted clicks back during a room-pet drag; the drop carries them', async () => {
+    const t = setup()
+    await t.model.openPanel()
+    t.model.setRoomPetDragging(true)
+    t.clicks.localClickCount = 4
+    t.frame()
+    expect(t.countUpdates).toEqual([])
+    t.model.setRoomPetDragging(false)
+    expect(t.states.at(-1)?.localClickCount).toBe(4)
+    t.clicks.localClickCount = 4
+    t.frame()
+    expect(t.countUpdates).toEqual([])
   })
 })
 

@@ -5,7 +5,9 @@
 // actions (appearance work through the appearance seams).
 
 import { nextTick, toRaw, watch } from 'vue'
+import type { FrameScheduler } from '../counting/frameSampled'
 import { isPanelTab } from './panelBridge'
+import { panelCountsFollower, type PanelCounts, type PanelCountsUpdate } from './panelCounts'
 import { assemblePanelState, newPanelStreamId, readPanelAction, type PanelAction, type PanelContent, type PanelRoomSummary, type PanelState } from './panelState'
 
 export const PANEL_REOPEN_GUARD_MS = 400
@@ -41,12 +43,15 @@ export interface PanelAppearanceOps {
 
 export interface PanelModelDeps {
   readContent(): PanelContent
+  /** The click counts, kept out of the content: they change with every counted input. */
+  readCounts(): PanelCounts
   readRoom(): PanelRoomSummary
   locked(): boolean
   isLoggedIn(): boolean
   currentRoomId(): string
   emitState(state: PanelState): unknown
   emitPatch(patch: PanelRoomSummary): unknown
+  emitCounts(update: PanelCountsUpdate): unknown
   openWindow(tab: string | null): Promise<unknown>
   closeWindow(): Promise<unknown>
   raiseWindow(): Promise<unknown>
@@ -65,6 +70,7 @@ export interface PanelModelDeps {
   /** The panel became open: pointer hover is recomputed. */
   onPanelOpened(): void
   now?(): number
+  frames?: FrameScheduler
 }
 
 export function usePanelModel(deps: PanelModelDeps) {
@@ -83,10 +89,13 @@ export function usePanelModel(deps: PanelModelDeps) {
 
   // Any change of what the panel shows is one push after the render; the
   // watcher batches a burst of changes in one script turn into one push. The
-  // content is read and walked only while the panel is open: every counted
-  // click changes it, and a click must cost no more than its increment.
+  // content is read and walked only while the panel is open. The counts,
+  // which every counted click changes, are followed on their own and sent
+  // as a small update at most once a frame.
   let stopContent: (() => void) | null = null
+  const counts = panelCountsFollower({ read: deps.readCounts, send: pushCounts, frames: deps.frames })
   function followContent(open: boolean): void {
+    counts.follow(open)
     if (open) stopContent ??= watch(deps.readContent, () => pushPanelState(), { deep: true })
     else {
       stopContent?.()
@@ -100,7 +109,21 @@ export function usePanelModel(deps: PanelModelDeps) {
 
   function buildPanelState(): PanelState {
     revision += 1
-    return assemblePanelState({ streamId, revision, activeTab, collapsed, panelUiEpoch }, plain(deps.readContent()), plain(deps.readRoom()))
+    const clicks = deps.readCounts()
+    counts.carried(clicks)
+    return assemblePanelState({ streamId, revision, activeTab, collapsed, panelUiEpoch }, plain(deps.readContent()), plain(deps.readRoom()), clicks)
+  }
+
+  function pushCounts(clicks: PanelCounts): void {
+    if (!panelOpen) return
+    // The drop pushes the whole state instead.
+    if (dragging) {
+      heldBack = true
+      return
+    }
+    revision += 1
+    counts.carried(clicks)
+    deps.emitCounts({ streamId, revision, ...clicks })
   }
 
   function pushPanelState(): void {

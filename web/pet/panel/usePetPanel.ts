@@ -23,6 +23,7 @@ import {
   openPanelWindow,
   raisePanelWindowAbovePets,
 } from './panelBridge'
+import { emitPanelCounts } from './panelCounts'
 import type { PanelContent } from './panelState'
 import { usePanelModel } from './usePanelModel'
 import { usePanelRoom } from './usePanelRoom'
@@ -100,19 +101,19 @@ export function usePetPanel(deps: PetPanelDeps) {
       presetListLoading: appearance.presetListLoading.value,
       userInfo: store.userInfo ? { ...store.userInfo } : null,
       isLoggedIn: store.isLoggedIn,
-      localClickCount: store.localClickCount,
-      cumulativeClickCount: store.cumulativeClickCount,
     }
   }
 
   const model = usePanelModel({
     readContent,
+    readCounts: () => ({ localClickCount: store.localClickCount, cumulativeClickCount: store.cumulativeClickCount }),
     readRoom: roomPanel.read,
     locked: deps.locked,
     isLoggedIn: () => store.isLoggedIn,
     currentRoomId: () => room.currentRoomId.value,
     emitState: (state) => emitPanelState(state).catch((error: unknown) => console.warn('[panel] state send failed', error)),
     emitPatch: (patch) => emitPanelRoomMembersPatch(patch).catch((error: unknown) => console.warn('[panel] patch send failed', error)),
+    emitCounts: (update) => emitPanelCounts(update).catch((error: unknown) => console.warn('[panel] counts send failed', error)),
     openWindow: (tab) => openPanelWindow(tab),
     closeWindow: () => closePanelWindow(),
     raiseWindow: () => raisePanelWindowAbovePets(),

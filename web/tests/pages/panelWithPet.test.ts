@@ -1,5 +1,6 @@
 import { describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
+import { keyBurst } from './keyBurst'
 import { panelTestPrograms, type Program } from './panelProgram'
 import { standinCall, standinControl, standinLogInBob } from './standin'
 
@@ -101,6 +102,25 @@ describe('the panel open beside the pet page', { timeout: 90_000 }, () => {
     await expect.poll(() => clicks.textContent()).toContain('50')
     expect(asked).toBe(0)
     expect(await downloads()).toBe(before)
+  })
+})
+
+describe('typing with the panel open', { timeout: 90_000 }, () => {
+  it('a burst of keys, each in a task of its own, sends the panel no whole state and at most one message a frame; the figure ends exact', async () => {
+    const program = await openProgram(['main', 'panel'])
+    const panel = await openTab(program, 'setting')
+    const clicks = panel.locator('.setting-row[data-row="total-click"]')
+    await expect.poll(() => clicks.textContent()).toContain('0')
+    const main = program.pages.main!
+    await main.waitForTimeout(300)
+    const sentBefore = emitted(program.host, 'plim-panel-state').length
+    const messagesBefore = program.host.bus.callsTo('plugin:event|emit').filter((call) => call.label === 'main').length
+    const { frames } = await keyBurst(main, 200)
+    await expect.poll(() => clicks.textContent()).toContain('200')
+    expect(emitted(program.host, 'plim-panel-state').length - sentBefore).toBe(0)
+    const messages = program.host.bus.callsTo('plugin:event|emit').filter((call) => call.label === 'main').length - messagesBefore
+    expect(messages).toBeGreaterThan(0)
+    expect(messages).toBeLessThanOrEqual(frames + 1)
   })
 })
 

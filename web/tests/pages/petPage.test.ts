@@ -3,6 +3,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core'
 import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
+import { keyBurst } from './keyBurst'
 import { answerPetStartup, answerPetWindowLayout } from './petPanelBus'
 import { DEFAULT_SHORTCUTS } from './rootStartup'
 import { startPageServer } from './serve'
@@ -238,6 +239,30 @@ describe('counting', () => {
     await settle(pet)
     expect(await count(pet)).toBe(String(expected))
     expect(pet.errors).toEqual([])
+  })
+
+  it('a burst of keys, each in a task of its own, draws the pet at most once a frame; the figure ends exact', async () => {
+    const pet = await openPet()
+    await settle(pet, 100)
+    const drawn = await keyBurst(pet.page, 200, '.pet-dock')
+    expect(drawn.writes).toBeLessThanOrEqual(drawn.frames + 1)
+    await settle(pet, 300)
+    expect(await count(pet)).toBe('200')
+  })
+
+  it('a held key shows the paw at once and runs no animation: a tap costs the frames that change', async () => {
+    const pet = await openPet()
+    await settle(pet, 100)
+    const running = () => pet.page.evaluate(() => document.getAnimations().filter((a) => a.playState === 'running').length)
+    await pet.host.emitFromNative('key-press', 'KeyA', 'main')
+    await settle(pet, 20)
+    expect(await pet.page.locator('.plim-stack__base').count()).toBe(1)
+    expect(await pet.page.locator('.plim-mainbox--tap').count()).toBe(1)
+    expect(await running()).toBe(0)
+    await pet.host.emitFromNative('key-release', 'KeyA', 'main')
+    await settle(pet, 20)
+    expect(await pet.page.locator('.plim-mainbox--tap').count()).toBe(0)
+    expect(await running()).toBe(0)
   })
 
   it('saves every 5 s in the call log, and nothing while the count is 0', async () => {
