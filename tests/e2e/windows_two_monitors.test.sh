@@ -65,6 +65,39 @@ for attempt in 1 2 3; do
   echo "attempt $attempt: $reads reads of struts and the active window"
 done
 expect "reads of struts and the active window in 4.5 s of a quiet desktop" "$reads" 0
+# Its three questions travel in one message, answered in the program's reply
+# to it: the messages of 4.5 s that ask for the safe area, with the other
+# commands they carry, and the answers to them that came later on their own.
+refresh_messages=$(cat <<'EOF'
+new Promise((resolve) => {
+  const t = qt.webChannelTransport, send = t.send, onmessage = t.onmessage
+  const ids = new Set(), sets = new Set()
+  let later = 0
+  t.send = (data) => {
+    const args = JSON.parse(data).args
+    const calls = typeof args[0] === 'string' ? JSON.parse(args[0]) : [args]
+    const names = calls.map((call) => call[1]).sort()
+    if (names.includes('get_main_desktop_safe_area')) {
+      sets.add(names.join(' '))
+      for (const call of calls) ids.add(call[0])
+    }
+    return send.call(t, data)
+  }
+  t.onmessage = (message) => {
+    const m = JSON.parse(message.data)
+    if (m.type === 1 && Array.isArray(m.args) && ids.has(m.args[1])) later += 1
+    return onmessage.call(t, message)
+  }
+  setTimeout(() => {
+    t.send = send
+    t.onmessage = onmessage
+    resolve({ messages: [...sets], answeredLater: later })
+  }, 4500)
+})
+EOF
+)
+expect "the desktop refresh's messages" "$(js "$main" "$refresh_messages")" \
+  '{"messages":["get_main_desktop_safe_area get_main_taskbar_insets plugin:window|current_monitor"],"answeredLater":0}'
 # A change of the tray's strip is answered as soon as its event has come.
 tray=$(for w in $(xdotool search --class trayer); do
   xprop -id "$w" _NET_WM_STRUT_PARTIAL | grep -q '= ' && echo "$w"; done | head -n1)
