@@ -115,6 +115,74 @@ tree_idle_cpu() {
   awk -v t="$total" -v hz="$(getconf CLK_TCK)" -v s="$elapsed" 'BEGIN { printf "%.2f\n", 100 * t / hz / s }'
 }
 
+# thread_counts ROOT_PID: one line per thread of the tree, "tid pid kind name
+# voluntary involuntary" (its context switches so far; blanks in the thread's
+# name become "_").
+thread_counts() {
+  local p
+  for p in $(tree_pids "$1"); do
+    cat /proc/"$p"/task/*/status 2>/dev/null | awk -v pid="$p" -v kind="$(process_kind "$p")" '
+      $1 == "Name:" { sub(/^Name:[ \t]*/, ""); name = $0; gsub(/[ \t]/, "_", name); if (name == "") name = "?" }
+      $1 == "Pid:" { tid = $2 }
+      $1 == "voluntary_ctxt_switches:" { voluntary = $2 }
+      $1 == "nonvoluntary_ctxt_switches:" { print tid, pid, kind, name, voluntary, $2 }'
+  done
+}
+
+# tree_wakeups ROOT_PID SECONDS OUT_FILE: the tree's wake-ups per second over
+# SECONDS, counted thread by thread: a thread wakes once for each time it gave
+# up the processor (its voluntary context switches; being preempted is no
+# wake-up and is counted apart). The threads are read every 2 s, so a thread
+# that ends meanwhile keeps what it did until its last reading, and one that
+# starts meanwhile counts from 0. Writes one line per thread ("pid kind name
+# wakeups/s preempted/s") to OUT_FILE and prints the whole tree's wake-ups per second.
+tree_wakeups() {
+  local root_pid=$1 seconds=$2 out=$3 start now left
+  thread_counts "$root_pid" | sed 's/^/first /' >"$out.samples"
+  start=$(date +%s%N)
+  while :; do
+    now=$(date +%s%N)
+    left=$(awk -v s="$seconds" -v ns=$((now - start)) 'BEGIN { l = s - ns / 1e9; print (l > 2 ? 2 : (l > 0 ? l : 0)) }')
+    [ "$left" != 0 ] || break
+    sleep "$left"
+    thread_counts "$root_pid" | sed 's/^/last /' >>"$out.samples"
+  done
+  now=$(date +%s%N)
+  awk -v s="$(awk -v ns=$((now - start)) 'BEGIN { print ns / 1e9 }')" -v out="$out" '
+    $1 == "first" { v0[$2] = $6; i0[$2] = $7; next }
+    { who[$2] = $3 " " $4 " " $5; v1[$2] = $6; i1[$2] = $7 }
+    END {
+      printf "" >out
+      for (t in who) {
+        w = (v1[t] - v0[t]) / s; p = (i1[t] - i0[t]) / s; total += w
+        printf "%s %.2f %.2f\n", who[t], w, p >>out
+      }
+      printf "%.1f\n", total
+    }' "$out.samples"
+  rm -f "$out.samples"
+}
+
+# tree_idle WAKE_OUT ROOT_PID SECONDS CPU_OUT: tree_idle_cpu and tree_wakeups over
+# the same SECONDS; prints "cpu_percent wakeups_per_second".
+tree_idle() {
+  local wake_out=$1 cpu
+  shift
+  tree_wakeups "$1" "$2" "$wake_out" >"$wake_out.total" &
+  local sampler=$!
+  cpu=$(tree_idle_cpu "$@")
+  wait "$sampler"
+  echo "$cpu $(cat "$wake_out.total")"
+  rm -f "$wake_out.total"
+}
+
+# busiest_threads FILE [COUNT]: the threads of a tree_wakeups file that woke
+# most, threads of one process kind and name taken together.
+busiest_threads() {
+  awk '{ key = $2 " " $3; w[key] += $4; p[key] += $5; n[key]++ }
+    END { for (k in w) printf "%8.2f %7.2f %3d %s\n", w[k], p[k], n[k], k }' "$1" | sort -g -r | head -n "${2:-12}" |
+    awk '{ printf "      %-10s %-22s %3d thread(s) %7.2f wake-ups/s (%5.2f preempted/s)\n", $4, $5, $3, $1, $2 }'
+}
+
 # start_standin WORK_DIR [ARGS...]: the service stand-in on a free port (ARGS
 # go to it, e.g. --keys DIR; node's own in NODE_OPTIONS); sets standin_pid,
 # standin_port, standin_tls_port (with keys only) and standin_rule, the web

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Measures the companion with the pet page on the test desktop and prints:
 #  (a) idle CPU (% of one core) of the whole process tree and of each of its
-#      processes, and the wake-ups per second (context switches of all its
-#      threads) of the pet window's renderer, pet shown and blinking, no
-#      input, logged out and logged in; the pet window's renderer is found by
-#      a 1 s busy loop in its page;
+#      processes, and the wake-ups per second of the tree and of the pet
+#      window's renderer (thread by thread, tree_wakeups of measure_lib.sh),
+#      pet shown and blinking, no input, logged out and logged in; the pet
+#      window's renderer is found by a 1 s busy loop in its page;
 #  (b) PSS of the tree and of the pet window's renderer;
 #  (c) a soak of XTest input (10 keys and 1 click per second, 30 minutes by
 #      default): PSS and the pet page's JS heap after a forced GC at minute 5
@@ -35,9 +35,6 @@ js '!!document.querySelector(".pet-info__count")' >/dev/null || { echo "the pet 
 js '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => false)' >/dev/null
 xdotool mousemove 40 40
 
-# Context switches of every thread of a process: each is a wake-up of that thread.
-switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'; }
-
 # The renderer of the pet page: the one whose CPU time grows during a 1 s busy loop there.
 find_pet_renderer() {
   local p best="" best_delta=-1 delta
@@ -52,18 +49,14 @@ find_pet_renderer() {
 }
 
 idle_cpu() { # idle_cpu LABEL: CPU over idle_seconds, whole tree and per process
-  local total woken start end
-  woken=$(switches "$pet_renderer")
-  start=$(date +%s%N)
-  total=$(tree_idle_cpu "$pid" "$idle_seconds" "$work/cpu")
-  end=$(date +%s%N)
-  woken=$(($(switches "$pet_renderer") - woken))
+  local total woken
+  read -r total woken < <(tree_idle "$work/wake" "$pid" "$idle_seconds" "$work/cpu")
   echo "(a) idle CPU, $1, ${idle_seconds} s:"
   while read -r p kind percent; do
     printf '      %-8s %-12s %6s %%%s\n' "$p" "$kind" "$percent" "$([ "$p" = "$pet_renderer" ] && echo '   <- pet page' || true)"
   done <"$work/cpu"
-  echo "    whole tree: $total % of one core"
-  awk -v w="$woken" -v ns=$((end - start)) 'BEGIN { printf "    pet page renderer: %.1f wake-ups per second\n", w / (ns / 1e9) }'
+  echo "    whole tree: $total % of one core, $woken wake-ups per second"
+  awk -v p="$pet_renderer" '$1 == p { w += $4 } END { printf "    pet page renderer: %.1f wake-ups per second\n", w }' "$work/wake"
 }
 
 sleep 15 # every page loaded, the activity configuration and the catalogue fetched

@@ -1,5 +1,7 @@
 #include "framework/bridge.h"
 
+#include <utility>
+
 #include <QPointer>
 #include <QWebEnginePage>
 
@@ -22,18 +24,41 @@ double Bridge::attach() {
   return static_cast<double>(document_);
 }
 
-void Bridge::invoke(double call_id, const QString& command, const QString& body) {
+QString Bridge::invoke(const QString& calls) {
+  std::string answers;
+  // A command that runs an event loop of its own may let another turn of the page in.
+  std::string* outer = std::exchange(answers_, &answers);
+  const nlohmann::json batch = json_from_qstring(calls);
+  if (batch.is_array()) {
+    for (const nlohmann::json& call : batch) {
+      // Anything but [id, command, body] cannot be answered: the page never sends it.
+      if (!call.is_array() || call.size() != 3 || !call[0].is_number() || !call[1].is_string() || !call[2].is_string())
+        continue;
+      invoke_one(call[0].get<double>(), call[1].get<std::string>(), call[2].get<std::string>());
+    }
+  }
+  answers_ = outer;
+  return QString::fromStdString("[" + answers + "]");
+}
+
+void Bridge::invoke_one(double call_id, const std::string& name, const std::string& body) {
   auto core = core_.lock();
   if (!core) return;
   QPointer<Bridge> self(this);
   AppHandle app = core->handle();
   const std::uint64_t document = document_;
   Responder responder([self, app, document, call_id](bool ok, nlohmann::ordered_json value) {
-    QString text = json_to_qstring(value);
-    auto deliver = [self, document, call_id, ok, text] {
+    std::string text = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    auto deliver = [self, document, call_id, ok, text = std::move(text)] {
       // A newer document reuses call ids: the answer would resolve one of its calls.
-      if (self && self->document_ == document)
-        emit self->answered(static_cast<double>(document), call_id, ok, text);
+      if (!self || self->document_ != document) return;
+      if (self->answers_) {
+        std::string& answers = *self->answers_;
+        if (!answers.empty()) answers += ',';
+        answers += "[" + std::to_string(static_cast<std::int64_t>(call_id)) + (ok ? ",true," : ",false,") + text + "]";
+        return;
+      }
+      emit self->answered(static_cast<double>(document), call_id, ok, QString::fromStdString(text));
     };
     if (app.on_main_thread())
       deliver();
@@ -41,13 +66,12 @@ void Bridge::invoke(double call_id, const QString& command, const QString& body)
       (void)app.run_on_main(deliver);
   });
 
-  std::string name = command.toStdString();
   // The page's address is read now, natively: a page that navigated elsewhere gets nothing.
   if (!is_app_origin(page_->url().toString(QUrl::FullyEncoded).toStdString())) {
     responder.reject("command " + name + " refused: only pages of app://localhost may call commands");
     return;
   }
-  auto args = parse_call_arguments(name, body.toStdString());
+  auto args = parse_call_arguments(name, body);
   if (!args) {
     responder.reject(args.error());
     return;

@@ -31,9 +31,12 @@ class Bridge : public QObject {
   /// previous one are gone and its pending answers will be dropped. Returns
   /// the new document's generation.
   Q_INVOKABLE double attach();
-  /// One call; answered exactly once by `answered` with the same id, unless
-  /// the calling document is gone by then.
-  Q_INVOKABLE void invoke(double call_id, const QString& command, const QString& body);
+  /// The calls a page made in one turn, "[[id, command, body], ...]" (body:
+  /// the JSON text of the arguments), run in order. Each is answered exactly
+  /// once, unless the calling document is gone by then: in the returned text
+  /// "[[id, ok, value], ...]" when it was answered before this returns, else
+  /// later by `answered`. One message each way for a turn's synchronous calls.
+  Q_INVOKABLE QString invoke(const QString& calls);
 
   /// Sends a message on a progress channel of the current document; a channel
   /// of an earlier document is gone, and the message with it.
@@ -45,10 +48,13 @@ class Bridge : public QObject {
   void channelMessage(double document, double channel_id, const QString& message_json);
 
  private:
+  void invoke_one(double call_id, const std::string& command, const std::string& body);
+
   std::weak_ptr<AppCore> core_;
   std::string label_;
   QWebEnginePage* page_;
   std::uint64_t document_ = 0;
+  std::string* answers_ = nullptr;  // while `invoke` runs: the answers given meanwhile
 };
 
 }  // namespace nolu::framework

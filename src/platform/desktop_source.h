@@ -30,11 +30,22 @@ struct WindowPresence {
   std::uint32_t pid = 0;  // 0: unknown
 };
 
+/// What may have changed on the desktop since a source last said, as far as
+/// it can tell without asking the server.
+struct DesktopChanges {
+  bool strips = true;      // the docks' struts or the screen's size
+  bool foreground = true;  // the active window or any of its facts
+};
+
 /// The desktop around the program's windows, read anew on every call (the
 /// desktop changes under us). Calls may come from any thread, one at a time.
 class DesktopSource {
  public:
   virtual ~DesktopSource() = default;
+
+  /// What changed since the last call (the first call: everything). A source
+  /// that watches nothing says everything did, every time.
+  virtual DesktopChanges take_changes() { return {}; }
 
   /// The strips that docks keep at the screen edges.
   virtual std::vector<ReservedStrip> reserved_strips() = 0;

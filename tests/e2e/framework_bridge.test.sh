@@ -116,6 +116,35 @@ expect "new calls settled by their own answers" \
 expect "channel messages of the new document only" \
   "$(js '#/about' 'new Promise((r) => setTimeout(r, 300)).then(() => [messages.length, messages.filter((m) => m === "new").length])')" '[100,100]'
 
+# The calls of one turn travel in one message, and the program's reply to it
+# carries every answer it gave at once, refusals included; a call it answers
+# later (a held one) is answered on its own.
+one_turn=$(cat <<'EOF'
+new Promise((resolve) => {
+  const t = qt.webChannelTransport, send = t.send, onmessage = t.onmessage
+  let sent = 0, got = 0
+  t.send = (data) => { sent += 1; return send.call(t, data) }
+  t.onmessage = (message) => { got += 1; return onmessage.call(t, message) }
+  const rejected = (e) => 'rejected: ' + e
+  const held = __NOLU_IPC__.invoke('plugin:test|hold', { value: 'later' })
+  Promise.all([
+    __NOLU_IPC__.invoke('plugin:app|name'),
+    __NOLU_IPC__.invoke('get_app_shortcuts').then((s) => Object.keys(s).length),
+    __NOLU_IPC__.invoke('no_such_command').catch(rejected),
+    __NOLU_IPC__.invoke('plugin:window|set_size', { value: 3 }).catch(rejected),
+  ]).then((answers) => {
+    const counts = [sent, got]
+    t.send = send
+    t.onmessage = onmessage
+    __NOLU_IPC__.invoke('plugin:test|release')
+    held.then((value) => resolve({ answers, counts, held: value }))
+  })
+})
+EOF
+)
+expect "one message each way for a turn's calls" "$(js '#/about' "$one_turn")" \
+  '{"answers":["Nolu Moxle",3,"rejected: command no_such_command not found","rejected: expected an object {type, ...}"],"counts":[1,1],"held":"later"}'
+
 # The bridge is in main frames only: a frame of our own origin (or one that
 # inherits it) has neither the page API nor a channel transport of its own.
 expect "frames" "$(js =app://localhost/index.html 'Promise.all(["index.html?frame=1#/about", "about:blank", null].map((src) =>

@@ -16,6 +16,7 @@ geometry() {
 window_named() { xdotool search --onlyvisible --name "^$1\$" | head -n1; }
 
 start_companion
+companion=$last_pid
 wait_for_ipc '#/panel'
 main_window=$(wait_for_window "Nolu Moxle" 10)
 
@@ -51,6 +52,75 @@ expect "switch ends" "$(invoke '"finish_main_window_monitor_switch"')" null
 sleep 0.5
 expect "main on RIGHT" "$(geometry "$main_window")" "1920,56 1280x1024"
 expect "main insets on RIGHT" "$(invoke '"get_main_taskbar_insets"')" '{"left":0,"top":0,"right":0,"bottom":25.6}'
+
+# ---- the pet page's 1.5 s desktop refresh on a quiet desktop asks the X
+# server nothing: the struts and the window in front are known from its events.
+desktop_reads() {
+  "$NOLU_BIN_DIR/nolu_x11_probe" reads "$companion" 4.5 _NET_WM_STRUT_PARTIAL _NET_WM_STRUT _NET_ACTIVE_WINDOW WM_CLASS
+}
+# The windows just moved: the first refresh after them reads the desktop once.
+for attempt in 1 2 3; do
+  reads=$(desktop_reads)
+  [ "$reads" = 0 ] && break
+  echo "attempt $attempt: $reads reads of struts and the active window"
+done
+expect "reads of struts and the active window in 4.5 s of a quiet desktop" "$reads" 0
+# Its three questions travel in one message, answered in the program's reply
+# to it: the messages of 4.5 s that ask for the safe area, with the other
+# commands they carry, and the answers to them that came later on their own.
+refresh_messages=$(cat <<'EOF'
+new Promise((resolve) => {
+  const t = qt.webChannelTransport, send = t.send, onmessage = t.onmessage
+  const ids = new Set(), sets = new Set()
+  let later = 0
+  t.send = (data) => {
+    const args = JSON.parse(data).args
+    const calls = typeof args[0] === 'string' ? JSON.parse(args[0]) : [args]
+    const names = calls.map((call) => call[1]).sort()
+    if (names.includes('get_main_desktop_safe_area')) {
+      sets.add(names.join(' '))
+      for (const call of calls) ids.add(call[0])
+    }
+    return send.call(t, data)
+  }
+  t.onmessage = (message) => {
+    const m = JSON.parse(message.data)
+    if (m.type === 1 && Array.isArray(m.args) && ids.has(m.args[1])) later += 1
+    return onmessage.call(t, message)
+  }
+  setTimeout(() => {
+    t.send = send
+    t.onmessage = onmessage
+    resolve({ messages: [...sets], answeredLater: later })
+  }, 4500)
+})
+EOF
+)
+expect "the desktop refresh's messages" "$(js "$main" "$refresh_messages")" \
+  '{"messages":["get_main_desktop_safe_area get_main_taskbar_insets plugin:window|current_monitor"],"answeredLater":0}'
+# A change of the tray's strip is answered as soon as its event has come.
+tray=$(for w in $(xdotool search --class trayer); do
+  xprop -id "$w" _NET_WM_STRUT_PARTIAL | grep -q '= ' && echo "$w"; done | head -n1)
+[ -n "$tray" ] || fail "no tray window with a strut"
+tray_strut=$(xprop -id "$tray" _NET_WM_STRUT_PARTIAL | sed 's/.*= //')
+set_tray_height() { # set_tray_height PIXELS: the tray's bottom strip
+  xprop -id "$tray" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL \
+    "$(echo "$tray_strut" | awk -F', ' -v h="$1" '{ $4 = h; out = $1; for (i = 2; i <= NF; i++) out = out "," $i; print out }')"
+}
+# expect_insets_soon WHAT JSON: the insets of the pet window's monitor become JSON within 3 s.
+expect_insets_soon() {
+  local answer
+  for _ in $(seq 1 30); do
+    answer=$(invoke '"get_main_taskbar_insets"')
+    [ "$answer" = "$2" ] && break
+    sleep 0.1
+  done
+  expect "$1" "$answer" "$2"
+}
+set_tray_height 64
+expect_insets_soon "insets with the tray's strip grown to 64 px" '{"left":0,"top":0,"right":0,"bottom":51.2}'
+set_tray_height 32
+expect_insets_soon "insets with the tray's strip back at 32 px" '{"left":0,"top":0,"right":0,"bottom":25.6}'
 
 expect "about opens" "$(invoke '"open_about_window"')" null
 sleep 0.5

@@ -10,6 +10,8 @@
 //   nolu_x11_probe theme NAME      prints the theme's cursor NAME the same way
 //   nolu_x11_probe desktop RRGGBB  paints the desktop (the root window) one colour,
 //       also for a compositor, which draws the root from its published pixmap
+//   nolu_x11_probe reads PID SECONDS ATOM...  prints how many properties named
+//       ATOM the X clients of process PID read (GetProperty, XRecord) meanwhile
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,14 @@
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/record.h>
+#include <xcb/res.h>
+
+#include <ctime>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -168,6 +177,77 @@ int paint_desktop(Display* display, const char* hex) {
   return 0;
 }
 
+// The resource bases of the clients that process `pid` has open (X-Resource).
+std::set<unsigned long> clients_of(Display* display, unsigned long pid) {
+  xcb_connection_t* connection = XGetXCBConnection(display);
+  xcb_res_client_id_spec_t spec{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  xcb_res_query_client_ids_reply_t* reply =
+      xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr);
+  std::set<unsigned long> bases;
+  if (!reply) return bases;
+  for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+    if (it.data->length >= 4 && *xcb_res_client_id_value_value(it.data) == pid) bases.insert(it.data->spec.client);
+  }
+  std::free(reply);
+  return bases;
+}
+
+constexpr unsigned char kGetPropertyOpcode = 20;
+
+struct ReadCount {
+  std::set<unsigned long> clients;
+  std::vector<Atom> atoms;
+  long reads = 0;
+};
+
+void count_read(XPointer closure, XRecordInterceptData* data) {
+  auto* count = reinterpret_cast<ReadCount*>(closure);
+  // data_len counts 4-byte units; a GetProperty request is 24 bytes.
+  if (data->category == XRecordFromClient && data->data_len >= 6 && data->data[0] == kGetPropertyOpcode &&
+      count->clients.count(data->id_base)) {
+    std::uint32_t property = 0;
+    std::memcpy(&property, data->data + 8, 4);
+    for (Atom atom : count->atoms) count->reads += atom == property;
+  }
+  XRecordFreeData(data);
+}
+
+int count_reads(Display* control, int argc, char** argv) {
+  if (argc < 5) return 2;
+  Display* data = XOpenDisplay(nullptr);
+  int major = 0, minor = 0;
+  if (!data || !XRecordQueryVersion(control, &major, &minor)) return 1;
+  ReadCount count;
+  count.clients = clients_of(control, std::strtoul(argv[2], nullptr, 10));
+  for (int i = 4; i < argc; ++i) count.atoms.push_back(XInternAtom(control, argv[i], False));
+  if (count.clients.empty()) {
+    std::fprintf(stderr, "no X client of process %s\n", argv[2]);
+    return 1;
+  }
+  XRecordClientSpec all = XRecordAllClients;
+  XRecordRange* range = XRecordAllocRange();
+  range->core_requests.first = kGetPropertyOpcode;
+  range->core_requests.last = kGetPropertyOpcode;
+  XRecordContext context = XRecordCreateContext(control, XRecordFromClientTime, &all, 1, &range, 1);
+  XSync(control, False);
+  if (!context || !XRecordEnableContextAsync(data, context, count_read, reinterpret_cast<XPointer>(&count))) return 1;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const double end = now.tv_sec + now.tv_nsec / 1e9 + std::atof(argv[3]);
+  for (;;) {
+    XRecordProcessReplies(data);
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec + now.tv_nsec / 1e9 >= end) break;
+    timespec pause{0, 2000000};
+    nanosleep(&pause, nullptr);
+  }
+  XRecordDisableContext(control, context);
+  XSync(control, False);
+  XRecordProcessReplies(data);
+  std::printf("%ld\n", count.reads);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,5 +260,6 @@ int main(int argc, char** argv) {
   if (command == "top" && argc > 3) return print_top(display, std::atoi(argv[2]), std::atoi(argv[3]));
   if (command == "theme" && argc > 2) return print_theme(display, argv[2]);
   if (command == "desktop" && argc > 2) return paint_desktop(display, argv[2]);
+  if (command == "reads") return count_reads(display, argc, argv);
   return 2;
 }

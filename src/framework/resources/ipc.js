@@ -15,6 +15,7 @@
   // document carry its generation and are ignored.
   let documentGeneration = null
   const queue = [] // work waiting for the channel
+  const outbox = [] // calls of this turn, sent together at its end
   const pending = new Map() // call id -> {resolve, reject}
   const handlers = new Map() // event name -> Map(listener id -> handler)
   const channels = new Map() // channel id -> handler
@@ -46,7 +47,23 @@
     return new Promise((resolve, reject) => {
       const id = nextCall++
       pending.set(id, { resolve, reject })
-      whenUp(() => bridge.invoke(id, String(command), body))
+      whenUp(() => post([id, String(command), body]))
+    })
+  }
+
+  // Every call of one turn goes in one message; the program answers those it
+  // can at once in its reply, the others later one by one (onAnswer).
+  function post(call) {
+    outbox.push(call)
+    if (outbox.length === 1) queueMicrotask(flush)
+  }
+
+  function flush() {
+    const generation = documentGeneration
+    bridge.invoke(JSON.stringify(outbox.splice(0))).then((text) => {
+      const answers = parse(text)
+      if (!Array.isArray(answers)) return
+      for (const [id, ok, value] of answers) settle(generation, id, ok, value)
     })
   }
 
@@ -59,13 +76,17 @@
   }
 
   function onAnswer(generation, id, ok, text) {
+    const value = parse(text)
+    settle(generation, id, ok, ok || typeof value === 'string' ? value : String(text))
+  }
+
+  function settle(generation, id, ok, value) {
     if (generation !== documentGeneration) return
     const call = pending.get(id)
     if (!call) return
     pending.delete(id)
-    const value = parse(text)
     if (ok) call.resolve(value)
-    else call.reject(typeof value === 'string' ? value : String(text))
+    else call.reject(typeof value === 'string' ? value : JSON.stringify(value))
   }
 
   function onEvent(name, text) {

@@ -32,6 +32,7 @@
 #include "lib/windows/app_desk.h"
 #include "lib/windows/window_events.h"
 #include "platform/x11/x11_active_window_source.h"
+#include "platform/watched_desktop_source.h"
 #include "platform/x11/x11_desktop_source.h"
 
 namespace nolu {
@@ -142,7 +143,7 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
 
   handle.manage(std::make_shared<MainPassthroughState>());
   if (auto desktop = platform::open_x11_desktop_source())
-    install_desktop_source(app, std::move(desktop).value());
+    install_desktop_source(app, platform::watched_desktop_source(std::move(desktop).value()));
   else
     report_native_problem("[desktop] the desktop cannot be read: " + desktop.error());
   app.set_dispatcher(make_command_dispatcher(std::make_shared<AppCommandContext>(handle)));

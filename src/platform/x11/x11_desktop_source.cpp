@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,12 @@ constexpr std::array<const char*, atom_count> kAtomNames = {
     "_NET_FRAME_EXTENTS",
 };
 
+// What this connection hears of the root and of every client it reads: their
+// properties, and windows mapped, moved, restacked, resized or gone.
+constexpr std::uint32_t kRootEvents =
+    XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
 // The native input overlay counts as passive whatever its type says.
 constexpr char kOverlayClass[] = "DesktopPlimInput";
 
@@ -110,8 +117,22 @@ class X11DesktopSource : public DesktopSource {
  public:
   X11DesktopSource(xcb_connection_t* connection, xcb_window_t root, std::array<xcb_atom_t, atom_count> atoms,
                    bool has_resource_extension)
-      : connection_(connection), root_(root), atoms_(atoms), has_res_(has_resource_extension) {}
+      : connection_(connection), root_(root), atoms_(atoms), has_res_(has_resource_extension) {
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &kRootEvents);
+    xcb_flush(connection_);
+  }
   ~X11DesktopSource() override { xcb_disconnect(connection_); }
+
+  // The events are read only here, when a caller asks: nothing wakes for them
+  // in between (they wait in the connection until then).
+  DesktopChanges take_changes() override {
+    std::lock_guard lock(mutex_);
+    DesktopChanges changes{first_, first_};
+    first_ = false;
+    while (Freed<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) note(*event.get(), changes);
+    if (xcb_connection_has_error(connection_)) changes = {};
+    return changes;
+  }
 
   std::vector<ReservedStrip> reserved_strips() override {
     std::lock_guard lock(mutex_);
@@ -123,6 +144,7 @@ class X11DesktopSource : public DesktopSource {
     ++round_trips_;
     if (!geometry) return {};
 
+    watch(clients);
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
     cookies.reserve(clients.size());
     for (std::uint32_t client : clients)
@@ -154,6 +176,7 @@ class X11DesktopSource : public DesktopSource {
     facts.window = read_active_window();
     if (facts.window == 0) return facts;
     const auto window = static_cast<xcb_window_t>(facts.window);
+    watch_one(window);
 
     auto class_cookie = xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
     PidCookies pid_cookies = ask_pid(window);
@@ -205,6 +228,7 @@ class X11DesktopSource : public DesktopSource {
     facts.owner = facts.window;
     facts.owner_pid = facts.pid;
     if (!transient.empty() && transient[0] != 0 && transient[0] != window) {
+      watch_one(transient[0]);
       facts.owner = transient[0];
       facts.owner_pid = take_pid(ask_pid(transient[0]));
       ++round_trips_;
@@ -253,6 +277,58 @@ class X11DesktopSource : public DesktopSource {
   std::uint64_t round_trips() const override { return round_trips_.load(); }
 
  private:
+  // Hears a client from now on (before its facts are read, so that a change
+  // after the read is heard); the clients that left the list are forgotten.
+  void watch(const std::vector<std::uint32_t>& clients) {
+    std::unordered_set<xcb_window_t> listed(clients.begin(), clients.end());
+    for (auto it = watched_.begin(); it != watched_.end();) it = listed.count(*it) ? std::next(it) : watched_.erase(it);
+    for (xcb_window_t client : listed) watch_one(client);
+  }
+  void watch_one(xcb_window_t window) {
+    if (window == root_ || !watched_.insert(window).second) return;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &kClientEvents);
+  }
+
+  // What one event may have changed; errors (of a watch of a window already gone) change nothing.
+  void note(const xcb_generic_event_t& event, DesktopChanges& changes) const {
+    switch (event.response_type & 0x7f) {
+      case 0:
+        return;
+      case XCB_PROPERTY_NOTIFY: {
+        const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        const xcb_atom_t atom = property.atom;
+        if (property.window == root_) {
+          changes.strips = changes.strips || atom == atoms_[client_list];
+          changes.foreground = changes.foreground || atom == atoms_[active_window_atom];
+          return;
+        }
+        changes.strips = changes.strips || atom == atoms_[strut_partial] || atom == atoms_[strut];
+        changes.foreground = changes.foreground || atom == XCB_ATOM_WM_CLASS || atom == XCB_ATOM_WM_TRANSIENT_FOR ||
+                             atom == atoms_[wm_pid] || atom == atoms_[window_type] || atom == atoms_[wm_state] ||
+                             atom == atoms_[frame_extents];
+        return;
+      }
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        changes.strips = changes.strips || configure.window == root_;  // the screen's size
+        changes.foreground = true;
+        return;
+      }
+      case XCB_CREATE_NOTIFY:
+      case XCB_DESTROY_NOTIFY:
+      case XCB_MAP_NOTIFY:
+      case XCB_UNMAP_NOTIFY:
+      case XCB_REPARENT_NOTIFY:
+      case XCB_GRAVITY_NOTIFY:
+      case XCB_CIRCULATE_NOTIFY:
+        changes.foreground = true;
+        return;
+      default:  // unknown to this reader: read everything again
+        changes = {};
+        return;
+    }
+  }
+
   std::uint64_t read_active_window() {
     auto cookie = xcb_get_property(connection_, 0, root_, atoms_[active_window_atom], XCB_ATOM_WINDOW, 0, 1);
     const std::vector<std::uint32_t> active = cardinals(take_property(connection_, cookie));
@@ -293,6 +369,8 @@ class X11DesktopSource : public DesktopSource {
   bool has_res_;
   std::mutex mutex_;
   std::atomic<std::uint64_t> round_trips_{0};
+  std::unordered_set<xcb_window_t> watched_;
+  bool first_ = true;
 };
 
 }  // namespace

@@ -25,20 +25,28 @@ function readInsets(value: unknown): ScreenSafeInsets | null {
   return { left: v.left as number, top: v.top as number, right: v.right as number, bottom: v.bottom as number }
 }
 
-export async function refreshDesktopSafeArea(bridge: Bridge = getBridge()): Promise<ScreenSafeInsets> {
-  let area: Record<string, unknown> | null = null
-  try {
-    const answer = await bridge.invoke<unknown>('get_main_desktop_safe_area')
-    area = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : null
-  } catch (error) {
-    console.warn('[taskbar-insets] refresh failed', error)
-  }
-  try {
-    const raw = readInsets(await bridge.invoke<unknown>('get_main_taskbar_insets'))
-    if (raw) state.raw = raw
-  } catch (error) {
+/**
+ * Asks both questions of the safe area at once (one message to the native
+ * side); the answers become the latest state only when the returned function
+ * is called, so a caller can ask early and apply where a refresh applies them.
+ */
+export function askDesktopSafeArea(bridge: Bridge = getBridge()): Promise<() => ScreenSafeInsets> {
+  const area = bridge.invoke<unknown>('get_main_desktop_safe_area').then(
+    (answer) => (typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : null),
+    (error: unknown) => {
+      console.warn('[taskbar-insets] refresh failed', error)
+      return null
+    },
+  )
+  const raw = bridge.invoke<unknown>('get_main_taskbar_insets').then(readInsets, (error: unknown) => {
     console.warn('[taskbar-insets] raw refresh failed', error)
-  }
+    return null
+  })
+  return Promise.all([area, raw]).then(([answer, rawInsets]) => () => applySafeArea(answer, rawInsets))
+}
+
+function applySafeArea(area: Record<string, unknown> | null, raw: ScreenSafeInsets | null): ScreenSafeInsets {
+  if (raw) state.raw = raw
   const insets = area ? readInsets(area.insets) : null
   if (area && insets) {
     state.safe = insets
@@ -51,6 +59,10 @@ export async function refreshDesktopSafeArea(bridge: Bridge = getBridge()): Prom
     state.foregroundFullscreen = false
   }
   return { ...state.safe }
+}
+
+export async function refreshDesktopSafeArea(bridge: Bridge = getBridge()): Promise<ScreenSafeInsets> {
+  return (await askDesktopSafeArea(bridge))()
 }
 
 export const getDesktopSafeInsets = (): ScreenSafeInsets => ({ ...state.safe })

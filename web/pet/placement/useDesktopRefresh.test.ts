@@ -1,35 +1,41 @@
 import { describe, expect, it, vi } from 'vitest'
 import { ref } from 'vue'
 import { useDesktopRefresh } from './useDesktopRefresh'
-import { refreshDesktopSafeArea } from './desktopSafeArea'
+import { askDesktopSafeArea, getDesktopSafeInsets } from './desktopSafeArea'
 import { createBridge } from '../../shell/bridge'
 import { createFakeBus } from '../../shell/fakeBus'
 
 function safeArea(bottom: number, foregroundFullscreen = false) {
   const bus = createFakeBus()
-  bus.handle('get_main_desktop_safe_area', () => ({ insets: { left: 0, top: 0, right: 0, bottom }, autoHideEdge: null, foregroundFullscreen }))
-  bus.handle('get_main_taskbar_insets', () => ({ left: 0, top: 0, right: 0, bottom }))
-  return () => refreshDesktopSafeArea(createBridge(bus.window('main')))
+  const desk = { bottom }
+  bus.handle('get_main_desktop_safe_area', () => ({ insets: { left: 0, top: 0, right: 0, bottom: desk.bottom }, autoHideEdge: null, foregroundFullscreen }))
+  bus.handle('get_main_taskbar_insets', () => ({ left: 0, top: 0, right: 0, bottom: desk.bottom }))
+  return { ask: vi.fn(() => askDesktopSafeArea(createBridge(bus.window('main')))), desk }
 }
 
 function page(options: { bottom?: number; fullscreen?: boolean; busy?: boolean; keys?: string[] } = {}) {
   const dockPosition = ref({ left: 1600, top: 1000 })
   const keys = [...(options.keys ?? ['0,0,1920,1080@1'])]
+  const area = safeArea(options.bottom ?? 48, options.fullscreen)
   const deps = {
     dockPosition,
     petScale: () => 100,
     layoutReady: () => true,
     busy: () => options.busy ?? false,
     viewport: () => ({ width: 1920, height: 1080 }),
-    monitorKey: async () => (keys.length > 1 ? keys.shift()! : keys[0]!),
+    monitorKey: vi.fn(async () => {
+      const key = keys.length > 1 ? keys.shift()! : keys[0]!
+      if (key === 'unreadable') throw new Error('no monitor')
+      return key
+    }),
     ensureFullscreenShell: vi.fn(async () => {}),
-    refreshSafeArea: safeArea(options.bottom ?? 48, options.fullscreen),
+    askSafeArea: area.ask,
     onForegroundApplicationFullscreen: vi.fn(),
     savePlacement: vi.fn(),
     afterDisplayModeChange: vi.fn(),
     syncHitRegions: vi.fn(),
   }
-  return { deps, dockPosition, refresh: useDesktopRefresh(deps) }
+  return { deps, dockPosition, desk: area.desk, refresh: useDesktopRefresh(deps) }
 }
 
 describe('refreshDesktopState', () => {
@@ -55,6 +61,29 @@ describe('refreshDesktopState', () => {
     for (let i = 0; i < 4; i += 1) await p.refresh.refreshDesktopState()
     expect(p.deps.ensureFullscreenShell).toHaveBeenCalledTimes(2)
     expect(p.deps.afterDisplayModeChange).toHaveBeenCalledTimes(2)
+  })
+
+  it('asks the safe area together with the monitor, and again after a move to another monitor', async () => {
+    const p = page({ keys: ['a@1', 'b@1'], bottom: 48 })
+    await p.refresh.refreshDesktopState()
+    expect(p.deps.askSafeArea).toHaveBeenCalledTimes(1)
+    p.deps.ensureFullscreenShell.mockImplementation(async () => {
+      p.desk.bottom = 40 // the other monitor's taskbar
+    })
+    await p.refresh.refreshDesktopState()
+    expect(p.deps.askSafeArea).toHaveBeenCalledTimes(3)
+    expect(getDesktopSafeInsets().bottom).toBe(40)
+  })
+
+  it('applies nothing when the monitor cannot be read', async () => {
+    const p = page({ keys: ['a@1', 'unreadable'], bottom: 48 })
+    await p.refresh.refreshDesktopState()
+    p.desk.bottom = 64
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    await p.refresh.refreshDesktopState()
+    expect(warn).toHaveBeenCalledWith('[taskbar-insets] desktop state refresh failed', expect.any(Error))
+    expect(getDesktopSafeInsets().bottom).toBe(48)
+    warn.mockRestore()
   })
 
   it('drops a call made while one runs', async () => {

@@ -1,12 +1,13 @@
 // Keeps the pet inside the usable desktop while the taskbar, the foreground
 // application and the monitor change: every 1500 ms, on each window resize
-// and once at mount (one run at a time; calls during a run are dropped).
+// and once at mount (one run at a time; calls during a run are dropped). Its
+// questions to the native side are asked together: one message per run.
 
 import type { Ref } from 'vue'
 import { currentMonitor } from '../../shell/bridge'
 import { clampFullscreenDockPosition, type DockPosition } from '../../shell/dockGeometry'
 import { displayFingerprint } from '../displaySwitch/displayList'
-import { getDesktopSafeInsets, getTaskbarRevealEdge, isForegroundApplicationFullscreen, isForegroundFullscreen, refreshDesktopSafeArea } from './desktopSafeArea'
+import { askDesktopSafeArea, getDesktopSafeInsets, getTaskbarRevealEdge, isForegroundApplicationFullscreen, isForegroundFullscreen } from './desktopSafeArea'
 import { ensureMainFullscreenShell } from './mainWindowShell'
 
 export const DESKTOP_REFRESH_INTERVAL_MS = 1500
@@ -21,7 +22,8 @@ export interface DesktopRefreshDeps {
   viewport(): { width: number; height: number }
   monitorKey(): Promise<string | null>
   ensureFullscreenShell(): Promise<void>
-  refreshSafeArea(): Promise<unknown>
+  /** Asks for the safe area; the answers apply when the function it gives is called. */
+  askSafeArea(): Promise<() => unknown>
   onForegroundApplicationFullscreen(fullscreen: boolean): void
   savePlacement(): void
   afterDisplayModeChange(): void
@@ -43,6 +45,7 @@ export function useDesktopRefresh(deps: DesktopRefreshDeps) {
     running = true
     try {
       const before = signature()
+      const safeArea = deps.askSafeArea()
       let displayChanged = false
       if (!deps.busy()) {
         const key = await deps.monitorKey()
@@ -54,7 +57,9 @@ export function useDesktopRefresh(deps: DesktopRefreshDeps) {
             await deps.ensureFullscreenShell().catch((error: unknown) => console.warn('[main-fullscreen-shell] display-mode reconciliation failed', error))
         }
       }
-      await deps.refreshSafeArea()
+      // After a move to another monitor the answers asked before it are of the old one.
+      if (displayChanged) (await deps.askSafeArea())()
+      else (await safeArea)()
       deps.onForegroundApplicationFullscreen(isForegroundApplicationFullscreen())
       let clamped = false
       if (deps.layoutReady() && !deps.busy() && !isForegroundFullscreen()) {
@@ -82,5 +87,5 @@ export function useDesktopRefresh(deps: DesktopRefreshDeps) {
 export const desktopRefreshDefaults = {
   monitorKey: defaultMonitorKey,
   ensureFullscreenShell: () => ensureMainFullscreenShell(),
-  refreshSafeArea: () => refreshDesktopSafeArea(),
+  askSafeArea: () => askDesktopSafeArea(),
 }
