@@ -90,13 +90,16 @@ class X11WatchedDesktop : public testing::Test {
     });
   }
 
-  // Until two reads in a row cost no round trip, at most 10 s.
+  // Until reads over 300 ms cost no round trip, at most 10 s: a loaded
+  // window manager can still move or mark a new window well after it is mapped.
   bool settles() {
+    int quiet_reads = 0;
     return eventually([&] {
       const std::uint64_t before = source->round_trips();
       (void)source->reserved_strips();
       (void)source->foreground();
-      return source->round_trips() == before;
+      quiet_reads = source->round_trips() == before ? quiet_reads + 1 : 0;
+      return quiet_reads >= 15;
     });
   }
 
