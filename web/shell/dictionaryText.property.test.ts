@@ -45,9 +45,15 @@ describe('remote dictionary texts', () => {
     )
   })
 
+  // A blank text keeps an error code's bundled message, and "null" or "undefined" read as no text:
+  // those are not plain texts.
+  const plainText = fc
+    .stringMatching(/^[A-Za-z0-9 ,.!?]{1,24}$/)
+    .filter((text) => text.trim() !== '' && !['null', 'undefined'].includes(text.trim().toLowerCase()))
+
   it('take a remote row that is a plain text as it is sent', () => {
     fc.assert(
-      fc.property(fc.constantFrom(...RENDERED_KEYS), fc.stringMatching(/^[A-Za-z0-9 ,.!?]{1,24}$/), (key, text) => {
+      fc.property(fc.constantFrom(...RENDERED_KEYS), plainText, (key, text) => {
         const i18n = createAppI18n('en')
         const current = i18n.global.getLocaleMessage('en') as Record<string, unknown>
         const { accepted } = selectRemoteWebTexts('en', current, { [key]: text })
