@@ -104,6 +104,10 @@ class WindowHandle {
   Result<std::optional<Monitor>> current_monitor() const;
   /// The X11 window id, for platform code.
   Result<unsigned long> native_window_id() const;
+  /// Draws only `frame` (physical pixels of the window) of what the page lays out: the page keeps
+  /// its size and the window its place, but a change of the page repaints and copies no more than
+  /// that part. None: all of the page is drawn again.
+  Status set_content_frame(std::optional<PhysicalRect> frame) const;
 
  private:
   std::shared_ptr<AppCore> core_;

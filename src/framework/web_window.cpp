@@ -1,6 +1,7 @@
 #include "framework/web_window.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWebChannel>
@@ -267,6 +269,30 @@ void WebWindow::set_maximizable(bool on) {
   apply_flags();
 }
 
+void WebWindow::set_content_frame(std::optional<PhysicalRect> frame) {
+  content_frame_ = frame;
+  apply_content_frame();
+}
+
+void WebWindow::apply_content_frame() {
+  // A mask on the page's drawing widget, not a smaller window: the toolkit then paints and copies
+  // only that part for every new frame of the page, and showing all of it again is one paint of the
+  // window as it stands, with nothing for the window manager or the display to move or resize.
+  QWidget* drawing = view_->focusProxy();
+  if (!drawing) return;
+  if (!content_frame_) {
+    if (!drawing->mask().isEmpty()) drawing->clearMask();
+    return;
+  }
+  const double ratio = view_->devicePixelRatioF() > 0 ? view_->devicePixelRatioF() : 1.0;
+  const int x0 = static_cast<int>(std::floor(content_frame_->x / ratio));
+  const int y0 = static_cast<int>(std::floor(content_frame_->y / ratio));
+  const int x1 = static_cast<int>(std::ceil((content_frame_->x + content_frame_->width) / ratio));
+  const int y1 = static_cast<int>(std::ceil((content_frame_->y + content_frame_->height) / ratio));
+  const QRegion shown(x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0));
+  if (drawing->mask() != shown) drawing->setMask(shown);
+}
+
 void WebWindow::resize_inner(PhysicalSize size) {
   if (!config_.resizable) view_->setFixedSize(size.width, size.height);
   view_->resize(size.width, size.height);
@@ -309,6 +335,10 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
       event->ignore();
       request_close();
       return true;
+    case QEvent::ChildPolished:
+      // A new drawing widget (the page's render process came back) is framed as its predecessor was.
+      if (content_frame_) QTimer::singleShot(0, this, [this] { apply_content_frame(); });
+      break;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
       if (core) {

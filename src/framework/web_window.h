@@ -58,6 +58,8 @@ class WebWindow : public QObject {
   void set_maximizable(bool on);
   void set_shadow(bool on) { config_.shadow = on; }
   void resize_inner(PhysicalSize size);
+  /// Only `frame` (physical pixels) of the page is drawn; none: all of it.
+  void set_content_frame(std::optional<PhysicalRect> frame);
   /// A minimum inner size in physical pixels, in place of the configured logical one.
   void set_min_inner_size(PhysicalSize size);
   void show();
@@ -71,6 +73,7 @@ class WebWindow : public QObject {
   void apply_size_constraints();
   void apply_x11_state();
   void watch_first_frame();
+  void apply_content_frame();
 
   std::weak_ptr<AppCore> core_;
   WindowConfig config_;
@@ -78,6 +81,7 @@ class WebWindow : public QObject {
   WebPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
   Bridge* bridge_ = nullptr;
+  std::optional<PhysicalRect> content_frame_;
   DrawnShape* drawn_shape_ = nullptr;  // transparent windows, while the compositor is followed
   double last_scale_ = 1.0;
   std::optional<PhysicalSize> min_physical_;

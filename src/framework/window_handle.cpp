@@ -180,5 +180,8 @@ Result<unsigned long> WindowHandle::native_window_id() const {
     return static_cast<unsigned long>(w.view()->winId());
   });
 }
+Status WindowHandle::set_content_frame(std::optional<PhysicalRect> frame) const {
+  return do_on_window(core_, label_, [frame](WebWindow& w) { w.set_content_frame(frame); });
+}
 
 }  // namespace nolu::framework

@@ -8,6 +8,7 @@ probe="$NOLU_BIN_DIR/nolu_x11_probe"
 
 start_standin
 start_companion
+companion=$last_pid
 js '#/about' '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => true)' >/dev/null
 pet=$(wait_for_window "Nolu Moxle" 5) || fail "no pet window"
 
@@ -82,3 +83,61 @@ expect "the place is stored" "$stored" true
 xdotool mousemove $((pet_cx - 180)) $((pet_cy - 240)) click 1
 wait_count 4
 expect "the moved pet takes the click" "$(presses_below)" 1
+
+# At rest only the part of the pet window around the pet is drawn: typing redraws the pet's count and
+# paw, and what the program hands the display for it is that part, not the whole monitor. A drag
+# draws all of the window (the pet can go anywhere on its monitor), without a blink of the pet, and
+# the drawn part follows the pet to its new place.
+screen_area=$((1920 * 1080))
+typed_puts() { # the images put into the pet window while 30 keys are typed: "PUTS PIXELS"
+  "$probe" puts "$companion" "$pet" 3.5 >"$NOLU_E2E_OUT/puts.log" &
+  local watcher=$!
+  sleep 0.5
+  xdotool key --delay 60 $(printf 'x %.0s' $(seq 1 30))
+  wait "$watcher"
+  read -r _ puts _ pixels <"$NOLU_E2E_OUT/puts.log"
+  echo "$puts $pixels"
+}
+drawn_only_around_the_pet() {
+  local puts pixels
+  read -r puts pixels <<<"$(typed_puts)"
+  [ "$puts" -gt 5 ] || fail "$1: typing drew the pet window only $puts times"
+  [ $((pixels / puts * 4)) -lt "$screen_area" ] ||
+    fail "$1: typing redrew $((pixels / puts)) pixels a time, a quarter of the monitor is $((screen_area / 4))"
+  echo "ok: $1: typing redraws $((pixels / puts)) pixels a time ($puts times)"
+}
+on_screen() { local l t w h; read -r l t w h <<<"$(box "$1")"; echo "$((win_x + l)) $((win_y + t)) $w $h"; }
+drawn_at_its_place() { # drawn_at_its_place WHAT SHOT: the pet body shows where the page lays it out
+  local x y w h colours
+  read -r x y w h <<<"$(on_screen .plim-wrap)"
+  screenshot "$NOLU_E2E_OUT/$2.png"
+  colours=$(distinct_colours "$NOLU_E2E_OUT/$2.png" "${w}x${h}+${x}+${y}")
+  [ "$colours" -gt 20 ] || fail "$1: the pet is not drawn at $x,$y ($colours colours)"
+  echo "ok: $1: the pet drawn at $x,$y"
+}
+drawn_only_around_the_pet "at rest"
+
+# The drag begins: the pet face watched while the whole window starts being drawn.
+read -r px py pw ph <<<"$(on_screen .plim-stack__face)"
+read -r bx by bw bh <<<"$(on_screen .plim-wrap)"
+pet_cx=$((bx + bw / 2)) pet_cy=$((by + bh / 2))
+"$probe" watch $((px + 8)) $((py + 8)) $((pw - 16)) $((ph - 16)) 1.5 >"$NOLU_E2E_OUT/watch.log" &
+watch=$!
+sleep 0.3
+xdotool mousemove "$pet_cx" "$pet_cy" mousedown 1
+xdotool mousemove $((pet_cx + 6)) $((pet_cy + 6))
+wait "$watch"
+read -r _ samples _ fewest <"$NOLU_E2E_OUT/watch.log"
+[ "$samples" -gt 20 ] || fail "the watch read the screen only $samples times"
+[ "$fewest" -gt 20 ] || fail "the pet blinked as the drag began: a read of $samples held $fewest colours"
+echo "ok: the pet stays drawn as the drag begins ($samples reads, at least $fewest colours)"
+for step in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((pet_cx - (pet_cx - 200) * step / 8)) $((pet_cy - (pet_cy - 200) * step / 8))
+  sleep 0.1
+done
+drawn_at_its_place "held far from where it rested" held
+xdotool mouseup 1
+sleep 1
+drawn_at_its_place "after the drag to the corner" corner
+drawn_only_around_the_pet "at rest in the corner"
+drawn_at_its_place "after typing in the corner" corner-typed

@@ -12,6 +12,13 @@
 //       also for a compositor, which draws the root from its published pixmap
 //   nolu_x11_probe reads PID SECONDS ATOM...  prints how many properties named
 //       ATOM the X clients of process PID read (GetProperty, XRecord) meanwhile
+//   nolu_x11_probe puts PID WINDOW SECONDS  prints "puts N pixels P": the images
+//       the X clients of process PID put into WINDOW (PutImage, MIT-SHM
+//       ShmPutImage, CopyArea; XRecord) meanwhile, and their pixels in all
+//   nolu_x11_probe watch X Y WIDTH HEIGHT SECONDS  reads that area of the screen
+//       as often as it can for SECONDS and prints "samples N fewest M": M is the
+//       fewest distinct colours one read held (a blink shows as a plain read)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +29,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/Xlib-xcb.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/record.h>
 #include <xcb/res.h>
@@ -185,11 +192,37 @@ std::set<unsigned long> clients_of(Display* display, unsigned long pid) {
       xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr);
   std::set<unsigned long> bases;
   if (!reply) return bases;
-  for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem > 0; xcb_res_client_id_value_next(&it)) {
-    if (it.data->length >= 4 && *xcb_res_client_id_value_value(it.data) == pid) bases.insert(it.data->spec.client);
+  for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem > 0;
+       xcb_res_client_id_value_next(&it)) {
+    if (it.data->length >= 4 && *xcb_res_client_id_value_value(it.data) == pid)
+      bases.insert(it.data->spec.client);
   }
   std::free(reply);
   return bases;
+}
+
+// Hands every request of RANGES any client makes over SECONDS to PROC (through the second
+// connection DATA, which XRecord keeps busy meanwhile); false when recording is refused.
+bool record_requests(Display* control, Display* data, XRecordRange** ranges, int count, double seconds,
+                     XRecordInterceptProc proc, XPointer closure) {
+  XRecordClientSpec all = XRecordAllClients;
+  XRecordContext context = XRecordCreateContext(control, XRecordFromClientTime, &all, 1, ranges, count);
+  XSync(control, False);
+  if (!context || !XRecordEnableContextAsync(data, context, proc, closure)) return false;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const double end = now.tv_sec + now.tv_nsec / 1e9 + seconds;
+  for (;;) {
+    XRecordProcessReplies(data);
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec + now.tv_nsec / 1e9 >= end) break;
+    timespec pause{0, 2000000};
+    nanosleep(&pause, nullptr);
+  }
+  XRecordDisableContext(control, context);
+  XSync(control, False);
+  XRecordProcessReplies(data);
+  return true;
 }
 
 constexpr unsigned char kGetPropertyOpcode = 20;
@@ -224,27 +257,115 @@ int count_reads(Display* control, int argc, char** argv) {
     std::fprintf(stderr, "no X client of process %s\n", argv[2]);
     return 1;
   }
-  XRecordClientSpec all = XRecordAllClients;
   XRecordRange* range = XRecordAllocRange();
   range->core_requests.first = kGetPropertyOpcode;
   range->core_requests.last = kGetPropertyOpcode;
-  XRecordContext context = XRecordCreateContext(control, XRecordFromClientTime, &all, 1, &range, 1);
-  XSync(control, False);
-  if (!context || !XRecordEnableContextAsync(data, context, count_read, reinterpret_cast<XPointer>(&count))) return 1;
+  if (!record_requests(control, data, &range, 1, std::atof(argv[3]), count_read,
+                       reinterpret_cast<XPointer>(&count)))
+    return 1;
+  std::printf("%ld\n", count.reads);
+  return 0;
+}
+
+constexpr unsigned char kCopyAreaOpcode = 62;
+constexpr unsigned char kPutImageOpcode = 72;
+constexpr unsigned char kShmPutImageMinor = 3;
+
+struct PutCount {
+  std::set<unsigned long> clients;
+  std::uint32_t window = 0;
+  int shm_major = -1;
+  long puts = 0;
+  long long pixels = 0;
+};
+
+std::uint32_t word_at(const unsigned char* data, int at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, data + at, 4);
+  return value;
+}
+std::uint16_t half_at(const unsigned char* data, int at) {
+  std::uint16_t value = 0;
+  std::memcpy(&value, data + at, 2);
+  return value;
+}
+
+void count_put(XPointer closure, XRecordInterceptData* data) {
+  auto* count = reinterpret_cast<PutCount*>(closure);
+  if (data->category == XRecordFromClient && data->data_len >= 7 && count->clients.count(data->id_base)) {
+    const unsigned char* request = data->data;
+    long long pixels = -1;
+    if (request[0] == kPutImageOpcode && word_at(request, 4) == count->window) {
+      pixels = 1ll * half_at(request, 12) * half_at(request, 14);
+    } else if (request[0] == kCopyAreaOpcode && word_at(request, 8) == count->window) {
+      pixels = 1ll * half_at(request, 24) * half_at(request, 26);
+    } else if (count->shm_major >= 0 && request[0] == count->shm_major && request[1] == kShmPutImageMinor &&
+               word_at(request, 4) == count->window) {
+      pixels = 1ll * half_at(request, 20) * half_at(request, 22);
+    }
+    if (pixels >= 0) {
+      count->puts += 1;
+      count->pixels += pixels;
+    }
+  }
+  XRecordFreeData(data);
+}
+
+int count_puts(Display* control, int argc, char** argv) {
+  if (argc < 5) return 2;
+  Display* data = XOpenDisplay(nullptr);
+  int major = 0, minor = 0;
+  if (!data || !XRecordQueryVersion(control, &major, &minor)) return 1;
+  PutCount count;
+  count.clients = clients_of(control, std::strtoul(argv[2], nullptr, 10));
+  count.window = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 0));
+  if (count.clients.empty()) {
+    std::fprintf(stderr, "no X client of process %s\n", argv[2]);
+    return 1;
+  }
+  int event = 0, error = 0;
+  XQueryExtension(control, "MIT-SHM", &count.shm_major, &event, &error) || (count.shm_major = -1);
+  XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
+  ranges[0]->core_requests.first = kCopyAreaOpcode;
+  ranges[0]->core_requests.last = kPutImageOpcode;
+  int used = 1;
+  if (count.shm_major >= 0) {
+    ranges[1]->ext_requests.ext_major.first = ranges[1]->ext_requests.ext_major.last =
+        static_cast<unsigned char>(count.shm_major);
+    ranges[1]->ext_requests.ext_minor.first = ranges[1]->ext_requests.ext_minor.last = kShmPutImageMinor;
+    used = 2;
+  }
+  if (!record_requests(control, data, ranges, used, std::atof(argv[4]), count_put,
+                       reinterpret_cast<XPointer>(&count)))
+    return 1;
+  std::printf("puts %ld pixels %lld\n", count.puts, count.pixels);
+  return 0;
+}
+
+int watch_area(Display* display, int argc, char** argv) {
+  if (argc < 7) return 2;
+  const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+  const unsigned width = std::strtoul(argv[4], nullptr, 10), height = std::strtoul(argv[5], nullptr, 10);
+  if (width == 0 || height == 0) return 2;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const double end = now.tv_sec + now.tv_nsec / 1e9 + std::atof(argv[3]);
+  const double end = now.tv_sec + now.tv_nsec / 1e9 + std::atof(argv[6]);
+  long samples = 0;
+  std::size_t fewest = SIZE_MAX;
+  const Window root = DefaultRootWindow(display);
   for (;;) {
-    XRecordProcessReplies(data);
+    XImage* image = XGetImage(display, root, x, y, width, height, AllPlanes, ZPixmap);
+    if (!image) return 1;
+    std::set<unsigned long> colours;
+    for (unsigned row = 0; row < height; row += 2)
+      for (unsigned column = 0; column < width; column += 2) colours.insert(XGetPixel(image, column, row));
+    XDestroyImage(image);
+    ++samples;
+    fewest = std::min(fewest, colours.size());
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (now.tv_sec + now.tv_nsec / 1e9 >= end) break;
-    timespec pause{0, 2000000};
-    nanosleep(&pause, nullptr);
   }
-  XRecordDisableContext(control, context);
-  XSync(control, False);
-  XRecordProcessReplies(data);
-  std::printf("%ld\n", count.reads);
+  std::printf("samples %ld fewest %zu\n", samples, fewest);
   return 0;
 }
 
@@ -261,5 +382,7 @@ int main(int argc, char** argv) {
   if (command == "theme" && argc > 2) return print_theme(display, argv[2]);
   if (command == "desktop" && argc > 2) return paint_desktop(display, argv[2]);
   if (command == "reads") return count_reads(display, argc, argv);
+  if (command == "watch") return watch_area(display, argc, argv);
+  if (command == "puts") return count_puts(display, argc, argv);
   return 2;
 }

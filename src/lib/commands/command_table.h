@@ -9,7 +9,7 @@
 
 namespace nolu {
 
-inline constexpr std::size_t kCommandCount = 61;
+inline constexpr std::size_t kCommandCount = 62;
 
 /// The companion's own commands, fixed at build time.
 std::span<const CommandRow> command_table();

@@ -40,6 +40,16 @@ const sj::RecordSpec<SetMainContentBoundsPayload>& record_spec(sj::Tag<SetMainCo
   return spec;
 }
 
+const sj::RecordSpec<MainWindowFramePayload>& record_spec(sj::Tag<MainWindowFramePayload>) {
+  using P = MainWindowFramePayload;
+  static const sj::RecordSpec<P> spec{
+      .name = "MainWindowFramePayload",
+      .fields = {sj::required<&P::x>("x"), sj::required<&P::y>("y"), sj::required<&P::width>("width"),
+                 sj::required<&P::height>("height")},
+  };
+  return spec;
+}
+
 const sj::RecordSpec<SetMainMonitorBoundsPayload>& record_spec(sj::Tag<SetMainMonitorBoundsPayload>) {
   using P = SetMainMonitorBoundsPayload;
   static const sj::RecordSpec<P> spec{

@@ -50,6 +50,16 @@ struct SetMainContentBoundsPayload {
   bool operator==(const SetMainContentBoundsPayload&) const = default;
 };
 
+/// The part of the pet window's content its native window shows (logical pixels of the content).
+struct MainWindowFramePayload {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+
+  bool operator==(const MainWindowFramePayload&) const = default;
+};
+
 /// The target monitor's rectangle in physical pixels, first step of a monitor switch.
 struct SetMainMonitorBoundsPayload {
   std::int32_t x = 0;
@@ -131,6 +141,7 @@ const strict_json::RecordSpec<SetMainHitRegionPayload>& record_spec(
     strict_json::Tag<SetMainHitRegionPayload>);
 const strict_json::RecordSpec<SetMainContentBoundsPayload>& record_spec(
     strict_json::Tag<SetMainContentBoundsPayload>);
+const strict_json::RecordSpec<MainWindowFramePayload>& record_spec(strict_json::Tag<MainWindowFramePayload>);
 const strict_json::RecordSpec<SetMainMonitorBoundsPayload>& record_spec(
     strict_json::Tag<SetMainMonitorBoundsPayload>);
 const strict_json::RecordSpec<ApplyPositionPayload>& record_spec(strict_json::Tag<ApplyPositionPayload>);

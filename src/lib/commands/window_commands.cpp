@@ -6,6 +6,7 @@
 #include "lib/windows/desktop_probe.h"
 #include "lib/windows/login_toast_windows.h"
 #include "lib/windows/panel_window.h"
+#include "lib/windows/pet_window_frame.h"
 #include "lib/windows/pet_window_placement.h"
 #include "lib/windows/window_labels.h"
 
@@ -18,6 +19,11 @@ Status apply_main_window_position(WindowContext& windows, MainPassthroughState& 
 
 Status set_main_skip_taskbar(WindowContext& windows, MainPassthroughState& state, bool skip) {
   return nolu::set_main_skip_taskbar(windows.desk(), state, skip);
+}
+
+Status set_main_window_frame(WindowContext& windows, MainPassthroughState& state,
+                             const std::optional<MainWindowFramePayload>& frame) {
+  return nolu::set_main_window_frame(windows.desk(), state, frame);
 }
 
 Status set_main_window_content_bounds(WindowContext& windows, MainPassthroughState& state,

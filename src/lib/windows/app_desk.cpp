@@ -106,6 +106,10 @@ Status AppDesk::set_size(const std::string& label, framework::PhysicalSize size)
 Status AppDesk::set_min_size(const std::string& label, framework::PhysicalSize size) {
   return on_window(app_, label, [size](const framework::WindowHandle& w) { return w.set_min_size(size); });
 }
+Status AppDesk::set_content_frame(const std::string& label, std::optional<framework::PhysicalRect> frame) {
+  return on_window(app_, label,
+                   [frame](const framework::WindowHandle& w) { return w.set_content_frame(frame); });
+}
 Status AppDesk::set_always_on_top(const std::string& label, bool on) {
   return on_window(app_, label, [on](const framework::WindowHandle& w) { return w.set_always_on_top(on); });
 }

@@ -40,6 +40,7 @@ class AppDesk : public Desk {
   Status set_position(const std::string& label, framework::PhysicalPoint position) override;
   Status set_size(const std::string& label, framework::PhysicalSize size) override;
   Status set_min_size(const std::string& label, framework::PhysicalSize size) override;
+  Status set_content_frame(const std::string& label, std::optional<framework::PhysicalRect> frame) override;
   Status set_always_on_top(const std::string& label, bool on) override;
   Status set_shadow(const std::string& label, bool on) override;
   Status set_focusable(const std::string& label, bool on) override;

@@ -26,6 +26,7 @@ struct FakeWindow {
   bool skip_taskbar = false;
   bool resizable = true;
   bool ignore_cursor = false;
+  std::optional<framework::PhysicalRect> content_frame;
 };
 
 /// A scripted desk: monitors and windows are plain fields, every window
@@ -129,6 +130,12 @@ class FakeDesk : public Desk {
                  w.frame.width = w.resizable ? std::max(s.width, w.min_size.width) : s.width;
                  w.frame.height = w.resizable ? std::max(s.height, w.min_size.height) : s.height;
                });
+  }
+  Status set_content_frame(const std::string& label, std::optional<framework::PhysicalRect> f) override {
+    const std::string shown = f ? std::to_string(f->x) + "," + std::to_string(f->y) + " " +
+                                      std::to_string(f->width) + "x" + std::to_string(f->height)
+                                : "whole";
+    return act(label, "set_content_frame", shown, [f](FakeWindow& w) { w.content_frame = f; });
   }
   Status set_min_size(const std::string& label, framework::PhysicalSize s) override {
     return act(label, "set_min_size", std::to_string(s.width) + "x" + std::to_string(s.height),

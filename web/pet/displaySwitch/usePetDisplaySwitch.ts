@@ -11,6 +11,10 @@ import { writeMainPetPlacement } from '../placement/mainPetPlacement'
 import { anchorRange, placementOfDock } from '../placement/placementRatios'
 import { useDesktopRefresh, desktopRefreshDefaults } from '../placement/useDesktopRefresh'
 import { useDisplaySwitchResponders } from './useDisplaySwitchResponders'
+import { holdWholeMonitor } from '../placement/petWindowFrame'
+
+/** The window shows its whole monitor from a switch's snapshot until its layout, at most this long. */
+export const SWITCH_HOLD_MS = 15_000
 
 export interface PetDisplaySwitchDeps {
   dockPosition: Ref<DockPosition>
@@ -52,10 +56,27 @@ export function usePetDisplaySwitch(deps: PetDisplaySwitchDeps) {
     answerLayout: (id) => answerMainMonitorSwitchLayout(id),
   })
 
+  // A switch moves the window onto the target monitor: it shows all of it until the pet is laid
+  // out there (or the hold runs out, should the switch stop half-way).
+  let releaseHold: (() => void) | null = null
+  let holdTimer: ReturnType<typeof setTimeout> | null = null
+  function endHold(): void {
+    if (holdTimer !== null) clearTimeout(holdTimer)
+    holdTimer = null
+    releaseHold?.()
+    releaseHold = null
+  }
+  function prepare(request: Parameters<typeof responders.handleSwitchPrepareRequest>[0]): Promise<void> {
+    endHold()
+    releaseHold = holdWholeMonitor()
+    holdTimer = setTimeout(endHold, SWITCH_HOLD_MS)
+    return responders.handleSwitchPrepareRequest(request)
+  }
+
   function listenDisplaySwitch(): Array<Promise<UnlistenFn>> {
     return [
-      listenMainMonitorSwitchPrepare((request) => void responders.handleSwitchPrepareRequest(request)),
-      listenMainMonitorSwitchLayout((request) => void responders.handleSwitchLayoutRequest(request)),
+      listenMainMonitorSwitchPrepare((request) => void prepare(request)),
+      listenMainMonitorSwitchLayout((request) => void responders.handleSwitchLayoutRequest(request).finally(endHold)),
     ]
   }
 

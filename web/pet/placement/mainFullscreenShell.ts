@@ -2,6 +2,7 @@
 // lets the pointer through wherever the pet is not drawn.
 
 import { getBridge, type Bridge } from '../../shell/bridge'
+import { markWindowWhole } from './petWindowFrame'
 
 /** Frames waited at most for the viewport to take the monitor's size. */
 export const FULLSCREEN_SETTLE_FRAMES = 40
@@ -15,6 +16,7 @@ const covers = () => Math.abs(window.innerWidth - screen.width) <= 2 && Math.abs
  */
 export async function ensureMainFullscreenShell(bridge: Bridge = getBridge()): Promise<void> {
   await bridge.invoke('set_main_window_fullscreen_shell')
+  markWindowWhole()
   for (let frame = 0; frame < FULLSCREEN_SETTLE_FRAMES && !covers(); frame++) {
     await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()))
   }

@@ -6,6 +6,7 @@ import { loadDesktopPlimSettings, MAIN_WINDOW_ALWAYS_ON_TOP } from '../../shell/
 import { mainPetDockOriginForFullscreenCorner } from '../../shell/dockGeometry'
 import { MAIN_WINDOW_LABEL } from '../../shell/windowTitle'
 import { getDesktopSafeInsets, refreshDesktopSafeArea } from './desktopSafeArea'
+import { markWindowWhole } from './petWindowFrame'
 
 export const MAIN_WINDOW_LAYOUT_EVENT = 'plim-main-window-layout'
 
@@ -13,6 +14,7 @@ export const MAIN_WINDOW_LAYOUT_EVENT = 'plim-main-window-layout'
 export async function ensureMainFullscreenShell(bridge: Bridge = getBridge()): Promise<void> {
   try {
     await bridge.invoke('set_main_window_fullscreen_shell')
+    markWindowWhole()
     return
   } catch (error) {
     console.warn('[main-fullscreen-shell] invoke failed, fallback to window API', error)
@@ -24,6 +26,7 @@ export async function ensureMainFullscreenShell(bridge: Bridge = getBridge()): P
   await win.setPosition(new LogicalPosition(monitor.position.x / scale, monitor.position.y / scale))
   await win.setSize(new LogicalSize(monitor.size.width / scale, monitor.size.height / scale))
   await bridge.invoke('sync_main_window_to_current_monitor').catch(() => {})
+  markWindowWhole()
 }
 
 /** True when the pet window covers its monitor, false when that failed (logged). */

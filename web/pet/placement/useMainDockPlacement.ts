@@ -216,6 +216,8 @@ export function useMainDockPlacement(options: MainDockPlacementOptions) {
     dockTop,
     dockStyle,
     draggingDock,
+    /** The dock glides to its settled place after a drag. */
+    snapping: computed(() => dockTransition.value !== null),
     movedDuringDrag,
     snapDockToContentOrigin,
     clampDockPositionIfNeeded,

@@ -62,6 +62,8 @@ export interface MainHitRegionOptions {
   onRegionSync?: (metrics: RegionSyncMetrics) => void
   getNativeInputStressGrid?: () => number
   shouldCollectVisualRegionCandidates?: () => boolean
+  /** After each sync: the window's frame follows what the page now needs. */
+  afterSync?: () => void
   bridge?: Bridge
   reportAlert?: (key: string) => void
   logDiagnostic?: typeof defaultLogDiagnostic
@@ -224,6 +226,7 @@ export function useMainHitRegion(options: MainHitRegionOptions) {
           console.warn('[PLIM-PASSTHROUGH] syncMainHitRegion failed', error)
         }
         completed = generation
+        options.afterSync?.()
         const released = waiting.filter((caller) => caller.generation <= completed)
         waiting.splice(0, waiting.length, ...waiting.filter((caller) => caller.generation > completed))
         for (const caller of released) caller.resolve()

@@ -3,7 +3,7 @@
 // dock follows routed pointer moves, the regions follow the dock, and the
 // place of the pet is stored after it moved.
 
-import { nextTick, ref, type Ref } from 'vue'
+import { nextTick, ref, watch, type Ref } from 'vue'
 import { getBridge } from '../../shell/bridge'
 import type { ScreenSafeInsets } from '../../shell/dockGeometry'
 import { MAIN_PET_FULLSCREEN_SHELL, MAIN_PET_NATIVE_INPUT_POC } from '../../shell/desktopSettings'
@@ -20,6 +20,7 @@ import { useMainDockPlacement } from './useMainDockPlacement'
 import { useMainHitRegion, type RegionSyncMetrics } from './useMainHitRegion'
 import { useMainWindowContentBounds } from './useMainWindowContentBounds'
 import { useNativePointerRouting, type DockMenuFlags, type NativePointerRoutingOptions } from './useNativePointerRouting'
+import { holdWholeMonitor, useWindowFrame } from './petWindowFrame'
 
 /** A drag that moved the pet is stored this long after it ended. */
 export const PLACEMENT_SAVE_AFTER_DRAG_MS = 380
@@ -101,6 +102,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
       ),
     onRegionSync: options.onRegionSync,
     shouldCollectVisualRegionCandidates: options.shouldCollectVisualRegionCandidates,
+    afterSync: () => void frame.syncWindowFrame(),
   })
   hit = regions
   const petAutoHidden = ref(false)
@@ -135,6 +137,23 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     room: options.room,
   })
 
+  // The window shows its whole monitor while anything can move across it: the own pet held or
+  // gliding, room members' pets, the layout before it is done.
+  const wantWhole = () =>
+    !options.layoutReady() ||
+    placement.draggingDock.value ||
+    placement.snapping.value ||
+    options.room?.isDraggingRoomPet() === true ||
+    document.querySelector('[data-room-plim-id]') !== null
+  const frame = useWindowFrame({
+    wantWhole,
+    dock: () => ({ left: placement.dockLeft.value, top: placement.dockTop.value }),
+    petScale: currentPetScale,
+    bridge,
+  })
+  // A drag or a glide starts: the monitor is shown before the pet leaves the frame.
+  watch([placement.draggingDock, placement.snapping], () => void frame.syncWindowFrame())
+
   const range = () => anchorRange(appliedScale(), window.innerWidth, window.innerHeight, safeInsets())
 
   function savePlacementNow(): void {
@@ -167,12 +186,17 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
 
   /** The window layout at mount: the stored corner, then the stored place, then the regions. */
   async function layOutWindow(): Promise<void> {
-    await contentBounds.syncMainWindowContentBoundsNow({ relocate: false })
-    await applyCornerPlacement()
-    restorePlacement()
-    placement.onWindowResize()
-    void regions.syncMainHitRegion()
-    await routing.refreshWindowOrigin(true)
+    const release = holdWholeMonitor()
+    try {
+      await contentBounds.syncMainWindowContentBoundsNow({ relocate: false })
+      await applyCornerPlacement()
+      restorePlacement()
+      placement.onWindowResize()
+      void regions.syncMainHitRegion()
+      await routing.refreshWindowOrigin(true)
+    } finally {
+      release()
+    }
   }
 
   /** The window moved or changed size: the dock, the regions and the origin cache follow. */
@@ -186,7 +210,16 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
   }
 
   /** Lays the window out again after a change of size, of corner or of anything else. */
-  function relayout(reason?: string): Promise<void> {
+  async function relayout(reason?: string): Promise<void> {
+    const release = holdWholeMonitor()
+    try {
+      await relayoutWithin(reason)
+    } finally {
+      release()
+    }
+  }
+
+  function relayoutWithin(reason?: string): Promise<void> {
     return relayoutMainWindow(
       {
         nextRenderAndFrame: () => nextTick().then(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()))),
@@ -210,6 +243,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     regions.endRoomPlimDragHitFreeze()
     regions.disposeEmotionFanSyncTimer()
     contentBounds.disposeMainWindowContentBounds()
+    frame.disposeWindowFrame()
     // Nothing of the pet is drawn any more: the window must not keep taking the pointer where it stood.
     const cleared = { regions: [], inputRegions: [], updateNativeInput: true, windowPassthrough: false }
     bridge

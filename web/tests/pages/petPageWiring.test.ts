@@ -197,6 +197,34 @@ describe('native pointer', { timeout: SLOW_MS }, () => {
     expect(restored.top).toBeCloseTo(dragged.top, 0)
   })
 
+  it('at rest only the part around the pet is drawn; a drag draws all of the window, and the part follows the pet', async () => {
+    const pet = await openPet()
+    type Frame = { x: number; y: number; width: number; height: number } | null
+    const lastFrame = () => (pet.host.bus.callsTo('set_main_window_frame').at(-1)?.args as { frame: Frame } | undefined)?.frame
+    const asRect = (f: NonNullable<Frame>): Rect => ({ left: f.x, top: f.y, width: f.width, height: f.height })
+    // Everything the pet page draws of the pet at rest lies in the frame: the pet, its count and both chests.
+    const drawn = async () => Promise.all(['.pet-column', '.pet-info__count', '.reward-btn >> nth=0', '.reward-btn >> nth=1'].map((s) => box(pet, s)))
+    await poll(() => pet.page.locator('.reward-btn').count()).toBe(2)
+    await poll(async () => {
+      const frame = lastFrame()
+      return !!frame && (await drawn()).every((part) => inside(asRect(frame), part))
+    }).toBe(true)
+    const resting = lastFrame()!
+    expect(resting.width * resting.height).toBeLessThan((1280 * 720) / 2)
+
+    const from = centre(await box(pet, '.pet-dock-content'))
+    await native(pet, ['mouse-move', from], ['mouse-button', { button: 'left', action: 'press' }], ['mouse-move', { x: from.x - 10, y: from.y }])
+    await poll(() => lastFrame()).toBeNull()
+    for (let step = 1; step <= 5; step++) await native(pet, ['mouse-move', { x: from.x - step * 80, y: from.y - step * 40 }])
+    expect(lastFrame()).toBeNull()
+    await native(pet, ['mouse-button', { button: 'left', action: 'release' }])
+    await settle(pet, 400)
+    await poll(async () => {
+      const frame = lastFrame()
+      return !!frame && frame.x < resting.x - 300 && (await drawn()).every((part) => inside(asRect(frame), part))
+    }).toBe(true)
+  })
+
   it('with dragging disabled a press on the pet only taps it', async () => {
     const pet = await openPet({ [SETTINGS_KEY]: { windowPassthrough: true } })
     const start = await box(pet, '.pet-dock-content')

@@ -11,7 +11,8 @@ import type { FakeBus } from '../../shell/fakeBus'
  * is put on top of the others.
  */
 export function answerPetWindowLayout(context: BrowserContext, bus: FakeBus): void {
-  for (const command of ['set_main_window_fullscreen_shell', 'apply_main_window_position']) bus.handle(command, () => null)
+  for (const command of ['set_main_window_fullscreen_shell', 'apply_main_window_position', 'set_main_window_frame'])
+    bus.handle(command, () => null)
   bus.handle('plugin:window|scale_factor', () => 1)
   bus.handle('plugin:window|inner_size', () => context.pages()[0]?.viewportSize() ?? { width: 1280, height: 720 })
 }
