@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 
 #include "custom_hotkeys/shortcut_commands.h"
@@ -262,6 +263,10 @@ struct LengthIndex {
 };
 
 LengthIndex build_length_index(const std::vector<CommandRow>& rows) {
+  // The index is sized at build time: a row more, or a longer name, would be written past it.
+  if (rows.size() > kCommandCount) throw std::logic_error("command table longer than kCommandCount");
+  for (const CommandRow& row : rows)
+    if (row.name.size() > kLongestName) throw std::logic_error("command name longer than kLongestName");
   LengthIndex index;
   std::array<std::uint8_t, kLongestName + 2> count{};
   for (const CommandRow& row : rows) ++count[row.name.size()];
