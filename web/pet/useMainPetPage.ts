@@ -176,6 +176,8 @@ export function useMainPetPage() {
       await pointer.layOutWindow()
       layoutReady.value = true
     } catch (error) {
+      // A page that went away meanwhile cut the layout short: nothing failed.
+      if (unmounted) return
       console.warn('[main] window layout during open failed', error)
       petTracking.trackAppOpenOutcome('window_layout_failed')
       reportAlert('boot:window_layout_failed')

@@ -55,6 +55,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
   const appliedScale = () => Math.round(currentPetScale() * 100)
   const safeInsets = () => NO_SAFE_INSETS
   let placementSave: ReturnType<typeof setTimeout> | null = null
+  let disposed = false
 
   async function restoreFullscreenMainPassthrough(): Promise<void> {
     try {
@@ -188,8 +189,11 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
   async function layOutWindow(): Promise<void> {
     const release = holdWholeMonitor()
     try {
+      // The page may go while a step waits for the native side: the window is not laid out after that.
       await contentBounds.syncMainWindowContentBoundsNow({ relocate: false })
+      if (disposed) return
       await applyCornerPlacement()
+      if (disposed) return
       restorePlacement()
       placement.onWindowResize()
       void regions.syncMainHitRegion()
@@ -238,6 +242,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
 
   /** Unmount: the place is stored at once, every timer and freeze ends. */
   function dispose(): void {
+    disposed = true
     cancelPlacementSave()
     savePlacementNow()
     regions.endRoomPlimDragHitFreeze()

@@ -455,6 +455,9 @@ describe('unmount', () => {
     await pet.page.locator('.pet-info').waitFor({ state: 'detached' })
     release()
     await settle(pet, 6000)
+    // The layout's steps after the release each wait for a real answer of the bus; on a loaded machine
+    // the last ones start timers after the clock above has run: they must have run out as well.
+    await settle(pet, 6000)
     const after = await pet.page.evaluate(() => {
       const live = (window as unknown as { __petLive: { intervals: Set<unknown>; timeouts: Set<unknown>; dom: number; bus: number } }).__petLive
       return { intervals: live.intervals.size, timeouts: live.timeouts.size, dom: live.dom, bus: live.bus }
