@@ -230,7 +230,7 @@ std::vector<CommandRow> build_table() {
                          passthrough_state, Required<SetMainMonitorBoundsPayload>{"payload"}));
   rows.push_back(command("set_main_window_content_bounds", sync, wc::set_main_window_content_bounds, windows,
                          passthrough_state, Required<SetMainContentBoundsPayload>{"payload"}));
-  rows.push_back(command("set_main_window_frame", sync, wc::set_main_window_frame, windows, passthrough_state,
+  rows.push_back(command("set_main_window_frame", sync, wc::set_main_window_frame, windows,
                          Optional<MainWindowFramePayload>{"frame"}));
   rows.push_back(command("resize_login_window_to_content", sync, wc::resize_login_window_to_content, windows,
                          Required<ResizeLoginWindowPayload>{"payload"}));

@@ -21,9 +21,8 @@ Status set_main_skip_taskbar(WindowContext& windows, MainPassthroughState& state
   return nolu::set_main_skip_taskbar(windows.desk(), state, skip);
 }
 
-Status set_main_window_frame(WindowContext& windows, MainPassthroughState& state,
-                             const std::optional<MainWindowFramePayload>& frame) {
-  return nolu::set_main_window_frame(windows.desk(), state, frame);
+Status set_main_window_frame(WindowContext& windows, const std::optional<MainWindowFramePayload>& frame) {
+  return nolu::set_main_window_frame(windows.desk(), frame);
 }
 
 Status set_main_window_content_bounds(WindowContext& windows, MainPassthroughState& state,

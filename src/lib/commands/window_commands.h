@@ -17,8 +17,7 @@ namespace nolu::window_commands {
 Status apply_main_window_position(WindowContext& windows, MainPassthroughState& state,
                                   const ApplyPositionPayload& payload);
 Status set_main_skip_taskbar(WindowContext& windows, MainPassthroughState& state, bool skip);
-Status set_main_window_frame(WindowContext& windows, MainPassthroughState& state,
-                             const std::optional<MainWindowFramePayload>& frame);
+Status set_main_window_frame(WindowContext& windows, const std::optional<MainWindowFramePayload>& frame);
 Status set_main_window_content_bounds(WindowContext& windows, MainPassthroughState& state,
                                       const SetMainContentBoundsPayload& payload);
 Status set_main_window_monitor_bounds(WindowContext& windows, MainPassthroughState& state,

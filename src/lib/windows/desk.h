@@ -49,7 +49,7 @@ class Desk {
   virtual Status set_position(const std::string& label, framework::PhysicalPoint position) = 0;  // outer
   virtual Status set_size(const std::string& label, framework::PhysicalSize size) = 0;           // inner
   virtual Status set_min_size(const std::string& label, framework::PhysicalSize size) = 0;
-  /// Shows only `frame` (content pixels) of the window's content; none: all of it.
+  /// Draws only `frame` (physical pixels of the window) of the page; none: all of it.
   virtual Status set_content_frame(const std::string& label,
                                    std::optional<framework::PhysicalRect> frame) = 0;
   virtual Status set_always_on_top(const std::string& label, bool on) = 0;

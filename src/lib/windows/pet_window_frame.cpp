@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "lib/windows/aux_windows.h"
-#include "lib/windows/pet_window_placement.h"
 #include "lib/windows/window_errors.h"
 #include "lib/windows/window_labels.h"
 
@@ -26,8 +25,7 @@ std::optional<framework::PhysicalRect> frame_pixels(const MainWindowFramePayload
   return framework::PhysicalRect{x0, y0, x1 - x0, y1 - y0};
 }
 
-Status set_main_window_frame(Desk& desk, MainPassthroughState& passthrough,
-                             const std::optional<MainWindowFramePayload>& frame) {
+Status set_main_window_frame(Desk& desk, const std::optional<MainWindowFramePayload>& frame) {
   const std::string main(kMainWindow);
   if (!desk.has_window(main)) return fail(kMainWindowMissing);
   std::optional<framework::PhysicalRect> pixels;
@@ -35,10 +33,7 @@ Status set_main_window_frame(Desk& desk, MainPassthroughState& passthrough,
     pixels = frame_pixels(*frame, monitor_for_window(desk, main).scale);
     if (!pixels) return fail("invalid window frame");
   }
-  if (Status set = desk.set_content_frame(main, pixels); !set) return set;
-  // The input shape is the native window's: it moved with the frame.
-  resync_after_main_move(desk, passthrough);
-  return ok_status();
+  return desk.set_content_frame(main, pixels);
 }
 
 }  // namespace nolu

@@ -5,7 +5,6 @@
 #include "framework/monitor_model.h"
 #include "framework/result.h"
 #include "lib/commands/payload_records.h"
-#include "lib/input/passthrough_state.h"
 #include "lib/windows/desk.h"
 
 namespace nolu {
@@ -14,9 +13,8 @@ namespace nolu {
 /// is shown; none when it holds no pixel or is not a number.
 std::optional<framework::PhysicalRect> frame_pixels(const MainWindowFramePayload& frame, double scale);
 
-/// The pet window shows only `frame` of its content (the page's coordinates, logical pixels), or all
-/// of it again; its input shape and overlay follow the window's new place.
-Status set_main_window_frame(Desk& desk, MainPassthroughState& passthrough,
-                             const std::optional<MainWindowFramePayload>& frame);
+/// The pet window draws only `frame` of its page (the page's coordinates, logical pixels), or all of
+/// it again. The window neither moves nor changes its size: its input shape and overlay stay.
+Status set_main_window_frame(Desk& desk, const std::optional<MainWindowFramePayload>& frame);
 
 }  // namespace nolu

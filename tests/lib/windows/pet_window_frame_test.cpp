@@ -42,30 +42,28 @@ TEST(PetWindowFrame, frame_pixels_cover_every_logical_pixel_asked_for) {
   }
 }
 
-TEST(PetWindowFrame, a_frame_is_set_in_the_pixels_of_the_pets_monitor_and_the_input_follows) {
+TEST(PetWindowFrame, a_frame_is_set_in_the_pixels_of_the_pets_monitor) {
   FakeDesk desk;
   desk.monitor_list = {FakeDesk::monitor("LEFT", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true),
                        FakeDesk::monitor("RIGHT", {1920, 0, 2560, 1440}, {1920, 0, 2560, 1400}, 2.0)};
   desk.add_window("main", {1920, 0, 2560, 1440}, true);
-  MainPassthroughState passthrough;
-  ASSERT_TRUE(set_main_window_frame(desk, passthrough, MainWindowFramePayload{710, 100, 452, 647}));
+  ASSERT_TRUE(set_main_window_frame(desk, MainWindowFramePayload{710, 100, 452, 647}));
   EXPECT_TRUE(desk.called("main.set_content_frame 1420,200 904x1294"));
-  EXPECT_TRUE(desk.called("apply_main_passthrough"));
-  desk.calls.clear();
-  ASSERT_TRUE(set_main_window_frame(desk, passthrough, std::nullopt));
+  ASSERT_TRUE(set_main_window_frame(desk, std::nullopt));
   EXPECT_TRUE(desk.called("main.set_content_frame whole"));
-  EXPECT_TRUE(desk.called("apply_main_passthrough"));
+  // Nothing else changes: the window keeps its place, size and input.
+  EXPECT_EQ(desk.calls, (std::vector<std::string>{"main.set_content_frame 1420,200 904x1294",
+                                                  "main.set_content_frame whole"}));
 }
 
 TEST(PetWindowFrame, refuses_a_frame_without_pixels_and_reports_a_missing_window) {
   FakeDesk desk = FakeDesk::with_pet_window();
-  MainPassthroughState passthrough;
-  Status refused = set_main_window_frame(desk, passthrough, MainWindowFramePayload{0, 0, 0, 0});
+  Status refused = set_main_window_frame(desk, MainWindowFramePayload{0, 0, 0, 0});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "invalid window frame");
   EXPECT_FALSE(desk.windows["main"].content_frame.has_value());
   FakeDesk empty;
-  EXPECT_FALSE(set_main_window_frame(empty, passthrough, std::nullopt));
+  EXPECT_FALSE(set_main_window_frame(empty, std::nullopt));
 }
 
 }  // namespace

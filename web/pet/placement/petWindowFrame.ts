@@ -1,10 +1,10 @@
-// The pet window's frame: at rest its native window is only as large as what
-// the pet page draws around the pet (its chests, popups, bubbles, fan and
-// count), so that each frame drawn and copied is small; for a drag, while room
-// members' pets stand on the desktop or while anything lays the page out, it
-// shows the whole monitor. The page itself never sees the difference: its
-// viewport, its coordinates and the window's reported place stay the
-// monitor's, only the part shown on screen changes.
+// The pet window's frame: at rest the native side draws only the part of the
+// window around the pet (its chests, popups, bubbles, fan and count), so that
+// each new frame of the page is painted and copied for that part alone; for a
+// drag, while room members' pets stand on the desktop or while anything lays
+// the page out, all of the window is drawn. The window keeps covering its
+// monitor and the page its viewport and coordinates: only what is drawn of it
+// changes.
 
 import { getBridge, type Bridge } from '../../shell/bridge'
 
@@ -44,7 +44,7 @@ export function holdWholeMonitor(): () => void {
   }
 }
 
-/** The window was moved or sized to its monitor: the native side shows all of it again. */
+/** The window was moved or sized to its monitor: the native side draws all of it again. */
 export function markWindowWhole(): void {
   shown = null
 }
@@ -82,7 +82,7 @@ export function useWindowFrame(deps: WindowFrameDeps) {
   function wanted(): FrameRect | null {
     if (deps.wantWhole() || holds > 0) return null
     const dock = deps.dock()
-    // The viewport is the monitor's whatever the frame: the native side keeps the page's size.
+    // The viewport is the monitor's whatever is drawn of it.
     return restingFrame(dock.left, dock.top, deps.petScale(), { width: window.innerWidth, height: window.innerHeight })
   }
 
