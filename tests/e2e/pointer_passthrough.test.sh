@@ -179,8 +179,14 @@ xprop -spy -id "$pet" _NET_WM_DESKTOP >"$NOLU_E2E_OUT/pet-desktop.log" &
 program_pids+=($!)
 spy_pid=$!
 await "the pet on every workspace" 1 sh -c "grep -c '= 4294967295$' '$NOLU_E2E_OUT/pet-desktop.log'"
+seen_before=$(wc -l <"$NOLU_E2E_OUT/pet-desktop.log")
 xdotool set_desktop_for_window "$pet" 2
-put_back() { grep -q '= 2$' "$NOLU_E2E_OUT/pet-desktop.log" && tail -n1 "$NOLU_E2E_OUT/pet-desktop.log" | sed 's/.*= //'; }
+# Put back: the property changed twice since (the spy may read both changes after the second, when
+# the program is quick) or was seen on the third workspace, and it is on every workspace now.
+put_back() {
+  local log="$NOLU_E2E_OUT/pet-desktop.log"
+  { grep -q '= 2$' "$log" || [ "$(wc -l <"$log")" -ge $((seen_before + 2)) ]; } && tail -n1 "$log" | sed 's/.*= //'
+}
 await "moved to the third workspace, the pet is put back on every workspace" 4294967295 put_back
 kill "$spy_pid"
 await "and shown" IsViewable map_state "$pet"
