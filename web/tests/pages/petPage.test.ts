@@ -42,12 +42,14 @@ const START = Date.UTC(2025, 5, 1, 8)
 // Records the page's timers and listeners created from the pet page's own modules, by the creating stack.
 function trackPetRegistrations(): void {
   const mine = () => /\/pet\//.test(new Error().stack ?? '')
-  const live = { intervals: new Set<unknown>(), timeouts: new Set<unknown>(), dom: 0, bus: 0, domTypes: {} as Record<string, number> }
+  // Each live timer by the stack that made it, for a failure to say whose it is.
+  const made = () => (new Error().stack ?? '').split('\n').slice(2, 8).join(' <- ')
+  const live = { intervals: new Map<unknown, string>(), timeouts: new Map<unknown, string>(), dom: 0, bus: 0, domTypes: {} as Record<string, number> }
   ;(window as unknown as { __petLive: typeof live }).__petLive = live
   const { setInterval: si, clearInterval: ci, setTimeout: st, clearTimeout: ct } = window
   window.setInterval = ((handler: TimerHandler, ms?: number, ...rest: unknown[]) => {
     const id = si(handler, ms, ...rest)
-    if (mine()) live.intervals.add(id)
+    if (mine()) live.intervals.set(id, made())
     return id
   }) as typeof window.setInterval
   window.clearInterval = ((id?: number) => {
@@ -58,7 +60,7 @@ function trackPetRegistrations(): void {
     let id: unknown
     const run = typeof handler === 'function' ? (...args: unknown[]) => (live.timeouts.delete(id), (handler as (...a: unknown[]) => void)(...args)) : handler
     id = st(run as TimerHandler, ms, ...rest)
-    if (mine()) live.timeouts.add(id)
+    if (mine()) live.timeouts.set(id, made())
     return id as number
   }) as typeof window.setTimeout
   window.clearTimeout = ((id?: number) => {
@@ -177,6 +179,8 @@ async function openPet(
   const page = await context.newPage()
   await host.install(page, 'main')
   await page.addInitScript(trackPetRegistrations)
+  // PET_THROTTLE=N runs the page N times slower, as on a loaded machine (for timing faults).
+  if (process.env.PET_THROTTLE) await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: Number(process.env.PET_THROTTLE) })
   const errors: string[] = []
   page.on('pageerror', (error) => errors.push(error.message))
   if (process.env.PET_DEBUG) page.on('console', (m) => console.log('[page]', m.type(), m.text()))
@@ -417,13 +421,37 @@ describe('appearance catalogue', () => {
   })
 })
 
-describe('unmount', () => {
+/** What the pet page still has registered: each timer by the stack that made it. */
+const leftAfterUnmount = (pet: PetWindow) =>
+  pet.page.evaluate(() => {
+    const live = (window as unknown as { __petLive: { intervals: Map<unknown, string>; timeouts: Map<unknown, string>; dom: number; bus: number } }).__petLive
+    return { intervals: [...live.intervals.values()], timeouts: [...live.timeouts.values()], dom: live.dom, bus: live.bus }
+  })
+
+/**
+ * Runs the clock until the pet page's work in flight at its unmount (a boot record, a layout step
+ * waiting for the bus) has run out, then says what is still registered. Work that started before
+ * the unmount may finish on a slow machine after any fixed stretch of the clock; what stays
+ * registered round after round (an interval, a timer that sets itself again) is what leaks.
+ */
+async function quietAfterUnmount(pet: PetWindow) {
+  await settle(pet, 5000)
+  let left = await leftAfterUnmount(pet)
+  for (const end = Date.now() + 12_000; (left.intervals.length > 0 || left.timeouts.length > 0) && Date.now() < end; ) {
+    await new Promise((resolve) => setTimeout(resolve, 200))
+    await settle(pet, 1000)
+    left = await leftAfterUnmount(pet)
+  }
+  return left
+}
+
+describe('unmount', { timeout: 60_000 }, () => {
   it.each([false, true])('leaves no timer or listener of the pet page (internal testing build: %s)', async (internalTesting) => {
     const pet = await openPet({ token: await loggedInAccount(1500), internalTesting })
     await poll(() => count(pet)).toBe('1500')
     await settle(pet, 6000)
     const before = await pet.page.evaluate(() => {
-      const live = (window as unknown as { __petLive: { intervals: Set<unknown>; dom: number; bus: number; domTypes: Record<string, number> } }).__petLive
+      const live = (window as unknown as { __petLive: { intervals: Map<unknown, string>; dom: number; bus: number; domTypes: Record<string, number> } }).__petLive
       return { intervals: live.intervals.size, dom: live.dom, bus: live.bus, errorListeners: live.domTypes.error ?? 0 }
     })
     expect(before.intervals).toBeGreaterThanOrEqual(3)
@@ -436,12 +464,7 @@ describe('unmount', () => {
     ])
     await pet.page.evaluate(() => (location.hash = '#/about'))
     await pet.page.locator('.pet-info').waitFor({ state: 'detached' })
-    await settle(pet, 4000)
-    const after = await pet.page.evaluate(() => {
-      const live = (window as unknown as { __petLive: { intervals: Set<unknown>; timeouts: Set<unknown>; dom: number; bus: number } }).__petLive
-      return { intervals: live.intervals.size, timeouts: live.timeouts.size, dom: live.dom, bus: live.bus }
-    })
-    expect(after).toEqual({ intervals: 0, timeouts: 0, dom: 0, bus: 0 })
+    expect(await quietAfterUnmount(pet)).toEqual({ intervals: [], timeouts: [], dom: 0, bus: 0 })
     expect(pet.errors).toEqual([])
   })
 
@@ -453,16 +476,15 @@ describe('unmount', () => {
     await poll(() => pet.host.bus.callsTo('set_main_window_fullscreen_shell').length).toBe(1)
     await pet.page.evaluate(() => (location.hash = '#/about'))
     await pet.page.locator('.pet-info').waitFor({ state: 'detached' })
+    const gone = pet.host.bus.calls.length
     release()
-    await settle(pet, 6000)
-    // The layout's steps after the release each wait for a real answer of the bus; on a loaded machine
-    // the last ones start timers after the clock above has run: they must have run out as well.
-    await settle(pet, 6000)
-    const after = await pet.page.evaluate(() => {
-      const live = (window as unknown as { __petLive: { intervals: Set<unknown>; timeouts: Set<unknown>; dom: number; bus: number } }).__petLive
-      return { intervals: live.intervals.size, timeouts: live.timeouts.size, dom: live.dom, bus: live.bus }
-    })
-    expect(after).toEqual({ intervals: 0, timeouts: 0, dom: 0, bus: 0 })
+    const quiet = await quietAfterUnmount(pet)
+    expect(quiet).toEqual({ intervals: [], timeouts: [], dom: 0, bus: 0 })
     expect(pet.saves()).toEqual([])
+    // The page gone lays no window out (the boot record begun before may still read its facts).
+    const layout = /fullscreen_shell|window_position|hit_region|to_current_monitor|set_position|set_size/
+    expect(pet.host.bus.calls.slice(gone).map((c) => c.command).filter((command) => layout.test(command))).toEqual([])
+    // The layout cut short by the page going is no failure of the start.
+    expect(pet.lines.filter((line) => /boot_failed/.test(line))).toEqual([])
   })
 })
