@@ -103,6 +103,8 @@ const dialogName = async (page: Page) =>
   (await page.locator('[data-dialog]').count()) ? page.locator('[data-dialog]').getAttribute('data-dialog') : null
 
 async function complete(shell: Shell): Promise<void> {
+  // The shell's start (the first or a retry's) sets the status to preparing: completed comes after it.
+  await expect.poll(() => shell.status.phase).toBe('preparing')
   shell.status = { phase: 'completed', percent: 100, message: '安装完成' }
   await expect.poll(() => pageName(shell.page), { timeout: 10_000 }).toBe('success')
 }
