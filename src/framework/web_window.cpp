@@ -23,6 +23,7 @@
 #include "framework/app_core.h"
 #include "framework/bridge.h"
 #include "framework/drawn_shape.h"
+#include "framework/page_drawing_clip.h"
 #include "framework/web_page.h"
 #include "framework/window_options.h"
 #include "framework/x11_window_hints.h"
@@ -281,6 +282,7 @@ void WebWindow::apply_content_frame() {
   QWidget* drawing = view_->focusProxy();
   if (!drawing) return;
   if (!content_frame_) {
+    clip_page_drawing(drawing, std::nullopt);
     if (!drawing->mask().isEmpty()) drawing->clearMask();
     return;
   }
@@ -289,7 +291,10 @@ void WebWindow::apply_content_frame() {
   const int y0 = static_cast<int>(std::floor(content_frame_->y / ratio));
   const int x1 = static_cast<int>(std::ceil((content_frame_->x + content_frame_->width) / ratio));
   const int y1 = static_cast<int>(std::ceil((content_frame_->y + content_frame_->height) / ratio));
-  const QRegion shown(x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0));
+  const QRect frame(x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0));
+  // The mask cuts what is copied to the display, the clip what the toolkit renders of each frame.
+  clip_page_drawing(drawing, frame);
+  const QRegion shown(frame);
   if (drawing->mask() != shown) drawing->setMask(shown);
 }
 
