@@ -29,19 +29,17 @@ bool clip_page_drawing(QWidget* drawing, std::optional<QRect> frame) {
   auto* quick = qobject_cast<QQuickWidget*>(drawing);
   QQuickItem* page = quick ? quick->rootObject() : nullptr;
   if (!page) return false;
-  QQuickItem* clip = nullptr;
   if (!frame) {
     // Nothing to undo when no frame was ever set.
-    QQuickItem* parent = page->parentItem();
-    if (!parent || parent->objectName() != kClipName) return true;
-    clip = parent;
+    QQuickItem* clip = page->parentItem();
+    if (!clip || clip->objectName() != kClipName) return true;
     clip->setClip(false);
     clip->setPosition({0, 0});
     clip->setSize(quick->size());
     page->setPosition({0, 0});
     return true;
   }
-  clip = clip_item(quick, page);
+  QQuickItem* clip = clip_item(quick, page);
   if (!clip) return false;
   // The clip stands where the frame is and the page's item inside it where it stood before, so the
   // page draws at the same place in the widget and only what falls in the frame is rendered.

@@ -225,6 +225,31 @@ bool record_requests(Display* control, Display* data, XRecordRange** ranges, int
   return true;
 }
 
+std::uint32_t word_at(const unsigned char* data, int at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, data + at, 4);
+  return value;
+}
+std::uint16_t half_at(const unsigned char* data, int at) {
+  std::uint16_t value = 0;
+  std::memcpy(&value, data + at, 2);
+  return value;
+}
+
+// The second connection a recording reads on, with the X clients of process PID put in `clients`;
+// none (said why) when the server cannot record or the process has no client.
+Display* open_recording(Display* control, const char* pid, std::set<unsigned long>& clients) {
+  Display* data = XOpenDisplay(nullptr);
+  int major = 0, minor = 0;
+  if (!data || !XRecordQueryVersion(control, &major, &minor)) return nullptr;
+  clients = clients_of(control, std::strtoul(pid, nullptr, 10));
+  if (clients.empty()) {
+    std::fprintf(stderr, "no X client of process %s\n", pid);
+    return nullptr;
+  }
+  return data;
+}
+
 constexpr unsigned char kGetPropertyOpcode = 20;
 
 struct ReadCount {
@@ -238,8 +263,7 @@ void count_read(XPointer closure, XRecordInterceptData* data) {
   // data_len counts 4-byte units; a GetProperty request is 24 bytes.
   if (data->category == XRecordFromClient && data->data_len >= 6 && data->data[0] == kGetPropertyOpcode &&
       count->clients.count(data->id_base)) {
-    std::uint32_t property = 0;
-    std::memcpy(&property, data->data + 8, 4);
+    const std::uint32_t property = word_at(data->data, 8);
     for (Atom atom : count->atoms) count->reads += atom == property;
   }
   XRecordFreeData(data);
@@ -247,16 +271,10 @@ void count_read(XPointer closure, XRecordInterceptData* data) {
 
 int count_reads(Display* control, int argc, char** argv) {
   if (argc < 5) return 2;
-  Display* data = XOpenDisplay(nullptr);
-  int major = 0, minor = 0;
-  if (!data || !XRecordQueryVersion(control, &major, &minor)) return 1;
   ReadCount count;
-  count.clients = clients_of(control, std::strtoul(argv[2], nullptr, 10));
+  Display* data = open_recording(control, argv[2], count.clients);
+  if (!data) return 1;
   for (int i = 4; i < argc; ++i) count.atoms.push_back(XInternAtom(control, argv[i], False));
-  if (count.clients.empty()) {
-    std::fprintf(stderr, "no X client of process %s\n", argv[2]);
-    return 1;
-  }
   XRecordRange* range = XRecordAllocRange();
   range->core_requests.first = kGetPropertyOpcode;
   range->core_requests.last = kGetPropertyOpcode;
@@ -278,17 +296,6 @@ struct PutCount {
   long puts = 0;
   long long pixels = 0;
 };
-
-std::uint32_t word_at(const unsigned char* data, int at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, data + at, 4);
-  return value;
-}
-std::uint16_t half_at(const unsigned char* data, int at) {
-  std::uint16_t value = 0;
-  std::memcpy(&value, data + at, 2);
-  return value;
-}
 
 void count_put(XPointer closure, XRecordInterceptData* data) {
   auto* count = reinterpret_cast<PutCount*>(closure);
@@ -313,18 +320,12 @@ void count_put(XPointer closure, XRecordInterceptData* data) {
 
 int count_puts(Display* control, int argc, char** argv) {
   if (argc < 5) return 2;
-  Display* data = XOpenDisplay(nullptr);
-  int major = 0, minor = 0;
-  if (!data || !XRecordQueryVersion(control, &major, &minor)) return 1;
   PutCount count;
-  count.clients = clients_of(control, std::strtoul(argv[2], nullptr, 10));
+  Display* data = open_recording(control, argv[2], count.clients);
+  if (!data) return 1;
   count.window = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 0));
-  if (count.clients.empty()) {
-    std::fprintf(stderr, "no X client of process %s\n", argv[2]);
-    return 1;
-  }
   int event = 0, error = 0;
-  XQueryExtension(control, "MIT-SHM", &count.shm_major, &event, &error) || (count.shm_major = -1);
+  if (!XQueryExtension(control, "MIT-SHM", &count.shm_major, &event, &error)) count.shm_major = -1;
   XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
   ranges[0]->core_requests.first = kCopyAreaOpcode;
   ranges[0]->core_requests.last = kPutImageOpcode;

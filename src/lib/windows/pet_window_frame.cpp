@@ -1,5 +1,6 @@
 #include "lib/windows/pet_window_frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lib/windows/aux_windows.h"
