@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the companion's input path on the test desktop against a bare Qt
 # program that receives the same XInput2 raw key events and hands each to one
-# web view as an event (tests/bench/bare_input_webview.cpp), the two taking
-# turns ROUNDS times in one run, and prints for each:
+# web view as an event (tests/bench/bare_input_webview.cpp), and against the
+# same program drawing what a pet must per key in a monitor-sized window
+# (bare-pet: a paw and a count, once per frame), taking turns ROUNDS times in
+# one run, and prints for each:
 #  (a) latency from an injected key press (XTest) to its "key-press" event at
 #      the page's listener: median and 99th percentile over 1000 keys at 50/s;
 #  (b) CPU of the whole process tree while idle and during a burst of 2000
@@ -126,17 +128,19 @@ companion() {
   stop_measured
 }
 
+# bare_round [pet]: one round of the bare program (with "pet": as bare-pet,
+# drawing a paw and a count per frame in a monitor-sized window).
 bare_round() {
   port=$(free_tcp_port)
   rm -rf "$work/bare-home" && mkdir -p "$work/bare-home"
-  HOME=$work/bare-home QTWEBENGINE_REMOTE_DEBUGGING=$port "$bare" >"$work/bare.log" 2>&1 &
+  HOME=$work/bare-home QTWEBENGINE_REMOTE_DEBUGGING=$port "$bare" ${1:-} >"$work/bare.log" 2>&1 &
   pid=$!
   for _ in $(seq 1 150); do
     [ "$(page_js =https://bare.invalid/ 'window.bareReady === true' 2>/dev/null)" = true ] && break
     sleep 0.2
   done
   sleep 5
-  measure bare https://bare.invalid/
+  if [ "${1:-}" = pet ]; then measure bare-pet https://bare.invalid/ '#count'; else measure bare https://bare.invalid/; fi
   stop_measured
 }
 
@@ -145,6 +149,7 @@ for round in $(seq 1 "$rounds"); do
   echo "round $round"
   companion companion "$build"
   bare_round
+  bare_round pet
   [ -z "${COMPARE:-}" ] || companion compare "$COMPARE"
 done
 
@@ -155,6 +160,7 @@ node -e '
   const median = (values) => { const v = [...values].sort((a, b) => a - b); const n = v.length; return n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2 }
   const f = (v) => v.toFixed(2)
   const bare = runs("bare")
+  const barePet = runs("bare-pet")
   const summary = (name) => {
     const r = runs(name)
     if (!r.length) return
@@ -169,9 +175,13 @@ node -e '
       (bare.length ? `, ${f(typingPerKey / median(bare.map((x) => x.typingPerKeyMs)))}x the bare program` : ""))
     if (lat.length) console.log(`    key press to page: median ${f(median(lat.map((x) => x.latency.median)))} ms, p99 ${f(median(lat.map((x) => x.latency.p99)))} ms` +
       (bare.length ? ` (bare: median ${f(median(bare.map((x) => x.latency.median)))} ms, p99 ${f(median(bare.map((x) => x.latency.p99)))} ms)` : ""))
-    if (name !== "bare") console.log(`    work of pages other than the pet page over the burst: ${otherPages} ms; the count drawn ${median(r.map((x) => x.countWrites))} times`)
+    if (barePet.length && name !== "bare-pet" && name !== "bare") {
+      const floor = median(barePet.map((x) => x.perKeyMs))
+      console.log(`    against bare-pet (the floor of drawing a pet per frame in a monitor-sized window): ${f(perKey / floor)}x per key at 200/s, ${f(typingPerKey / median(barePet.map((x) => x.typingPerKeyMs)))}x typing`)
+    }
+    if (!name.startsWith("bare")) console.log(`    work of pages other than the pet page over the burst: ${otherPages} ms; the count drawn ${median(r.map((x) => x.countWrites))} times`)
     console.log(`    every press and release of every burst arrived: ${complete ? "yes" : "NO"}; load ${r.map((x) => x.load.join("->")).join(", ")}`)
   }
   console.log(`medians over ${bare.length || runs("companion").length} rounds:`)
-  for (const name of ["companion", "compare", "bare"]) summary(name)
+  for (const name of ["companion", "compare", "bare", "bare-pet"]) summary(name)
 ' "$work"

@@ -4,7 +4,12 @@
 // Waits up to 30 s for a page whose URL contains URL_PART (or, after a leading "=", equals it once an empty "#/" route is dropped), evaluates the
 // expression there (awaiting a promise) and prints the JSON result. Exit 1 on
 // an exception, printing its text.
-const [port, match, expression] = process.argv.slice(2)
+//   node --experimental-websocket cdp.mjs PORT URL_PART 'EXPRESSION' --no-reply
+// sends the expression and ends at its reply, at the page's going or after
+// 5 s, printing nothing: for what ends the program, whose reply may never
+// come (a click that closes it).
+const [port, match, expression, mode] = process.argv.slice(2)
+const noReply = mode === '--no-reply'
 const deadline = Date.now() + 30000
 
 async function findTarget() {
@@ -25,7 +30,7 @@ function evaluate(target, source) {
   return new Promise((resolve, reject) => {
     const socket = new WebSocket(target.webSocketDebuggerUrl)
     const timer = setTimeout(() => reject(new Error('evaluation timed out')), 30000)
-    socket.onopen = () =>
+    socket.onopen = () => {
       socket.send(
         JSON.stringify({
           id: 1,
@@ -33,6 +38,14 @@ function evaluate(target, source) {
           params: { expression: source, awaitPromise: true, returnByValue: true },
         }),
       )
+      if (!noReply) return
+      // Done at the reply, the program's going or after 5 s, whichever is first.
+      clearTimeout(timer)
+      const done = () => resolve(undefined)
+      setTimeout(() => (socket.close(), done()), 5000)
+      socket.onclose = done
+      socket.onerror = done
+    }
     socket.onmessage = (message) => {
       const reply = JSON.parse(message.data)
       if (reply.id !== 1) return
@@ -51,7 +64,8 @@ function evaluate(target, source) {
 try {
   const target = await findTarget()
   const value = await evaluate(target, expression)
-  console.log(JSON.stringify(value ?? null))
+  if (!noReply) console.log(JSON.stringify(value ?? null))
+  process.exit(0)
 } catch (error) {
   console.log(String(error.message ?? error))
   process.exit(1)

@@ -82,7 +82,7 @@ echo "ok: no temporary file left"
 grep -q 'embedded NSIS exited successfully; installed executable hash verified' "$debug_log" ||
   fail "no verification line: $(cat "$debug_log")"
 
-click launch
+click_to_end launch
 ends_with_code 0
 companion=
 for ((i = 0; i < 100; i++)); do

@@ -38,7 +38,7 @@ install_fails() {
 close_installer() {
   step "exit confirmation" 't.action("cancel"); await t.until(() => !t.dialog()); t.action("close")
     return await t.until(() => t.dialog() === "exit-confirm")'
-  click confirm
+  click_to_end confirm
   ends_with_code 0
 }
 
@@ -83,5 +83,5 @@ shot full-folder
 [ -z "$(find "$temp_folder" -name 'NoluMoxleSetup.exe' -o -name 'nsis-progress-*')" ] || fail "the package or progress file is left"
 echo "ok: old program and user file kept, nothing left behind"
 step "exit confirmation" 't.action("close"); return await t.until(() => t.dialog() === "exit-confirm")'
-click confirm
+click_to_end confirm
 ends_with_code 0

@@ -41,6 +41,14 @@ step() {
 # press SELECTOR / click ACTION: clicks an element of the page.
 press() { step "click $1" "return t.click('$1')"; }
 click() { press "[data-action=\"$1\"]"; }
+# click_to_end ACTION: clicks a button that ends the installer. The program may
+# go before the debugging reply leaves it, so the click is sent without
+# waiting for one; ends_with_code tells what it did.
+click_to_end() {
+  step "button $1" "return t.q('[data-action=\"$1\"]') !== null"
+  node --experimental-websocket "$e2e_dir/cdp.mjs" "$port" "$page" \
+    "document.querySelector('[data-action=\"$1\"]').click()" --no-reply || fail "click $1: not sent"
+}
 # choose_language LOCALE: picks a language from the list.
 choose_language() {
   local option="[role=option][data-locale=$1]"

@@ -99,7 +99,7 @@ choose_language de
 wait_js 'document.querySelector("[data-action=install]").textContent.trim()' '"Installieren"'
 lookups=$(log_count 'system preferred languages=')
 step "exit confirmation" 't.action("close"); return await t.until(() => t.dialog() === "exit-confirm")'
-click confirm
+click_to_end confirm
 ends_with_code 0
 [ "$(log_count 'window close requested')" -ge 1 ] || fail "no close request in the log"
 [ "$(log_count 'application exit requested')" -ge 1 ] || fail "no exit request in the log"
@@ -113,7 +113,7 @@ expect "language lookups after the restart" "$(log_count 'system preferred langu
 shot install-de
 js 'localStorage.setItem("installer-ui-locale", "th"), true' >/dev/null
 step "exit confirmation" 't.action("close"); return await t.until(() => t.dialog() === "exit-confirm")'
-click confirm
+click_to_end confirm
 ends_with_code 0
 
 # ---- third start: handed over by the companion's self-update ----------------
@@ -127,5 +127,5 @@ step "no dialog and no install page" 'return t.dialog() === null && t.q("[data-a
 shot failed-th
 step "exit confirmation" 't.action("close"); return await t.until(() => t.dialog() === "exit-confirm")'
 shot exit-confirm-failed-th
-click confirm
+click_to_end confirm
 ends_with_code 0

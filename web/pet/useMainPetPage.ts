@@ -31,7 +31,7 @@ import { DESKTOP_REFRESH_INTERVAL_MS } from './placement/useDesktopRefresh'
 import { isMainWindowLayoutEvent, MAIN_WINDOW_LAYOUT_EVENT } from './placement/mainWindowShell'
 import { switchDisplayMonitor } from './displaySwitch/displaySwitch'
 import { listenPetScale } from './placement/petScaleQueue'
-import { frameSamples } from './counting/frameSampled'
+import { COUNTED_INPUT_DRAW_GAP_MS, frameSamples, pacedFrames } from './counting/frameSampled'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -61,7 +61,7 @@ export function useMainPetPage() {
   const petSession = parts.session
 
   // Drawn once per frame, however many inputs arrive in it.
-  const drawn = frameSamples()
+  const drawn = frameSamples(pacedFrames(COUNTED_INPUT_DRAW_GAP_MS))
   const drawnCount = drawn.sampled(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
   const drawnBodyFrame = drawn.sampled(() => counting.bodyFrame.value)
 

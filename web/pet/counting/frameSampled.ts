@@ -1,7 +1,11 @@
 // What the pet draws of state that changes with every counted input (the
 // count, the paw frame): taken at most once per animation frame. A burst of
 // keys changes the state many times between two frames; the page then draws
-// once, the last value, instead of once per key.
+// once, the last value, instead of once per key. Paced frames go further:
+// every frame the pet page draws costs the program several milliseconds of a
+// core (its window covers the monitor and is drawn in software), so a burst
+// is drawn at most every other frame at 60 Hz while a lone key after a pause
+// is still drawn in the next one.
 
 import { shallowRef, watch, type Ref } from 'vue'
 
@@ -13,6 +17,40 @@ export interface FrameScheduler {
 export const animationFrames: FrameScheduler = {
   request: (run) => requestAnimationFrame(run),
   cancel: (handle) => cancelAnimationFrame(handle),
+}
+
+/** The shortest time between two draws of counted input: about 30 a second. */
+export const COUNTED_INPUT_DRAW_GAP_MS = 28
+
+/**
+ * Animation frames, one at most every `gapMs`: a request within the gap after
+ * the last run waits for the first frame past it, one past it runs in the next.
+ */
+export function pacedFrames(gapMs: number, frames: FrameScheduler = animationFrames, now = () => performance.now()): FrameScheduler {
+  let lastRun = -Infinity
+  let nextHandle = 0
+  const inFlight = new Map<number, number>() // our handle -> the frame request it waits on
+  return {
+    request(run) {
+      const handle = ++nextHandle
+      const tick = () => {
+        if (now() - lastRun < gapMs) {
+          inFlight.set(handle, frames.request(tick))
+          return
+        }
+        inFlight.delete(handle)
+        lastRun = now()
+        run()
+      }
+      inFlight.set(handle, frames.request(tick))
+      return handle
+    },
+    cancel(handle) {
+      const waiting = inFlight.get(handle)
+      if (waiting !== undefined) frames.cancel(waiting)
+      inFlight.delete(handle)
+    },
+  }
 }
 
 /** Values sampled together: one animation frame takes every one that changed. */

@@ -8,12 +8,17 @@ export interface KeyBurst {
   frames: number
   /** Batches of changes to the DOM under `observed` meanwhile (0 without it). */
   writes: number
+  /** The page's clock (performance.now) at each batch. */
+  writeTimes: number[]
 }
 
-/** Sends `keys` presses and releases to the pet page in `page` and counts its frames and DOM writes. */
-export function keyBurst(page: Page, keys: number, observed?: string): Promise<KeyBurst> {
+/**
+ * Sends `keys` presses and releases to the pet page in `page` and counts its frames and DOM writes;
+ * each event in the next task, or `spacingMs` after the one before (a typist faster than frames).
+ */
+export function keyBurst(page: Page, keys: number, observed?: string, spacingMs?: number): Promise<KeyBurst> {
   return page.evaluate(
-    async ({ keys, observed }) => {
+    async ({ keys, observed, spacingMs }) => {
       const hooks = (window as unknown as { __NOLU_FAKE_IPC__: { nativeEmit(e: string, p: unknown, t: string): void } }).__NOLU_FAKE_IPC__
       const nextTask = () =>
         new Promise<void>((resolve) => {
@@ -21,10 +26,11 @@ export function keyBurst(page: Page, keys: number, observed?: string): Promise<K
           channel.port1.onmessage = () => resolve()
           channel.port2.postMessage(null)
         })
-      let writes = 0
+      const next = spacingMs === null ? nextTask : () => new Promise((resolve) => setTimeout(resolve, spacingMs))
+      const writeTimes: number[] = []
       let frames = 0
       let counting = true
-      const observer = new MutationObserver(() => writes++)
+      const observer = new MutationObserver(() => writeTimes.push(performance.now()))
       if (observed) observer.observe(document.querySelector(observed)!, { subtree: true, attributes: true, characterData: true, childList: true })
       const everyFrame = () => {
         frames += 1
@@ -34,15 +40,15 @@ export function keyBurst(page: Page, keys: number, observed?: string): Promise<K
       for (let i = 0; i < keys; i++) {
         const key = `Key${String.fromCharCode(65 + (i % 26))}`
         hooks.nativeEmit('key-press', key, 'main')
-        await nextTask()
+        await next()
         hooks.nativeEmit('key-release', key, 'main')
-        await nextTask()
+        await next()
       }
       for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve))
       counting = false
       observer.disconnect()
-      return { writes, frames }
+      return { writes: writeTimes.length, writeTimes, frames }
     },
-    { keys, observed: observed ?? null },
+    { keys, observed: observed ?? null, spacingMs: spacingMs ?? null },
   )
 }

@@ -1,0 +1,54 @@
+import { describe, expect, it } from 'vitest'
+import { pacedFrames, type FrameScheduler } from './frameSampled'
+
+/** Frames every 16 ms of a clock the test moves. */
+function fakeFrames() {
+  let time = 0
+  let next = 0
+  const waiting = new Map<number, () => void>()
+  const frames: FrameScheduler = {
+    request: (run) => (waiting.set(++next, run), next),
+    cancel: (handle) => void waiting.delete(handle),
+  }
+  const frame = () => {
+    time += 16
+    const due = [...waiting.values()]
+    waiting.clear()
+    for (const run of due) run()
+  }
+  return { frames, frame, now: () => time, pending: () => waiting.size }
+}
+
+describe('pacedFrames', () => {
+  it('runs a request after a pause in the next frame, one within the gap in the first frame past it', () => {
+    const clock = fakeFrames()
+    const paced = pacedFrames(28, clock.frames, clock.now)
+    const runs: number[] = []
+    paced.request(() => runs.push(clock.now()))
+    clock.frame()
+    expect(runs).toEqual([16])
+    paced.request(() => runs.push(clock.now()))
+    clock.frame() // 32: 16 ms after the last run
+    clock.frame() // 48: 32 ms after
+    expect(runs).toEqual([16, 48])
+    for (let i = 0; i < 4; i++) clock.frame()
+    paced.request(() => runs.push(clock.now()))
+    clock.frame()
+    expect(runs).toEqual([16, 48, 128])
+  })
+
+  it('a request cancelled while it waits out the gap never runs and leaves no frame asked for', () => {
+    const clock = fakeFrames()
+    const paced = pacedFrames(28, clock.frames, clock.now)
+    let runs = 0
+    paced.request(() => runs++)
+    clock.frame()
+    const handle = paced.request(() => runs++)
+    clock.frame()
+    expect(clock.pending()).toBe(1)
+    paced.cancel(handle)
+    expect(clock.pending()).toBe(0)
+    clock.frame()
+    expect(runs).toBe(1)
+  })
+})
