@@ -8,10 +8,14 @@
 #  - the bare program with as many views, the shown one drawing what an idle
 #    pet must (its whole screen, transparent, a figure blinking every 5 s):
 #    the floor of the companion's own drawing and of the buffers a window the
-#    size of a monitor holds.
+#    size of a monitor holds;
+#  - the same with its second view shown too, transparent and click-through
+#    over the whole screen, drawing nothing (bare-N-pet-overlay): the
+#    companion keeps its toast overlay shown so, and each such window holds
+#    its own monitor-sized buffers.
 # For each: whole-tree PSS and private memory, process count, idle CPU (% of
 # one core) and wake-ups per second (every thread of every process, see
-# tree_wakeups in measure_lib.sh) over IDLE_SECONDS. The three run back to back REPEATS times; medians and the
+# tree_wakeups in measure_lib.sh) over IDLE_SECONDS. They run back to back REPEATS times; medians and the
 # ratios are printed last. A busy machine makes single figures noisy: the
 # ratios of the same run say more.
 #   tools/measure_footprint.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
@@ -114,6 +118,9 @@ for r in $(seq 1 "$repeats"); do
   start_bare "$windows" pet
   measure "bare-$windows-pet"
   stop_measured
+  start_bare "$windows" pet-overlay
+  measure "bare-$windows-pet-overlay"
+  stop_measured
 done
 
 median_of() { # median_of NAME COLUMN: the median of one column of the results
@@ -123,8 +130,8 @@ echo
 echo "medians of $repeats runs (idle CPU over ${idle_seconds} s, load average now $(cut -d' ' -f1-3 /proc/loadavg)):"
 names=(companion)
 [ -z "$alt" ] || names+=(companion-alt)
-for name in "${names[@]}" "bare-$windows" bare-1 "bare-$windows-pet"; do
-  printf '  %-13s tree PSS %7.1f MiB  private %7.1f MiB  %4s processes  idle CPU %5.2f %% of one core  %6.1f wake-ups/s\n' "$name" \
+for name in "${names[@]}" "bare-$windows" bare-1 "bare-$windows-pet" "bare-$windows-pet-overlay"; do
+  printf '  %-21s tree PSS %7.1f MiB  private %7.1f MiB  %4s processes  idle CPU %5.2f %% of one core  %6.1f wake-ups/s\n' "$name" \
     "$(mib "$(median_of "$name" 2)")" "$(mib "$(median_of "$name" 5)")" "$(median_of "$name" 3)" "$(median_of "$name" 4)" "$(median_of "$name" 6)"
 done
 pet="bare-$windows-pet"
@@ -133,13 +140,15 @@ ratios() {
   awk -v name="$1" -v cp="$(median_of "$1" 2)" -v bp="$(median_of "bare-$windows" 2)" -v cc="$(median_of "$1" 4)" \
     -v cv="$(median_of "$1" 5)" -v bv="$(median_of "bare-$windows" 5)" -v cw="$(median_of "$1" 6)" \
     -v bc="$(median_of "bare-$windows" 4)" -v b1="$(median_of bare-1 4)" -v w="$windows" -v pn="$pet" \
-    -v ppet="$(median_of "$pet" 2)" -v cpet="$(median_of "$pet" 4)" -v vpet="$(median_of "$pet" 5)" -v wpet="$(median_of "$pet" 6)" '
+    -v ppet="$(median_of "$pet" 2)" -v cpet="$(median_of "$pet" 4)" -v vpet="$(median_of "$pet" 5)" -v wpet="$(median_of "$pet" 6)" \
+    -v pov="$(median_of "$pet-overlay" 2)" -v cov="$(median_of "$pet-overlay" 4)" -v vov="$(median_of "$pet-overlay" 5)" '
   # A bare program that idles at 0.00 % has no ratio: any cost is above it.
   function share(a, b) { return b > 0 ? sprintf("%.2f", a / b) : (a > 0 ? "above a bare 0.00 %" : "both 0.00 %") }
   BEGIN {
     printf "ratios of %s: tree PSS / bare-%d = %.2f, tree private %.2f; idle CPU / bare-%d = %s, / bare-1 = %s\n", name, w, cp / bp, cv / bv, w, share(cc, bc), share(cc, b1)
     printf "        against %s (what an idle pet needs): tree PSS %.2f (goal <= 1.20), tree private %.2f (goal <= 1.30), idle CPU %s (goal <= 0.80)\n", pn, cp / ppet, cv / vpet, share(cc, cpet)
     printf "        wake-ups %.1f/s against %.1f/s: %+.1f/s (goal <= +5), ratio %s\n", cw, wpet, cw - wpet, share(cw, wpet)
+    printf "        against %s-overlay (the pet and the toast overlay the companion keeps shown over its monitor): tree PSS %.2f, tree private %.2f, idle CPU %s\n", pn, cp / pov, cv / vov, share(cc, cov)
   }'
 }
 ratios companion

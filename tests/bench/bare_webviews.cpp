@@ -2,10 +2,13 @@
 // N trivial views on one named persistent profile, the first shown and the
 // others created hidden, as the companion lays out its windows. Whatever the
 // companion costs beyond this is its own.
-//   nolu_bare_webviews VIEWS PROFILE_FOLDER [pet]
+//   nolu_bare_webviews VIEWS PROFILE_FOLDER [pet|pet-overlay]
 // With "pet" the shown view draws what an idle pet must: it covers its
 // screen, transparent, with a figure that blinks every 5 s for
-// 250 ms; that is the floor of the companion's idle drawing.
+// 250 ms; that is the floor of the companion's idle drawing. With
+// "pet-overlay" the second view is shown too, over the same screen,
+// transparent, click-through and on top, drawing nothing: as the companion
+// keeps its toast overlay shown.
 #include <QApplication>
 #include <QScreen>
 #include <QWebEnginePage>
@@ -25,10 +28,15 @@ constexpr const char* kPage =
     "<style>html,body{background:transparent!important;margin:0}</style></head>"
     "<body><p>bare view</p></body></html>";
 
+constexpr const char* kOverlayPage =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare overlay</title>"
+    "<style>html,body{background:transparent!important;margin:0}</style></head><body></body></html>";
+
 constexpr const char* kPetPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare pet</title>"
     "<style>html,body{background:transparent!important;margin:0;height:100%;overflow:hidden}"
-    ".pet{position:absolute;right:40px;bottom:40px;width:200px;height:200px;border-radius:50%;background:#f0a050}"
+    ".pet{position:absolute;right:40px;bottom:40px;width:200px;height:200px;border-radius:50%;background:#"
+    "f0a050}"
     ".eye{position:absolute;top:70px;width:24px;height:32px;border-radius:12px;background:#333}"
     ".shut .eye{height:4px;top:84px}</style></head>"
     "<body><div class=\"pet\" id=\"pet\"><div class=\"eye\" style=\"left:55px\"></div>"
@@ -40,9 +48,11 @@ constexpr const char* kPetPage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool pet = argc == 4 && std::string_view(argv[3]) == "pet";
-  if ((argc != 3 && !pet) || std::atoi(argv[1]) < 1) {
-    std::fprintf(stderr, "usage: %s VIEWS PROFILE_FOLDER [pet]\n", argv[0]);
+  const std::string_view mode = argc == 4 ? argv[3] : "";
+  const bool overlay = mode == "pet-overlay";
+  const bool pet = mode == "pet" || overlay;
+  if ((argc != 3 && !pet) || std::atoi(argv[1]) < (overlay ? 2 : 1)) {
+    std::fprintf(stderr, "usage: %s VIEWS PROFILE_FOLDER [pet|pet-overlay]\n", argv[0]);
     return 2;
   }
   const int count = std::atoi(argv[1]);
@@ -60,22 +70,26 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     auto view = std::make_unique<QWebEngineView>();
     const bool first = i == 0;
-    if (first) view->setAttribute(Qt::WA_TranslucentBackground);
+    const bool shown_overlay = overlay && i == 1;
+    const bool shown = first || shown_overlay;
+    if (shown) view->setAttribute(Qt::WA_TranslucentBackground);
     view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint |
-                         (first ? Qt::WindowStaysOnTopHint : Qt::Widget));
+                         (shown ? Qt::WindowStaysOnTopHint : Qt::Widget) |
+                         (shown_overlay ? Qt::WindowTransparentForInput : Qt::Widget));
     auto* page = new QWebEnginePage(profile, view.get());
-    if (first) page->setBackgroundColor(Qt::transparent);
+    if (shown) page->setBackgroundColor(Qt::transparent);
     view->setPage(page);
-    if (first && pet)
+    if ((first && pet) || shown_overlay)
       view->setGeometry(QGuiApplication::primaryScreen()->geometry());
     else
       view->resize(first ? 300 : 400, 300);
     view->winId();  // a native window for every view, as the companion pre-creates its windows
-    page->setHtml(QString::fromUtf8(first && pet ? kPetPage : kPage), QUrl(QStringLiteral("https://bare.invalid/")));
-    if (first) view->show();
+    const char* html = first && pet ? kPetPage : shown_overlay ? kOverlayPage : kPage;
+    page->setHtml(QString::fromUtf8(html), QUrl(QStringLiteral("https://bare.invalid/")));
+    if (shown) view->show();
     views.push_back(std::move(view));
   }
-  std::printf("bare-webviews views=%d%s\n", count, pet ? " pet" : "");
+  std::printf("bare-webviews views=%d%s\n", count, overlay ? " pet-overlay" : pet ? " pet" : "");
   std::fflush(stdout);
   const int code = QApplication::exec();
   views.clear();
