@@ -277,7 +277,8 @@ describe('counting', () => {
     expect(await pet.page.locator('.plim-mainbox--tap').count()).toBe(1)
     expect(await running()).toBe(0)
     await pet.host.emitFromNative('key-release', 'KeyA', 'main')
-    await settle(pet, 20)
+    // A release soon after the press is drawn once 28 ms have passed since the press was.
+    await settle(pet, 40)
     expect(await pet.page.locator('.plim-mainbox--tap').count()).toBe(0)
     expect(await running()).toBe(0)
   })
