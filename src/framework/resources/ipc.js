@@ -113,7 +113,12 @@
     }
   }
 
+  // Only answers (type 10) can be stale; the signals that carry events, most of
+  // the traffic, are told apart without being parsed twice.
+  const mayBeAnswer = /"type"\s*:\s*10\b/
+
   function isStaleResponse(data, channel) {
+    if (typeof data === 'string' && !mayBeAnswer.test(data)) return false
     try {
       const message = typeof data === 'string' ? JSON.parse(data) : data
       return message.type === 10 && !(message.id in channel.execCallbacks)

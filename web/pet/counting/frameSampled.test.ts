@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { pacedFrames, type FrameScheduler } from './frameSampled'
+import { computed, ref } from 'vue'
+import { frameSamples, pacedFrames, type FrameScheduler } from './frameSampled'
 
 /** Frames every 16 ms of a clock the test moves. */
 function fakeFrames() {
@@ -50,5 +51,24 @@ describe('pacedFrames', () => {
     expect(clock.pending()).toBe(0)
     clock.frame()
     expect(runs).toBe(1)
+  })
+})
+
+describe('frameSamples', () => {
+  it('reads a source once a frame however often it changes, and not after stop', () => {
+    const clock = fakeFrames()
+    const samples = frameSamples(clock.frames)
+    const clicks = ref(0)
+    const total = computed(() => clicks.value + 100)
+    let reads = 0
+    const shown = samples.sampled(() => (reads++, String(total.value)))
+    for (let key = 0; key < 50; key++) clicks.value++
+    expect([shown.value, reads, clock.pending()]).toEqual(['100', 1, 1])
+    clock.frame()
+    expect([shown.value, reads]).toEqual(['150', 2])
+    clicks.value++
+    samples.stop()
+    clock.frame()
+    expect([shown.value, reads, clock.pending()]).toEqual(['150', 2, 0])
   })
 })

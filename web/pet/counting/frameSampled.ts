@@ -7,7 +7,7 @@
 // is drawn at most every other frame at 60 Hz while a lone key after a pause
 // is still drawn in the next one.
 
-import { shallowRef, watch, type Ref } from 'vue'
+import { ReactiveEffect, shallowRef, type Ref } from 'vue'
 
 export interface FrameScheduler {
   request(run: () => void): number
@@ -67,19 +67,16 @@ export function frameSamples(frames: FrameScheduler = animationFrames) {
 
   /** The source's value as of the last frame (its value at first). */
   function sampled<T>(source: () => T): Readonly<Ref<T>> {
-    const shown = shallowRef(source())
-    const draw = () => void (shown.value = source())
-    // Synchronous: a change only asks for a frame; the frame reads the source itself.
-    stops.push(
-      watch(
-        source,
-        () => {
-          due.add(draw)
-          pending ??= frames.request(drawAll)
-        },
-        { flush: 'sync' },
-      ),
-    )
+    // A change only asks for a frame; the source is read again in the frame,
+    // not with every change (a key changes the count a hundred times a second).
+    const reading = new ReactiveEffect(source)
+    reading.scheduler = () => {
+      due.add(draw)
+      pending ??= frames.request(drawAll)
+    }
+    const shown = shallowRef(reading.run())
+    const draw = () => void (shown.value = reading.run())
+    stops.push(() => reading.stop())
     return shown
   }
 

@@ -2,7 +2,7 @@
 // which of them are offered, and the opening that spends 1000 clicks and
 // shows the reward.
 
-import { computed, nextTick, reactive, ref, watch } from 'vue'
+import { computed, nextTick, reactive, ref, shallowRef, watch, watchEffect } from 'vue'
 import { unwrapApiData } from '../../services/apiClient'
 import { normalizeBagRarity, type BagAsset } from '../../services/apiShaping'
 import type { ChestOpenResult } from '../../services/apiEndpoints'
@@ -21,6 +21,9 @@ export const CHEST_PRESS_TO_OPEN_MS = 170
 export const CHEST_PRESS_RELEASE_MS = Math.max(480 - 170, 280) + 220
 
 export type ChestSide = 'left' | 'right'
+
+/** 0 below the cost of a chest, 1 for one chest, 2 from two chests' worth. */
+const chestClickBand = (total: number) => (total >= CHEST_TWO_SIDES_FROM ? 2 : total >= CHEST_CLICK_COST ? 1 : 0)
 
 export interface ChestRewardPopup {
   id: number
@@ -149,10 +152,12 @@ export function useChests(options: ChestOptions) {
 
   const loading = computed(() => options.startupPending() || options.loginRefresh() || (store.isLoggedIn && !options.serverTimeConfirmed()))
   const ready = (side: ChestSide) => loading.value || !store.isLoggedIn || sides[side].remaining <= 0
-  const enough = computed(() => loading.value || !store.isLoggedIn || store.totalClickCount >= CHEST_CLICK_COST)
-  const singleSide = computed(
-    () => !loading.value && store.isLoggedIn && store.totalClickCount >= CHEST_CLICK_COST && store.totalClickCount < CHEST_TWO_SIDES_FROM,
-  )
+  // The rules read the count only against its two thresholds: a key that moves
+  // it without crossing one leaves them, and the page's drawing, untouched.
+  const clickBand = shallowRef(0)
+  watchEffect(() => void (clickBand.value = chestClickBand(store.totalClickCount)), { flush: 'sync' })
+  const enough = computed(() => loading.value || !store.isLoggedIn || clickBand.value >= 1)
+  const singleSide = computed(() => !loading.value && store.isLoggedIn && clickBand.value === 1)
   const offeredSide = computed<ChestSide | null>(() => (singleSide.value ? (ready('left') ? 'left' : 'right') : null))
   const shown = (isReady: boolean) => enough.value && (isReady || options.alwaysShowChest() || options.pointerOverPet())
   const leftAnchorShown = computed(() => offeredSide.value !== 'right' && shown(ready('left')))

@@ -65,6 +65,19 @@ describe('the tap reaction', () => {
     expect(taps).toEqual(['left', 'right'])
   })
 
+  it('keeps the paw through a burst of taps until 220 ms after the last', () => {
+    const c = counting()
+    for (let tap = 0; tap < 10; tap += 1) {
+      c.countGlobalClap()
+      vi.advanceTimersByTime(50)
+    }
+    vi.advanceTimersByTime(169)
+    expect(c.bodyFrame.value).not.toBe(1)
+    vi.advanceTimersByTime(1)
+    expect(c.bodyFrame.value).toBe(1)
+    expect(vi.getTimerCount()).toBe(0)
+  })
+
   it('blinks every 5 s for 250 ms and stops blinking when disposed', () => {
     const c = counting()
     c.startBlink()

@@ -39,6 +39,7 @@ export function useClickCounting(options: ClickCountingOptions) {
   const f5Counted = new Set<string>()
   let nextPaw: PawSide = 'left'
   let pawTimer: ReturnType<typeof setTimeout> | null = null
+  let pawUntil = 0
   let blinkTimer: ReturnType<typeof setInterval> | null = null
   let blinkReset: ReturnType<typeof setTimeout> | null = null
   let lastF5At = -Infinity
@@ -55,12 +56,26 @@ export function useClickCounting(options: ClickCountingOptions) {
     const side = nextPaw
     nextPaw = side === 'left' ? 'right' : 'left'
     bodyFrame.value = side === 'left' ? 2 : 3
-    if (pawTimer !== null) clearTimeout(pawTimer)
-    pawTimer = setTimeout(() => {
+    keepPawUntil(now() + PAW_FRAME_MS)
+    options.syncAction(side)
+  }
+
+  // The paw returns to rest PAW_FRAME_MS after the last tap. A burst of taps
+  // moves the deadline on; the one timer, when it fires early, waits out the
+  // rest instead of being cleared and set again for every key.
+  function keepPawUntil(deadline: number): void {
+    pawUntil = deadline
+    if (pawTimer !== null) return
+    const rest = () => {
+      const left = pawUntil - now()
+      if (left > 0) {
+        pawTimer = setTimeout(rest, left)
+        return
+      }
       pawTimer = null
       bodyFrame.value = 1
-    }, PAW_FRAME_MS)
-    options.syncAction(side)
+    }
+    pawTimer = setTimeout(rest, PAW_FRAME_MS)
   }
 
   const isDevF5 = (key: string) => options.devtoolsHotkeys() && !options.f5BoundAsShortcut() && (key === 'F5' || key === 'f5')
