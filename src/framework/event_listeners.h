@@ -22,8 +22,15 @@ class EventListeners {
   std::vector<std::string> listeners_of(const std::string& event) const;
 
  private:
+  // A window's registrations and, for the lookups every emitted event makes,
+  // how many of them name each event.
+  struct WindowListeners {
+    std::map<std::int64_t, std::string> events;              // id -> event
+    std::map<std::string, std::size_t, std::less<>> counts;  // event -> registrations
+  };
+
   mutable std::mutex mutex_;
-  std::map<std::string, std::map<std::int64_t, std::string>> by_window_;  // label -> id -> event
+  std::map<std::string, WindowListeners, std::less<>> by_window_;  // label -> listeners
 };
 
 }  // namespace nolu::framework

@@ -171,6 +171,14 @@ TEST(EventListeners, events_reach_only_listening_windows_until_their_page_reload
   listeners.forget_window("panel");
   EXPECT_FALSE(listeners.is_listening("panel", "about-open"));
   EXPECT_TRUE(listeners.listeners_of("tray-quit").empty());
+
+  // An id registered again names its new event only.
+  listeners.listen("main", "key-press", 7);
+  listeners.listen("main", "key-release", 7);
+  EXPECT_FALSE(listeners.is_listening("main", "key-press"));
+  EXPECT_TRUE(listeners.is_listening("main", "key-release"));
+  listeners.unlisten("main", 7);
+  EXPECT_FALSE(listeners.is_listening("main", "key-release"));
 }
 
 TEST(WindowOptions, page_builder_options_map_to_the_config) {
