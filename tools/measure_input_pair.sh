@@ -31,15 +31,10 @@ trap 'stop_pair; end_measured' EXIT
 # start_one WHICH (0 for A, 1 for B): that build's companion with a home and
 # runtime folder of its own.
 start_one() {
-  local which=$1 home=$work/home-$1
-  bin=${builds[$which]}/bin/NoluMoxle
-  rm -rf "$home"
-  port=$(free_tcp_port)
-  mkdir -p -m 700 "$home" "$work/runtime-$which"
-  env HOME="$home" XDG_RUNTIME_DIR="$work/runtime-$which" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= \
-    USERPROFILE= NOLU_REMOTE_DEBUGGING_PORT="$port" "$bin" >"$work/program-$which.log" 2>&1 &
-  pids[$which]=$! ports[$which]=$port
-  wait_for_bridge
+  bin=${builds[$1]}/bin/NoluMoxle
+  rm -rf "$work/home-$1"
+  measured_name=$1 start_measured "$work/home-$1"
+  pids[$1]=$pid ports[$1]=$port
 }
 
 # bursts ORDER_NAME: ROUNDS bursts taken by both; appends each B/A to $work/ratios-ORDER_NAME.

@@ -66,16 +66,17 @@ first_frame_at() {
 }
 
 # start_measured HOME [NAME=VALUE...]: the companion ($bin) with HOME as its
-# home, a fresh runtime folder in $work, the environment given and a free
-# remote-debugging port ($port); its output goes to $work/program.log. Sets
-# pid and waits until the pet page's bridge is ready.
+# home, a fresh runtime folder in $work (named by $measured_name, "runtime"
+# unless set), the environment given and a free remote-debugging port ($port);
+# its output goes to $work/program.log ($work/program-$measured_name.log with a
+# name). Sets pid and waits until the pet page's bridge is ready.
 start_measured() {
-  local home=$1
+  local home=$1 runtime=$work/runtime${measured_name:+-$measured_name}
   shift
   port=$(free_tcp_port)
-  rm -rf "$work/runtime" && mkdir -m 700 "$work/runtime" && mkdir -p -m 700 "$home"
-  env HOME="$home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= \
-    USERPROFILE= NOLU_REMOTE_DEBUGGING_PORT="$port" "$@" "$bin" >"$work/program.log" 2>&1 &
+  rm -rf "$runtime" && mkdir -m 700 "$runtime" && mkdir -p -m 700 "$home"
+  env HOME="$home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= APPDATA= LOCALAPPDATA= \
+    USERPROFILE= NOLU_REMOTE_DEBUGGING_PORT="$port" "$@" "$bin" >"$work/program${measured_name:+-$measured_name}.log" 2>&1 &
   pid=$!
   wait_for_bridge
 }

@@ -35,8 +35,8 @@ constexpr const char* kOverlayPage =
 constexpr const char* kPetPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare pet</title>"
     "<style>html,body{background:transparent!important;margin:0;height:100%;overflow:hidden}"
-    ".pet{position:absolute;right:40px;bottom:40px;width:200px;height:200px;border-radius:50%;background:#"
-    "f0a050}"
+    ".pet{position:absolute;right:40px;bottom:40px;width:200px;height:200px;"
+    "border-radius:50%;background:#f0a050}"
     ".eye{position:absolute;top:70px;width:24px;height:32px;border-radius:12px;background:#333}"
     ".shut .eye{height:4px;top:84px}</style></head>"
     "<body><div class=\"pet\" id=\"pet\"><div class=\"eye\" style=\"left:55px\"></div>"
