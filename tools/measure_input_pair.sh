@@ -10,7 +10,8 @@
 # orders, and the two orders' median ratios are averaged (geometric mean), so
 # that cost cancels.
 #   tools/measure_input_pair.sh BUILD_A BUILD_B   (runs on the test desktop when no display is set)
-#   ROUNDS (5) bursts per order.
+#   ROUNDS (5) bursts per order; PAIR_FLAGS_B="--flag ..." starts B's companion
+#   with more web engine flags (BUILD_B may then be BUILD_A: a flag's cost).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_A BUILD_B" >&2; exit 2; }
@@ -33,7 +34,9 @@ trap 'stop_pair; end_measured' EXIT
 start_one() {
   bin=${builds[$1]}/bin/NoluMoxle
   rm -rf "$work/home-$1"
-  measured_name=$1 start_measured "$work/home-$1"
+  local flags=$QTWEBENGINE_CHROMIUM_FLAGS
+  [ "$1" -eq 0 ] || flags="${PAIR_FLAGS_B:-} $flags"
+  measured_name=$1 start_measured "$work/home-$1" QTWEBENGINE_CHROMIUM_FLAGS="$flags"
   pids[$1]=$pid ports[$1]=$port
 }
 
@@ -64,7 +67,7 @@ bursts() {
   done
 }
 
-echo "A: ${builds[0]}, B: ${builds[1]}; $rounds bursts of 2000 keys at 200/s per order, on $(nproc) cores"
+echo "A: ${builds[0]}, B: ${builds[1]}${PAIR_FLAGS_B:+ with $PAIR_FLAGS_B}; $rounds bursts of 2000 keys at 200/s per order, on $(nproc) cores"
 echo "A started first (B drawn over A)"
 start_one 0 && start_one 1 && sleep 5
 bursts a-first a-first

@@ -27,6 +27,7 @@
 #include "framework/bridge.h"
 #include "framework/bridge_script.h"
 #include "framework/compositor_follow.h"
+#include "framework/drawn_shape.h"
 #include "framework/json_text.h"
 #include "framework/plugins/relaunch_handover.h"
 #include "framework/web_window.h"
@@ -49,6 +50,10 @@ void prepare_process_environment() {
   // what the web engine drew without a GL context. Whoever needs the GL path
   // can still ask for it in the environment.
   setenv("QT_QUICK_BACKEND", "software", 0);
+  // Drawn in software, nothing of ours uses OpenGL: without a GL integration
+  // the windowing plugin does not load the GL driver (here a software GL
+  // with its shader compiler, about 18 MiB of private memory a program).
+  if (drawing_in_software()) setenv("QT_XCB_GL_INTEGRATION", "none", 0);
   export_app_folder_variables();
   // libcurl's global set-up must run before any thread does.
   updater::http_global_init();

@@ -33,6 +33,8 @@
 #include <string_view>
 #include <thread>
 
+#include "bare_drawing.h"
+
 namespace {
 
 constexpr const char* kPage =
@@ -148,9 +150,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [pet]\n", argv[0]);
     return 2;
   }
-  // Drawn as the companion draws its windows (see prepare_process_environment).
-  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  draw_as_the_companion();
   QApplication app(argc, argv);
 
   QWebEngineView view;

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bare_drawing.h"
+
 namespace {
 
 constexpr const char* kPage =
@@ -56,9 +58,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int count = std::atoi(argv[1]);
-  // Drawn as the companion draws its windows (see prepare_process_environment).
-  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  draw_as_the_companion();
   QApplication app(argc, argv);
 
   auto* profile = new QWebEngineProfile(QStringLiteral("bare"), &app);

@@ -1,7 +1,7 @@
 # The companion's start: its log has the start-up lines, the six hidden
 # windows exist with their titles and sizes, the about window opens at start
 # and, ticked and confirmed, not at the next one, and every web view renders
-# at its window's scale factor, also after a reload.
+# at its window's scale factor, also after a reload; no GL driver is loaded.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -14,6 +14,12 @@ grep -qE '^\[[0-9-]+\]\[[0-9:]+\]\[INFO\]\[native\] \[startup\] Nolu Moxle [0-9.
   || fail "no start line in the program log: $log"
 grep -q '\[INFO\]\[native\] \[startup\] ready$' <<<"$log" || fail "no ready line in the program log: $log"
 echo "ok: start-up lines in the program log"
+
+# Everything is drawn in software: the GL driver (a software GL and its shader
+# compiler here) is never loaded.
+gl_driver=$(grep -oE '/[^ ]*(/dri/|libLLVM)[^ ]*' "/proc/$last_pid/maps" | sort -u || true)
+[ -z "$gl_driver" ] || fail "the companion loaded a GL driver: $gl_driver"
+echo "ok: no GL driver loaded"
 
 # With the logical sizes they are built with (scale 1 here), centred on the pet
 # window's 1920x1080 monitor; login and toast cover it. The notice and about pages
