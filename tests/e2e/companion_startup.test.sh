@@ -1,7 +1,8 @@
 # The companion's start: its log has the start-up lines, the six hidden
 # windows exist with their titles and sizes, the about window opens at start
 # and, ticked and confirmed, not at the next one, and every web view renders
-# at its window's scale factor, also after a reload; no GL driver is loaded.
+# at its window's scale factor, also after a reload; no GL driver is loaded
+# and the pages share render processes.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -51,6 +52,16 @@ about=$(xdotool search --onlyvisible --name "^$about_title\$" 2>/dev/null | head
 sleep 0.5
 screenshot "$NOLU_E2E_OUT/about-at-start.png"
 echo "ok: the about window opened at start"
+
+# The seven pages run in the engine's low-memory mode, which lets them share
+# render processes (a render process is one with a compositor thread).
+renderers=0
+tree=$(pgrep -P "$last_pid" || true)
+for pid in $tree $(for child in $tree; do pgrep -P "$child" || true; done); do
+  grep -qx Compositor /proc/"$pid"/task/*/comm 2>/dev/null && renderers=$((renderers + 1))
+done
+[ "$renderers" -ge 1 ] && [ "$renderers" -lt 7 ] || fail "$renderers render processes for the seven pages"
+echo "ok: the seven pages share $renderers render processes"
 # Ticked and confirmed, it stays away at the next start (checked after the restart below).
 click_element "$about" '#/about' '.about-skip__box'
 expect "box ticked" "$(js '#/about' "document.querySelector('.about-skip__box').checked")" true
