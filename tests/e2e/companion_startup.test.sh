@@ -62,6 +62,7 @@ for pid in $tree $(for child in $tree; do pgrep -P "$child" || true; done); do
 done
 [ "$renderers" -ge 1 ] && [ "$renderers" -lt 7 ] || fail "$renderers render processes for the seven pages"
 echo "ok: the seven pages share $renderers render processes"
+
 # Ticked and confirmed, it stays away at the next start (checked after the restart below).
 click_element "$about" '#/about' '.about-skip__box'
 expect "box ticked" "$(js '#/about' "document.querySelector('.about-skip__box').checked")" true
