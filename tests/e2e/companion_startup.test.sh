@@ -2,7 +2,8 @@
 # windows exist with their titles and sizes, the about window opens at start
 # and, ticked and confirmed, not at the next one, and every web view renders
 # at its window's scale factor, also after a reload; no GL driver is loaded
-# and the pages share render processes.
+# and the pages share render processes; the thread that takes later starts
+# over sleeps while none comes.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -62,6 +63,19 @@ for pid in $tree $(for child in $tree; do pgrep -P "$child" || true; done); do
 done
 [ "$renderers" -ge 1 ] && [ "$renderers" -lt 7 ] || fail "$renderers render processes for the seven pages"
 echo "ok: the seven pages share $renderers render processes"
+
+# Context switches of the program's thread of that name.
+thread_switches() {
+  local task
+  task=$(grep -lx "$1" /proc/"$last_pid"/task/*/comm 2>/dev/null | head -n1) || true
+  [ -n "$task" ] || fail "no thread named $1 in the companion"
+  awk '/ctxt_switches/ { n += $2 } END { print n }' "${task%/comm}/status"
+}
+before=$(thread_switches instance-server)
+sleep 3
+woken=$(( $(thread_switches instance-server) - before ))
+[ "$woken" -le 1 ] || fail "the instance thread woke $woken times in 3 s with no start to take over"
+echo "ok: the instance thread slept"
 
 # Ticked and confirmed, it stays away at the next start (checked after the restart below).
 click_element "$about" '#/about' '.about-skip__box'

@@ -1,9 +1,16 @@
 #include "framework/plugins/instance_server.h"
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <stdio.h>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +207,65 @@ TEST(InstanceServer, binds_anew_when_its_socket_file_is_lost) {
   EXPECT_EQ(recorder.count(), 1u);
 }
 
+// Voluntary and forced switches of this process's thread of that name, or -1.
+long switches_of_thread(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(task.path() / "comm"), comm);
+    if (comm != name) continue;
+    std::ifstream status(task.path() / "status");
+    long total = 0;
+    for (std::string key; status >> key;) {
+      if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+        long count = 0;
+        status >> count;
+        total += count;
+      }
+    }
+    return total;
+  }
+  return -1;
+}
+
+// However the name loses its socket, the server is back at once, not at its next timed check.
+TEST(InstanceServer, binds_anew_as_soon_as_the_name_loses_its_socket) {
+  const std::vector<std::pair<const char*, std::function<void(int)>>> losses = {
+      {"removed", [](int folder) { ASSERT_EQ(::unlinkat(folder, kName, 0), 0); }},
+      {"moved away", [](int folder) { ASSERT_EQ(::renameat(folder, kName, folder, "elsewhere"), 0); }},
+      {"replaced by a file",
+       [](int folder) {
+         UniqueFd file(::openat(folder, "stray", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+         ASSERT_TRUE(file);
+         ASSERT_EQ(::renameat(folder, "stray", folder, kName), 0);
+       }},
+  };
+  for (const auto& [how, lose] : losses) {
+    SCOPED_TRACE(how);
+    TempInstanceFolder folder;
+    RecordingSink recorder;
+    auto options = test_options();
+    options.health_interval = std::chrono::hours(1);
+    auto server = serve(folder, recorder, options);
+    lose(folder.fd.get());
+    EXPECT_TRUE(eventually([&] { return hand_over(folder, {{"/bin/prog"}, "/"}, 200ms).taken_over; }, 2s));
+  }
+}
+
+TEST(InstanceServer, sleeps_while_nothing_happens) {
+  TempInstanceFolder folder;
+  RecordingSink recorder;
+  auto options = test_options();
+  options.health_interval = InstanceServerOptions{}.health_interval;
+  auto server = serve(folder, recorder, options);
+  ASSERT_TRUE(eventually([] { return switches_of_thread("instance-server") >= 0; }));
+  std::this_thread::sleep_for(100ms);
+  const long before = switches_of_thread("instance-server");
+  std::this_thread::sleep_for(3200ms);
+  EXPECT_LE(switches_of_thread("instance-server") - before, 1) << "woken while idle";
+  // Still serving after the quiet spell.
+  expect_taken_over(folder, recorder, {{"/bin/prog"}, "/"});
+}
+
 TEST(InstanceServer, removes_its_own_socket_file_only) {
   TempInstanceFolder folder;
   RecordingSink recorder;
@@ -211,6 +277,7 @@ TEST(InstanceServer, removes_its_own_socket_file_only) {
 
   auto options = test_options();
   options.health_interval = 1h;
+  options.watch_folder = false;
   auto server = serve(folder, recorder, options);
   auto other = testing::listen_raw(folder.fd.get(), kName);  // someone bound the name since
   ASSERT_TRUE(other);

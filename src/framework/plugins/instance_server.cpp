@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,10 +24,13 @@ constexpr int kBacklog = 64;
 constexpr int kAcceptsPerRound = 64;
 // Out of descriptors: wait this long before accepting again, instead of spinning.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// The wake-up event, the listener and the folder watch come before the connections.
+constexpr std::size_t kFixedPolls = 3;
 
 std::string system_error(int error) { return std::strerror(error); }
 
 int poll_timeout(Clock::time_point now, Clock::time_point until) {
+  if (until == Clock::time_point::max()) return -1;
   if (until <= now) return 0;
   auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
   return static_cast<int>(std::min<long long>(left, 60'000));
@@ -63,7 +68,11 @@ Result<std::unique_ptr<InstanceServer>> InstanceServer::start(int folder_fd, std
       new InstanceServer(std::move(folder), std::move(socket_name), std::move(sink), std::move(options)));
   if (!server->acks_->wake) return fail("cannot create a wake-up event: " + system_error(errno));
   if (Status listening = server->listen(); !listening) return fail(listening.error());
-  server->thread_ = std::thread([raw = server.get()] { raw->run(); });
+  if (server->options_.watch_folder) server->watch_folder();
+  server->thread_ = std::thread([raw = server.get()] {
+    ::pthread_setname_np(::pthread_self(), "instance-server");
+    raw->run();
+  });
   return server;
 }
 
@@ -122,17 +131,57 @@ void InstanceServer::close_listener() {
     ::unlinkat(folder_.get(), socket_name_.c_str(), 0);
 }
 
+void InstanceServer::watch_folder() {
+  UniqueFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!watch) return;
+  // The watch takes a path; the folder's own descriptor names it even when it has moved.
+  const std::string path = "/proc/self/fd/" + std::to_string(folder_.get());
+  constexpr std::uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+  constexpr std::uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF;
+  if (::inotify_add_watch(watch.get(), path.c_str(), kEntryChanges | kFolderGone | IN_ONLYDIR) < 0) return;
+  folder_watch_ = std::move(watch);
+}
+
+// Drains the watch; true when the socket's name was touched. A folder that
+// went away, or a queue that overflowed, ends the watch: the interval checks
+// take over.
+bool InstanceServer::folder_changed() {
+  alignas(inotify_event) char buffer[4096];
+  bool touched = false;
+  for (;;) {
+    const ssize_t got = ::read(folder_watch_.get(), buffer, sizeof buffer);
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && errno == EAGAIN) return touched;
+      folder_watch_.reset();
+      return true;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+        folder_watch_.reset();
+        return true;
+      }
+      if (event->len > 0 && socket_name_ == event->name) touched = true;
+    }
+  }
+}
+
 void InstanceServer::run() {
   auto next_check = Clock::now() + options_.health_interval;
   std::vector<pollfd> polled;
   while (!stopping_) {
     auto now = Clock::now();
-    auto wake_at = next_check;
+    // A watched folder with a bound socket needs no timed check.
+    const bool timed_checks = !folder_watch_ || !listener_;
+    auto wake_at = timed_checks ? next_check : Clock::time_point::max();
     if (listener_ && now < accept_paused_until_) wake_at = std::min(wake_at, accept_paused_until_);
     bool accepting = listener_ && now >= accept_paused_until_ && has_room();
     polled.clear();
     polled.push_back({acks_->wake.get(), POLLIN, 0});
     polled.push_back({accepting ? listener_.get() : -1, POLLIN, 0});
+    polled.push_back({folder_watch_ ? folder_watch_.get() : -1, POLLIN, 0});
     for (const auto& connection : connections_) {
       // A delivered connection is only watched for its client going away.
       polled.push_back({connection->fd.get(), static_cast<short>(connection->delivered ? 0 : POLLIN), 0});
@@ -148,7 +197,7 @@ void InstanceServer::run() {
     if (ready > 0) {
       if (polled[0].revents) answer_taken_over();
       for (std::size_t i = 0; i < connections_.size(); ++i) {
-        short events = polled[i + 2].revents;
+        short events = polled[i + kFixedPolls].revents;
         Connection& connection = *connections_[i];
         if (connection.closed || !events) continue;
         if (!connection.delivered && (events & POLLIN))
@@ -165,6 +214,7 @@ void InstanceServer::run() {
           accept_pending();
         }
       }
+      if (polled[2].revents && folder_changed()) listen_again_ = true;
     }
     now = Clock::now();
     for (auto& connection : connections_)
@@ -172,7 +222,7 @@ void InstanceServer::run() {
     std::erase_if(connections_, [](const auto& connection) { return connection->closed; });
     connection_count_ = connections_.size();
     // A lost listener is bound anew at once, then at most once per interval.
-    if (listen_again_ || now >= next_check) {
+    if (listen_again_ || (timed_checks && now >= next_check)) {
       listen_again_ = false;
       next_check = now + options_.health_interval;
       check_socket_file();

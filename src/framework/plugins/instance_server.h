@@ -3,7 +3,8 @@
 // The listening side of the single-instance name: a thread that takes later
 // starts over through a Unix socket in the instance folder. Hostile local
 // clients are expected: peers of another user are refused, connections are
-// capped and short-lived, a line is capped, and a lost socket is bound anew.
+// capped and short-lived, a line is capped, and a lost socket is bound anew
+// as soon as the folder says it changed (the thread sleeps while nothing does).
 
 #include <atomic>
 #include <chrono>
@@ -25,8 +26,12 @@ struct InstanceServerOptions {
   std::size_t max_connections = 16;
   /// A connection's whole life: its line, and the answer once the start is taken over.
   std::chrono::milliseconds connection_time{3000};
-  /// How often the socket file is checked (and bound anew when it is gone).
+  /// How often the socket file is checked (and bound anew when it is gone)
+  /// while the folder cannot be watched, or binding has failed.
   std::chrono::milliseconds health_interval{1000};
+  /// Checks the socket file whenever an entry of the folder changes, instead
+  /// of once per interval.
+  bool watch_folder = true;
   std::size_t max_line = kMaxHandOverLine;
   /// Receives a line for each problem the server overcomes or cannot (may be empty).
   std::function<void(const std::string&)> report;
@@ -66,6 +71,8 @@ class InstanceServer {
   void read_from(Connection& connection);
   void answer_taken_over();
   void check_socket_file();
+  void watch_folder();
+  bool folder_changed();
   void report(const std::string& line) const;
 
   UniqueFd folder_;
@@ -74,6 +81,7 @@ class InstanceServer {
   InstanceServerOptions options_;
   std::shared_ptr<AckBox> acks_;
   UniqueFd listener_;
+  UniqueFd folder_watch_;  // inotify on the folder; none: the interval checks
   dev_t bound_device_ = 0;
   ino_t bound_inode_ = 0;
   bool listen_failure_reported_ = false;
