@@ -2,7 +2,7 @@
 // injector, or `sleep` for an idle stretch) and prints what the program whose
 // tree starts at PID spent meanwhile, as one JSON line:
 //   {seconds, cpu: {total, byProcess: {name: percent of one core}},
-//    pages: {route: {busyMs, scriptMs, styleCount, layoutCount}},
+//    pages: {route: {busyMs, scriptMs, styleCount, layoutCount, sharesMeasuredRenderer}},
 //    countWrites, sent}
 // Renderers are named by the page they draw (found by making each page busy
 // for a moment before the stretch); the pages' figures are the web engine's
@@ -52,12 +52,18 @@ const evaluate = (s, expression) =>
   s.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true }).then((r) => r.result.value)
 
 // Each page's renderer: the process that works while its page spins for 400 ms.
+// Pages may share one; it is then named by all of them.
 const names = new Map(pids.map((p, i) => [p, i === 0 ? 'main' : 'other']))
+const rendererOf = new Map() // route -> pid
 for (const { target, s } of sessions) {
   const before = new Map(pids.map((p) => [p, ticks(p)]))
   await evaluate(s, '(() => { const t0 = performance.now(); while (performance.now() - t0 < 400); return true })()')
   const [hottest] = pids.slice(1).sort((a, b) => ticks(b) - before.get(b) - (ticks(a) - before.get(a)))
-  if (hottest && ticks(hottest) - before.get(hottest) >= 10) names.set(hottest, `renderer ${routeOf(target.url)}`)
+  if (!hottest || ticks(hottest) - before.get(hottest) < 10) continue
+  const route = routeOf(target.url)
+  rendererOf.set(route, hottest)
+  const named = names.get(hottest)
+  names.set(hottest, named.startsWith('renderer ') ? `${named}+${route}` : `renderer ${route}`)
 }
 
 async function metrics() {
@@ -70,6 +76,7 @@ async function metrics() {
 }
 for (const { s } of sessions) await s.send('Performance.enable', { timeDomain: 'threadTicks' })
 const measured = sessions.find(({ target }) => sameUrl(target.url))
+const measuredRoute = measured ? routeOf(measured.target.url) : null
 if (countSelector && measured) {
   await evaluate(
     measured.s,
@@ -113,6 +120,8 @@ for (const route of Object.keys(metricsAfter)) {
     scriptMs: Math.round(1000 * delta('ScriptDuration')),
     styleCount: delta('RecalcStyleCount'),
     layoutCount: delta('LayoutCount'),
+    // Busy time counts the renderer's main thread, which such pages share.
+    sharesMeasuredRenderer: measuredRoute !== route && rendererOf.has(route) && rendererOf.get(route) === rendererOf.get(measuredRoute),
   }
 }
 const countWrites = countSelector && measured ? await evaluate(measured.s, 'window.__countWrites') : null

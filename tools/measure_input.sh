@@ -99,7 +99,8 @@ measure() {
     console.log(`    (b) idle ${f(idle.cpu.total)} %, ${keys} keys at 200/s ${f(burst.cpu.total)} % of one core; ${f(perKeyMs)} ms CPU per key above idle`)
     console.log(`        per process: ${Object.entries(burst.cpu.byProcess).filter(([, v]) => v > 0).map(([k, v]) => `${k} ${v}`).join(", ")}`)
     console.log(`        delivered [presses, releases] = [${presses}, ${releases}] of [${keys}, ${keys}]`)
-    const pages = Object.entries(burst.pages).map(([route, p]) => `${route} busy ${p.busyMs} ms, script ${p.scriptMs} ms, ${p.styleCount} style / ${p.layoutCount} layout passes`)
+    const pages = Object.entries(burst.pages).map(([route, p]) => `${route} busy ${p.busyMs} ms, script ${p.scriptMs} ms, ${p.styleCount} style / ${p.layoutCount} layout passes` +
+      (p.sharesMeasuredRenderer ? " (its render process is the pet page'"'"'s: the busy time is theirs together)" : ""))
     console.log(`    (c) ${pages.join("\n        ")}`)
     if (burst.countWrites !== null) console.log(`        the count drawn ${burst.countWrites} times for ${keys} keys over ${f(burst.seconds)} s (${Math.round(burst.seconds * 60)} frames at 60/s)`)
     console.log(`    (d) typing ${typing.sent.length} keys at 10/s held 80 ms: ${f(typing.cpu.total)} % of one core; ${f(result.typingPerKeyMs)} ms CPU per key above idle`)
@@ -166,7 +167,10 @@ node -e '
     if (!r.length) return
     const lat = r.filter((x) => x.latency)
     const perKey = median(r.map((x) => x.perKeyMs))
-    const otherPages = median(r.map((x) => Object.entries(x.pages).filter(([route]) => route !== "#/").reduce((s, [, p]) => s + p.busyMs, 0)))
+    // A page in the pet page'"'"'s render process shares its busy time: its own work is its script and passes.
+    const others = (x) => Object.entries(x.pages).filter(([route]) => route !== "#/").map(([, p]) => p)
+    const otherPages = median(r.map((x) => others(x).reduce((s, p) => s + (p.sharesMeasuredRenderer ? p.scriptMs : p.busyMs), 0)))
+    const otherPasses = median(r.map((x) => others(x).reduce((s, p) => s + p.styleCount + p.layoutCount, 0)))
     const complete = r.every((x) => x.delivered[0] === x.keys && x.delivered[1] === x.keys)
     console.log(`  ${name}: 200 keys/s ${f(median(r.map((x) => x.burst)))} % of one core (idle ${f(median(r.map((x) => x.idle)))} %), ${f(perKey)} ms CPU per key` +
       (bare.length ? `, ${f(perKey / median(bare.map((x) => x.perKeyMs)))}x the bare program` : ""))
@@ -179,7 +183,7 @@ node -e '
       const floor = median(barePet.map((x) => x.perKeyMs))
       console.log(`    against bare-pet (the floor of drawing a pet per frame in a monitor-sized window): ${f(perKey / floor)}x per key at 200/s, ${f(typingPerKey / median(barePet.map((x) => x.typingPerKeyMs)))}x typing`)
     }
-    if (!name.startsWith("bare")) console.log(`    work of pages other than the pet page over the burst: ${otherPages} ms; the count drawn ${median(r.map((x) => x.countWrites))} times`)
+    if (!name.startsWith("bare")) console.log(`    work of pages other than the pet page over the burst: ${otherPages} ms, ${otherPasses} style and layout passes; the count drawn ${median(r.map((x) => x.countWrites))} times`)
     console.log(`    every press and release of every burst arrived: ${complete ? "yes" : "NO"}; load ${r.map((x) => x.load.join("->")).join(", ")}`)
   }
   console.log(`medians over ${bare.length || runs("companion").length} rounds:`)
