@@ -31,7 +31,7 @@ import { DESKTOP_REFRESH_INTERVAL_MS } from './placement/useDesktopRefresh'
 import { isMainWindowLayoutEvent, MAIN_WINDOW_LAYOUT_EVENT } from './placement/mainWindowShell'
 import { switchDisplayMonitor } from './displaySwitch/displaySwitch'
 import { listenPetScale } from './placement/petScaleQueue'
-import { COUNTED_INPUT_DRAW_GAP_MS, frameSamples, pacedFrames } from './counting/frameSampled'
+import { animationFrames, COUNTED_INPUT_BURST_PACE, COUNTED_INPUT_DRAW_GAP_MS, frameSamples, pacedFrames } from './counting/frameSampled'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
 export const APP_SHORTCUT_THROTTLE_MS = 280
@@ -60,8 +60,8 @@ export function useMainPetPage() {
   const { counting, dockMenu, reactions, petVisible, pointer, petScale, displaySwitch, ownPet, petRoom, panel, ownEmotes, chests, gameInput } = parts
   const petSession = parts.session
 
-  // Drawn once per frame however many inputs arrive in it, and in a burst about 30 times a second.
-  const drawn = frameSamples(pacedFrames(COUNTED_INPUT_DRAW_GAP_MS))
+  // Drawn once per frame however many inputs arrive in it: a typist about 30 times a second, a burst about 15.
+  const drawn = frameSamples(pacedFrames(COUNTED_INPUT_DRAW_GAP_MS, animationFrames, () => performance.now(), COUNTED_INPUT_BURST_PACE))
   const drawnCount = drawn.sampled(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
   const drawnBodyFrame = drawn.sampled(() => counting.bodyFrame.value)
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { computed, ref } from 'vue'
-import { frameSamples, pacedFrames, type FrameScheduler } from './frameSampled'
+import { frameSamples, pacedFrames, type BurstPace, type FrameScheduler } from './frameSampled'
 
 /** Frames every 16 ms of a clock the test moves. */
 function fakeFrames() {
@@ -54,7 +54,46 @@ describe('pacedFrames', () => {
   })
 })
 
+describe('pacedFrames with a burst pace', () => {
+  const pace: BurstPace = { gapMs: 60, changes: 4, windowMs: 100 }
+  const runsAfter = (clock: ReturnType<typeof fakeFrames>, paced: FrameScheduler, changes: number) => {
+    const runs: number[] = []
+    paced.request(() => runs.push(clock.now()))
+    clock.frame()
+    for (let i = 0; i < changes; i++) paced.noteChange!()
+    paced.request(() => runs.push(clock.now()))
+    for (let i = 0; i < 5; i++) clock.frame()
+    return runs.map((t) => t - runs[0]!)
+  }
+
+  it.each([
+    ['changes at a typist’s rate keep the short gap', 4, [0, 32]],
+    ['changes faster than that take the long one', 5, [0, 64]],
+  ])('%s', (_, changes, expected) => {
+    const clock = fakeFrames()
+    expect(runsAfter(clock, pacedFrames(28, clock.frames, clock.now, pace), changes)).toEqual(expected)
+  })
+
+  it('goes back to the short gap once the window holds no burst', () => {
+    const clock = fakeFrames()
+    const paced = pacedFrames(28, clock.frames, clock.now, pace)
+    runsAfter(clock, paced, 10)
+    for (let i = 0; i < 7; i++) clock.frame() // 112 ms without a change
+    expect(runsAfter(clock, paced, 0)).toEqual([0, 32])
+  })
+})
+
 describe('frameSamples', () => {
+  it('tells its scheduler of every change, also of those one frame takes together', () => {
+    const clock = fakeFrames()
+    let noted = 0
+    const samples = frameSamples({ ...clock.frames, noteChange: () => noted++ })
+    const clicks = ref(0)
+    samples.sampled(() => clicks.value)
+    for (let key = 0; key < 50; key++) clicks.value++
+    expect([noted, clock.pending()]).toEqual([50, 1])
+  })
+
   it('reads a source once a frame however often it changes, and not after stop', () => {
     const clock = fakeFrames()
     const samples = frameSamples(clock.frames)

@@ -3,15 +3,18 @@
 // keys changes the state many times between two frames; the page then draws
 // once, the last value, instead of once per key. Paced frames go further:
 // every frame the pet page draws costs the program several milliseconds of a
-// core (its window covers the monitor and is drawn in software), so a burst
-// is drawn at most every other frame at 60 Hz while a lone key after a pause
-// is still drawn in the next one.
+// core (its window covers the monitor and is drawn in software), so a typist
+// is drawn at most every other frame at 60 Hz, and input faster than any hand
+// types (a key mashed in a game, a macro) every fourth, while a lone key after
+// a pause is still drawn in the next frame.
 
 import { ReactiveEffect, shallowRef, type Ref } from 'vue'
 
 export interface FrameScheduler {
   request(run: () => void): number
   cancel(handle: number): void
+  /** Told of every change of what is drawn, also of those a pending frame already takes. */
+  noteChange?(): void
 }
 
 export const animationFrames: FrameScheduler = {
@@ -23,18 +26,54 @@ export const animationFrames: FrameScheduler = {
 export const COUNTED_INPUT_DRAW_GAP_MS = 28
 
 /**
- * Animation frames, one at most every `gapMs`: a request within the gap after
- * the last run waits for the first frame past it, one past it runs in the next.
+ * A longer gap while changes come faster than typing makes them: a fast
+ * typist's 15 keys a second change what is drawn about 45 times a second (a
+ * press moves the paw, a release the paw and the count); more than 24 changes
+ * within 250 ms is beyond any hand, and is drawn about 15 times a second.
  */
-export function pacedFrames(gapMs: number, frames: FrameScheduler = animationFrames, now = () => performance.now()): FrameScheduler {
+export interface BurstPace {
+  gapMs: number
+  changes: number
+  windowMs: number
+}
+export const COUNTED_INPUT_BURST_PACE: BurstPace = { gapMs: 60, changes: 24, windowMs: 250 }
+
+/**
+ * Animation frames, one at most every `gapMs` (or `burst.gapMs` while changes
+ * come at the burst's rate): a request within the gap after the last run waits
+ * for the first frame past it, one past it runs in the next.
+ */
+export function pacedFrames(
+  gapMs: number,
+  frames: FrameScheduler = animationFrames,
+  now = () => performance.now(),
+  burst: BurstPace | null = null,
+): FrameScheduler {
   let lastRun = -Infinity
   let nextHandle = 0
   const inFlight = new Map<number, number>() // our handle -> the frame request it waits on
+  const changes: number[] = [] // times of the changes within the burst window, oldest first
+  const forgetOld = (at: number) => {
+    let old = 0
+    while (old < changes.length && at - changes[old]! > burst!.windowMs) old++
+    if (old) changes.splice(0, old)
+  }
+  const currentGap = () => {
+    if (!burst) return gapMs
+    forgetOld(now())
+    return changes.length > burst.changes ? burst.gapMs : gapMs
+  }
   return {
+    noteChange() {
+      if (!burst) return
+      const at = now()
+      forgetOld(at)
+      changes.push(at)
+    },
     request(run) {
       const handle = ++nextHandle
       const tick = () => {
-        if (now() - lastRun < gapMs) {
+        if (now() - lastRun < currentGap()) {
           inFlight.set(handle, frames.request(tick))
           return
         }
@@ -71,6 +110,7 @@ export function frameSamples(frames: FrameScheduler = animationFrames) {
     // not with every change (a key changes the count a hundred times a second).
     const reading = new ReactiveEffect(source)
     reading.scheduler = () => {
+      frames.noteChange?.()
       due.add(draw)
       pending ??= frames.request(drawAll)
     }

@@ -9,6 +9,8 @@ import { DEFAULT_SHORTCUTS } from './rootStartup'
 import { startPageServer } from './serve'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
 
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!
+
 // The pet page in Chromium with the fake bridge (the statistics commands on
 // an in-memory disk) against its own stand-in, whose state the tests change.
 let browser: Browser
@@ -254,17 +256,28 @@ describe('counting', () => {
     expect(await count(pet)).toBe('200')
   })
 
-  it('a fast typist is drawn about every 28 ms, not every frame, the count moving all along; the figure ends exact', async () => {
+  it('input faster than any hand types is drawn about every 60 ms, not every frame, the count moving all along; the figure ends exact', async () => {
     const pet = await openPet()
     await settle(pet, 100)
-    // 150 keys, an event every 4 ms: 1.2 s of typing, three events a frame.
+    // 150 keys, an event every 4 ms: 1.2 s of keys at 125 a second, three events a frame.
     const { writeTimes } = await keyBurst(pet.page, 150, '.pet-info__count', 4)
     const gaps = writeTimes.slice(1).map((t, i) => t - writeTimes[i]!)
-    // 28 ms between two draws begun; what each draw takes itself may shift when it is seen by a few.
-    expect(Math.min(...gaps)).toBeGreaterThanOrEqual(22)
-    expect(writeTimes.length).toBeGreaterThanOrEqual(15)
+    // 60 ms between two draws begun once the burst is seen; what each draw takes itself may shift when it is seen by a few.
+    expect(median(gaps)).toBeGreaterThanOrEqual(55)
+    expect(Math.min(...gaps.slice(2))).toBeGreaterThanOrEqual(45)
+    expect(writeTimes.length).toBeGreaterThanOrEqual(10)
     await settle(pet, 300)
     expect(await count(pet)).toBe('150')
+  }, 90_000)
+
+  it('a typist at 10 keys a second has every press and release of the paw drawn', async () => {
+    const pet = await openPet()
+    await settle(pet, 100)
+    // An event every 50 ms: each press and each release changes the paw's class once.
+    const { writes } = await keyBurst(pet.page, 30, '.plim-mainbox', 50)
+    expect(writes).toBeGreaterThanOrEqual(2 * 30 - 2)
+    await settle(pet, 300)
+    expect(await count(pet)).toBe('30')
   }, 90_000)
 
   it('a held key shows the paw at once and runs no animation: a tap costs the frames that change', async () => {
