@@ -21,6 +21,7 @@
 #include "lib/core/app_log.h"
 #include "lib/core/input_window_wiring.h"
 #include "lib/core/main_context.h"
+#include "lib/core/memory_trim_qt.h"
 #include "lib/core/native_report.h"
 #include "lib/core/second_instance_handler.h"
 #include "lib/core/setup_app.h"
@@ -31,8 +32,8 @@
 #include "lib/update/updater_plugin.h"
 #include "lib/windows/app_desk.h"
 #include "lib/windows/window_events.h"
-#include "platform/x11/x11_active_window_source.h"
 #include "platform/watched_desktop_source.h"
+#include "platform/x11/x11_active_window_source.h"
 #include "platform/x11/x11_desktop_source.h"
 
 namespace nolu {
@@ -158,6 +159,7 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
     return {build_failed(created.error()), false};
   if (Status set_up = setup_app(handle, runtime); !set_up) return {build_failed(set_up.error()), false};
   app_log(LogLevel::info, kNativeLogTarget, "[startup] ready");
+  trim_memory_once_settled();
   return {app.exec(), true};
 }
 
