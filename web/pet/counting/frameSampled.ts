@@ -52,23 +52,18 @@ export function pacedFrames(
   let lastRun = -Infinity
   let nextHandle = 0
   const inFlight = new Map<number, number>() // our handle -> the frame request it waits on
-  const changes: number[] = [] // times of the changes within the burst window, oldest first
-  const forgetOld = (at: number) => {
-    let old = 0
-    while (old < changes.length && at - changes[old]! > burst!.windowMs) old++
-    if (old) changes.splice(0, old)
-  }
+  // The times of the last `burst.changes + 1` changes, a ring: a burst while the oldest of them is within the window.
+  const recent: number[] = []
+  let next = 0
   const currentGap = () => {
-    if (!burst) return gapMs
-    forgetOld(now())
-    return changes.length > burst.changes ? burst.gapMs : gapMs
+    if (!burst || recent.length <= burst.changes) return gapMs
+    return now() - recent[next]! <= burst.windowMs ? burst.gapMs : gapMs
   }
   return {
     noteChange() {
       if (!burst) return
-      const at = now()
-      forgetOld(at)
-      changes.push(at)
+      recent[next] = now()
+      next = (next + 1) % (burst.changes + 1)
     },
     request(run) {
       const handle = ++nextHandle
