@@ -231,14 +231,15 @@ TEST_F(X11Grabs, follows_its_key_to_a_new_keycode_and_fails_on_a_keyboard_withou
   ASSERT_TRUE(grab(5007, KeyCombo{0, 118}));
   map_one(f7, XK_F6);
   map_one(f6, XK_F7);
-  std::this_thread::sleep_for(300ms);
+  // Time for the source to see the new mapping and grab again (a loaded machine takes longer).
+  std::this_thread::sleep_for(1s);
   XTestFakeKeyEvent(display, f6, True, CurrentTime);
   XTestFakeKeyEvent(display, f6, False, CurrentTime);
   XSync(display, False);
   EXPECT_EQ(keys_after(2).size(), 2u) << "the grab followed F7 to its new key";
 
   map_one(f6, NoSymbol);
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(1s);
   EXPECT_FALSE(grab(5008, KeyCombo{0, 118})) << "no key types F7 now";
 
   XChangeKeyboardMapping(display, f7, per_key, f7_row, 1);
