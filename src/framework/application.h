@@ -108,6 +108,9 @@ class WindowHandle {
   /// its size and the window its place, but a change of the page repaints and copies no more than
   /// that part. None: all of the page is drawn again.
   Status set_content_frame(std::optional<PhysicalRect> frame) const;
+  /// Folded, the page has a viewport of one pixel and holds no window-sized drawing; the window
+  /// keeps its place, size and state.
+  Status set_page_folded(bool folded) const;
 
  private:
   std::shared_ptr<AppCore> core_;

@@ -298,6 +298,27 @@ void WebWindow::apply_content_frame() {
   if (drawing->mask() != shown) drawing->setMask(shown);
 }
 
+void WebWindow::set_page_folded(bool folded) {
+  if (page_folded_ == folded) return;
+  page_folded_ = folded;
+  apply_page_fold();
+}
+
+void WebWindow::apply_page_fold() {
+  // The toolkit's image of the page, the engine's frame and its copy all take the drawing widget's
+  // size; the window's own buffer is the display's. The maximum size holds the fold through the
+  // view's layout when the window is moved or stretched.
+  QWidget* drawing = view_->focusProxy();
+  if (!drawing) return;
+  if (page_folded_) {
+    drawing->setMaximumSize(1, 1);
+    drawing->setGeometry(0, 0, 1, 1);
+  } else {
+    drawing->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    drawing->setGeometry(view_->rect());
+  }
+}
+
 void WebWindow::resize_inner(PhysicalSize size) {
   if (!config_.resizable) view_->setFixedSize(size.width, size.height);
   view_->resize(size.width, size.height);
@@ -343,6 +364,7 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ChildPolished:
       // A new drawing widget (the page's render process came back) is framed as its predecessor was.
       if (content_frame_) QTimer::singleShot(0, this, [this] { apply_content_frame(); });
+      if (page_folded_) QTimer::singleShot(0, this, [this] { apply_page_fold(); });
       break;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:

@@ -60,6 +60,9 @@ class WebWindow : public QObject {
   void resize_inner(PhysicalSize size);
   /// Only `frame` (physical pixels) of the page is drawn; none: all of it.
   void set_content_frame(std::optional<PhysicalRect> frame);
+  /// Folded, the page's drawing widget is one pixel in the window's corner: the page has a viewport
+  /// of 1 x 1 and nothing window-sized is kept for its frames. The window keeps its place and size.
+  void set_page_folded(bool folded);
   /// A minimum inner size in physical pixels, in place of the configured logical one.
   void set_min_inner_size(PhysicalSize size);
   void show();
@@ -74,6 +77,7 @@ class WebWindow : public QObject {
   void apply_x11_state();
   void watch_first_frame();
   void apply_content_frame();
+  void apply_page_fold();
 
   std::weak_ptr<AppCore> core_;
   WindowConfig config_;
@@ -82,6 +86,7 @@ class WebWindow : public QObject {
   QWebChannel* channel_ = nullptr;
   Bridge* bridge_ = nullptr;
   std::optional<PhysicalRect> content_frame_;
+  bool page_folded_ = false;
   DrawnShape* drawn_shape_ = nullptr;  // transparent windows, while the compositor is followed
   double last_scale_ = 1.0;
   std::optional<PhysicalSize> min_physical_;

@@ -183,5 +183,8 @@ Result<unsigned long> WindowHandle::native_window_id() const {
 Status WindowHandle::set_content_frame(std::optional<PhysicalRect> frame) const {
   return do_on_window(core_, label_, [frame](WebWindow& w) { w.set_content_frame(frame); });
 }
+Status WindowHandle::set_page_folded(bool folded) const {
+  return do_on_window(core_, label_, [folded](WebWindow& w) { w.set_page_folded(folded); });
+}
 
 }  // namespace nolu::framework

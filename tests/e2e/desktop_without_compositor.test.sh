@@ -66,6 +66,17 @@ echo "figure: desktop pixels shown: $desktop_now of $desktop_before before the s
 expect "the toast layer is shown to the program" \
   "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: 'toast'})")" true
 expect "with no toast it draws nothing" "$(window_shape "$toast")" 0x0+0+0
+# folded_page: waits up to 5 s for the toast layer's page to be folded to one pixel.
+folded_page() {
+  local size
+  for ((i = 0; i < 50; i++)); do
+    size=$(js '#/toast' 'innerWidth + "x" + innerHeight' | tr -d '"')
+    [ "$size" = 1x1 ] && break
+    sleep 0.1
+  done
+  echo "$size"
+}
+expect "and it keeps no drawing of the monitor's size: its page is folded to one pixel" "$(folded_page)" 1x1
 pet_box=$(rect "$main" .pet-dock "$pet")
 echo "pet box $pet_box, pet window shape $(window_shape "$pet")"
 
@@ -88,6 +99,7 @@ done
 expect "the toast is drawn where it shows" "$(desktop_pixels "$out/toast.png" "$toast_inside")" 0
 echo "toast at $toast_box, toast layer shape $(window_shape "$toast")"
 expect "the toast goes and the layer draws nothing again" "$(wait_shape "$toast" 0x0\\+0\\+0 20)" 0x0+0+0
+expect "its page is folded again" "$(folded_page)" 1x1
 settled_screenshot "$out/toast_gone.png"
 expect "where the toast was the desktop shows" "$(desktop_pixels "$out/toast_gone.png" "$toast_box")" \
   "$(area "$toast_box")"

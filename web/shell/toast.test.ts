@@ -44,6 +44,7 @@ beforeEach(() => {
     return state
   })
   bus.handle('show_toast_overlay', () => null)
+  bus.handle('set_toast_overlay_drawn', () => null)
 })
 
 afterEach(() => {
@@ -83,6 +84,29 @@ describe('routing', () => {
     expect(sends('plim-toast').length).toBeGreaterThan(5)
     expect(bus.callsTo('show_toast_overlay').map((c) => c.label)).toEqual(['toast', 'main'])
     expect(main.alerts).toEqual([])
+  })
+
+  it('the toast window folds its page once it is shown and unfolds it for a relayed toast before showing it', async () => {
+    visible = { panel: false, toast: true }
+    const main = openWindow('main')
+    const toast = openWindow('toast')
+    await run()
+    const drawn = () => bus.callsTo('set_toast_overlay_drawn').map((c) => [c.label, c.args.drawn])
+    expect(drawn()).toEqual([['toast', false]])
+    main.relay.showToast('Chest opened')
+    await run(1000)
+    expect(drawn()).toEqual([
+      ['toast', false],
+      ['toast', true],
+    ])
+    expect(toast.shown).toEqual([['Chest opened', 2500]])
+    await run(2500 + 1000)
+    expect(drawn()).toEqual([
+      ['toast', false],
+      ['toast', true],
+      ['toast', false],
+    ])
+    expect(main.shown).toEqual([])
   })
 
   it('a toast asked for in a hidden panel is relayed like one from the pet window', async () => {
@@ -157,6 +181,7 @@ describe('routing', () => {
     const toastWindow = openWindow('toast')
     await run()
     toastWindow.relay.showToast('one\\ntwo\nthree', 1000)
+    await run() // the folded toast window unfolds first
     expect(toastWindow.shown).toEqual([['one\ntwo\nthree', 1000]])
   })
 })

@@ -11,6 +11,7 @@ import { reportAlert } from '../services/alertReport'
 import { DEFAULT_TOAST_DURATION_MS, setToastPresenter } from '../services/toastPresenter'
 import { getBridge, type Bridge, type UnlistenFn } from './bridge'
 import { i18n } from './i18n'
+import { createOverlayDrawing } from './toastOverlayDrawing'
 import ToastView from './ToastView.vue'
 
 export { DEFAULT_TOAST_DURATION_MS }
@@ -51,6 +52,11 @@ function removeMounted(target: { container: HTMLElement; app: VueApp }): void {
   if (mounted === target) mounted = null
 }
 
+/** Whether a toast this window put up is shown now. */
+export function hasLocalToast(): boolean {
+  return mounted !== null
+}
+
 /** Shows one toast in this window, replacing the one shown; it goes after `durationMs`. */
 export function presentLocal(message: string, durationMs: number = TOAST_FALLBACK_DURATION_MS, anchor?: Element | null): void {
   if (typeof document === 'undefined') return
@@ -72,6 +78,8 @@ export function presentLocal(message: string, durationMs: number = TOAST_FALLBAC
 export interface ToastRelayDeps {
   bridge(): Bridge
   present(message: string, durationMs: number, anchor?: Element | null): void
+  /** Whether a toast put up by `present` is shown now. */
+  showing(): boolean
   reportAlert(key: string): void
   now(): number
 }
@@ -101,12 +109,28 @@ export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): Toast
   const deps: ToastRelayDeps = {
     bridge: getBridge,
     present: presentLocal,
+    showing: hasLocalToast,
     reportAlert,
     now: () => Date.now(),
     ...overrides,
   }
   const recentTokens = new Set<string>()
   let overlayReady = false
+  // In the toast window a toast first unfolds the page, which is folded while none is up.
+  const overlayDrawing = createOverlayDrawing({
+    invoke: (command, args) => deps.bridge().invoke(command, args),
+    present: (message, durationMs) => deps.present(message, durationMs),
+    showing: () => deps.showing(),
+    viewportWidth: () => window.innerWidth,
+    onResize: (listener) => {
+      window.addEventListener('resize', listener)
+      return () => window.removeEventListener('resize', listener)
+    },
+  })
+  const presentHere = (message: string, durationMs: number) => {
+    if (deps.bridge().currentWindowLabel() === TOAST_WINDOW_LABEL) overlayDrawing.present(message, durationMs)
+    else deps.present(message, durationMs)
+  }
 
   const remember = (token: string, delay: number) => {
     if (!token) return
@@ -152,7 +176,7 @@ export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): Toast
       return
     }
     remember(token, duration)
-    deps.present(payload.message, duration)
+    presentHere(payload.message, duration)
     acknowledge(token)
   }
 
@@ -250,7 +274,7 @@ export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): Toast
       const label = await bridge.windowLabel()
       if (label === TOAST_WINDOW_LABEL || (LOCAL_TOAST_HOST_LABELS.includes(label) && (await isWindowVisible()))) {
         remember(token, durationMs)
-        deps.present(text, durationMs)
+        presentHere(text, durationMs)
         return
       }
       const payload: ToastPayload = { message: text, delay: durationMs, token }
@@ -273,7 +297,7 @@ export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): Toast
     const token = newToastToken()
     if (deps.bridge().currentWindowLabel() === TOAST_WINDOW_LABEL) {
       remember(token, durationMs)
-      deps.present(text, durationMs)
+      overlayDrawing.present(text, durationMs)
       return
     }
     void deliver(text, durationMs, token)
@@ -308,6 +332,7 @@ export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): Toast
         if (removed) return
         announce()
         await showOverlayWindow()
+        if (!removed) overlayDrawing.foldWhenIdle()
       } else if (LOCAL_TOAST_HOST_LABELS.includes(label)) {
         await keep(
           bridge.listen(TOAST_EVENT, (e) => {

@@ -164,6 +164,8 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("close_about_window", sync, wc::close_about_window, windows));
   rows.push_back(command("show_toast_overlay", async, wc::show_toast_overlay, windows));
   rows.push_back(command("hide_toast_overlay", sync, wc::hide_toast_overlay, windows));
+  rows.push_back(command("set_toast_overlay_drawn", sync, wc::set_toast_overlay_drawn, windows,
+                         Required<bool>{"drawn"}));
   rows.push_back(
       command("set_overlay_cursor", sync, set_overlay_cursor_command, Required<std::string>{"kind"}));
   rows.push_back(command("close_update_window", sync, close_update_window_command, windows));

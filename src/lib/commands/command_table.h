@@ -9,7 +9,7 @@
 
 namespace nolu {
 
-inline constexpr std::size_t kCommandCount = 62;
+inline constexpr std::size_t kCommandCount = 63;
 
 /// The companion's own commands, fixed at build time.
 std::span<const CommandRow> command_table();

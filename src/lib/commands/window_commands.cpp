@@ -104,5 +104,8 @@ Status resize_login_window_to_content(WindowContext& windows, const ResizeLoginW
 }
 Status show_toast_overlay(WindowContext& windows) { return show_toast_window(windows.desk()); }
 void hide_toast_overlay(WindowContext& windows) { nolu::hide_toast_overlay(windows.desk()); }
+Status set_toast_overlay_drawn(WindowContext& windows, bool drawn) {
+  return nolu::set_toast_overlay_drawn(windows.desk(), drawn);
+}
 
 }  // namespace nolu::window_commands

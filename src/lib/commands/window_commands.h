@@ -49,5 +49,6 @@ Status open_login_window(WindowContext& windows, const std::optional<std::string
 Status resize_login_window_to_content(WindowContext& windows, const ResizeLoginWindowPayload& payload);
 Status show_toast_overlay(WindowContext& windows);
 void hide_toast_overlay(WindowContext& windows);
+Status set_toast_overlay_drawn(WindowContext& windows, bool drawn);
 
 }  // namespace nolu::window_commands

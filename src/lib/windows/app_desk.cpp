@@ -110,6 +110,10 @@ Status AppDesk::set_content_frame(const std::string& label, std::optional<framew
   return on_window(app_, label,
                    [frame](const framework::WindowHandle& w) { return w.set_content_frame(frame); });
 }
+Status AppDesk::set_page_folded(const std::string& label, bool folded) {
+  return on_window(app_, label,
+                   [folded](const framework::WindowHandle& w) { return w.set_page_folded(folded); });
+}
 Status AppDesk::set_always_on_top(const std::string& label, bool on) {
   return on_window(app_, label, [on](const framework::WindowHandle& w) { return w.set_always_on_top(on); });
 }

@@ -41,6 +41,7 @@ class AppDesk : public Desk {
   Status set_size(const std::string& label, framework::PhysicalSize size) override;
   Status set_min_size(const std::string& label, framework::PhysicalSize size) override;
   Status set_content_frame(const std::string& label, std::optional<framework::PhysicalRect> frame) override;
+  Status set_page_folded(const std::string& label, bool folded) override;
   Status set_always_on_top(const std::string& label, bool on) override;
   Status set_shadow(const std::string& label, bool on) override;
   Status set_focusable(const std::string& label, bool on) override;

@@ -52,6 +52,8 @@ class Desk {
   /// Draws only `frame` (physical pixels of the window) of the page; none: all of it.
   virtual Status set_content_frame(const std::string& label,
                                    std::optional<framework::PhysicalRect> frame) = 0;
+  /// Folds the page to one pixel (no window-sized drawing kept), or gives it the window again.
+  virtual Status set_page_folded(const std::string& label, bool folded) = 0;
   virtual Status set_always_on_top(const std::string& label, bool on) = 0;
   virtual Status set_shadow(const std::string& label, bool on) = 0;
   virtual Status set_focusable(const std::string& label, bool on) = 0;

@@ -125,6 +125,8 @@ Status show_toast_window(Desk& desk) {
   return desk.show(kToast);
 }
 
+Status set_toast_overlay_drawn(Desk& desk, bool drawn) { return desk.set_page_folded(kToast, !drawn); }
+
 void hide_toast_overlay(Desk& desk) {
   if (desk.has_window(kToast)) (void)desk.set_always_on_top(kToast, false);
 }

@@ -28,6 +28,9 @@ Status resize_login_window_to_content(Desk& desk, const ResizeLoginWindowPayload
 /// Stretches the toast layer over the pet window's monitor and shows it,
 /// click-through and on top, without focus.
 Status show_toast_window(Desk& desk);
+/// The toast layer's page draws (a toast is up or coming) or is folded to one pixel, so that the
+/// layer keeps no monitor-sized drawing while it shows nothing; the window stays as it is.
+Status set_toast_overlay_drawn(Desk& desk, bool drawn);
 /// Takes the toast layer out of the always-on-top band; it stays shown.
 void hide_toast_overlay(Desk& desk);
 /// Start-up: shows the toast layer on the worker pool; a failure is reported.

@@ -56,7 +56,7 @@ class Dispatcher : public testing::Test {
   framework::CommandDispatcher dispatcher = make_command_dispatcher(context);
 };
 
-TEST(CommandTable, holds_62_names_of_which_ten_run_asynchronously) {
+TEST(CommandTable, holds_63_names_of_which_ten_run_asynchronously) {
   auto rows = command_table();
   ASSERT_EQ(rows.size(), kCommandCount);
   std::set<std::string_view> names, async;

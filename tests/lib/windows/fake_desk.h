@@ -27,6 +27,7 @@ struct FakeWindow {
   bool resizable = true;
   bool ignore_cursor = false;
   std::optional<framework::PhysicalRect> content_frame;
+  bool page_folded = false;
 };
 
 /// A scripted desk: monitors and windows are plain fields, every window
@@ -136,6 +137,9 @@ class FakeDesk : public Desk {
                                       std::to_string(f->width) + "x" + std::to_string(f->height)
                                 : "whole";
     return act(label, "set_content_frame", shown, [f](FakeWindow& w) { w.content_frame = f; });
+  }
+  Status set_page_folded(const std::string& label, bool folded) override {
+    return toggle(label, "set_page_folded", folded, &FakeWindow::page_folded);
   }
   Status set_min_size(const std::string& label, framework::PhysicalSize s) override {
     return act(label, "set_min_size", std::to_string(s.width) + "x" + std::to_string(s.height),

@@ -95,6 +95,20 @@ TEST(ToastWindow, stays_shown_and_click_through_and_only_leaves_the_top_band_whe
   EXPECT_FALSE(toast.always_on_top);
 }
 
+TEST(ToastWindow, folds_its_page_while_it_draws_nothing_and_keeps_covering_the_monitor) {
+  FakeDesk desk = one_monitor();
+  ASSERT_TRUE(show_toast_window(desk));
+  const testing_support::FakeWindow& toast = desk.windows["toast"];
+  ASSERT_TRUE(set_toast_overlay_drawn(desk, false));
+  EXPECT_TRUE(toast.page_folded);
+  EXPECT_TRUE(toast.visible && toast.always_on_top);
+  EXPECT_EQ(toast.frame, (PhysicalRect{0, 0, 1920, 1080}));
+  ASSERT_TRUE(set_toast_overlay_drawn(desk, true));
+  EXPECT_FALSE(toast.page_folded);
+  FakeDesk without = one_monitor();
+  EXPECT_FALSE(set_toast_overlay_drawn(without, false));
+}
+
 TEST(ToastWindow, the_warm_up_reports_a_failed_show) {
   auto desk = std::make_shared<FakeDesk>(one_monitor());
   desk->failures["toast.show"] = "no display";
