@@ -81,6 +81,8 @@ pet_box=$(rect "$main" .pet-dock "$pet")
 echo "pet box $pet_box, pet window shape $(window_shape "$pet")"
 
 # ---- a toast shows and goes ---------------------------------------------------
+private_kib() { awk '/^Private_Dirty:/ {print $2}' "/proc/$last_pid/smaps_rollup"; }
+before_kib=$(private_kib)
 js "$main" "__NOLU_IPC__.invoke('plugin:event|emit_to', {target: 'toast', event: 'plim-toast-overlay',
   payload: {message: 'A toast without a compositor', delay: 8000, token: 'no-compositor-1'}}).then(() => true)" >/dev/null
 for ((i = 0; i < 50; i++)); do
@@ -100,6 +102,14 @@ expect "the toast is drawn where it shows" "$(desktop_pixels "$out/toast.png" "$
 echo "toast at $toast_box, toast layer shape $(window_shape "$toast")"
 expect "the toast goes and the layer draws nothing again" "$(wait_shape "$toast" 0x0\\+0\\+0 20)" 0x0+0+0
 expect "its page is folded again" "$(folded_page)" 1x1
+# The toast's monitor-sized images go back to the system with the fold, not only to the allocator.
+for ((i = 0; i < 30; i++)); do
+  grown_kib=$(($(private_kib) - before_kib))
+  [ "$grown_kib" -lt 4096 ] && break
+  sleep 0.1
+done
+echo "figure: the program's private memory after a toast came and went: ${grown_kib:+$grown_kib} KiB more"
+[ "$grown_kib" -lt 4096 ] || fail "a toast that came and went left the program $grown_kib KiB larger"
 settled_screenshot "$out/toast_gone.png"
 expect "where the toast was the desktop shows" "$(desktop_pixels "$out/toast_gone.png" "$toast_box")" \
   "$(area "$toast_box")"

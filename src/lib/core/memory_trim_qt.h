@@ -14,4 +14,12 @@ inline constexpr std::chrono::milliseconds kStartTrimDelay{10'000};
 /// the program's for as long as it runs. Costs nothing at rest.
 void trim_memory_once_settled(std::chrono::milliseconds delay = kStartTrimDelay);
 
+/// From this size on, a block has pages of its own that go back to the system when it is freed.
+inline constexpr int kOwnPagesFrom = 1 << 20;
+
+/// At the start, before any thread: window-sized images (a folded page's, a closed window's) are
+/// given back as they are freed. The allocator would otherwise, once one is freed, take later ones
+/// from a thread's heap, whose free top it keeps whatever a trim asks.
+void give_back_large_blocks_when_freed();
+
 }  // namespace nolu

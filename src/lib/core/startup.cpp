@@ -168,6 +168,7 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
 int run_companion(int argc, char** argv, bool& clean) {
   // Before anything can replace the program's file (an update): later reads would end in " (deleted)".
   record_executable_at_start();
+  give_back_large_blocks_when_freed();
   fw::prepare_process_environment();
   CompanionRuntime runtime;
   open_active_window_source(runtime);
