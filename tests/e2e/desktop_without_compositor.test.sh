@@ -4,7 +4,8 @@
 # what it draws. The desktop outside the drawn windows keeps its colour with
 # the toast layer shown, the about window's margin and corners show the
 # desktop, the pet has no box around it, a toast shows and goes; then a
-# compositor comes and goes, and the windows follow it at once.
+# compositor comes and goes, and the windows follow it at once; on another
+# workspace a toast shows too.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 source "$(dirname "$0")/compositor_lib.sh"
@@ -83,21 +84,25 @@ echo "pet box $pet_box, pet window shape $(window_shape "$pet")"
 # ---- a toast shows and goes ---------------------------------------------------
 private_kib() { awk '/^Private_Dirty:/ {print $2}' "/proc/$last_pid/smaps_rollup"; }
 before_kib=$(private_kib)
-js "$main" "__NOLU_IPC__.invoke('plugin:event|emit_to', {target: 'toast', event: 'plim-toast-overlay',
-  payload: {message: 'A toast without a compositor', delay: 8000, token: 'no-compositor-1'}}).then(() => true)" >/dev/null
-for ((i = 0; i < 50; i++)); do
-  [ "$(js '#/toast' '!!document.querySelector("#my-toast")')" = true ] && break
-  sleep 0.1
-done
-toast_box=$(rect '#/toast' '#my-toast .toast-content' "$toast")
-# Inside its rounded corners.
-read -r tw th tx ty <<<"$(tr 'x+' '  ' <<<"$toast_box")"
-toast_inside="$((tw - 24))x$((th - 24))+$((tx + 12))+$((ty + 12))"
-for ((i = 0; i < 50; i++)); do
-  screenshot "$out/toast.png"
-  [ "$(desktop_pixels "$out/toast.png" "$toast_inside")" = 0 ] && break
-  sleep 0.1
-done
+# show_toast MESSAGE TOKEN SCREENSHOT: shows a toast in the layer, sets `toast_box` and `toast_inside`
+# (inside its rounded corners) and takes SCREENSHOT once the toast is drawn, or after 5 s.
+show_toast() {
+  js "$main" "__NOLU_IPC__.invoke('plugin:event|emit_to', {target: 'toast', event: 'plim-toast-overlay',
+    payload: {message: '$1', delay: 8000, token: '$2'}}).then(() => true)" >/dev/null
+  for ((i = 0; i < 50; i++)); do
+    [ "$(js '#/toast' '!!document.querySelector("#my-toast")')" = true ] && break
+    sleep 0.1
+  done
+  toast_box=$(rect '#/toast' '#my-toast .toast-content' "$toast")
+  read -r tw th tx ty <<<"$(tr 'x+' '  ' <<<"$toast_box")"
+  toast_inside="$((tw - 24))x$((th - 24))+$((tx + 12))+$((ty + 12))"
+  for ((i = 0; i < 50; i++)); do
+    screenshot "$3"
+    [ "$(desktop_pixels "$3" "$toast_inside")" = 0 ] && break
+    sleep 0.1
+  done
+}
+show_toast 'A toast without a compositor' no-compositor-1 "$out/toast.png"
 expect "the toast is drawn where it shows" "$(desktop_pixels "$out/toast.png" "$toast_inside")" 0
 echo "toast at $toast_box, toast layer shape $(window_shape "$toast")"
 expect "the toast goes and the layer draws nothing again" "$(wait_shape "$toast" 0x0\\+0\\+0 20)" 0x0+0+0
@@ -134,3 +139,19 @@ wait_shape "$pet" '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' >/dev/null
 settled_screenshot "$out/uncomposited_again.png"
 expect "the screen looks as before the compositor came" \
   "$(pixels_apart "$out/uncomposited.png" "$out/uncomposited_again.png")" 0
+
+# ---- on another workspace a toast shows where the user is -------------------
+wmctrl -s 1
+for ((i = 0; i < 50; i++)); do [ "$(xprop -root _NET_CURRENT_DESKTOP | sed 's/.*= //')" = 1 ] && break; sleep 0.1; done
+expect "on the second workspace" "$(xprop -root _NET_CURRENT_DESKTOP | sed 's/.*= //')" 1
+# The window manager names the new workspace at the screen's middle for a moment, where the toast comes.
+middle=200x40+860+520
+for ((i = 0; i < 50; i++)); do
+  screenshot "$out/workspace.png"
+  [ "$(desktop_pixels "$out/workspace.png" "$middle")" = 8000 ] && break
+  sleep 0.1
+done
+show_toast 'A toast on another workspace' no-compositor-2 "$out/toast_workspace.png"
+expect "the toast layer is on the second workspace" "$(xwininfo -id "$toast" | sed -n 's/^ *Map State: //p')" IsViewable
+expect "the toast is drawn there" "$(desktop_pixels "$out/toast_workspace.png" "$toast_inside")" 0
+expect "and goes" "$(wait_shape "$toast" 0x0\\+0\\+0 20)" 0x0+0+0

@@ -76,6 +76,8 @@ framework::WindowConfig toast_window_config(const framework::LogicalRect& rect) 
   config.always_on_top = true;
   config.focus = false;
   config.focusable = false;
+  // A toast tells the user something wherever they are, like the pet it often speaks for.
+  config.visible_on_all_workspaces = true;
   place(config, rect.x, rect.y, rect.width, rect.height);
   return config;
 }
