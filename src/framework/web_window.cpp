@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
@@ -313,10 +314,38 @@ void WebWindow::apply_page_fold() {
   if (page_folded_) {
     drawing->setMaximumSize(1, 1);
     drawing->setGeometry(0, 0, 1, 1);
+    release_backing_store_once_drawn();
   } else {
     drawing->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     drawing->setGeometry(view_->rect());
   }
+}
+
+void WebWindow::release_backing_store() {
+  // The toolkit sizes the buffer to the window again before it next draws into it. On X11 it is
+  // shared with the display server, which holds a copy of the same size.
+  QBackingStore* store = view_->backingStore();
+  QWindow* window = view_->windowHandle();
+  if (!store || !window || store->size() == QSize(1, 1)) return;
+  store->resize(QSize(1, 1));
+  if (!backing_store_released_) window->installEventFilter(this);
+  backing_store_released_ = true;
+}
+
+void WebWindow::redraw_released_window() {
+  // An exposed window is refreshed from its buffer, not drawn: with the buffer given back, it is
+  // drawn whole instead (a compositor came or went, the window was shown again).
+  backing_store_released_ = false;
+  view_->windowHandle()->removeEventFilter(this);
+  view_->update();
+  if (page_folded_) release_backing_store_once_drawn();
+}
+
+void WebWindow::release_backing_store_once_drawn() {
+  // Once the window has drawn the fold, nothing it draws needs a window-sized buffer.
+  QTimer::singleShot(200, view_, [this] {
+    if (page_folded_) release_backing_store();
+  });
 }
 
 void WebWindow::resize_inner(PhysicalSize size) {
@@ -353,6 +382,8 @@ void WebWindow::apply_x11_state() {
 }
 
 bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (backing_store_released_ && watched == view_->windowHandle() && event->type() == QEvent::Expose)
+    redraw_released_window();
   if (watched != view_) return QObject::eventFilter(watched, event);
   auto core = core_.lock();
   switch (event->type()) {
@@ -365,6 +396,12 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
       // A new drawing widget (the page's render process came back) is framed as its predecessor was.
       if (content_frame_) QTimer::singleShot(0, this, [this] { apply_content_frame(); });
       if (page_folded_) QTimer::singleShot(0, this, [this] { apply_page_fold(); });
+      break;
+    case QEvent::Hide:
+      // A closed dialog keeps its page, not the buffer it was drawn into.
+      QTimer::singleShot(0, this, [this] {
+        if (!view_->isVisible()) release_backing_store();
+      });
       break;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:

@@ -78,6 +78,10 @@ class WebWindow : public QObject {
   void watch_first_frame();
   void apply_content_frame();
   void apply_page_fold();
+  // Gives back the window-sized drawing buffer of a window that draws nothing for now.
+  void release_backing_store();
+  void release_backing_store_once_drawn();
+  void redraw_released_window();
 
   std::weak_ptr<AppCore> core_;
   WindowConfig config_;
@@ -87,6 +91,7 @@ class WebWindow : public QObject {
   Bridge* bridge_ = nullptr;
   std::optional<PhysicalRect> content_frame_;
   bool page_folded_ = false;
+  bool backing_store_released_ = false;
   DrawnShape* drawn_shape_ = nullptr;  // transparent windows, while the compositor is followed
   double last_scale_ = 1.0;
   std::optional<PhysicalSize> min_physical_;

@@ -78,6 +78,19 @@ folded_page() {
   echo "$size"
 }
 expect "and it keeps no drawing of the monitor's size: its page is folded to one pixel" "$(folded_page)" 1x1
+# window_buffers: waits up to 5 s for the program to share window buffers with the X server (KiB
+# each) of the pet window alone, and prints them: the folded layer and the closed about window keep none.
+window_buffers() {
+  local sizes
+  for ((i = 0; i < 50; i++)); do
+    sizes=$(awk '/^[0-9a-f]+-/ {name = $6} /^Size:/ && name ~ /^\/memfd:xorg/ && $2 >= 1024 {print $2}' \
+      "/proc/$last_pid/smaps" | sort -n | tr '\n' ' ')
+    [ "$sizes" = "8100 " ] && break
+    sleep 0.1
+  done
+  echo "$sizes"
+}
+expect "nor a buffer of its size, nor does the closed about window: the pet window's alone" "$(window_buffers)" "8100 "
 pet_box=$(rect "$main" .pet-dock "$pet")
 echo "pet box $pet_box, pet window shape $(window_shape "$pet")"
 
