@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWebChannel>
@@ -141,12 +142,19 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
 
   auto url = app_url_for(config_.url);
   page_->load(QUrl(QString::fromStdString(url ? url.value() : "app://localhost/index.html")));
+  // A window made hidden draws nothing until it is first shown: its page is folded, so the engine
+  // keeps no frame of the window's size for it (cleared and held from the start otherwise).
+  if (!config_.visible) {
+    fold_page(true);
+    folded_until_shown_ = true;
+  }
   if (config_.visible) show();
 }
 
 WebWindow::~WebWindow() { delete view_; }
 
 void WebWindow::show() {
+  unfold_for_first_show();
   view_->show();
   // Some window managers drop the hint on map; say it again once mapped.
   if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
@@ -300,6 +308,18 @@ void WebWindow::apply_content_frame() {
 }
 
 void WebWindow::set_page_folded(bool folded) {
+  // Asked for, the fold stays as asked when the window is shown.
+  folded_until_shown_ = false;
+  fold_page(folded);
+}
+
+void WebWindow::unfold_for_first_show() {
+  if (!folded_until_shown_) return;
+  folded_until_shown_ = false;
+  fold_page(false);
+}
+
+void WebWindow::fold_page(bool folded) {
   if (page_folded_ == folded) return;
   page_folded_ = folded;
   apply_page_fold();
@@ -314,6 +334,11 @@ void WebWindow::apply_page_fold() {
   if (page_folded_) {
     drawing->setMaximumSize(1, 1);
     drawing->setGeometry(0, 0, 1, 1);
+    // The toolkit holds a hidden widget's resize until it is shown; the engine sizes its frame now.
+    if (!drawing->isVisible()) {
+      QResizeEvent resized(drawing->size(), QSize(-1, -1));
+      QCoreApplication::sendEvent(drawing, &resized);
+    }
     release_backing_store_once_drawn();
   } else {
     drawing->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -396,6 +421,10 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
       // A new drawing widget (the page's render process came back) is framed as its predecessor was.
       if (content_frame_) QTimer::singleShot(0, this, [this] { apply_content_frame(); });
       if (page_folded_) QTimer::singleShot(0, this, [this] { apply_page_fold(); });
+      break;
+    case QEvent::Show:
+      // Shown some other way than show() (maximized, minimized): unfolded before it is mapped.
+      unfold_for_first_show();
       break;
     case QEvent::Hide:
       // A closed dialog keeps its page, not the buffer it was drawn into.

@@ -77,6 +77,8 @@ class WebWindow : public QObject {
   void apply_x11_state();
   void watch_first_frame();
   void apply_content_frame();
+  void fold_page(bool folded);
+  void unfold_for_first_show();
   void apply_page_fold();
   // Gives back the window-sized drawing buffer of a window that draws nothing for now.
   void release_backing_store();
@@ -92,6 +94,7 @@ class WebWindow : public QObject {
   std::optional<PhysicalRect> content_frame_;
   bool page_folded_ = false;
   bool backing_store_released_ = false;
+  bool folded_until_shown_ = false;
   DrawnShape* drawn_shape_ = nullptr;  // transparent windows, while the compositor is followed
   double last_scale_ = 1.0;
   std::optional<PhysicalSize> min_physical_;

@@ -93,6 +93,8 @@ expect "passthrough record" "$(js "$main" '__NOLU_IPC__.invoke("set_main_swallow
   null
 for label in panel login update oss-notice; do
   expect "$label hidden" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: '$label'})")" false
+  # Never shown yet, it holds no drawing of its window's size: its page is folded to one pixel.
+  expect "$label folded until shown" "$(js "#/$label" 'innerWidth + "x" + innerHeight')" '"1x1"'
 done
 expect "toast shown by its warm-up" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: 'toast'})")" true
 
@@ -101,21 +103,26 @@ stop_programs
 export NOLU_TEST_SCALE=1.5
 start_companion
 # The pet page makes its window cover the 1920 px monitor: 1280 logical pixels.
-main_width() {
+# scaled_width PAGE EXPECTED: the page's [devicePixelRatio, innerWidth] once it is EXPECTED, or after 10 s.
+scaled_width() {
   local i got
   for ((i = 0; i < 50; i++)); do
-    got=$(js "$main" '[devicePixelRatio, innerWidth]')
-    [ "$got" = '[1.5,1280]' ] && break
+    got=$(js "$1" '[devicePixelRatio, innerWidth]')
+    [ "$got" = "$2" ] && break
     sleep 0.2
   done
   echo "$got"
 }
+main_width() { scaled_width "$main" '[1.5,1280]'; }
 expect "main at 1.5" "$(main_width)" '[1.5,1280]'
 # The pet page has laid itself out, after which it would open the about window.
 sleep 2
 ! xdotool search --onlyvisible --name "^$about_title\$" >/dev/null || fail "the about window came back after tick, confirm and restart"
 expect "about hidden after the restart" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: 'about'})")" false
-expect "about at 1.5" "$(js '#/about' '[devicePixelRatio, innerWidth]')" '[1.5,880]'
+# Shown, it lays out at its window's logical width.
+expect "show about" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|show")')" null
+expect "about at 1.5" "$(scaled_width '#/about' '[1.5,880]')" '[1.5,880]'
+expect "hide about" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|hide")')" null
 js "$main" 'location.reload(); true' >/dev/null
 sleep 1
 wait_for_ipc "$main"
