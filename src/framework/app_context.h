@@ -39,6 +39,8 @@ struct WindowConfig {
   bool minimizable = true;
   bool skip_taskbar = false;
   bool visible_on_all_workspaces = false;
+  /// Its page folded to one pixel whenever it is hidden (a dialog nothing lays out while closed).
+  bool fold_while_hidden = false;
   bool center = false;
   bool ignore_cursor_events = false;
   bool devtools = false;

@@ -144,17 +144,14 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
   page_->load(QUrl(QString::fromStdString(url ? url.value() : "app://localhost/index.html")));
   // A window made hidden draws nothing until it is first shown: its page is folded, so the engine
   // keeps no frame of the window's size for it (cleared and held from the start otherwise).
-  if (!config_.visible) {
-    fold_page(true);
-    folded_until_shown_ = true;
-  }
+  if (!config_.visible) fold_until_shown();
   if (config_.visible) show();
 }
 
 WebWindow::~WebWindow() { delete view_; }
 
 void WebWindow::show() {
-  unfold_for_first_show();
+  unfold_when_shown();
   view_->show();
   // Some window managers drop the hint on map; say it again once mapped.
   if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
@@ -313,7 +310,12 @@ void WebWindow::set_page_folded(bool folded) {
   fold_page(folded);
 }
 
-void WebWindow::unfold_for_first_show() {
+void WebWindow::fold_until_shown() {
+  fold_page(true);
+  folded_until_shown_ = true;
+}
+
+void WebWindow::unfold_when_shown() {
   if (!folded_until_shown_) return;
   folded_until_shown_ = false;
   fold_page(false);
@@ -424,12 +426,15 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::Show:
       // Shown some other way than show() (maximized, minimized): unfolded before it is mapped.
-      unfold_for_first_show();
+      unfold_when_shown();
       break;
     case QEvent::Hide:
-      // A closed dialog keeps its page, not the buffer it was drawn into.
+      // A closed dialog keeps its page, not the buffer it was drawn into nor, if it asks, the
+      // images of a page of its size.
       QTimer::singleShot(0, this, [this] {
-        if (!view_->isVisible()) release_backing_store();
+        if (view_->isVisible()) return;
+        release_backing_store();
+        if (config_.fold_while_hidden && !page_folded_) fold_until_shown();
       });
       break;
     case QEvent::WindowActivate:

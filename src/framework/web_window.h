@@ -78,7 +78,8 @@ class WebWindow : public QObject {
   void watch_first_frame();
   void apply_content_frame();
   void fold_page(bool folded);
-  void unfold_for_first_show();
+  void fold_until_shown();
+  void unfold_when_shown();
   void apply_page_fold();
   // Gives back the window-sized drawing buffer of a window that draws nothing for now.
   void release_backing_store();

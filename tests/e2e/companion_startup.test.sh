@@ -86,6 +86,21 @@ for _ in $(seq 1 25); do
   sleep 0.2
 done
 ! xdotool search --onlyvisible --name "^$about_title\$" >/dev/null || fail "confirm did not close the about window"
+# page_size_within PAGE SIZE: the page's viewport once it is SIZE, or after 5 s.
+page_size_within() {
+  local i got
+  for ((i = 0; i < 50; i++)); do
+    got=$(js "$1" 'innerWidth + "x" + innerHeight' | tr -d '"')
+    [ "$got" = "$2" ] && break
+    sleep 0.1
+  done
+  echo "$got"
+}
+# Closed, it keeps no images of its page: the page is folded to one pixel until it is shown again.
+expect "the closed about window's page folded" "$(page_size_within '#/about' 1x1)" 1x1
+expect "shown again" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|show")')" null
+expect "it lays out at its size" "$(page_size_within '#/about' 880x720)" 880x720
+expect "hidden again" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|hide")')" null
 # Set-up registered the records the commands take.
 expect "maintenance record" "$(js "$main" '__NOLU_IPC__.invoke("has_maintenance_notice")')" false
 # Without its record the command would answer with an error instead.

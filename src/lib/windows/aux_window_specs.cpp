@@ -50,6 +50,8 @@ framework::WindowConfig aux_window_config(std::string_view label, std::string_vi
                                           double height, LogicalPoint position) {
   framework::WindowConfig config = hidden_window(label, title);
   config.resizable = false;
+  // The about window, the notice and the update window lay out anew each time they are shown.
+  config.fold_while_hidden = true;
   place(config, position.x, position.y, width, height);
   return config;
 }
