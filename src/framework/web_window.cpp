@@ -144,8 +144,10 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
   page_->load(QUrl(QString::fromStdString(url ? url.value() : "app://localhost/index.html")));
   // A window made hidden draws nothing until it is first shown: its page is folded, so the engine
   // keeps no frame of the window's size for it (cleared and held from the start otherwise).
-  if (!config_.visible) fold_until_shown();
-  if (config_.visible) show();
+  if (config_.visible)
+    show();
+  else
+    fold_until_shown();
 }
 
 WebWindow::~WebWindow() { delete view_; }

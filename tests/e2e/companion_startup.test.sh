@@ -86,16 +86,18 @@ for _ in $(seq 1 25); do
   sleep 0.2
 done
 ! xdotool search --onlyvisible --name "^$about_title\$" >/dev/null || fail "confirm did not close the about window"
-# page_size_within PAGE SIZE: the page's viewport once it is SIZE, or after 5 s.
-page_size_within() {
+# page_value_within PAGE EXPRESSION EXPECTED: the expression's value in the page once it is EXPECTED,
+# or after 10 s.
+page_value_within() {
   local i got
   for ((i = 0; i < 50; i++)); do
-    got=$(js "$1" 'innerWidth + "x" + innerHeight' | tr -d '"')
-    [ "$got" = "$2" ] && break
-    sleep 0.1
+    got=$(js "$1" "$2")
+    [ "$got" = "$3" ] && break
+    sleep 0.2
   done
   echo "$got"
 }
+page_size_within() { page_value_within "$1" 'innerWidth + "x" + innerHeight' "\"$2\"" | tr -d '"'; }
 # Closed, it keeps no images of its page: the page is folded to one pixel until it is shown again.
 expect "the closed about window's page folded" "$(page_size_within '#/about' 1x1)" 1x1
 expect "shown again" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|show")')" null
@@ -118,16 +120,7 @@ stop_programs
 export NOLU_TEST_SCALE=1.5
 start_companion
 # The pet page makes its window cover the 1920 px monitor: 1280 logical pixels.
-# scaled_width PAGE EXPECTED: the page's [devicePixelRatio, innerWidth] once it is EXPECTED, or after 10 s.
-scaled_width() {
-  local i got
-  for ((i = 0; i < 50; i++)); do
-    got=$(js "$1" '[devicePixelRatio, innerWidth]')
-    [ "$got" = "$2" ] && break
-    sleep 0.2
-  done
-  echo "$got"
-}
+scaled_width() { page_value_within "$1" '[devicePixelRatio, innerWidth]' "$2"; }
 main_width() { scaled_width "$main" '[1.5,1280]'; }
 expect "main at 1.5" "$(main_width)" '[1.5,1280]'
 # The pet page has laid itself out, after which it would open the about window.
