@@ -216,18 +216,31 @@ kill "$desk_pid"
 # and the companion counts each as a click elsewhere; beside it the pet takes its click (the window
 # manager puts the window's frame at the place asked for, so its inside lies lower).
 start_probe Topmost $((pet_x + 200)) $((pet_y + 160)) 200 120 above
-eval "$(xdotool getwindowgeometry --shell "$(wait_for_window Topmost 5)" | sed 's/^/top_/')"
-[ "$top_X" -lt $((pet_x + 205)) ] && [ "$top_Y" -lt $((pet_y + 240)) ] ||
-  fail "the topmost window lies at $top_X,$top_Y, beside the pet"
+top_window=$(wait_for_window Topmost 5)
+# A busy window manager now and then places the new window itself, over the pet's left half too: it
+# is moved to where the checks need it.
+top_in_place() {
+  eval "$(xdotool getwindowgeometry --shell "$top_window" | sed 's/^/top_/')"
+  ((top_X >= pet_x + 200 && top_X < pet_x + 205 && top_Y >= pet_y + 160 && top_Y < pet_y + 240))
+}
+for ((i = 0; i < 50; i++)); do
+  top_in_place && break
+  ((i % 10)) || xdotool windowmove "$top_window" $((pet_x + 200)) $((pet_y + 160))
+  sleep 0.1
+done
+top_in_place || fail "the topmost window lies at $top_X,$top_Y, not over the pet's right half"
 js "$main" 'got.length = 0' >/dev/null
 for ((i = 0; i < 10; i++)); do xdotool mousemove $((top_X + 5 + i * 4)) $((top_Y + 5)) click 1; done
 await "the topmost window over the pet got the 10 clicks" 10 presses_in Topmost
 await "10 clicks elsewhere" 10 count global-clap-mouse
 expect "none on the pet" "$(count mouse-button)" 0
 xdotool mousemove $(on 10 50) click 1
-await "beside the topmost window the pet takes the click" 1 count mouse-button
+# What took the click instead, should the pet not.
+beside=$(await "beside the topmost window the pet takes the click" 1 count mouse-button 2>&1) ||
+  fail "${beside#FAIL: }; it reached window $("$probe" top $(on 10 50)) (the pet's $(printf '0x%x' "$pet"), the topmost's \
+$(printf '0x%x' "$top_window")), the topmost now $(xdotool getwindowgeometry "$top_window" | tr -s '\n ' ' ')"
+echo "$beside"
 expect "and the topmost window did not get it" "$(presses_in Topmost)" 10
-top_window=$(wait_for_window Topmost 5)
 kill "$probe_pid"
 # The window manager has moved the focus on from the window that went (a focus change would close
 # the menu below).
