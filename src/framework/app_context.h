@@ -41,6 +41,9 @@ struct WindowConfig {
   bool visible_on_all_workspaces = false;
   /// Its page folded to one pixel whenever it is hidden (a dialog nothing lays out while closed).
   bool fold_while_hidden = false;
+  /// Its page let go of once the window has stayed hidden a while, loaded afresh when shown again
+  /// (a dialog whose page shows only what it is given when shown).
+  bool discard_while_hidden = false;
   bool center = false;
   bool ignore_cursor_events = false;
   bool devtools = false;

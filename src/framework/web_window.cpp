@@ -25,6 +25,7 @@
 #include "framework/app_core.h"
 #include "framework/bridge.h"
 #include "framework/drawn_shape.h"
+#include "framework/hidden_page_rest.h"
 #include "framework/page_drawing_clip.h"
 #include "framework/web_page.h"
 #include "framework/window_options.h"
@@ -138,6 +139,7 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
     }
   });
   connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] { request_close(); });
+  if (config_.discard_while_hidden) page_rest_ = new HiddenPageRest(page_, kHiddenPageRestDelay, this);
   if (test_hook("NOLU_TEST_FIRST_FRAME")) watch_first_frame();
 
   auto url = app_url_for(config_.url);
@@ -153,6 +155,7 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
 WebWindow::~WebWindow() { delete view_; }
 
 void WebWindow::show() {
+  if (page_rest_) page_rest_->window_shown();
   unfold_when_shown();
   view_->show();
   // Some window managers drop the hint on map; say it again once mapped.
@@ -428,6 +431,7 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::Show:
       // Shown some other way than show() (maximized, minimized): unfolded before it is mapped.
+      if (page_rest_) page_rest_->window_shown();
       unfold_when_shown();
       break;
     case QEvent::Hide:
@@ -437,6 +441,7 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
         if (view_->isVisible()) return;
         release_backing_store();
         if (config_.fold_while_hidden && !page_folded_) fold_until_shown();
+        if (page_rest_) page_rest_->window_hidden();
       });
       break;
     case QEvent::WindowActivate:

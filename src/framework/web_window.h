@@ -17,6 +17,7 @@ namespace nolu::framework {
 struct AppCore;
 class Bridge;
 class DrawnShape;
+class HiddenPageRest;
 class WebPage;
 
 /// One window: a top-level QWebEngineView on the program's profile, its page,
@@ -96,7 +97,8 @@ class WebWindow : public QObject {
   bool page_folded_ = false;
   bool backing_store_released_ = false;
   bool folded_until_shown_ = false;
-  DrawnShape* drawn_shape_ = nullptr;  // transparent windows, while the compositor is followed
+  DrawnShape* drawn_shape_ = nullptr;    // transparent windows, while the compositor is followed
+  HiddenPageRest* page_rest_ = nullptr;  // windows that let their page go while hidden
   double last_scale_ = 1.0;
   std::optional<PhysicalSize> min_physical_;
   bool closing_ = false;

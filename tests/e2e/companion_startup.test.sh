@@ -103,6 +103,28 @@ expect "the closed about window's page folded" "$(page_size_within '#/about' 1x1
 expect "shown again" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|show")')" null
 expect "it lays out at its size" "$(page_size_within '#/about' 880x720)" 880x720
 expect "hidden again" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|hide")')" null
+# Opened again soon after, it shows the page it kept; left closed a while, it lets the page go and
+# loads it afresh when opened again, drawn whole.
+js '#/about' 'window.keptPage = true; true' >/dev/null
+open_about() { expect "$1" "$(js "$main" '__NOLU_IPC__.invoke("open_about_window")')" null; }
+close_about() { expect "$1" "$(js "$main" '__NOLU_IPC__.invoke("close_about_window")')" null; }
+open_about "opened again soon"
+expect "it kept its page" "$(page_value_within '#/about' 'String(window.keptPage)' '"true"')" '"true"'
+close_about "closed"
+sleep 12
+open_about "opened again after a while"
+wait_for_ipc '#/about'
+expect "its page loaded afresh, at its size" \
+  "$(page_value_within '#/about' 'String(window.keptPage) + " " + innerWidth + "x" + innerHeight' '"undefined 880x720"')" \
+  '"undefined 880x720"'
+expect "showing its article" "$(page_value_within '#/about' 'document.querySelector(".about-title")?.textContent.trim()' "\"$about_title\"")" \
+  "\"$about_title\""
+sleep 0.5
+screenshot "$NOLU_E2E_OUT/about-reloaded.png"
+colours=$(distinct_colours "$NOLU_E2E_OUT/about-reloaded.png" 880x720+520+180)
+[ "$colours" -gt 20 ] || fail "the about window opened again is not drawn: $colours colours"
+echo "ok: drawn ($colours colours)"
+close_about "closed again"
 # Set-up registered the records the commands take.
 expect "maintenance record" "$(js "$main" '__NOLU_IPC__.invoke("has_maintenance_notice")')" false
 # Without its record the command would answer with an error instead.

@@ -52,6 +52,9 @@ framework::WindowConfig aux_window_config(std::string_view label, std::string_vi
   config.resizable = false;
   // The about window, the notice and the update window lay out anew each time they are shown.
   config.fold_while_hidden = true;
+  // The update page watches for a forced update and a maintenance notice while hidden; the other
+  // two only show what they are given when shown.
+  config.discard_while_hidden = label != kUpdateWindow;
   place(config, position.x, position.y, width, height);
   return config;
 }
