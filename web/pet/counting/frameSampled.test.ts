@@ -1,53 +1,69 @@
 import { describe, expect, it } from 'vitest'
 import { computed, ref } from 'vue'
-import { frameSamples, pacedFrames, type BurstPace, type FrameScheduler } from './frameSampled'
+import { frameSamples, pacedFrames, type BurstPace, type Delay, type FrameScheduler } from './frameSampled'
 
-/** Frames every 16 ms of a clock the test moves. */
+/** Frames every 16 ms of a clock the test moves, and timers that fire between them. */
 function fakeFrames() {
   let time = 0
   let next = 0
   const waiting = new Map<number, () => void>()
+  const timers = new Set<{ due: number; run: () => void }>()
+  let requests = 0
   const frames: FrameScheduler = {
-    request: (run) => (waiting.set(++next, run), next),
+    request: (run) => (requests++, waiting.set(++next, run), next),
     cancel: (handle) => void waiting.delete(handle),
+  }
+  const delay: Delay = (ms, run) => {
+    const timer = { due: time + ms, run }
+    timers.add(timer)
+    return () => timers.delete(timer)
   }
   const frame = () => {
     time += 16
+    for (const timer of [...timers].filter((t) => t.due <= time)) {
+      timers.delete(timer)
+      timer.run()
+    }
     const due = [...waiting.values()]
     waiting.clear()
     for (const run of due) run()
   }
-  return { frames, frame, now: () => time, pending: () => waiting.size }
+  return { frames, delay, frame, now: () => time, pending: () => waiting.size + timers.size, requests: () => requests }
 }
+
+const paced = (clock: ReturnType<typeof fakeFrames>, burst: BurstPace | null = null) =>
+  pacedFrames(28, clock.frames, clock.now, burst, clock.delay)
 
 describe('pacedFrames', () => {
   it('runs a request after a pause in the next frame, one within the gap in the first frame past it', () => {
     const clock = fakeFrames()
-    const paced = pacedFrames(28, clock.frames, clock.now)
+    const frames = paced(clock)
     const runs: number[] = []
-    paced.request(() => runs.push(clock.now()))
+    frames.request(() => runs.push(clock.now()))
     clock.frame()
     expect(runs).toEqual([16])
-    paced.request(() => runs.push(clock.now()))
+    frames.request(() => runs.push(clock.now()))
     clock.frame() // 32: 16 ms after the last run
     clock.frame() // 48: 32 ms after
     expect(runs).toEqual([16, 48])
     for (let i = 0; i < 4; i++) clock.frame()
-    paced.request(() => runs.push(clock.now()))
+    frames.request(() => runs.push(clock.now()))
     clock.frame()
     expect(runs).toEqual([16, 48, 128])
+    // The gap was waited out on a timer: one frame asked for per run.
+    expect(clock.requests()).toBe(3)
   })
 
   it('a request cancelled while it waits out the gap never runs and leaves no frame asked for', () => {
     const clock = fakeFrames()
-    const paced = pacedFrames(28, clock.frames, clock.now)
+    const frames = paced(clock)
     let runs = 0
-    paced.request(() => runs++)
+    frames.request(() => runs++)
     clock.frame()
-    const handle = paced.request(() => runs++)
+    const handle = frames.request(() => runs++)
     clock.frame()
     expect(clock.pending()).toBe(1)
-    paced.cancel(handle)
+    frames.cancel(handle)
     expect(clock.pending()).toBe(0)
     clock.frame()
     expect(runs).toBe(1)
@@ -71,15 +87,15 @@ describe('pacedFrames with a burst pace', () => {
     ['changes faster than that take the long one', 5, [0, 64]],
   ])('%s', (_, changes, expected) => {
     const clock = fakeFrames()
-    expect(runsAfter(clock, pacedFrames(28, clock.frames, clock.now, pace), changes)).toEqual(expected)
+    expect(runsAfter(clock, paced(clock, pace), changes)).toEqual(expected)
   })
 
   it('goes back to the short gap once the window holds no burst', () => {
     const clock = fakeFrames()
-    const paced = pacedFrames(28, clock.frames, clock.now, pace)
-    runsAfter(clock, paced, 10)
+    const frames = paced(clock, pace)
+    runsAfter(clock, frames, 10)
     for (let i = 0; i < 7; i++) clock.frame() // 112 ms without a change
-    expect(runsAfter(clock, paced, 0)).toEqual([0, 32])
+    expect(runsAfter(clock, frames, 0)).toEqual([0, 32])
   })
 })
 

@@ -17,9 +17,17 @@ export interface FrameScheduler {
   noteChange?(): void
 }
 
+/** Runs work after a delay; returns what stops it. */
+export type Delay = (ms: number, run: () => void) => () => void
+
 export const animationFrames: FrameScheduler = {
   request: (run) => requestAnimationFrame(run),
   cancel: (handle) => cancelAnimationFrame(handle),
+}
+
+export const timerDelay: Delay = (ms, run) => {
+  const timer = setTimeout(run, ms)
+  return () => clearTimeout(timer)
 }
 
 /** The shortest time between two draws of counted input: about 30 a second. */
@@ -41,17 +49,20 @@ export const COUNTED_INPUT_BURST_PACE: BurstPace = { gapMs: 60, changes: 24, win
 /**
  * Animation frames, one at most every `gapMs` (or `burst.gapMs` while changes
  * come at the burst's rate): a request within the gap after the last run waits
- * for the first frame past it, one past it runs in the next.
+ * for the first frame past it, one past it runs in the next. The gap is waited
+ * out on a timer, not frame by frame: a frame asked for is one the engine
+ * makes, for both processes, even when nothing is drawn in it.
  */
 export function pacedFrames(
   gapMs: number,
   frames: FrameScheduler = animationFrames,
   now = () => performance.now(),
   burst: BurstPace | null = null,
+  delay: Delay = timerDelay,
 ): FrameScheduler {
   let lastRun = -Infinity
   let nextHandle = 0
-  const inFlight = new Map<number, number>() // our handle -> the frame request it waits on
+  const inFlight = new Map<number, () => void>() // our handle -> what stops the frame or timer it waits on
   // The times of the last `burst.changes + 1` changes, a ring: a burst while the oldest of them is within the window.
   const recent: number[] = []
   let next = 0
@@ -67,21 +78,27 @@ export function pacedFrames(
     },
     request(run) {
       const handle = ++nextHandle
+      const inFrame = () => {
+        const frame = frames.request(tick)
+        inFlight.set(handle, () => frames.cancel(frame))
+      }
+      // False, and a frame past the gap is waited for, while the gap lasts.
+      const gapOver = () => {
+        const left = currentGap() - (now() - lastRun)
+        if (left > 0) inFlight.set(handle, delay(left, inFrame))
+        return left <= 0
+      }
       const tick = () => {
-        if (now() - lastRun < currentGap()) {
-          inFlight.set(handle, frames.request(tick))
-          return
-        }
+        if (!gapOver()) return
         inFlight.delete(handle)
         lastRun = now()
         run()
       }
-      inFlight.set(handle, frames.request(tick))
+      if (gapOver()) inFrame()
       return handle
     },
     cancel(handle) {
-      const waiting = inFlight.get(handle)
-      if (waiting !== undefined) frames.cancel(waiting)
+      inFlight.get(handle)?.()
       inFlight.delete(handle)
     },
   }

@@ -10,6 +10,8 @@ export interface KeyBurst {
   writes: number
   /** The page's clock (performance.now) at each batch. */
   writeTimes: number[]
+  /** Animation frames the page itself asked for meanwhile. */
+  frameRequests: number
 }
 
 /**
@@ -32,11 +34,14 @@ export function keyBurst(page: Page, keys: number, observed?: string, spacingMs?
       let counting = true
       const observer = new MutationObserver(() => writeTimes.push(performance.now()))
       if (observed) observer.observe(document.querySelector(observed)!, { subtree: true, attributes: true, characterData: true, childList: true })
+      const askFrame = window.requestAnimationFrame.bind(window)
+      let frameRequests = 0
+      window.requestAnimationFrame = (run) => (frameRequests++, askFrame(run))
       const everyFrame = () => {
         frames += 1
-        if (counting) requestAnimationFrame(everyFrame)
+        if (counting) askFrame(everyFrame)
       }
-      requestAnimationFrame(everyFrame)
+      askFrame(everyFrame)
       for (let i = 0; i < keys; i++) {
         const key = `Key${String.fromCharCode(65 + (i % 26))}`
         hooks.nativeEmit('key-press', key, 'main')
@@ -44,10 +49,11 @@ export function keyBurst(page: Page, keys: number, observed?: string, spacingMs?
         hooks.nativeEmit('key-release', key, 'main')
         await next()
       }
-      for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve))
+      for (let i = 0; i < 3; i++) await new Promise((resolve) => askFrame(resolve))
       counting = false
       observer.disconnect()
-      return { writes: writeTimes.length, writeTimes, frames }
+      window.requestAnimationFrame = askFrame
+      return { writes: writeTimes.length, writeTimes, frames, frameRequests }
     },
     { keys, observed: observed ?? null, spacingMs: spacingMs ?? null },
   )

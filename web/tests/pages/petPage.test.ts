@@ -260,8 +260,10 @@ describe('counting', () => {
     const pet = await openPet()
     await settle(pet, 100)
     // 150 keys, an event every 4 ms: 1.2 s of keys at 125 a second, three events a frame.
-    const { writeTimes } = await keyBurst(pet.page, 150, '.pet-info__count', 4)
+    const { writeTimes, frameRequests } = await keyBurst(pet.page, 150, '.pet-info__count', 4)
     const gaps = writeTimes.slice(1).map((t, i) => t - writeTimes[i]!)
+    // The gap is waited out without asking for the frames in it: each is one the engine makes.
+    expect(frameRequests).toBeLessThanOrEqual(2 * writeTimes.length + 2)
     // 60 ms between two draws begun once the burst is seen; what each draw takes itself may shift when it is seen by a few.
     // A busy machine may stall the keys for a moment: the pace then falls back to a typist's for a draw.
     expect(median(gaps)).toBeGreaterThanOrEqual(55)
