@@ -8,6 +8,9 @@ export default defineConfig({
     include: ['tests/pages/**/*.test.ts'],
     globalSetup: ['tests/pages/serve.ts'],
     testTimeout: 30_000,
+    // A page's answer waits on its renderer and the stand-in: on a loaded
+    // machine (the whole test command, two cores) one second is not enough.
+    expect: { poll: { timeout: 5_000 } },
     hookTimeout: 60_000,
     fileParallelism: false,
   },
