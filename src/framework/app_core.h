@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "framework/application.h"
+#include "framework/event_batch.h"
 #include "framework/event_listeners.h"
 #include "framework/resource_table.h"
 #include "framework/worker_pool.h"
@@ -56,6 +57,13 @@ struct AppCore {
   // Posting to the main thread stops, under this mutex, when the event loop ends.
   std::mutex post_mutex;
   bool loop_ended = false;
+  // Under post_mutex: tasks posted to the main thread so far, and the events
+  // from other threads still waiting there. Events queued while nothing else
+  // was posted after them go to each page in one message (a key's press and
+  // release arrive together), in their order among the other posted work.
+  std::uint64_t posted = 0;
+  std::shared_ptr<std::vector<QueuedEvent>> open_events;
+  std::uint64_t open_events_posted = 0;
 
   CommandDispatcher dispatcher;
   WindowEventHandler window_event_handler;

@@ -216,12 +216,22 @@ WorkerPool& AppHandle::pool() const { return *core_->pool; }
 
 bool AppHandle::on_main_thread() const { return std::this_thread::get_id() == core_->main_thread; }
 
+namespace {
+
+// Under the core's post_mutex.
+Status post_to_main_locked(AppCore& core, std::function<void()> work) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (core.loop_ended || !app) return fail("the event loop has ended");
+  QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+  ++core.posted;
+  return ok_status();
+}
+
+}  // namespace
+
 Status AppHandle::post_to_main(std::function<void()> work) const {
   std::lock_guard lock(core_->post_mutex);
-  QCoreApplication* app = QCoreApplication::instance();
-  if (core_->loop_ended || !app) return fail("the event loop has ended");
-  QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-  return ok_status();
+  return post_to_main_locked(*core_, std::move(work));
 }
 
 Status AppHandle::run_on_main(std::function<void()> work) const { return post_to_main(std::move(work)); }
@@ -230,23 +240,54 @@ bool AppHandle::spawn(std::function<void()> task) const { return core_->pool->sp
 
 namespace {
 
+void send_to_pages(AppCore& core, const std::vector<QueuedEvent>& batch) {
+  const auto listening = [&core](const std::string& label, const std::string& name) {
+    return core.listeners.is_listening(label, name);
+  };
+  for (const WindowEvents& share : events_by_window(batch, listening)) {
+    WebWindow* window = core.find_window(share.label);
+    if (!window) continue;
+    if (share.events.size() == 1) {
+      const QueuedEvent& event = *share.events.front();
+      emit window->bridge()->eventDelivered(QString::fromStdString(event.name),
+                                            QString::fromStdString(event.payload_json));
+    } else {
+      emit window->bridge()->eventsDelivered(QString::fromStdString(event_batch_json(share.events)));
+    }
+  }
+}
+
 Status deliver_event(const std::shared_ptr<AppCore>& core, std::vector<std::string> labels,
                      const std::string& event, const nlohmann::json& payload) {
   if (labels.empty()) return ok_status();
-  QString name = QString::fromStdString(event);
-  QString text = json_to_qstring(payload);
-  auto send = [core, labels = std::move(labels), name, text] {
-    for (const auto& label : labels) {
-      if (!core->listeners.is_listening(label, name.toStdString())) continue;
-      if (WebWindow* window = core->find_window(label)) emit window->bridge()->eventDelivered(name, text);
-    }
-  };
+  QueuedEvent queued{std::move(labels), event,
+                     payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
   AppHandle app(core);
   if (app.on_main_thread()) {
-    send();
+    send_to_pages(*core, {std::move(queued)});
     return ok_status();
   }
-  return app.run_on_main(std::move(send));
+  std::lock_guard lock(core->post_mutex);
+  // Joins the waiting batch only when nothing was posted after it, so that
+  // no event overtakes work posted before it.
+  if (core->open_events && core->posted == core->open_events_posted && !core->loop_ended) {
+    core->open_events->push_back(std::move(queued));
+    return ok_status();
+  }
+  auto batch = std::make_shared<std::vector<QueuedEvent>>();
+  batch->push_back(std::move(queued));
+  auto send = [core, batch] {
+    {
+      std::lock_guard taken(core->post_mutex);
+      if (core->open_events == batch) core->open_events.reset();
+    }
+    send_to_pages(*core, *batch);
+  };
+  Status posted = post_to_main_locked(*core, std::move(send));
+  if (!posted) return posted;
+  core->open_events = std::move(batch);
+  core->open_events_posted = core->posted;
+  return ok_status();
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ class Bridge : public QObject {
  signals:
   void answered(double document, double call_id, bool ok, const QString& value_json);
   void eventDelivered(const QString& event, const QString& payload_json);
+  /// Several events at once, "[[event, payload], ...]", in their order.
+  void eventsDelivered(const QString& events_json);
   void channelMessage(double document, double channel_id, const QString& message_json);
 
  private:

@@ -32,3 +32,19 @@ expect "main got moves" "$(js "$main" 'got.filter(([name]) => name === "mouse-mo
   '[[120,70],[125,75]]'
 expect "about got nothing" "$(js '#/about' 'got')" '[]'
 expect "panel got nothing" "$(js '#/panel' 'got')" '[]'
+
+# Keys typed fast: every press and release reaches the pet in its order, and
+# those that waited together in the program travel to the page together (a
+# key's press and release come at once), not in a message of the channel each.
+count_key_messages='window.keyMessages = 0; const transport = qt.webChannelTransport, inner = transport.onmessage;
+  transport.onmessage = (m) => { if (String(typeof m.data === "string" ? m.data : JSON.stringify(m.data)).includes("\"key-")) keyMessages++; inner(m) };
+  got.length = 0; true'
+js "$main" "$count_key_messages" >/dev/null || fail "cannot watch the pet page's channel"
+keys="a b c d e f g h i j k l m n o p q r s t"
+xdotool key --delay 0 $keys
+sleep 1
+expected=$(for k in $keys; do printf '["key-press","Key%s"],["key-release","Key%s"],' "${k^^}" "${k^^}"; done)
+expect "20 keys typed fast" "$(js "$main" "$events_except_moves")" "[${expected%,}]"
+messages=$(js "$main" 'keyMessages')
+[ "$messages" -lt 40 ] || fail "the 40 key events took $messages messages of the channel"
+echo "ok: the 40 key events came in $messages messages"

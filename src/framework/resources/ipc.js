@@ -90,9 +90,19 @@
   }
 
   function onEvent(name, text) {
+    if (handlers.has(name)) dispatch(name, parse(text))
+  }
+
+  // Events that waited together in the program come in one message, in their order.
+  function onEvents(text) {
+    const events = parse(text)
+    if (!Array.isArray(events)) return
+    for (const [name, payload] of events) dispatch(name, payload)
+  }
+
+  function dispatch(name, payload) {
     const listeners = handlers.get(name)
     if (!listeners) return
-    const payload = parse(text)
     for (const [id, handler] of Array.from(listeners)) {
       try {
         handler({ event: name, payload, id })
@@ -151,6 +161,7 @@
       const object = webChannel.objects.nolu
       object.answered.connect(onAnswer)
       object.eventDelivered.connect(onEvent)
+      object.eventsDelivered.connect(onEvents)
       object.channelMessage.connect(onChannelMessage)
       label = object.label
       object.attach((generation) => {
