@@ -260,8 +260,7 @@ void send_to_pages(AppCore& core, const std::vector<QueuedEvent>& batch) {
 Status deliver_event(const std::shared_ptr<AppCore>& core, std::vector<std::string> labels,
                      const std::string& event, const nlohmann::json& payload) {
   if (labels.empty()) return ok_status();
-  QueuedEvent queued{std::move(labels), event,
-                     payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+  QueuedEvent queued{std::move(labels), event, json_text(payload)};
   AppHandle app(core);
   if (app.on_main_thread()) {
     send_to_pages(*core, {std::move(queued)});
