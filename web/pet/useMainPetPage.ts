@@ -60,7 +60,7 @@ export function useMainPetPage() {
   const { counting, dockMenu, reactions, petVisible, pointer, petScale, displaySwitch, ownPet, petRoom, panel, ownEmotes, chests, gameInput } = parts
   const petSession = parts.session
 
-  // Drawn once per frame however many inputs arrive in it: a typist about 30 times a second, a burst about 15.
+  // Drawn once per frame however many inputs arrive in it: a typist about 30 times a second, a burst about 8.
   const drawn = frameSamples(pacedFrames(COUNTED_INPUT_DRAW_GAP_MS, animationFrames, () => performance.now(), COUNTED_INPUT_BURST_PACE))
   const drawnCount = drawn.sampled(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
   const drawnBodyFrame = drawn.sampled(() => counting.bodyFrame.value)

@@ -5,7 +5,7 @@
 // every frame the pet page draws costs the program several milliseconds of a
 // core (its window covers the monitor and is drawn in software), so a typist
 // is drawn at most every other frame at 60 Hz, and input faster than any hand
-// types (a key mashed in a game, a macro) every fourth, while a lone key after
+// types (a key mashed by a program, a macro) about every seventh, while a lone key after
 // a pause is still drawn in the next frame.
 
 import { ReactiveEffect, shallowRef, type Ref } from 'vue'
@@ -37,14 +37,17 @@ export const COUNTED_INPUT_DRAW_GAP_MS = 28
  * A longer gap while changes come faster than typing makes them: a fast
  * typist's 15 keys a second change what is drawn about 45 times a second (a
  * press moves the paw, a release the paw and the count); more than 24 changes
- * within 250 ms is beyond any hand, and is drawn about 15 times a second.
+ * within 250 ms is beyond any hand (a macro, a key mashed by a program), and is
+ * drawn about 8 times a second: each draw costs the program as much as the
+ * hundreds of events between two of them, and the count, moving by dozens at
+ * a time, reads no better drawn more often.
  */
 export interface BurstPace {
   gapMs: number
   changes: number
   windowMs: number
 }
-export const COUNTED_INPUT_BURST_PACE: BurstPace = { gapMs: 60, changes: 24, windowMs: 250 }
+export const COUNTED_INPUT_BURST_PACE: BurstPace = { gapMs: 120, changes: 24, windowMs: 250 }
 
 /**
  * Animation frames, one at most every `gapMs` (or `burst.gapMs` while changes

@@ -256,21 +256,21 @@ describe('counting', () => {
     expect(await count(pet)).toBe('200')
   })
 
-  it('input faster than any hand types is drawn about every 60 ms, not every frame, the count moving all along; the figure ends exact', async () => {
+  it('input faster than any hand types is drawn about every 120 ms, not every frame, the count moving all along; the figure ends exact', async () => {
     const pet = await openPet()
     await settle(pet, 100)
-    // 150 keys, an event every 4 ms: 1.2 s of keys at 125 a second, three events a frame.
-    const { writeTimes, frameRequests } = await keyBurst(pet.page, 150, '.pet-info__count', 4)
+    // 250 keys, an event every 4 ms: 2 s of keys at 125 a second, three events a frame.
+    const { writeTimes, frameRequests } = await keyBurst(pet.page, 250, '.pet-info__count', 4)
     const gaps = writeTimes.slice(1).map((t, i) => t - writeTimes[i]!)
     // The gap is waited out without asking for the frames in it: each is one the engine makes.
     expect(frameRequests).toBeLessThanOrEqual(2 * writeTimes.length + 2)
-    // 60 ms between two draws begun once the burst is seen; what each draw takes itself may shift when it is seen by a few.
+    // 120 ms between two draws begun once the burst is seen; what each draw takes itself may shift when it is seen by a few.
     // A busy machine may stall the keys for a moment: the pace then falls back to a typist's for a draw.
-    expect(median(gaps)).toBeGreaterThanOrEqual(55)
-    expect(gaps.filter((gap) => gap >= 45).length).toBeGreaterThanOrEqual(Math.ceil(0.75 * gaps.length))
+    expect(median(gaps)).toBeGreaterThanOrEqual(110)
+    expect(gaps.filter((gap) => gap >= 95).length).toBeGreaterThanOrEqual(Math.ceil(0.75 * gaps.length))
     expect(writeTimes.length).toBeGreaterThanOrEqual(10)
     await settle(pet, 300)
-    expect(await count(pet)).toBe('150')
+    expect(await count(pet)).toBe('250')
   }, 90_000)
 
   it('a typist at 10 keys a second has every press and release of the paw drawn', async () => {
