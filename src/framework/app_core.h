@@ -16,6 +16,7 @@
 
 #include "framework/application.h"
 #include "framework/event_batch.h"
+#include "framework/event_burst.h"
 #include "framework/event_listeners.h"
 #include "framework/resource_table.h"
 #include "framework/worker_pool.h"
@@ -61,9 +62,13 @@ struct AppCore {
   // from other threads still waiting there. Events queued while nothing else
   // was posted after them go to each page in one message (a key's press and
   // release arrive together), in their order among the other posted work.
+  // In a burst a batch waits a while on the main thread (`held_events`);
+  // whatever is posted or sent meanwhile sends it first.
   std::uint64_t posted = 0;
-  std::shared_ptr<std::vector<QueuedEvent>> open_events;
+  std::shared_ptr<EventBatch> open_events;
   std::uint64_t open_events_posted = 0;
+  std::shared_ptr<EventBatch> held_events;
+  EventBurstMeter event_burst;
 
   CommandDispatcher dispatcher;
   WindowEventHandler window_event_handler;

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -218,11 +219,42 @@ bool AppHandle::on_main_thread() const { return std::this_thread::get_id() == co
 
 namespace {
 
-// Under the core's post_mutex.
+void send_to_pages(AppCore& core, const std::vector<QueuedEvent>& batch);
+
+// Under the core's post_mutex: takes the batch out of waiting; false when it was sent already.
+bool take_batch_locked(AppCore& core, const std::shared_ptr<EventBatch>& batch) {
+  if (batch->sent) return false;
+  batch->sent = true;
+  if (core.open_events == batch) core.open_events.reset();
+  if (core.held_events == batch) core.held_events.reset();
+  return true;
+}
+
+std::function<void()> batch_sender(const std::shared_ptr<AppCore>& core, std::shared_ptr<EventBatch> batch) {
+  return [core, batch = std::move(batch)] {
+    {
+      std::lock_guard taken(core->post_mutex);
+      if (!take_batch_locked(*core, batch)) return;
+    }
+    send_to_pages(*core, batch->events);
+  };
+}
+
+void invoke_on_main(QCoreApplication* app, std::function<void()> work) {
+  QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+// Under the core's post_mutex. A batch waiting out its hold is sent before
+// the work, so that no event is overtaken by work posted after it.
 Status post_to_main_locked(AppCore& core, std::function<void()> work) {
   QCoreApplication* app = QCoreApplication::instance();
   if (core.loop_ended || !app) return fail("the event loop has ended");
-  QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+  if (core.held_events) {
+    std::shared_ptr<EventBatch> held = std::move(core.held_events);
+    invoke_on_main(app, batch_sender(core.self.lock(), std::move(held)));
+    ++core.posted;
+  }
+  invoke_on_main(app, std::move(work));
   ++core.posted;
   return ok_status();
 }
@@ -257,35 +289,50 @@ void send_to_pages(AppCore& core, const std::vector<QueuedEvent>& batch) {
   }
 }
 
+// On the main thread: a batch waiting out its hold goes before an event sent now.
+void send_held_events(AppCore& core) {
+  std::shared_ptr<EventBatch> held;
+  {
+    std::lock_guard lock(core.post_mutex);
+    if (!core.held_events) return;
+    held = core.held_events;
+    take_batch_locked(core, held);
+  }
+  send_to_pages(core, held->events);
+}
+
 Status deliver_event(const std::shared_ptr<AppCore>& core, std::vector<std::string> labels,
                      const std::string& event, const nlohmann::json& payload) {
   if (labels.empty()) return ok_status();
   QueuedEvent queued{std::move(labels), event, json_text(payload)};
   AppHandle app(core);
   if (app.on_main_thread()) {
+    send_held_events(*core);
     send_to_pages(*core, {std::move(queued)});
     return ok_status();
   }
   std::lock_guard lock(core->post_mutex);
+  const bool burst = note_event_arrival(core->event_burst, std::chrono::steady_clock::now());
   // Joins the waiting batch only when nothing was posted after it, so that
   // no event overtakes work posted before it.
   if (core->open_events && core->posted == core->open_events_posted && !core->loop_ended) {
-    core->open_events->push_back(std::move(queued));
+    core->open_events->events.push_back(std::move(queued));
     return ok_status();
   }
-  auto batch = std::make_shared<std::vector<QueuedEvent>>();
-  batch->push_back(std::move(queued));
-  auto send = [core, batch] {
-    {
-      std::lock_guard taken(core->post_mutex);
-      if (core->open_events == batch) core->open_events.reset();
-    }
-    send_to_pages(*core, *batch);
-  };
+  auto batch = std::make_shared<EventBatch>();
+  batch->events.push_back(std::move(queued));
+  std::function<void()> send = batch_sender(core, batch);
+  // In a burst the batch waits on the main thread for the events of the next
+  // few milliseconds; outside one it goes in the main thread's next turn.
+  if (burst)
+    send = [send = std::move(send)] {
+      QTimer::singleShot(kEventBurstPace.hold, Qt::PreciseTimer, QCoreApplication::instance(), send);
+    };
   Status posted = post_to_main_locked(*core, std::move(send));
   if (!posted) return posted;
-  core->open_events = std::move(batch);
+  core->open_events = batch;
   core->open_events_posted = core->posted;
+  if (burst) core->held_events = std::move(batch);
   return ok_status();
 }
 

@@ -13,6 +13,12 @@ struct QueuedEvent {
   std::string payload_json;
 };
 
+/// Events from other threads that go to the pages together, once.
+struct EventBatch {
+  std::vector<QueuedEvent> events;
+  bool sent = false;
+};
+
 /// One window's share of a batch: its events in the order they were queued.
 struct WindowEvents {
   std::string label;

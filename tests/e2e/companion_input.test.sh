@@ -48,3 +48,15 @@ expect "20 keys typed fast" "$(js "$main" "$events_except_moves")" "[${expected%
 messages=$(js "$main" 'keyMessages')
 [ "$messages" -lt 40 ] || fail "the 40 key events took $messages messages of the channel"
 echo "ok: the 40 key events came in $messages messages"
+
+# Keys faster than any hand types (a macro, 200 a second, each released at
+# once): every press and release still reaches the pet in its order, and they
+# travel a frame's worth at a time, not one or two to a message of the channel.
+js "$main" 'keyMessages = 0; got.length = 0; true' >/dev/null
+"$NOLU_BIN_DIR/nolu_key_injector" --own-window 200 5000 >/dev/null || fail "cannot type the burst"
+sleep 1
+expected=$(for i in $(seq 1 200); do printf '["key-press","KeyA"],["key-release","KeyA"],'; done)
+expect "200 keys at a macro's pace" "$(js "$main" "$events_except_moves")" "[${expected%,}]"
+messages=$(js "$main" 'keyMessages')
+[ "$messages" -lt 200 ] || fail "the 400 key events of a burst took $messages messages of the channel"
+echo "ok: the 400 key events of a burst came in $messages messages"
