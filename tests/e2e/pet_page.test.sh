@@ -45,7 +45,7 @@ echo "ok: the pet is drawn (pet column $box, $colours colours on screen)"
 # The head's blink frame becomes the shown one within one blink period.
 blinked=$(js "$main" 'new Promise((resolve) => {
   const deadline = Date.now() + 7000
-  const poll = () => document.querySelector(".plim-stack__face")?.src.includes("_head_2") ? resolve(true)
+  const poll = () => document.querySelector(".plim-stack__face")?.dataset.src.includes("_head_2") ? resolve(true)
     : Date.now() > deadline ? resolve(false) : setTimeout(poll, 20)
   poll()
 })')
@@ -142,7 +142,7 @@ node -e '
 echo "ok: a chest opened at the stand-in"
 
 # Another skin chosen in the panel's bag: the pet on the desktop changes.
-body_src() { js "$main" 'document.querySelector(".plim-stack__base")?.src ?? ""'; }
+body_src() { js "$main" 'document.querySelector(".plim-stack__base")?.dataset.src ?? ""'; }
 for ((i = 0; i < 50; i++)); do [[ "$(body_src)" == *role_1501_1001_body* ]] && break; sleep 0.2; done
 [[ "$(body_src)" == *role_1501_1001_body* ]] || fail "the pet does not wear the first skin: $(body_src)"
 screenshot "$NOLU_E2E_OUT/pet-skin-before.png"

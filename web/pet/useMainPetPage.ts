@@ -380,6 +380,7 @@ export function useMainPetPage() {
     petDock,
     displayClickCount: drawnCount,
     bodyFrame: drawnBodyFrame,
+    petScale: computed(() => petScale.appliedScale()),
     togglePanelFromToolbar: panel.togglePanelFromToolbar,
     petRoom,
     ownEmotes,

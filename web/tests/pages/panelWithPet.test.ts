@@ -57,7 +57,7 @@ describe('the bag tab with the pet page', { timeout: 90_000 }, () => {
     const me = (await standinCall(origin(), '/api/frontend/user/me', undefined, token)).json.data
     expect(me.character.id).toBe(1502001)
     await expect.poll(() => panel.locator('.bag-preview__character').getAttribute('src')).toContain('role_1502_1001')
-    await expect.poll(() => program.pages.main!.locator('.plim-stack__base').getAttribute('src')).toContain('role_1502_1001_body')
+    await expect.poll(() => program.pages.main!.locator('.plim-stack__base').getAttribute('data-src')).toContain('role_1502_1001_body')
     await expect.poll(() => panel.locator('.emote-slot--filled').count()).toBe(1)
     await shoot(panel, 'bag-after-skin-change')
   })

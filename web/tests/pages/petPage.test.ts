@@ -123,9 +123,10 @@ async function openPet(
     internalTesting?: boolean
     /** A command whose answer waits until `hold.release` is called. */
     hold?: { command: string; released: Promise<unknown> }
+    deviceScaleFactor?: number
   } = {},
 ): Promise<PetWindow> {
-  const context = await browser.newContext()
+  const context = await browser.newContext({ deviceScaleFactor: options.deviceScaleFactor ?? 1 })
   open.push(context)
   const host = await createFakeIpcHost(context, vite.baseUrl)
   const disk = { keyPress: 0, cumulative: null as unknown }
@@ -433,20 +434,56 @@ describe('appearance catalogue', () => {
   it('draws the built-in guest first, then the asset host; a reload reads the catalogue from IndexedDB', async () => {
     const pet = await openPet()
     const body = pet.page.locator('.plim-stack__base')
-    await poll(() => body.getAttribute('src')).toContain(`${standin.origin}/character/role_1501_1001_body_1.png`)
+    await poll(() => body.getAttribute('data-src')).toContain(`${standin.origin}/character/role_1501_1001_body_1.png`)
     expect(((await standinControl(standin.origin, 'appearance')) as { downloads: number }).downloads).toBe(1)
     await pet.page.reload()
-    await poll(() => pet.page.locator('.plim-stack__base').getAttribute('src')).toContain(standin.origin)
+    await poll(() => pet.page.locator('.plim-stack__base').getAttribute('data-src')).toContain(standin.origin)
     await settle(pet, 200)
     expect(((await standinControl(standin.origin, 'appearance')) as { downloads: number }).downloads).toBe(1)
     expect(pet.errors).toEqual([])
   })
 
+  // A frame larger than its layer is resampled by the compositor in every frame the window draws.
+  it.each([
+    [1, 100, 200, 150, 300],
+    [2, 150, 600, 100, 400],
+  ])(
+    'at pixel ratio %d and scale %d every frame of the pet is %d device pixels, as it covers, and drawn; at scale %d %d',
+    async (ratio, scale, pixels, newScale, newPixels) => {
+      const pet = await openPet({ deviceScaleFactor: ratio, settings: { petScale: scale } })
+      const sizes = () =>
+        pet.page.locator('.plim').evaluateAll((frames) =>
+          frames.map((frame) => {
+            const side = Math.round(frame.getBoundingClientRect().width * devicePixelRatio)
+            const drawn = frame instanceof HTMLImageElement ? frame.naturalWidth : (frame as HTMLCanvasElement).width
+            return frame.classList.contains('plim--idle-frame') ? drawn : `${drawn} of ${side}`
+          }),
+        )
+      const shown = `${pixels} of ${pixels}`
+      await poll(sizes).toEqual([shown, pixels, pixels, shown, pixels, shown])
+
+      await pet.host.emitFromNative('tray-set-pet-scale', newScale)
+      const moved = `${newPixels} of ${newPixels}`
+      await poll(sizes).toEqual([moved, newPixels, newPixels, moved, newPixels, moved])
+      // Drawn: the figure's box looks otherwise once its frames are hidden (the page's clock is held, so the
+      // screen is read through the debugging protocol, which waits for no animation frame; it is read last,
+      // for a clipped capture leaves the page's pixel ratio at the clip's scale).
+      const stack = pet.page.locator('.plim-stack')
+      const box = (await stack.boundingBox())!
+      const cdp = await pet.context.newCDPSession(pet.page)
+      const shot = async () => (await cdp.send('Page.captureScreenshot', { clip: { ...box, scale: 1 } })).data
+      const drawn = await shot()
+      await pet.page.locator('.plim').evaluateAll((frames) => frames.forEach((frame) => ((frame as HTMLElement).style.visibility = 'hidden')))
+      expect(await shot()).not.toBe(drawn)
+      expect(pet.errors).toEqual([])
+    },
+  )
+
   it.each([['bad-shape'], ['no-url'], ['http-500']])('a catalogue answering %s keeps the built-in pet and is logged', async (mode) => {
     await standinControl(standin.origin, 'appearance', { mode })
     const pet = await openPet()
     await poll(() => pet.lines.some((l) => l.startsWith('[ASSET] event=catalog_load_failed'))).toBe(true)
-    expect(await pet.page.locator('.plim-stack__base').getAttribute('src')).not.toContain(standin.origin)
+    expect(await pet.page.locator('.plim-stack__base').getAttribute('data-src')).not.toContain(standin.origin)
     expect(pet.errors).toEqual([])
   })
 })
