@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { drawSprite, spritePixels, type SpriteLoader } from './spriteCanvas'
+import { drawSprite, spriteHalvings, spritePixels, type SpriteLoader } from './spriteCanvas'
 
 describe('spritePixels', () => {
   it.each([
@@ -13,6 +13,21 @@ describe('spritePixels', () => {
     [200, 1, 0, 200],
   ])('%d css px at scale %d and ratio %d cover %d device pixels', (css, scale, ratio, pixels) => {
     expect(spritePixels(css, scale, ratio)).toBe(pixels)
+  })
+})
+
+describe('spriteHalvings', () => {
+  // As the compositor drew a 560 px picture: from 280 px for 200 (100 %), from 560 px for 300 (150 %).
+  it.each([
+    [560, 200, 1],
+    [560, 280, 1],
+    [560, 281, 0],
+    [560, 300, 0],
+    [560, 140, 2],
+    [560, 100, 2],
+    [560, 600, 0],
+  ])('a %d px picture for %d px is halved %d times first', (natural, pixels, halvings) => {
+    expect(spriteHalvings(natural, pixels)).toBe(halvings)
   })
 })
 

@@ -21,11 +21,22 @@ export function spritePixels(cssSize: number, petScale: number, pixelRatio: numb
 export type SpriteLoader = (url: string, pixels: number) => Promise<ImageBitmap>
 
 /**
- * The picture scaled once, filtered as the compositor filtered the larger
- * picture (so the pet looks as it did, pixel for pixel); a picture of another
- * site draws without asking it for access. It is loaded, not decoded ahead
- * (`decode()` keeps the whole large picture decoded in the page, about 1.2 MiB
- * a frame), and let go at once.
+ * How the compositor drew a larger picture, as steps of scaling: the picture
+ * halved (from its smaller copies) while the half still covers the frame, then
+ * one bilinear step to the frame's pixels. The same steps here keep the pet as
+ * it looked, pixel for pixel at 100 %, and as sharp at every other size.
+ */
+export function spriteHalvings(natural: number, pixels: number): number {
+  let halvings = 0
+  while (natural / 2 ** (halvings + 1) >= pixels) halvings += 1
+  return halvings
+}
+
+/**
+ * The picture scaled once as the compositor scaled it (`spriteHalvings`); a
+ * picture of another site draws without asking that site for access. It is
+ * loaded, not decoded ahead (`decode()` keeps the whole large picture decoded
+ * in the page, about 1.2 MiB a frame), and let go at once.
  */
 export const loadScaledSprite: SpriteLoader = async (url, pixels) => {
   const image = new Image()
@@ -35,7 +46,18 @@ export const loadScaledSprite: SpriteLoader = async (url, pixels) => {
       image.onerror = () => reject(new Error(`${url} did not load`))
       image.src = url
     })
-    return await createImageBitmap(image, { resizeWidth: pixels, resizeHeight: pixels, resizeQuality: 'medium' })
+    const halved = 2 ** spriteHalvings(Math.min(image.naturalWidth, image.naturalHeight), pixels)
+    if (halved === 1) return await createImageBitmap(image, { resizeWidth: pixels, resizeHeight: pixels, resizeQuality: 'low' })
+    const smaller = await createImageBitmap(image, {
+      resizeWidth: Math.round(image.naturalWidth / halved),
+      resizeHeight: Math.round(image.naturalHeight / halved),
+      resizeQuality: 'medium',
+    })
+    try {
+      return await createImageBitmap(smaller, { resizeWidth: pixels, resizeHeight: pixels, resizeQuality: 'low' })
+    } finally {
+      smaller.close()
+    }
   } finally {
     image.src = ''
   }

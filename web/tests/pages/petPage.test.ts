@@ -443,20 +443,23 @@ describe('appearance catalogue', () => {
     expect(pet.errors).toEqual([])
   })
 
-  // A frame larger than its layer is resampled by the compositor in every frame the window draws.
+  // A frame larger than its layer, or off the pixel grid (at 150 % the scale about the
+  // pet's anchor puts it half a pixel off), is resampled by the compositor in every frame.
   it.each([
     [1, 100, 200, 150, 300],
     [2, 150, 600, 100, 400],
   ])(
-    'at pixel ratio %d and scale %d every frame of the pet is %d device pixels, as it covers, and drawn; at scale %d %d',
+    'at pixel ratio %d and scale %d every frame of the pet is %d device pixels, as it covers, on whole pixels, and drawn; at scale %d %d',
     async (ratio, scale, pixels, newScale, newPixels) => {
       const pet = await openPet({ deviceScaleFactor: ratio, settings: { petScale: scale } })
       const sizes = () =>
         pet.page.locator('.plim').evaluateAll((frames) =>
           frames.map((frame) => {
-            const side = Math.round(frame.getBoundingClientRect().width * devicePixelRatio)
+            const box = frame.getBoundingClientRect()
+            const side = Math.round(box.width * devicePixelRatio)
+            const offGrid = [box.left, box.top].map((at) => at * devicePixelRatio).some((at) => Math.abs(at - Math.round(at)) > 0.01)
             const drawn = frame instanceof HTMLImageElement ? frame.naturalWidth : (frame as HTMLCanvasElement).width
-            return frame.classList.contains('plim--idle-frame') ? drawn : `${drawn} of ${side}`
+            return frame.classList.contains('plim--idle-frame') ? drawn : `${drawn} of ${side}${offGrid ? ` at ${box.left},${box.top}` : ''}`
           }),
         )
       const shown = `${pixels} of ${pixels}`
