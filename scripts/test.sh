@@ -8,13 +8,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # The tests need a test build, whatever the environment asks for.
 unset NOLU_RELEASE
 source "$root/scripts/build_dir.sh"
+source "$root/scripts/usable_cpus.sh"
 results=$(mktemp)
 failures=$(mktemp)
 fuzz_pid=
 # The background fuzz step ends with the command, whatever ends it (timeout leads its own process group).
 trap '[ -z "$fuzz_pid" ] || kill -- -"$fuzz_pid" 2>/dev/null; rm -f "$results" "$failures"' EXIT
 export NOLU_RESULTS_FILE=$results NOLU_FAILURES_FILE=$failures CI=${CI:-}
-jobs=$(nproc)
+jobs=$(usable_cpus)
 
 section() { printf '\n== %s\n' "$*"; }
 

@@ -9,8 +9,9 @@ export default defineConfig({
     globalSetup: ['tests/pages/serve.ts'],
     testTimeout: 30_000,
     // A page's answer waits on its renderer and the stand-in: on a loaded
-    // machine (the whole test command, two cores) one second is not enough.
-    expect: { poll: { timeout: 5_000 } },
+    // machine (the whole test command, two cores) one second is not enough,
+    // and CI has seen a renderer stall for more than five.
+    expect: { poll: { timeout: 10_000 } },
     hookTimeout: 60_000,
     fileParallelism: false,
   },

@@ -19,6 +19,8 @@ record_tray_quit() {
 # A close request from the window manager (as Alt+F4 or the taskbar would send):
 # the native side only tells the pages; the pet page saves and quits.
 start_companion
+# The pet page hears "tray-quit" once it has laid the pet out.
+wait_pet_listening
 record_tray_quit
 wmctrl -c "Nolu Moxle" || fail "wmctrl could not ask the pet window to close"
 wait_exit "$last_pid" 10

@@ -11,7 +11,8 @@ root=$(cd "$here/../.." && pwd)
 
 export NOLU_BIN_DIR=${NOLU_BIN_DIR:-$root/build/bin}
 out_root=${NOLU_E2E_OUT_ROOT:-$(dirname "$NOLU_BIN_DIR")/e2e}
-cores=$(nproc)
+source "$root/scripts/usable_cpus.sh"
+cores=$(usable_cpus)
 jobs=${NOLU_E2E_JOBS:-$((cores / 2 > 2 ? cores / 2 : 2))}
 # Only a guard against a hung test: tests running side by side on a busy machine take far longer than alone.
 limit=420

@@ -400,10 +400,12 @@ describe('chests', () => {
     pet.host.bus.clearCalls()
     await pet.page.locator('.reward-anchor--left .reward-btn:not([disabled])').click()
     await poll(() => pet.page.locator('.reward-anchor--left .reward-countdown-bubble').count()).toBe(1)
+    // The opening ends (its reward shown, the bag reloaded): the other chest is offered.
+    await poll(() => pet.page.locator('.reward-anchor--right .reward-btn:not([disabled])').count()).toBe(1)
     await settle(pet, 200)
     expect(pet.host.bus.callsTo('set_overlay_cursor')).toEqual([])
     expect(pet.host.bus.callsTo('sync_main_window_to_current_monitor')).toEqual([])
-    // Game mode does change the input mode: the pet window lets the pointer through.
+    // Game mode does change the input mode: the pet window takes only the chest's clicks.
     await pet.host.emitFromNative('app-shortcut', 'gameMode', 'main')
     await poll(() => pet.host.bus.callsTo('sync_main_window_to_current_monitor').length).toBe(1)
     expect(pet.host.bus.callsTo('set_overlay_cursor').map((c) => c.args)).toEqual([{ kind: 'default' }])
