@@ -78,11 +78,12 @@ folded_page() {
   echo "$size"
 }
 expect "and it keeps no drawing of the monitor's size: its page is folded to one pixel" "$(folded_page)" 1x1
-# window_buffers: waits up to 5 s for the program to share window buffers with the X server (KiB
+# window_buffers: waits up to 15 s for the program to share window buffers with the X server (KiB
 # each) of the pet window alone, and prints them: the folded layer and the closed about window keep none.
+# A buffer given up is unmapped only in a later turn of the main thread, which a loaded machine delays.
 window_buffers() {
   local sizes
-  for ((i = 0; i < 50; i++)); do
+  for ((i = 0; i < 150; i++)); do
     sizes=$(awk '/^[0-9a-f]+-/ {name = $6} /^Size:/ && name ~ /^\/memfd:xorg/ && $2 >= 1024 {print $2}' \
       "/proc/$last_pid/smaps" | sort -n | tr '\n' ' ')
     [ "$sizes" = "8100 " ] && break

@@ -48,6 +48,8 @@ start_installed_companion() {
   wait_for_window "Nolu Moxle" 30 >/dev/null || fail "no visible 'Nolu Moxle' window"
   wait_for_ipc "$main"
   wait_for_ipc '#/about'
+  # The pet page settles launch at login as it starts: after that, this test's own changes stay.
+  wait_pet_listening
   [ "$(readlink "/proc/$companion_pid/exe")" = "$prefix/NoluMoxle.exe" ] || fail "the companion does not run from the prefix"
 }
 
