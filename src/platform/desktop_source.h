@@ -46,6 +46,9 @@ class DesktopSource {
   /// What changed since the last call (the first call: everything). A source
   /// that watches nothing says everything did, every time.
   virtual DesktopChanges take_changes() { return {}; }
+  /// A descriptor that turns readable when the desktop may have changed (then
+  /// `take_changes` tells what); -1 when there is none or it no longer works.
+  virtual int notice_descriptor() const { return -1; }
 
   /// The strips that docks keep at the screen edges.
   virtual std::vector<ReservedStrip> reserved_strips() = 0;

@@ -10,7 +10,15 @@ namespace {
 
 class WatchedDesktopSource : public DesktopSource {
  public:
-  explicit WatchedDesktopSource(std::unique_ptr<DesktopSource> inner) : inner_(std::move(inner)) {}
+  WatchedDesktopSource(std::unique_ptr<DesktopSource> inner, DesktopChangeNotice notice)
+      : inner_(std::move(inner)), notice_(std::move(notice)) {}
+
+  DesktopChanges take_changes() override {
+    std::lock_guard lock(mutex_);
+    note_changes();
+    return {strips_changed_, foreground_changed_};
+  }
+  int notice_descriptor() const override { return inner_->notice_descriptor(); }
 
   std::vector<ReservedStrip> reserved_strips() override {
     std::lock_guard lock(mutex_);
@@ -18,7 +26,10 @@ class WatchedDesktopSource : public DesktopSource {
     // The mark goes before the read: a change seen while reading is read again next time.
     if (strips_changed_ || !strips_) {
       strips_changed_ = false;
+      told_ = false;
       strips_ = inner_->reserved_strips();
+      // What came in with the replies waits in `inner`: its descriptor will not tell of it.
+      note_changes();
     }
     return *strips_;
   }
@@ -28,7 +39,9 @@ class WatchedDesktopSource : public DesktopSource {
     note_changes();
     if (foreground_changed_ || !foreground_) {
       foreground_changed_ = false;
+      told_ = false;
       foreground_ = inner_->foreground();
+      note_changes();
     }
     return *foreground_;
   }
@@ -52,20 +65,27 @@ class WatchedDesktopSource : public DesktopSource {
     const DesktopChanges changes = inner_->take_changes();
     strips_changed_ = strips_changed_ || changes.strips;
     foreground_changed_ = foreground_changed_ || changes.foreground;
+    if ((changes.strips || changes.foreground) && !told_ && notice_) {
+      told_ = true;
+      notice_();
+    }
   }
 
   std::unique_ptr<DesktopSource> inner_;
+  DesktopChangeNotice notice_;
   std::mutex mutex_;
   std::optional<std::vector<ReservedStrip>> strips_;
   std::optional<ForegroundFacts> foreground_;
   bool strips_changed_ = true;
   bool foreground_changed_ = true;
+  bool told_ = false;  // `notice_` heard of a change not read since
 };
 
 }  // namespace
 
-std::unique_ptr<DesktopSource> watched_desktop_source(std::unique_ptr<DesktopSource> inner) {
-  return std::make_unique<WatchedDesktopSource>(std::move(inner));
+std::unique_ptr<DesktopSource> watched_desktop_source(std::unique_ptr<DesktopSource> inner,
+                                                      DesktopChangeNotice notice) {
+  return std::make_unique<WatchedDesktopSource>(std::move(inner), std::move(notice));
 }
 
 }  // namespace nolu::platform

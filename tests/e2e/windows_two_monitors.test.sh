@@ -65,9 +65,11 @@ for attempt in 1 2 3; do
   echo "attempt $attempt: $reads reads of struts and the active window"
 done
 expect "reads of struts and the active window in 4.5 s of a quiet desktop" "$reads" 0
-# Its three questions travel in one message, answered in the program's reply
-# to it: the messages of 4.5 s that ask for the safe area, with the other
-# commands they carry, and the answers to them that came later on their own.
+# Nor does it send the program a message: nothing changed since it last asked.
+# When the desktop changes, its three questions travel in one message, answered
+# in the program's reply to it: the messages of 4.5 s that ask for the safe
+# area, with the other commands they carry, and the answers to them that came
+# later on their own.
 refresh_messages=$(cat <<'EOF'
 new Promise((resolve) => {
   const t = qt.webChannelTransport, send = t.send, onmessage = t.onmessage
@@ -96,8 +98,8 @@ new Promise((resolve) => {
 })
 EOF
 )
-expect "the desktop refresh's messages" "$(js "$main" "$refresh_messages")" \
-  '{"messages":["get_main_desktop_safe_area get_main_taskbar_insets plugin:window|current_monitor"],"answeredLater":0}'
+expect "the desktop refresh's messages on a quiet desktop" "$(js "$main" "$refresh_messages")" \
+  '{"messages":[],"answeredLater":0}'
 # A change of the tray's strip is answered as soon as its event has come.
 tray=$(for w in $(xdotool search --class trayer); do
   xprop -id "$w" _NET_WM_STRUT_PARTIAL | grep -q '= ' && echo "$w"; done | head -n1)
@@ -117,8 +119,21 @@ expect_insets_soon() {
   done
   expect "$1" "$answer" "$2"
 }
+js "$main" "$refresh_messages" >"$NOLU_E2E_OUT/refresh_messages.json" &
+listening=$!
+sleep 1
 set_tray_height 64
 expect_insets_soon "insets with the tray's strip grown to 64 px" '{"left":0,"top":0,"right":0,"bottom":51.2}'
+wait "$listening"
+# Each message carries the three questions (with what else the page sent in that turn, such as
+# the hit regions of the pet it moved), answered in the reply.
+asked_after_change=$(python3 -c '
+import json, sys
+m = json.load(open(sys.argv[1]))
+three = {"get_main_desktop_safe_area", "get_main_taskbar_insets", "plugin:window|current_monitor"}
+print("asked together" if m["messages"] and all(three <= set(x.split()) for x in m["messages"]) and m["answeredLater"] == 0 else m)
+' "$NOLU_E2E_OUT/refresh_messages.json")
+expect "the desktop refresh's messages after the tray's strip grew" "$asked_after_change" "asked together"
 set_tray_height 32
 expect_insets_soon "insets with the tray's strip back at 32 px" '{"left":0,"top":0,"right":0,"bottom":25.6}'
 
@@ -137,8 +152,21 @@ root.bind("<ButtonPress>", lambda e: print("ButtonPress", flush=True))
 root.mainloop()' >"$NOLU_E2E_OUT/clicks.log" 2>&1 &
 program=$!
 program_window=$(wait_for_window "fullscreen-probe" 30) || fail "the program did not show"
+# expect_game_mode_soon WHAT true|false: the pet page's game mode (on by itself while a program in
+# front fills its monitor) is that within 5 s.
+expect_game_mode_soon() {
+  local on
+  for _ in $(seq 1 50); do
+    on=$(js "$main" 'JSON.parse(localStorage.getItem("nolumoxle-settings") ?? "{}").gameMode === true')
+    [ "$on" = "$2" ] && break
+    sleep 0.1
+  done
+  expect "$1" "$on" "$2"
+}
+expect_game_mode_soon "game mode before the full-screen program" false
 wmctrl -i -r "$program_window" -b add,fullscreen
 wmctrl -i -a "$program_window"
+expect_game_mode_soon "game mode with the full-screen program in front" true
 sleep 1
 area=$(invoke '"get_main_desktop_safe_area"')
 probe_lines() { program_log | grep -c 'event=fullscreen_probe fullscreen=Some(true) reason=application_covers_monitor'; }
@@ -155,7 +183,7 @@ screenshot "$NOLU_E2E_OUT/fullscreen-left.png"
 toast_window=$(wait_for_window Toast 10)
 expect "toast over LEFT" "$(geometry "$toast_window")" "0,0 1920x1080"
 wmctrl -i -r "$program_window" -b remove,fullscreen
-sleep 0.5
+expect_game_mode_soon "game mode once the program is in a window again" false
 xdotool mousemove 500 450
 sleep 0.3
 xdotool click 1

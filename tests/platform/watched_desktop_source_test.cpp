@@ -100,6 +100,49 @@ TEST_F(WatchedDesktopSource, a_source_that_watches_nothing_is_read_every_time) {
   EXPECT_EQ(desktop.foreground_reads, 3);
 }
 
+// A scripted desktop whose reads may hear a change that came in with their replies.
+struct ChangingDuringRead : ScriptedSource {
+  ChangingDuringRead(ScriptedDesktop& desktop, std::vector<DesktopChanges>& heard_after_read)
+      : ScriptedSource(desktop), after_(heard_after_read), d_(desktop) {}
+  std::vector<ReservedStrip> reserved_strips() override {
+    auto strips = ScriptedSource::reserved_strips();
+    d_.changes.insert(d_.changes.end(), after_.begin(), after_.end());
+    after_.clear();
+    return strips;
+  }
+  std::vector<DesktopChanges>& after_;
+  ScriptedDesktop& d_;
+};
+
+TEST_F(WatchedDesktopSource, tells_of_a_change_once_until_it_is_read) {
+  int told = 0;
+  std::vector<DesktopChanges> after_read;
+  auto told_source =
+      watched_desktop_source(std::make_unique<ChangingDuringRead>(desktop, after_read), [&] { ++told; });
+  (void)told_source->reserved_strips();
+  (void)told_source->foreground();
+  const int at_start = told;
+  EXPECT_EQ(told_source->take_changes().strips, false);
+  EXPECT_EQ(told, at_start);  // quiet: nothing told
+
+  // Three announcements before anybody reads: told once, and what is unread says so.
+  desktop.changes = {{.strips = true, .foreground = false}, {.strips = false, .foreground = true}, {.strips = true, .foreground = false}};
+  for (int i = 0; i < 3; ++i) (void)told_source->take_changes();
+  EXPECT_EQ(told, at_start + 1);
+  const DesktopChanges unread = told_source->take_changes();
+  EXPECT_TRUE(unread.strips);
+  EXPECT_TRUE(unread.foreground);
+
+  // A change that came in with the read's replies is told again: no descriptor will.
+  after_read = {{.strips = true, .foreground = false}};
+  (void)told_source->reserved_strips();
+  EXPECT_EQ(told, at_start + 2);
+  (void)told_source->foreground();
+  (void)told_source->reserved_strips();
+  EXPECT_FALSE(told_source->take_changes().strips);
+  EXPECT_EQ(told, at_start + 2);
+}
+
 TEST_F(WatchedDesktopSource, the_other_questions_are_always_asked) {
   (void)source->foreground();
   EXPECT_EQ(source->active_window(), 0x400001u);

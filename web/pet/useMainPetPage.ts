@@ -229,8 +229,10 @@ export function useMainPetPage() {
     }
     if (!skipAbout) openAboutWindow().catch((error: unknown) => console.warn('[about] startup open failed', error))
     pointer.syncHitRegions()
-    // The taskbar, the foreground application and the monitor change without telling the page.
-    every(DESKTOP_REFRESH_INTERVAL_MS, () => void displaySwitch.refreshDesktopState())
+    // The taskbar, the foreground application and the monitor change without telling the page;
+    // the native side tells that they may have, and a tick asks only then.
+    keep(displaySwitch.listenDesktopChanges(), 'desktop changes')
+    every(DESKTOP_REFRESH_INTERVAL_MS, () => void displaySwitch.refreshDesktopStateOnTick())
     if (layoutReady.value) petTracking.trackAppOpenOutcome(null)
 
     listen<NativePointerPayload>('mouse-move', (payload) => {

@@ -31,6 +31,7 @@
 #include "lib/menus/tray_menus.h"
 #include "lib/update/updater_plugin.h"
 #include "lib/windows/app_desk.h"
+#include "lib/windows/desktop_change_watch_qt.h"
 #include "lib/windows/window_events.h"
 #include "platform/watched_desktop_source.h"
 #include "platform/x11/x11_active_window_source.h"
@@ -143,9 +144,13 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
   fw::install_path(app);
 
   handle.manage(std::make_shared<MainPassthroughState>());
-  if (auto desktop = platform::open_x11_desktop_source())
-    install_desktop_source(app, platform::watched_desktop_source(std::move(desktop).value()));
-  else
+  if (auto desktop = platform::open_x11_desktop_source()) {
+    const platform::DesktopChangeNotice notice = desktop_change_notice(handle);
+    std::shared_ptr<platform::DesktopSource> source =
+        platform::watched_desktop_source(std::move(desktop).value(), notice);
+    install_desktop_source(app, source);
+    watch_desktop_changes(source, notice);
+  } else
     report_native_problem("[desktop] the desktop cannot be read: " + desktop.error());
   app.set_dispatcher(make_command_dispatcher(std::make_shared<AppCommandContext>(handle)));
   app.set_window_event_handler(on_window_event);

@@ -123,8 +123,8 @@ class X11DesktopSource : public DesktopSource {
   }
   ~X11DesktopSource() override { xcb_disconnect(connection_); }
 
-  // The events are read only here, when a caller asks: nothing wakes for them
-  // in between (they wait in the connection until then).
+  // The events are read only here: when a caller asks, or when a watcher of the
+  // descriptor hears of them (they wait in the connection until then).
   DesktopChanges take_changes() override {
     std::lock_guard lock(mutex_);
     DesktopChanges changes{first_, first_};
@@ -275,6 +275,10 @@ class X11DesktopSource : public DesktopSource {
   }
 
   std::uint64_t round_trips() const override { return round_trips_.load(); }
+  // A broken connection stays readable for ever: no descriptor then.
+  int notice_descriptor() const override {
+    return xcb_connection_has_error(connection_) ? -1 : xcb_get_file_descriptor(connection_);
+  }
 
  private:
   // Hears a client from now on (before its facts are read, so that a change

@@ -76,11 +76,15 @@ export function usePetDisplaySwitch(deps: PetDisplaySwitchDeps) {
   function listenDisplaySwitch(): Array<Promise<UnlistenFn>> {
     return [
       listenMainMonitorSwitchPrepare((request) => void prepare(request)),
-      listenMainMonitorSwitchLayout((request) => void responders.handleSwitchLayoutRequest(request).finally(endHold)),
+      listenMainMonitorSwitchLayout((request) => {
+        // The window is on another monitor now: the next tick asks of its desktop.
+        refresh.noteDesktopChanged()
+        void responders.handleSwitchLayoutRequest(request).finally(endHold)
+      }),
     ]
   }
 
-  const { refreshDesktopState } = useDesktopRefresh({
+  const refresh = useDesktopRefresh({
     ...desktopRefreshDefaults,
     dockPosition: deps.dockPosition,
     petScale: deps.petScale,
@@ -93,5 +97,6 @@ export function usePetDisplaySwitch(deps: PetDisplaySwitchDeps) {
     syncHitRegions: deps.syncHitRegions,
   })
 
-  return { listenDisplaySwitch, savePlacementNow, refreshDesktopState }
+  const { refreshDesktopState, refreshDesktopStateOnTick, listenDesktopChanges } = refresh
+  return { listenDisplaySwitch, savePlacementNow, refreshDesktopState, refreshDesktopStateOnTick, listenDesktopChanges }
 }

@@ -14,6 +14,7 @@ const state = {
   autoHideEdge: null as TaskbarEdge | null,
   foregroundFullscreen: false,
   foregroundApplicationFullscreen: false,
+  answered: false,
 }
 
 /** Four finite numbers ≥ 0, or null. */
@@ -48,6 +49,7 @@ export function askDesktopSafeArea(bridge: Bridge = getBridge()): Promise<() => 
 function applySafeArea(area: Record<string, unknown> | null, raw: ScreenSafeInsets | null): ScreenSafeInsets {
   if (raw) state.raw = raw
   const insets = area ? readInsets(area.insets) : null
+  state.answered = raw !== null && insets !== null
   if (area && insets) {
     state.safe = insets
     state.autoHideEdge = typeof area.autoHideEdge === 'string' && EDGES.has(area.autoHideEdge) ? (area.autoHideEdge as TaskbarEdge) : null
@@ -71,3 +73,5 @@ export const getRawTaskbarInsets = (): ScreenSafeInsets => ({ ...state.raw })
 export const getTaskbarRevealEdge = (): TaskbarEdge | null => (state.foregroundFullscreen ? null : state.autoHideEdge)
 export const isForegroundFullscreen = (): boolean => state.foregroundFullscreen
 export const isForegroundApplicationFullscreen = (): boolean => state.foregroundApplicationFullscreen
+/** Whether both answers of the last safe area applied were read (a failed one falls back). */
+export const wasDesktopSafeAreaAnswered = (): boolean => state.answered

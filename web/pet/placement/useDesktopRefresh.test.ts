@@ -7,8 +7,11 @@ import { createFakeBus } from '../../shell/fakeBus'
 
 function safeArea(bottom: number, foregroundFullscreen = false) {
   const bus = createFakeBus()
-  const desk = { bottom }
-  bus.handle('get_main_desktop_safe_area', () => ({ insets: { left: 0, top: 0, right: 0, bottom: desk.bottom }, autoHideEdge: null, foregroundFullscreen }))
+  const desk = { bottom, failing: false }
+  bus.handle('get_main_desktop_safe_area', () => {
+    if (desk.failing) throw 'window main not found'
+    return { insets: { left: 0, top: 0, right: 0, bottom: desk.bottom }, autoHideEdge: null, foregroundFullscreen }
+  })
   bus.handle('get_main_taskbar_insets', () => ({ left: 0, top: 0, right: 0, bottom: desk.bottom }))
   return { ask: vi.fn(() => askDesktopSafeArea(createBridge(bus.window('main')))), desk }
 }
@@ -34,8 +37,13 @@ function page(options: { bottom?: number; fullscreen?: boolean; busy?: boolean; 
     savePlacement: vi.fn(),
     afterDisplayModeChange: vi.fn(),
     syncHitRegions: vi.fn(),
+    listenDesktopChanged: vi.fn(async (callback: () => void) => {
+      tellChange = callback
+      return () => {}
+    }),
   }
-  return { deps, dockPosition, desk: area.desk, refresh: useDesktopRefresh(deps) }
+  let tellChange = () => {}
+  return { deps, dockPosition, desk: area.desk, refresh: useDesktopRefresh(deps), tellChange: () => tellChange() }
 }
 
 describe('refreshDesktopState', () => {
@@ -84,6 +92,60 @@ describe('refreshDesktopState', () => {
     expect(warn).toHaveBeenCalledWith('[taskbar-insets] desktop state refresh failed', expect.any(Error))
     expect(getDesktopSafeInsets().bottom).toBe(48)
     warn.mockRestore()
+  })
+
+  it('asks on every tick until the native side is heard, then only after a change it tells of; a quiet tick still keeps the pet in', async () => {
+    const p = page({ bottom: 48 })
+    await p.refresh.refreshDesktopStateOnTick()
+    await p.refresh.refreshDesktopStateOnTick()
+    expect(p.deps.askSafeArea).toHaveBeenCalledTimes(2)
+    await p.refresh.listenDesktopChanges()
+    await p.refresh.refreshDesktopStateOnTick() // a change before the listener may have gone unheard
+    expect(p.deps.askSafeArea).toHaveBeenCalledTimes(3)
+    // Quiet: no question, but the last answers still apply to the pet dragged into the taskbar.
+    p.dockPosition.value = { left: 1600, top: 1000 }
+    for (let i = 0; i < 3; i += 1) await p.refresh.refreshDesktopStateOnTick()
+    expect(p.deps.askSafeArea).toHaveBeenCalledTimes(3)
+    expect(p.deps.monitorKey).toHaveBeenCalledTimes(3)
+    expect(p.dockPosition.value.top).toBe(1080 - 48 - 331)
+    // A taller taskbar, told: the next tick asks, once.
+    p.desk.bottom = 64
+    p.tellChange()
+    await p.refresh.refreshDesktopStateOnTick()
+    await p.refresh.refreshDesktopStateOnTick()
+    expect(p.deps.askSafeArea).toHaveBeenCalledTimes(4)
+    expect(p.dockPosition.value.top).toBe(1080 - 64 - 331)
+  })
+
+  it.each([
+    ['an answer failed', (p: ReturnType<typeof page>) => void (p.desk.failing = true)],
+    ['the run failed', (p: ReturnType<typeof page>) => p.deps.monitorKey.mockRejectedValueOnce(new Error('no monitor'))],
+  ])('asks again on the next tick when %s', async (_name, fault) => {
+    const p = page({ bottom: 48 })
+    await p.refresh.listenDesktopChanges()
+    fault(p)
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    await p.refresh.refreshDesktopStateOnTick()
+    warn.mockRestore()
+    p.desk.failing = false
+    await p.refresh.refreshDesktopStateOnTick()
+    await p.refresh.refreshDesktopStateOnTick()
+    expect(p.deps.askSafeArea).toHaveBeenCalledTimes(2)
+    expect(getDesktopSafeInsets().bottom).toBe(48)
+  })
+
+  it('a busy tick asks for the safe area but keeps the change for the monitor it could not read', async () => {
+    let busy = true
+    const p = page({ keys: ['a@1', 'b@1'] })
+    p.deps.busy = () => busy
+    await p.refresh.listenDesktopChanges()
+    await p.refresh.refreshDesktopStateOnTick()
+    expect(p.deps.monitorKey).not.toHaveBeenCalled()
+    busy = false
+    await p.refresh.refreshDesktopStateOnTick()
+    await p.refresh.refreshDesktopStateOnTick()
+    expect(p.deps.monitorKey).toHaveBeenCalledTimes(1)
+    expect(p.deps.askSafeArea).toHaveBeenCalledTimes(2)
   })
 
   it('drops a call made while one runs', async () => {

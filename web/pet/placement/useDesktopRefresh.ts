@@ -2,15 +2,19 @@
 // application and the monitor change: every 1500 ms, on each window resize
 // and once at mount (one run at a time; calls during a run are dropped). Its
 // questions to the native side are asked together: one message per run.
+// Once the native side tells of its changes ("plim-desktop-changed"), a tick
+// asks only after one came: on a quiet desktop the answers of the last
+// question are the desktop's, and the tick applies them without a message.
 
 import type { Ref } from 'vue'
-import { currentMonitor } from '../../shell/bridge'
+import { currentMonitor, getBridge, type UnlistenFn } from '../../shell/bridge'
 import { clampFullscreenDockPosition, type DockPosition } from '../../shell/dockGeometry'
 import { displayFingerprint } from '../displaySwitch/displayList'
-import { askDesktopSafeArea, getDesktopSafeInsets, getTaskbarRevealEdge, isForegroundApplicationFullscreen, isForegroundFullscreen } from './desktopSafeArea'
+import { askDesktopSafeArea, getDesktopSafeInsets, getTaskbarRevealEdge, isForegroundApplicationFullscreen, isForegroundFullscreen, wasDesktopSafeAreaAnswered } from './desktopSafeArea'
 import { ensureMainFullscreenShell } from './mainWindowShell'
 
 export const DESKTOP_REFRESH_INTERVAL_MS = 1500
+export const DESKTOP_CHANGED_EVENT = 'plim-desktop-changed'
 const MOVE_EPSILON = 0.5
 
 export interface DesktopRefreshDeps {
@@ -25,6 +29,8 @@ export interface DesktopRefreshDeps {
   /** Asks for the safe area; the answers apply when the function it gives is called. */
   askSafeArea(): Promise<() => unknown>
   onForegroundApplicationFullscreen(fullscreen: boolean): void
+  /** Calls back on each change the native side tells of. */
+  listenDesktopChanged(callback: () => void): Promise<UnlistenFn>
   savePlacement(): void
   afterDisplayModeChange(): void
   syncHitRegions(): void
@@ -38,16 +44,22 @@ export const defaultMonitorKey = async (): Promise<string | null> => {
 export function useDesktopRefresh(deps: DesktopRefreshDeps) {
   let running = false
   let lastMonitorKey: string | null = null
+  // Until the native side is heard telling of changes, every tick asks.
+  let told = false
+  let changed = true
   const signature = () => JSON.stringify([getDesktopSafeInsets(), getTaskbarRevealEdge()])
 
-  async function refreshDesktopState(): Promise<void> {
+  /** A run; `ask` false applies the last answers again without asking. */
+  async function refreshDesktopState(ask = true): Promise<void> {
     if (running) return
     running = true
     try {
       const before = signature()
-      const safeArea = deps.askSafeArea()
+      // A busy run reads no monitor: a change it would have found waits for the next.
+      if (ask && !deps.busy()) changed = false
+      const safeArea = ask ? deps.askSafeArea() : Promise.resolve(() => undefined)
       let displayChanged = false
-      if (!deps.busy()) {
+      if (ask && !deps.busy()) {
         const key = await deps.monitorKey()
         // The first key only sets the baseline: the mount's placement already fits the window to its monitor.
         if (key !== null && key !== lastMonitorKey) {
@@ -60,6 +72,8 @@ export function useDesktopRefresh(deps: DesktopRefreshDeps) {
       // After a move to another monitor the answers asked before it are of the old one.
       if (displayChanged) (await deps.askSafeArea())()
       else (await safeArea)()
+      // An answer that did not come is asked for again on the next tick.
+      if (ask && !wasDesktopSafeAreaAnswered()) changed = true
       deps.onForegroundApplicationFullscreen(isForegroundApplicationFullscreen())
       let clamped = false
       if (deps.layoutReady() && !deps.busy() && !isForegroundFullscreen()) {
@@ -75,17 +89,40 @@ export function useDesktopRefresh(deps: DesktopRefreshDeps) {
       if (displayChanged) deps.afterDisplayModeChange()
       if (displayChanged || clamped || signature() !== before) deps.syncHitRegions()
     } catch (error) {
+      if (ask) changed = true
       console.warn('[taskbar-insets] desktop state refresh failed', error)
     } finally {
       running = false
     }
   }
 
-  return { refreshDesktopState }
+  /** The 1500 ms tick: asks when the desktop may have changed since the last question. */
+  function refreshDesktopStateOnTick(): Promise<void> {
+    return refreshDesktopState(!told || changed)
+  }
+
+  /** Listens to the native side's changes; from then on a quiet tick asks nothing. */
+  async function listenDesktopChanges(): Promise<UnlistenFn> {
+    const stop = await deps.listenDesktopChanged(() => {
+      changed = true
+    })
+    told = true
+    // A change before the listener was in place went unheard: ask once more.
+    changed = true
+    return stop
+  }
+
+  /** A change the page itself made (its window moved to another monitor): the next tick asks. */
+  function noteDesktopChanged(): void {
+    changed = true
+  }
+
+  return { refreshDesktopState, refreshDesktopStateOnTick, listenDesktopChanges, noteDesktopChanged }
 }
 
 export const desktopRefreshDefaults = {
   monitorKey: defaultMonitorKey,
   ensureFullscreenShell: () => ensureMainFullscreenShell(),
   askSafeArea: () => askDesktopSafeArea(),
+  listenDesktopChanged: (callback: () => void) => getBridge().listen(DESKTOP_CHANGED_EVENT, () => callback()),
 }

@@ -337,7 +337,9 @@ describe('tray and settings reactions', { timeout: SLOW_MS }, () => {
     // One refresh a tick: its calls answer in real time after the clock moved.
     await settle(pet, 1600)
     await poll(async () => (await settings(pet)).gameMode).toBe(true)
+    // The program tells of the change (the window in front left full screen); the next tick asks.
     fullscreen = false
+    await native(pet, ['plim-desktop-changed', {}])
     await settle(pet, 1600)
     await poll(async () => (await settings(pet)).gameMode).toBe(false)
   })
