@@ -119,11 +119,19 @@ expect_insets_soon() {
   done
   expect "$1" "$answer" "$2"
 }
+# pet_gap: how far the pet's box stays above the bottom of its monitor (CSS px of the page).
+pet_gap() { js "$main" 'Math.round(innerHeight - document.querySelector(".pet-dock").getBoundingClientRect().bottom)'; }
+gap_before=$(pet_gap)
 js "$main" "$refresh_messages" >"$NOLU_E2E_OUT/refresh_messages.json" &
 listening=$!
 sleep 1
 set_tray_height 64
 expect_insets_soon "insets with the tray's strip grown to 64 px" '{"left":0,"top":0,"right":0,"bottom":51.2}'
+# The pet stood where the taller strip now is: it steps above it by itself.
+for _ in $(seq 1 50); do gap=$(pet_gap); [ "$gap" -ge 51 ] && break; sleep 0.1; done
+echo "figure: the pet's box $gap_before px above the monitor's bottom, $gap px after the strip grew"
+[ "$gap_before" -lt 51 ] && [ "$gap" -ge 51 ] || fail "the pet did not step above the taller strip: $gap_before then $gap px"
+echo "ok: the pet steps above the taller strip"
 wait "$listening"
 # Each message carries the three questions (with what else the page sent in that turn, such as
 # the hit regions of the pet it moved), answered in the reply.
