@@ -144,14 +144,15 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
   fw::install_path(app);
 
   handle.manage(std::make_shared<MainPassthroughState>());
+  const platform::DesktopChangeNotice desktop_changed = desktop_change_notice(handle);
+  std::shared_ptr<platform::DesktopSource> desktop_source;
   if (auto desktop = platform::open_x11_desktop_source()) {
-    const platform::DesktopChangeNotice notice = desktop_change_notice(handle);
-    std::shared_ptr<platform::DesktopSource> source =
-        platform::watched_desktop_source(std::move(desktop).value(), notice);
-    install_desktop_source(app, source);
-    watch_desktop_changes(source, notice);
-  } else
+    desktop_source = platform::watched_desktop_source(std::move(desktop).value(), desktop_changed);
+    install_desktop_source(app, desktop_source);
+  } else {
     report_native_problem("[desktop] the desktop cannot be read: " + desktop.error());
+  }
+  watch_desktop_changes(desktop_source, desktop_changed);
   app.set_dispatcher(make_command_dispatcher(std::make_shared<AppCommandContext>(handle)));
   app.set_window_event_handler(on_window_event);
   app.set_menu_event_listener(on_tray_menu_event);

@@ -51,8 +51,8 @@ void watch_desktop_changes(std::shared_ptr<platform::DesktopSource> source, plat
   QObject::connect(app, &QGuiApplication::screenRemoved, app, [notice](QScreen*) { notice(); });
   QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, [notice](QScreen*) { notice(); });
 
-  const int descriptor = source->notice_descriptor();
-  if (descriptor < 0) return;  // a source that cannot tell is asked on every refresh
+  const int descriptor = source ? source->notice_descriptor() : -1;
+  if (descriptor < 0) return;  // a source that cannot tell tells on every read
   auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, app);
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, source, notice] {
     (void)source->take_changes();  // tells `notice` of what it heard

@@ -17,9 +17,9 @@ inline constexpr char kDesktopChangedEvent[] = "plim-desktop-changed";
 /// main thread in its next turn, however many changes come before it.
 platform::DesktopChangeNotice desktop_change_notice(const framework::AppHandle& app);
 
-/// Listens to `source`'s descriptor and to the monitors on the main thread:
-/// the source hears of its changes as they come (and tells `notice`), and a
-/// monitor added, removed or changed is told to the page at once.
+/// Listens to `source`'s descriptor (none: no source) and to the monitors on
+/// the main thread: the source hears of its changes as they come (and tells
+/// `notice`), and a monitor added, removed or changed is told at once.
 void watch_desktop_changes(std::shared_ptr<platform::DesktopSource> source, platform::DesktopChangeNotice notice);
 
 }  // namespace nolu
