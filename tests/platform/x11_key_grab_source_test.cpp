@@ -231,16 +231,28 @@ TEST_F(X11Grabs, follows_its_key_to_a_new_keycode_and_fails_on_a_keyboard_withou
   ASSERT_TRUE(grab(5007, KeyCombo{0, 118}));
   map_one(f7, XK_F6);
   map_one(f6, XK_F7);
-  // Time for the source to see the new mapping and grab again (a loaded machine takes longer).
-  std::this_thread::sleep_for(1s);
-  XTestFakeKeyEvent(display, f6, True, CurrentTime);
-  XTestFakeKeyEvent(display, f6, False, CurrentTime);
-  XSync(display, False);
-  EXPECT_EQ(keys_after(2).size(), 2u) << "the grab followed F7 to its new key";
+  // The source sees the new mapping and grabs again in its own time (a loaded machine takes
+  // longer): the key is typed until the grab takes it, for 10 s at most.
+  std::vector<GrabbedKey> got;
+  for (int i = 0; i < 40 && got.size() < 2; ++i) {
+    XTestFakeKeyEvent(display, f6, True, CurrentTime);
+    XTestFakeKeyEvent(display, f6, False, CurrentTime);
+    XSync(display, False);
+    got = keys_after(2, 250ms);
+  }
+  EXPECT_EQ(got.size(), 2u) << "the grab followed F7 to its new key";
 
   map_one(f6, NoSymbol);
-  std::this_thread::sleep_for(1s);
-  EXPECT_FALSE(grab(5008, KeyCombo{0, 118})) << "no key types F7 now";
+  // Until the source has seen that mapping too, the grab may still be granted: asked again.
+  bool granted = true;
+  for (int i = 0; i < 100 && granted; ++i) {
+    granted = grab(5008, KeyCombo{0, 118});
+    if (granted) {
+      ungrab(5008);
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  EXPECT_FALSE(granted) << "no key types F7 now";
 
   XChangeKeyboardMapping(display, f7, per_key, f7_row, 1);
   XChangeKeyboardMapping(display, f6, per_key_f6, f6_row, 1);
