@@ -143,7 +143,11 @@ describe('the exchange tab with the pet page', { timeout: 90_000 }, () => {
     const bag = (await fetch(`${origin()}/__standin/bag?cuid=cuid-bob`).then((r) => r.json())) as Array<{ asset_id: number; quantity: number }>
     const prize = bag.find((e) => e.asset_id !== 1501001 && e.asset_id !== 2001)!
     expect(prize).toBeDefined()
-    await openTab(program, 'bag')
+    // From the panel, as a user goes there: its tab click reaches the pet page after the synthesis, as
+    // in the program. A native event sent here would take another way in the test and could get there
+    // first, and the bag reload it starts would show the prize before the synthesis asked for the diff.
+    await panel.locator('.tab-btn[data-tab="bag"]').click()
+    await panel.locator('.panel-frame[data-active-tab="bag"]').waitFor()
     await panel.locator(`.atlas-item[data-asset-id="${prize.asset_id}"] .atlas-item__new`).waitFor()
     await shoot(panel, 'bag-new-after-synthesis')
   })
