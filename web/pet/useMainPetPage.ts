@@ -229,8 +229,8 @@ export function useMainPetPage() {
     }
     if (!skipAbout) openAboutWindow().catch((error: unknown) => console.warn('[about] startup open failed', error))
     pointer.syncHitRegions()
-    // The taskbar, the foreground application and the monitor change without telling the page;
-    // the native side tells that they may have, and a tick asks only then.
+    // The taskbar, the foreground application and the monitor change on their own: the native side
+    // tells the page when they may have, and a tick asks only then.
     keep(displaySwitch.listenDesktopChanges(), 'desktop changes')
     every(DESKTOP_REFRESH_INTERVAL_MS, () => void displaySwitch.refreshDesktopStateOnTick())
     if (layoutReady.value) petTracking.trackAppOpenOutcome(null)

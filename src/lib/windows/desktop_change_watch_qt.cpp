@@ -32,11 +32,10 @@ platform::DesktopChangeNotice desktop_change_notice(const framework::AppHandle& 
 namespace {
 
 void watch_screen(QScreen* screen, const platform::DesktopChangeNotice& notice) {
-  auto tell = [notice] { notice(); };
-  QObject::connect(screen, &QScreen::geometryChanged, screen, tell);
-  QObject::connect(screen, &QScreen::availableGeometryChanged, screen, tell);
-  QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, screen, tell);
-  QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, screen, tell);
+  QObject::connect(screen, &QScreen::geometryChanged, screen, notice);
+  QObject::connect(screen, &QScreen::availableGeometryChanged, screen, notice);
+  QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, screen, notice);
+  QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, screen, notice);
 }
 
 }  // namespace
