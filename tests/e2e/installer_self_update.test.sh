@@ -61,7 +61,7 @@ echo "ok: the old companion handed over and ended with 0"
 # ---- the installer installs by itself, then starts the new companion ----
 setup=
 for ((i = 0; i < 300; i++)); do
-  setup=$(pgrep -u "$(id -u)" -f -- "-$version-installer.exe /P /R /UPDATE /OTAEXE=$installed" | head -n 1 || true)
+  setup=$(own_pids -f -- "-$version-installer.exe /P /R /UPDATE /OTAEXE=$installed" | head -n 1)
   [ -n "$setup" ] && break
   sleep 0.1
 done

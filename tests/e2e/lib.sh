@@ -12,6 +12,16 @@ trap stop_programs EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# own_pids PGREP_ARGS...: the matching processes of this test only (tests run side by side under
+# one user, each with its own HOME).
+own_pids() {
+  local p
+  for p in $(pgrep -u "$(id -u)" "$@" || true); do
+    grep -qzxF "HOME=$HOME" "/proc/$p/environ" 2>/dev/null && echo "$p"
+  done
+  return 0
+}
+
 # start_program NAME [ARGS...]: starts a built program in the background, output to $NOLU_E2E_OUT/NAME.log.
 start_program() {
   local name=$1; shift

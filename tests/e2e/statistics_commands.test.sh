@@ -32,12 +32,7 @@ expect "other environment" "$(invoke '"load_key_press_count", {environment: "pro
 
 # A restart through the page's own command: the new process opens the web profile only once the
 # old one has ended, so what the pages kept in local storage is there; one companion runs.
-companion_pids() {
-  local p
-  for p in $(pgrep -x NoluMoxle); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && echo "$p"
-  done
-}
+companion_pids() { own_pids -x NoluMoxle; }
 js "$main" "localStorage.setItem('e2e-restart-probe', 'kept'); true" >/dev/null
 old_pid=$last_pid
 # The page may be gone before its answer reaches the test.

@@ -88,7 +88,7 @@ start_uninstaller() {
   launcher=$last_pid
   wait_ujs 'document.querySelector("[data-page=uninstaller]") !== null && document.fonts.status === "loaded"' true 60
 }
-uninstaller_pid() { pgrep -u "$(id -u)" -f -- "--uninstaller-shell" | head -n 1; }
+uninstaller_pid() { own_pids -f -- "--uninstaller-shell" | head -n 1; }
 
 # ---- the page, the running companion, the removal ---------------------------
 install_with_package
