@@ -31,6 +31,7 @@
 #include "framework/bridge_script.h"
 #include "framework/compositor_follow.h"
 #include "framework/drawn_shape.h"
+#include "framework/heap_trim.h"
 #include "framework/json_text.h"
 #include "framework/plugins/relaunch_handover.h"
 #include "framework/web_window.h"
@@ -60,6 +61,7 @@ void prepare_process_environment() {
     std::fprintf(stderr, "[process] the previous process still runs after %lld ms; starting anyway\n",
                  static_cast<long long>(kPredecessorWaitLimit.count()));
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  start_engine_processes_with_trimmed_heaps();
   // Our pages are flat 2D pictures and text, drawn a few times a minute when
   // idle. Through OpenGL every frame recomposes the whole window: the pet's
   // window covers its monitor, and on a machine without a GPU (a software GL)

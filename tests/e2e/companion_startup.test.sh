@@ -60,9 +60,12 @@ renderers=0
 tree=$(pgrep -P "$last_pid" || true)
 for pid in $tree $(for child in $tree; do pgrep -P "$child" || true; done); do
   grep -qx Compositor /proc/"$pid"/task/*/comm 2>/dev/null && renderers=$((renderers + 1))
+  # Each of the engine's processes gives the free tops of its threads' heaps back instead of keeping them.
+  grep -qz '^GLIBC_TUNABLES=.*glibc\.malloc\.mmap_threshold=131072' /proc/"$pid"/environ ||
+    fail "the engine's process $pid ($(cat /proc/"$pid"/comm)) runs without the heap limit"
 done
 [ "$renderers" -ge 1 ] && [ "$renderers" -lt 7 ] || fail "$renderers render processes for the seven pages"
-echo "ok: the seven pages share $renderers render processes"
+echo "ok: the seven pages share $renderers render processes, each of them with the heap limit"
 
 # Context switches of the program's thread of that name.
 thread_switches() {
