@@ -1,3 +1,5 @@
+#include <set>
+
 #include <QGuiApplication>
 #include <QWebEngineView>
 #include <QWindow>
@@ -31,6 +33,18 @@ std::string target_label(const PluginCall& call) {
   auto found = call.invocation.args.find("label");
   if (found != call.invocation.args.end() && found->is_string()) return found->get<std::string>();
   return call.invocation.window_label;
+}
+
+// Window commands that only read; any window may ask them of any other.
+bool is_window_query(const std::string& command) {
+  static const std::set<std::string> kQueries = {"current_monitor",  "inner_position", "inner_size",
+                                                 "is_always_on_top", "is_closable",    "is_decorated",
+                                                 "is_enabled",       "is_focused",     "is_fullscreen",
+                                                 "is_maximizable",   "is_maximized",   "is_minimizable",
+                                                 "is_minimized",     "is_resizable",   "is_visible",
+                                                 "outer_position",   "outer_size",     "primary_monitor",
+                                                 "scale_factor",     "theme",          "title"};
+  return kQueries.contains(command);
 }
 
 json point_json(PhysicalPoint p) { return {{"x", p.x}, {"y", p.y}}; }
@@ -135,6 +149,12 @@ void handle_window_command(const PluginCall& call, const Responder& responder) {
   }
 
   std::string label = target_label(call);
+  // The caller's grant covers its own window; another window only where a
+  // target grant names it, so no page hides or moves a window it has no say over.
+  if (!is_window_query(command) &&
+      !may_steer(app.context().permissions, call.invocation.command, call.invocation.window_label, label))
+    return responder.reject("command " + call.invocation.command + " not allowed on window \"" +
+                            call.invocation.window_label + "\" for window \"" + label + "\"");
   WebWindow* window = core->find_window(label);
   if (!window) return responder.reject("window " + label + " not found");
   WindowHandle handle(core, label);

@@ -117,6 +117,15 @@ PermissionDecision check_command_permission(const PermissionTable& table, std::s
   return decision;
 }
 
+bool may_steer(const PermissionTable& table, std::string_view command_key, std::string_view label,
+               std::string_view target) {
+  if (label == target) return true;
+  return std::any_of(table.targets.begin(), table.targets.end(), [&](const TargetGrant& grant) {
+    return grant.command_key == command_key && label_matches(grant.label_pattern, label) &&
+           label_matches(grant.target_pattern, target);
+  });
+}
+
 bool is_known_command_key(const PermissionTable& table, std::string_view command_key) {
   const auto names_key = [&](const PermissionEntry& entry) { return entry.command_key == command_key; };
   return std::any_of(table.grants.begin(), table.grants.end(), names_key) ||

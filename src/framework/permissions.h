@@ -29,8 +29,17 @@ struct GlobalScope {
   std::vector<std::string> deny;
 };
 
+/// Lets the window commands of a window act on another window: a window steers
+/// only itself unless an entry names the command, its label and the target.
+struct TargetGrant {
+  std::string command_key;
+  std::string label_pattern;   // the calling window
+  std::string target_pattern;  // the window it may steer
+};
+
 struct PermissionTable {
   std::vector<PermissionEntry> grants;
+  std::vector<TargetGrant> targets;
   std::vector<PermissionEntry> denies;
   std::vector<PermissionScope> scopes;
   std::vector<GlobalScope> global_scopes;
@@ -51,6 +60,11 @@ bool label_matches(std::string_view pattern, std::string_view label);
 /// Refused when a deny entry of the key matches the label; else allowed when a grant matches.
 PermissionDecision check_command_permission(const PermissionTable& table, std::string_view command_key,
                                             std::string_view label);
+
+/// True when the calling window may have a granted command act on the target window:
+/// always on itself, on another window only where a target grant names both.
+bool may_steer(const PermissionTable& table, std::string_view command_key, std::string_view label,
+               std::string_view target);
 
 /// True when any grant or deny names the key (an unknown key answers "not found", not "not allowed").
 bool is_known_command_key(const PermissionTable& table, std::string_view command_key);

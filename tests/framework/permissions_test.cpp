@@ -114,6 +114,30 @@ TEST(Permissions, GlobalScopeOfTheAreaGoesOnlyToLabelsThatContributedIt) {
   EXPECT_TRUE(login_url.global_scopes.empty());
 }
 
+TEST(Permissions, AWindowSteersAnotherOnlyWhereATargetGrantNamesBoth) {
+  PermissionTable table = fixture();
+  table.targets = {{"plugin:window|set_title", "about", "main"}, {"plugin:window|hide", "pan*", "toa[s]t"}};
+  struct Case {
+    std::string key, label, target;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"plugin:window|hide", "about", "about", true},  // its own window needs no target grant
+      {"plugin:window|hide", "about", "main", false},
+      {"plugin:window|set_title", "about", "main", true},
+      {"plugin:window|set_title", "about", "update", false},
+      {"plugin:window|set_title", "toast", "main", false},
+      {"plugin:window|set_position", "about", "main", false},
+      {"plugin:window|hide", "panel", "toast", true},
+      {"plugin:window|hide", "panel", "toasts", false},
+      {"plugin:window|show", "panel", "toast", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(may_steer(table, c.key, c.label, c.target), c.allowed)
+        << c.key << " " << c.label << " on " << c.target;
+  }
+}
+
 TEST(Permissions, KnownKeysAreThoseNamedByAGrantOrADeny) {
   const PermissionTable table = fixture();
   EXPECT_TRUE(is_known_command_key(table, "plugin:window|hide"));

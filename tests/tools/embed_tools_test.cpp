@@ -208,7 +208,8 @@ TEST(ContextGenerator, PolicyNamesAnOriginOnceWhenTwoSettingsShareIt) {
     TempDir dir;
     write(dir.path() / "web.settings.json", c.settings);
     auto config = valid_config();
-    config["app.json"] = app_with_policy(R"({"default-src": ["'self'"], "connect-src": ["{analyticsCollector}", "{apiHost}"]})");
+    config["app.json"] = app_with_policy(
+        R"({"default-src": ["'self'"], "connect-src": ["{analyticsCollector}", "{apiHost}"]})");
     const ToolRun run =
         generate(dir, config, "global", "--web-settings " + (dir.path() / "web.settings.json").string());
     ASSERT_EQ(run.status, 0) << run.output;
@@ -287,6 +288,18 @@ TEST(ContextGenerator, PrivateWindowsKeepWebStorageInMemory) {
   EXPECT_NE(read(dir.path() / "out" / "fixture_generated_context.cpp").find(marker), std::string::npos);
 }
 
+TEST(ContextGenerator, SteeredWindowsBecomeTargetGrants) {
+  TempDir dir;
+  auto config = valid_config();
+  config["capabilities/one.json"] = R"({"identifier": "one", "windows": ["one"],
+    "permissions": ["core:default", "plugin:window|show"], "steers": {"two": ["plugin:window|show"]}})";
+  const ToolRun run = generate(dir, config, "global");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(read(dir.path() / "out" / "fixture_generated_context.cpp")
+                .find(R"(context.permissions.targets.push_back({"plugin:window|show", "one", "two"});)"),
+            std::string::npos);
+}
+
 TEST(ContextGenerator, RefusesBrokenConfigurations) {
   struct Case {
     std::string name, file, content, message;
@@ -325,6 +338,14 @@ TEST(ContextGenerator, RefusesBrokenConfigurations) {
       {"malformed command key", "capabilities/one.json",
        R"({"identifier": "one", "windows": ["one"], "permissions": ["plugin:window|Show Me"]})",
        "bad command key"},
+      {"steering with a command not granted", "capabilities/one.json",
+       R"({"identifier": "one", "windows": ["one"], "permissions": ["plugin:window|show"],
+           "steers": {"two": ["plugin:window|hide"]}})",
+       "steers with \"plugin:window|hide\", which it does not grant"},
+      {"steering with no window command", "capabilities/one.json",
+       R"({"identifier": "one", "windows": ["one"], "permissions": ["core:default"],
+           "steers": {"two": ["plugin:event|emit"]}})",
+       "\"plugin:event|emit\" steers no window"},
       {"bad label pattern", "capabilities/one.json",
        R"({"identifier": "one", "windows": ["on[e"], "permissions": []})", "bad window label pattern"},
   };

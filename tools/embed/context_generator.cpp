@@ -280,8 +280,14 @@ struct GlobalScopeOut {
   ScopeDef scope;
 };
 
+// A window command key, the calling window's pattern and the window it may steer.
+struct TargetGrantOut {
+  std::string key, pattern, target;
+};
+
 struct Permissions {
   std::vector<Grant> grants;
+  std::vector<TargetGrantOut> targets;
   std::vector<Grant> denies;
   std::vector<std::pair<int, ScopeDef>> scopes;
   std::vector<GlobalScopeOut> global_scopes;
@@ -397,7 +403,7 @@ Permissions resolve_permissions(const fs::path& config, const fs::path& permissi
   for (const std::string& name : names) {
     const std::string where = "capability \"" + name + "\"";
     const json capability = load_json(config / "capabilities" / (name + ".json"));
-    expect_keys(capability, where, {"identifier", "description", "windows", "permissions", "deny"},
+    expect_keys(capability, where, {"identifier", "description", "windows", "permissions", "deny", "steers"},
                 {"identifier", "windows", "permissions"});
     if (get_string(capability, "identifier", where) != name) {
       throw ToolError(where + ": identifier must match the file name");
@@ -439,6 +445,28 @@ Permissions resolve_permissions(const fs::path& config, const fs::path& permissi
         for (const std::string& pattern : windows) {
           if (std::find(same->labels.begin(), same->labels.end(), pattern) == same->labels.end()) {
             same->labels.push_back(pattern);
+          }
+        }
+      }
+    }
+
+    // "steers": {"<target label>": ["plugin:window|<command>", ...]}: the window
+    // commands of this capability that may act on that other window.
+    if (capability.contains("steers")) {
+      const json& steers = capability["steers"];
+      if (!steers.is_object()) throw ToolError(where + ": \"steers\" must be an object");
+      for (const auto& [target, commands] : steers.items()) {
+        if (!is_label_pattern(target))
+          throw ToolError(where + ": bad steered label pattern \"" + target + "\"");
+        for (const std::string& key : get_string_list(steers, target, where + " steers")) {
+          if (!is_command_key(key) || area_of(key) != "window")
+            throw ToolError(where + ": \"" + key + "\" steers no window");
+          for (const std::string& pattern : windows) {
+            const bool granted = std::any_of(out.grants.begin(), out.grants.end(), [&](const Grant& g) {
+              return g.key == key && g.pattern == pattern;
+            });
+            if (!granted) throw ToolError(where + ": steers with \"" + key + "\", which it does not grant");
+            out.targets.push_back({key, pattern, target});
           }
         }
       }
@@ -618,6 +646,10 @@ std::string context_source(const std::string& name, const std::string& ns, const
     out << "  context.permissions.scopes.push_back({" << id << ", " << string_list_literal(scope.allow)
         << ", " << string_list_literal(scope.deny) << "});\n";
   }
+  for (const TargetGrantOut& target : permissions.targets) {
+    out << "  context.permissions.targets.push_back({" << cpp_string_literal(target.key) << ", "
+        << cpp_string_literal(target.pattern) << ", " << cpp_string_literal(target.target) << "});\n";
+  }
   for (const GlobalScopeOut& global : permissions.global_scopes) {
     out << "  context.permissions.global_scopes.push_back({" << cpp_string_literal(global.area) << ", "
         << string_list_literal(global.labels) << ", " << string_list_literal(global.scope.allow) << ", "
@@ -638,9 +670,10 @@ std::string context_source(const std::string& name, const std::string& ns, const
 }
 
 int run(int argc, char** argv) {
-  const auto options = nolu::tools::parse_options(argc, argv,
-                                                  {"config", "edition", "output-dir", "name", "namespace",
-                                                   "icon-png", "permissions-from", "web-settings", "version"});
+  const auto options =
+      nolu::tools::parse_options(argc, argv,
+                                 {"config", "edition", "output-dir", "name", "namespace", "icon-png",
+                                  "permissions-from", "web-settings", "version"});
   const fs::path config = fs::absolute(options.get("config"));
   const fs::path permission_folder = fs::absolute(options.get_or("permissions-from", config.string()));
   const std::string edition = options.get("edition");
