@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/plugins/plugin_rules.h"
+
 namespace nolu {
 namespace {
 
@@ -191,6 +193,25 @@ TEST(MainContext, KeysGrantedToSomeWindowsOnly) {
   }
 }
 
+TEST(MainContext, WindowsSteerOnlyThemselvesButTheNoticesTitleThePetWindow) {
+  const auto& table = context().permissions;
+  const std::vector<std::string> steering = {
+      "plugin:window|close",        "plugin:window|hide",           "plugin:window|show",
+      "plugin:window|set_position", "plugin:window|set_size",       "plugin:window|set_always_on_top",
+      "plugin:window|set_focus",    "plugin:window|start_dragging", "plugin:window|set_ignore_cursor_events",
+      "plugin:window|set_title"};
+  for (const std::string& label : kAllLabels) {
+    for (const std::string& target : kAllLabels) {
+      for (const std::string& key : steering) {
+        const bool titles_pet = key == "plugin:window|set_title" && target == "main" &&
+                                (label == "about" || label == "oss-notice");
+        EXPECT_EQ(framework::may_steer(table, key, label, target), label == target || titles_pet)
+            << label << " " << key << " on " << target;
+      }
+    }
+  }
+}
+
 TEST(MainContext, PetWindowCannotBeMaximisedByADoubleClick) {
   EXPECT_FALSE(allowed("plugin:window|internal_toggle_maximize", "main"));
   EXPECT_TRUE(allowed("plugin:window|internal_toggle_maximize", "panel"));
@@ -218,25 +239,38 @@ TEST(MainContext, LogFolderScopesAreNumberedPerScopedGrant) {
     if (grant.scope_id) ids[{grant.command_key, grant.label_pattern}] = *grant.scope_id;
   }
   const std::map<std::pair<std::string, std::string>, int> expected = {
-      {{"plugin:opener|open_path", "main"}, 1},    {{"plugin:opener|reveal_item_in_dir", "main"}, 2},
-      {{"plugin:opener|open_path", "panel"}, 3},   {{"plugin:opener|reveal_item_in_dir", "panel"}, 4},
-      {{"plugin:opener|open_path", "setting"}, 5}, {{"plugin:opener|reveal_item_in_dir", "setting"}, 6},
+      {{"plugin:opener|open_path", "main"}, 1},
+      {{"plugin:opener|reveal_item_in_dir", "main"}, 2},
+      {{"plugin:opener|open_path", "panel"}, 3},
+      {{"plugin:opener|reveal_item_in_dir", "panel"}, 4},
+      {{"plugin:opener|reveal_item_in_dir", "login"}, 5},
+      {{"plugin:opener|open_path", "setting"}, 6},
+      {{"plugin:opener|reveal_item_in_dir", "setting"}, 7},
   };
   EXPECT_EQ(ids, expected);
-  EXPECT_EQ(context().permissions.scopes.size(), 6u);
+  EXPECT_EQ(context().permissions.scopes.size(), 7u);
 }
 
-TEST(MainContext, LoginWindowOpensLinksButNoPaths) {
+TEST(MainContext, LoginWindowOpensLinksAndRevealsOnlyTheLogFolder) {
   const auto url = check_command_permission(context().permissions, "plugin:opener|open_url", "login");
   ASSERT_TRUE(url.allowed);
   ASSERT_EQ(url.global_scopes.size(), 1u);
   EXPECT_EQ(url.global_scopes[0]->allow,
             (std::vector<std::string>{"mailto:*", "tel:*", "http://*", "https://*"}));
-  const auto reveal =
-      check_command_permission(context().permissions, "plugin:opener|reveal_item_in_dir", "login");
-  ASSERT_TRUE(reveal.allowed);
-  EXPECT_TRUE(reveal.scopes.empty());
   EXPECT_FALSE(allowed("plugin:opener|open_path", "login"));
+  // Revealing is held to the log folder in the login window as in the pet window and the panel.
+  const std::map<std::string, std::string> variables = {{"$APPLOG", "/home/u/.local/share/f/logs"},
+                                                        {"$APPLOCALDATA", "/home/u/.local/share/f"}};
+  for (const std::string label : {"main", "panel", "login"}) {
+    const auto reveal =
+        check_command_permission(context().permissions, "plugin:opener|reveal_item_in_dir", label);
+    ASSERT_TRUE(reveal.allowed) << label;
+    EXPECT_TRUE(
+        framework::check_scoped_path("/home/u/.local/share/f/logs/Nolu Moxle.log", reveal.scopes, variables))
+        << label;
+    EXPECT_FALSE(framework::check_scoped_path("/home/u/.ssh/id_ed25519", reveal.scopes, variables)) << label;
+    EXPECT_FALSE(framework::check_scoped_path("/etc", reveal.scopes, variables)) << label;
+  }
 }
 
 TEST(MainContext, CursorPassthroughIsForToastAndPet) {
