@@ -9,6 +9,8 @@ namespace nolu {
 
 namespace {
 
+constexpr std::string_view kTooManyInputRegions = "输入区域最多 512 块";
+
 void append_one_decimal(std::string& out, double value) {
   if (std::isnan(value)) {
     out += "NaN";
@@ -155,6 +157,9 @@ void apply_main_passthrough(MainPassthroughDriver& driver, MainPassthroughState&
 Status set_main_hit_region(MainPassthroughDriver* driver, MainPassthroughState& state,
                            const SetMainHitRegionPayload& payload) {
   if (payload.regions.size() > kMaxHitRegions) return fail(std::string(kTooManyHitRegions));
+  // Each input region becomes a rectangle of the overlay's window shape: as bounded as the visual ones.
+  if (payload.update_native_input && payload.input_regions.size() > kMaxHitRegions)
+    return fail(std::string(kTooManyInputRegions));
   {
     std::lock_guard lock(state.mutex);
     state.regions = payload.regions;

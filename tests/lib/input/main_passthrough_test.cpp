@@ -116,11 +116,26 @@ TEST_F(Passthrough, more_than_512_regions_are_refused_and_change_nothing) {
   many.pop_back();
   EXPECT_TRUE(set_main_hit_region(&driver, state, payload(many)).ok());
   EXPECT_EQ(state.regions.size(), 512u);
-  std::vector<MainHitRegion> inputs(600, region(0, 0, 5, 5));
-  EXPECT_TRUE(
-      set_main_hit_region(&driver, state, payload(std::vector<MainHitRegion>(10, region(0, 0, 5, 5)), inputs))
-          .ok());
-  EXPECT_EQ(take_calls().back(), "overlay 600 enabled");
+}
+
+TEST_F(Passthrough, more_than_512_input_regions_are_refused_and_change_nothing) {
+  const std::vector<MainHitRegion> ten(10, region(0, 0, 5, 5));
+  ASSERT_TRUE(set_main_hit_region(&driver, state, payload({region(1, 2, 3, 4)}, ten)).ok());
+  EXPECT_EQ(take_calls().back(), "overlay 10 enabled");
+  std::vector<MainHitRegion> inputs(513, region(0, 0, 5, 5));
+  auto refused = set_main_hit_region(&driver, state, payload(ten, inputs));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "输入区域最多 512 块");
+  EXPECT_EQ(state.regions, (std::vector<MainHitRegion>{region(1, 2, 3, 4)}));
+  EXPECT_TRUE(take_calls().empty()) << "neither the window nor the overlay is touched";
+
+  inputs.pop_back();
+  ASSERT_TRUE(set_main_hit_region(&driver, state, payload(ten, inputs)).ok());
+  EXPECT_EQ(take_calls().back(), "overlay 512 enabled");
+  // Left unsent, the input regions are no bound: the overlay keeps what it has.
+  auto unsent = payload(ten, std::vector<MainHitRegion>(600, region(0, 0, 5, 5)));
+  unsent.update_native_input = false;
+  EXPECT_TRUE(set_main_hit_region(&driver, state, unsent).ok());
 }
 
 struct ApplyRow {
