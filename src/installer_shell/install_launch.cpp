@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "installer_shell/executable_digest.h"
 #include "installer_shell/payload_metadata.h"
 #include "installer_shell/windows_command_line.h"
+#include "lib/storage/local_file_read.h"
 
 extern char** environ;
 
@@ -28,18 +28,21 @@ Status launch_installed_app(InstallerRunState& state, const InstallerLaunchMode&
   }
   if (!folder) return fail("INSTALL_NOT_COMPLETED");
   const std::filesystem::path program = *folder / "NoluMoxle.exe";
-  struct stat info {};
-  if (::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("INSTALLED_APP_MISSING");
-  auto expected = read_payload_metadata(metadata);
-  if (!expected) return fail(expected.error());
-
-  const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  // One open that never waits (a FIFO in its place neither blocks nor opens);
+  // what is checked and started is that descriptor's file.
+  const int fd = open_regular_file(program);
   if (fd < 0) {
     const int code = errno;
+    if (code == ENOENT || code == ENOTDIR || code == EISDIR || code == EINVAL || code == ELOOP)
+      return fail("INSTALLED_APP_MISSING");
     debug_log("cannot verify " + program.string() + ": " + std::strerror(code) + " (os error " +
               std::to_string(code) + ")");
-    return fail(code == ENOENT || code == ENOTDIR ? "INSTALL_MAIN_BINARY_MISSING"
-                                                  : "INSTALL_FILE_REPLACE_FAILED");
+    return fail("INSTALL_FILE_REPLACE_FAILED");
+  }
+  auto expected = read_payload_metadata(metadata);
+  if (!expected) {
+    ::close(fd);
+    return fail(expected.error());
   }
   if (Status verified = verify_executable_descriptor(fd, program, expected.value(), debug_log); !verified) {
     ::close(fd);
@@ -64,7 +67,8 @@ Status launch_installed_app(InstallerRunState& state, const InstallerLaunchMode&
   ::posix_spawn_file_actions_addclosefrom_np(&descriptors, kProgramDescriptor + 1);
   const std::string through_fd = "/proc/self/fd/" + std::to_string(kProgramDescriptor);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, through_fd.c_str(), &descriptors, &attributes, argv.data(), environ);
+  const int spawned =
+      ::posix_spawn(&pid, through_fd.c_str(), &descriptors, &attributes, argv.data(), environ);
   ::posix_spawn_file_actions_destroy(&descriptors);
   ::posix_spawnattr_destroy(&attributes);
   ::close(fd);

@@ -5,7 +5,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -273,6 +278,42 @@ TEST_F(InstallStart, ResolvesTheUpdateFolderOnATempStore) {
     EXPECT_EQ(resolve_update_folder(mode, false, services.registry_folder).error(),
               "INSTALL_OTA_SOURCE_INVALID");
   }
+}
+
+TEST_F(InstallStart, LaunchNeverWaitsOnAFifoPutInPlaceOfTheProgram) {
+  const fs::path folder = root / "Nolu apps";
+  fs::create_directories(folder);
+  state.result = folder;
+  const fs::path program = folder / "NoluMoxle.exe";
+  const fs::path fifo = folder / "swap";
+  std::ofstream(program) << "not the installed program";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  // The name changes between a regular file and a FIFO the whole time, as another process could do it.
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop) (void)::renameat2(AT_FDCWD, program.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+  });
+  auto launches = std::async(std::launch::async, [&] {
+    std::set<std::string> outcomes;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!stop && std::chrono::steady_clock::now() < until)
+      outcomes.insert(outcome(launch_installed_app(state, mode, "fr", metadata, [](std::string_view) {})));
+    return outcomes;
+  });
+  const bool answered = launches.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  stop = true;
+  swapper.join();
+  // A launch waiting for a writer is let go, so that the test ends.
+  while (launches.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    for (const fs::path& name : {program, fifo}) {
+      const int writer = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+  }
+  ASSERT_TRUE(answered) << "a launch waited on the FIFO";
+  for (const std::string& answer : launches.get())
+    EXPECT_TRUE(answer == "INSTALLED_APP_MISSING" || answer == "INSTALL_FILE_REPLACE_FAILED") << answer;
 }
 
 TEST_F(InstallStart, LaunchStartsOnlyTheVerifiedProgramWithOneLocale) {
