@@ -63,7 +63,8 @@ Status check_install_path_safety(const fs::path& path) {
 
 Result<bool> inspect_install_directory(std::string_view install_path) {
   if (Status valid = validate_install_path(install_path); !valid) return fail(valid.error());
-  for (std::string_view name : {"uninstall.exe", "NoluMoxle.exe", "Nolu Moxle.exe"}) {
+  // The tools too: the install writes its own `reg` and `schtasks` over a file of that name.
+  for (std::string_view name : {"uninstall.exe", "NoluMoxle.exe", "Nolu Moxle.exe", "reg", "schtasks"}) {
     struct stat info {};
     if (::stat(joined(install_path, name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
   }

@@ -66,12 +66,13 @@ TEST(ValidateInstallPath, RefusesFoldersOtherUsersCanWrite) {
       {"shared/apps", 0755, 0777, "INSTALL_PATH_INVALID"},   // anyone may add `reg` to it
       {"shared/apps", 0755, 01777, "INSTALL_PATH_INVALID"},  // sticky, but still open to new entries
       {"shared/apps", 0777, 0755, "INSTALL_PATH_INVALID"},   // the folder itself may be swapped
-      {"shared/apps", 01777, 0755, "ok"},                     // like a folder of one's own in /tmp
-      {"shared/new", 01777, 0, "ok"},                         // not there yet: made by the install
-      {"shared", 0777, 0, "INSTALL_PATH_INVALID"},            // the install folder is the shared one
+      {"shared/apps", 01777, 0755, "ok"},                    // like a folder of one's own in /tmp
+      {"shared/new", 01777, 0, "ok"},                        // not there yet: made by the install
+      {"shared", 0777, 0, "INSTALL_PATH_INVALID"},           // the install folder is the shared one
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.parent_mode) + " " + std::to_string(c.folder_mode));
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.parent_mode) + " " +
+                 std::to_string(c.folder_mode));
     fs::create_directories(root.path / "shared");
     if (c.folder_mode != 0) {
       fs::create_directories(root.path / c.path);
@@ -81,7 +82,8 @@ TEST(ValidateInstallPath, RefusesFoldersOtherUsersCanWrite) {
     EXPECT_EQ(outcome(validate_install_path((root.path / c.path).string())), c.expected);
     // Through a link the folder it leads to is judged.
     fs::create_directory_symlink(root.path / c.path, root.path / "link");
-    if (c.folder_mode != 0) EXPECT_EQ(outcome(validate_install_path((root.path / "link").string())), c.expected);
+    if (c.folder_mode != 0)
+      EXPECT_EQ(outcome(validate_install_path((root.path / "link").string())), c.expected);
     fs::remove(root.path / "link");
     fs::remove_all(root.path / "shared");
   }
@@ -121,6 +123,22 @@ TEST(InspectInstallDirectory, FindsTheFirstInstalledFile) {
 
   EXPECT_FALSE(inspect_install_directory((root.path / "missing").string()).value());
   EXPECT_EQ(inspect_install_directory("/opt/../x").error(), "INSTALL_PATH_PARENT_REFERENCE");
+}
+
+TEST(InspectInstallDirectory, CountsFilesNamedLikeTheToolsTheInstallWrites) {
+  // The install puts its own `reg` and `schtasks` in the folder: a file of
+  // the user's under either name would be replaced, so the user is asked first.
+  for (const char* name : {"reg", "schtasks"}) {
+    TempRoot root;
+    std::ofstream(root.path / name) << "#!/bin/sh\necho the user's own\n";
+    auto answer = inspect_install_directory(root.path.string());
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_TRUE(answer.value()) << name;
+  }
+  TempRoot root;
+  std::ofstream(root.path / "notes.txt") << "x";
+  fs::create_directory(root.path / "reg");
+  EXPECT_FALSE(inspect_install_directory(root.path.string()).value()) << "nothing the install replaces";
 }
 
 }  // namespace
