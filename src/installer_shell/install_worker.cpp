@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "installer_shell/executable_digest.h"
-#include "lib/storage/local_file_read.h"
 #include "installer_shell/nsis_progress.h"
+#include "lib/storage/local_file_read.h"
 
 extern char** environ;
 
@@ -27,22 +28,41 @@ std::string system_error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
+// The folder's own faults, which no wait mends: its path too long, or a folder
+// on the way that this user may not enter. The program file itself may refuse
+// writing (another user's, say); that is judged as a file in use.
+std::optional<int> unreachable_folder_error(const fs::path& program, int code) {
+  if (code == ENAMETOOLONG) return code;
+  const int folder = ::open(program.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::close(folder);
+    return std::nullopt;
+  }
+  if (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG) return errno;
+  return std::nullopt;
+}
+
 // Open for writing as the Windows installer's check does; a program image that runs is
 // ETXTBSY. Nothing there, or a link (replaced by rename), is replaceable.
-bool wait_until_replaceable(const fs::path& program, const InstallWorkerServices& services) {
+Status wait_until_replaceable(const fs::path& program, const InstallWorkerServices& services) {
   const Clock::time_point deadline = Clock::now() + services.replace_limit;
   for (;;) {
     const int fd = ::open(program.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
       ::close(fd);
-      return true;
+      return ok_status();
     }
     const int code = errno;
-    if (code == ENOENT || code == ENOTDIR || code == ELOOP) return true;
+    if (code == ENOENT || code == ENOTDIR || code == ELOOP) return ok_status();
+    if (auto unreachable = unreachable_folder_error(program, code)) {
+      services.debug_log("target folder is not reachable at " + program.parent_path().string() + ": " +
+                         system_error_text(*unreachable));
+      return fail(*unreachable == ENAMETOOLONG ? "INSTALL_PATH_TOO_LONG" : "INSTALL_PATH_ACCESS_DENIED");
+    }
     if (Clock::now() >= deadline) {
       services.debug_log("target executable is not replaceable at " + program.string() + ": " +
                          system_error_text(code));
-      return false;
+      return fail("INSTALL_FILE_REPLACE_FAILED");
     }
     std::this_thread::sleep_for(services.replace_pause);
   }
@@ -76,7 +96,11 @@ Result<pid_t> start_verified_package(const SilentInstallJob& job, const InstallW
   if (image < 0) return fail(system_error_text(errno));
   const int lock = job.lock_fd >= 0 ? ::fcntl(job.lock_fd, F_DUPFD_CLOEXEC, 10) : -1;
   SpawnActions spawn;
-  if (lock >= 0) posix_spawn_file_actions_adddup2(&spawn.actions, lock, kPackageLockFd);
+  // Without a lock the lock's number stays closed: whatever the shell has there is not the package's.
+  if (lock >= 0)
+    posix_spawn_file_actions_adddup2(&spawn.actions, lock, kPackageLockFd);
+  else
+    posix_spawn_file_actions_addclose(&spawn.actions, kPackageLockFd);
   posix_spawn_file_actions_adddup2(&spawn.actions, image, kPackageImageFd);
   posix_spawn_file_actions_addclosefrom_np(&spawn.actions, kPackageImageFd + 1);
   const std::string program = "/proc/self/fd/" + std::to_string(kPackageImageFd);
@@ -122,8 +146,9 @@ void run_silent_install_worker(InstallerRunState& state, SilentInstallJob job,
       if (job.ota_update) return fail("INSTALL_FILE_REPLACE_FAILED");
       return fail(closed.error() == "APP_EXIT_TIMEOUT" ? "APP_EXIT_TIMEOUT" : "APP_EXIT_FAILED");
     }
-    if (!wait_until_replaceable(job.install_dir / "NoluMoxle.exe", services))
-      return fail("INSTALL_FILE_REPLACE_FAILED");
+    if (Status replaceable = wait_until_replaceable(job.install_dir / "NoluMoxle.exe", services);
+        !replaceable)
+      return replaceable;
 
     emit("installing", 15, "正在安装");
     services.debug_log("spawning embedded NSIS child process");

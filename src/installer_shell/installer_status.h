@@ -61,12 +61,14 @@ void emit_installer_status(InstallerRunState& state, const StatusEventSink& emit
                            std::uint8_t percent, std::string_view message);
 
 /// Every error code the installer reports to its page, bare.
-inline constexpr std::array<std::string_view, 22> kInstallerErrorCodes = {
+inline constexpr std::array<std::string_view, 24> kInstallerErrorCodes = {
     "INSTALL_PATH_INVALID",
     "INSTALL_PATH_UNSUPPORTED_CHARACTERS",
     "INSTALL_PATH_NOT_ABSOLUTE",
     "INSTALL_PATH_PARENT_REFERENCE",
     "INSTALL_PATH_ROOT",
+    "INSTALL_PATH_TOO_LONG",
+    "INSTALL_PATH_ACCESS_DENIED",
     "INSTALL_OTA_SOURCE_INVALID",
     "INSTALL_PAYLOAD_MISSING",
     "INSTALL_ALREADY_RUNNING",

@@ -1,8 +1,10 @@
 #include "installer_shell/install_worker.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -189,7 +192,7 @@ TEST_F(InstallWorker, GivesUpWhileTheProgramFileIsInUse) {
     ::_exit(127);
   }
   for (int i = 0; i < 2000 && fs::read_symlink("/proc/" + std::to_string(pid) + "/exe") !=
-                                 job.install_dir / "NoluMoxle.exe";
+                                  job.install_dir / "NoluMoxle.exe";
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
@@ -203,6 +206,48 @@ TEST_F(InstallWorker, GivesUpWhileTheProgramFileIsInUse) {
     busy |= line.starts_with("target executable is not replaceable at ") &&
             line.find("(os error 26)") != std::string::npos;
   EXPECT_TRUE(busy) << "ETXTBSY names the program in use";
+}
+
+// Runs `task` on a thread that the permissions of files hold back even as root
+// (capabilities are per thread): what the user of a normal account meets.
+void run_without_file_override(const std::function<void()>& task) {
+  std::thread([&] {
+    if (::geteuid() == 0) {
+      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+      __user_cap_data_struct data[2]{};
+      ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
+      for (int bit : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[bit / 32].effective &= ~(1u << (bit % 32));
+      ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
+    }
+    task();
+  }).join();
+}
+
+TEST_F(InstallWorker, SaysWhenTheFolderCannotBeReachedInsteadOfInUse) {
+  fs::create_directory(root / "closed");
+  const struct {
+    fs::path folder;
+    const char* code;
+  } cases[] = {
+      {root / std::string(300, 'n') / "Nolu apps", "INSTALL_PATH_TOO_LONG"},
+      {root / "closed" / "Nolu apps", "INSTALL_PATH_ACCESS_DENIED"},
+  };
+  fs::permissions(root / "closed", fs::perms::none);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    emitted.clear();
+    log.clear();
+    state.running = true;
+    SilentInstallJob job = job_for("touch \"" + (root / "ran").string() + "\"\n");
+    job.install_dir = c.folder;
+    run_without_file_override([&] { run_silent_install_worker(state, job, services()); });
+    ASSERT_FALSE(emitted.empty());
+    EXPECT_EQ(emitted.back().phase, "failed");
+    EXPECT_EQ(emitted.back().message, c.code);
+    EXPECT_FALSE(fs::exists(root / "ran")) << "the package never starts";
+    EXPECT_FALSE(state.running);
+  }
+  fs::permissions(root / "closed", fs::perms::owner_all);
 }
 
 TEST_F(InstallWorker, AFifoInPlaceOfTheProgramFailsVerificationAtOnce) {
@@ -221,9 +266,10 @@ TEST_F(InstallWorker, StartsThePackageWithItsStreamsImageAndTheLockOnly) {
   fs::create_directory(lock_folder);
   const int lock = take_install_lock(lock_folder);
   ASSERT_GE(lock, 0);
-  SilentInstallJob job = job_for(find_dir() + put_program() +
-                                 "for fd in /proc/$$/fd/*; do echo \"${fd##*/} $(readlink \"$fd\")\"; done > \"" +
-                                 (root / "fds").string() + "\"\nexit 0\n");
+  SilentInstallJob job =
+      job_for(find_dir() + put_program() +
+              "for fd in /proc/$$/fd/*; do echo \"${fd##*/} $(readlink \"$fd\")\"; done > \"" +
+              (root / "fds").string() + "\"\nexit 0\n");
   job.lock_fd = lock;
   const std::string image = job.installer_path.string();
   run_silent_install_worker(state, job, services());
@@ -240,8 +286,38 @@ TEST_F(InstallWorker, StartsThePackageWithItsStreamsImageAndTheLockOnly) {
   EXPECT_EQ(open[4], image);
   // Beyond these only what the script's own shell opens (its script again, pipes of its commands).
   for (const auto& [fd, target] : open)
-    EXPECT_NE(target, (root / "leaked").string()) << "the shell's descriptor " << fd << " reached the package";
+    EXPECT_NE(target, (root / "leaked").string())
+        << "the shell's descriptor " << fd << " reached the package";
   ::close(lock);
+}
+
+TEST_F(InstallWorker, WithoutALockNoDescriptorOfTheShellTakesItsPlace) {
+  // The shell's own descriptor 3, without close-on-exec, where the lock goes when there is one.
+  const int saved = ::fcntl(3, F_DUPFD_CLOEXEC, 10);
+  const int leaked = ::open((root / "leaked").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(leaked, 0);
+  ASSERT_EQ(::dup2(leaked, 3), 3);
+  if (leaked != 3) ::close(leaked);
+  SilentInstallJob job =
+      job_for(find_dir() + put_program() +
+              "for fd in /proc/$$/fd/*; do echo \"${fd##*/} $(readlink \"$fd\")\"; done > \"" +
+              (root / "fds").string() + "\"\nexit 0\n");
+  run_silent_install_worker(state, job, services());
+  if (saved >= 0) {
+    ::dup2(saved, 3);
+    ::close(saved);
+  } else {
+    ::close(3);
+  }
+  EXPECT_EQ(emitted.back().phase, "completed");
+
+  std::ifstream listing(root / "fds");
+  bool listed = false;
+  for (std::string line; std::getline(listing, line);) {
+    listed = true;
+    EXPECT_EQ(line.find((root / "leaked").string()), std::string::npos) << "reached the package: " << line;
+  }
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(InstallWorker, AFaultEndsTheRunAsFailed) {

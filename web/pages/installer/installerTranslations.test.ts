@@ -20,7 +20,7 @@ function count(text: string, part: string): number {
 }
 
 describe('completeness', () => {
-  it.each(LOCALES)('%s holds all 49 texts and 21 error texts', (locale) => {
+  it.each(LOCALES)('%s holds all 49 texts and 23 error texts', (locale) => {
     const texts = INSTALLER_TRANSLATIONS[locale]
     expect(Object.keys(texts).sort()).toEqual([...INSTALLER_TEXT_KEYS].sort())
     expect(INSTALLER_TEXT_KEYS).toHaveLength(51)
@@ -29,7 +29,7 @@ describe('completeness', () => {
     }
     const errors = INSTALL_ERROR_TEXTS[locale]
     expect(Object.keys(errors).sort()).toEqual([...INSTALL_ERROR_CODES].sort())
-    expect(INSTALL_ERROR_CODES).toHaveLength(21)
+    expect(INSTALL_ERROR_CODES).toHaveLength(23)
     for (const code of INSTALL_ERROR_CODES) expect(errors[code].trim(), `${locale}.${code}`).not.toBe('')
   })
 

@@ -211,6 +211,22 @@ describe('installing', () => {
     expect(shell.host.bus.callsTo('start_silent_nsis_install')).toHaveLength(0)
   })
 
+  it.each([
+    ['INSTALL_PATH_TOO_LONG', 'The installation path is too long. Please choose a shorter one.'],
+    [
+      'INSTALL_PATH_ACCESS_DENIED',
+      'You do not have permission to install in the selected folder. Please choose another folder.',
+    ],
+  ])('a run that cannot reach the folder says why (%s)', async (code, text) => {
+    const shell = await openInstaller()
+    await shell.page.click('[data-action="agree"]')
+    await shell.page.click('[data-action="install"]')
+    await expect.poll(() => shell.status.phase).toBe('preparing')
+    shell.status = { phase: 'failed', percent: 0, message: code }
+    await expect.poll(() => pageName(shell.page)).toBe('failed')
+    expect(await shell.page.textContent('[role="alert"]')).toBe(`Installation failed: ${text}`)
+  })
+
   it('started for an over-the-air update it installs at once and launches the program', async () => {
     const shell = await openInstaller({ otaUpdate: true })
     await expect.poll(() => pageName(shell.page)).toBe('progress')

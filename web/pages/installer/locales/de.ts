@@ -64,6 +64,9 @@ export const de: InstallerLocaleTables = {
       'Der Installationspfad darf keine Verweise auf übergeordnete Verzeichnisse (..) enthalten.',
     INSTALL_PATH_ROOT:
       'Eine Installation direkt im Stammverzeichnis eines Laufwerks oder einer Netzwerkfreigabe ist nicht möglich. Bitte wähle einen Unterordner aus.',
+    INSTALL_PATH_TOO_LONG: 'Der Installationspfad ist zu lang. Bitte wähle einen kürzeren Pfad aus.',
+    INSTALL_PATH_ACCESS_DENIED:
+      'Du hast keine Berechtigung, im ausgewählten Ordner zu installieren. Bitte wähle einen anderen Ordner aus.',
     INSTALL_STATUS_UNAVAILABLE: 'Der Installationsstatus konnte nicht gelesen werden. Bitte versuche es erneut.',
     INSTALL_ALREADY_RUNNING: 'Es läuft bereits eine Installation. Bitte warte, bis sie abgeschlossen ist.',
     INSTALL_PAYLOAD_MISSING: 'Das Installationsprogramm ist unvollständig. Bitte lade es erneut herunter.',

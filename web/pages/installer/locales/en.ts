@@ -63,6 +63,9 @@ export const en: InstallerLocaleTables = {
     INSTALL_PATH_PARENT_REFERENCE: 'The installation path cannot contain parent directory references (..).',
     INSTALL_PATH_ROOT:
       'You cannot install directly in the root of a drive or network share. Please select a subfolder.',
+    INSTALL_PATH_TOO_LONG: 'The installation path is too long. Please choose a shorter one.',
+    INSTALL_PATH_ACCESS_DENIED:
+      'You do not have permission to install in the selected folder. Please choose another folder.',
     INSTALL_STATUS_UNAVAILABLE: 'Could not read the installation status. Please try again.',
     INSTALL_ALREADY_RUNNING: 'An installation is already in progress. Please wait for it to finish.',
     INSTALL_PAYLOAD_MISSING: 'The installer is incomplete. Please download it again.',

@@ -63,6 +63,8 @@ export const es: InstallerLocaleTables = {
     INSTALL_PATH_PARENT_REFERENCE: 'La ruta de instalación no puede contener referencias al directorio superior (..).',
     INSTALL_PATH_ROOT:
       'No se puede instalar directamente en la raíz de una unidad o de un recurso compartido de red. Selecciona una subcarpeta.',
+    INSTALL_PATH_TOO_LONG: 'La ruta de instalación es demasiado larga. Selecciona una más corta.',
+    INSTALL_PATH_ACCESS_DENIED: 'No tienes permiso para instalar en la carpeta seleccionada. Selecciona otra carpeta.',
     INSTALL_STATUS_UNAVAILABLE: 'No se pudo leer el estado de la instalación. Inténtalo de nuevo.',
     INSTALL_ALREADY_RUNNING: 'Ya hay una instalación en curso. Espera a que termine.',
     INSTALL_PAYLOAD_MISSING: 'El instalador está incompleto. Vuelve a descargarlo.',

@@ -64,6 +64,9 @@ export const fr: InstallerLocaleTables = {
       "Le chemin d'installation ne peut pas contenir de référence au dossier parent (..).",
     INSTALL_PATH_ROOT:
       "Impossible d'installer directement à la racine d'un disque ou d'un partage réseau. Veuillez choisir un sous-dossier.",
+    INSTALL_PATH_TOO_LONG: "Le chemin d'installation est trop long. Veuillez en choisir un plus court.",
+    INSTALL_PATH_ACCESS_DENIED:
+      "Vous n'avez pas l'autorisation d'installer dans le dossier sélectionné. Veuillez choisir un autre dossier.",
     INSTALL_STATUS_UNAVAILABLE: "Impossible de lire l'état de l'installation. Veuillez réessayer.",
     INSTALL_ALREADY_RUNNING: "Une installation est déjà en cours. Veuillez attendre qu'elle se termine.",
     INSTALL_PAYLOAD_MISSING: "Le programme d'installation est incomplet. Veuillez le télécharger à nouveau.",

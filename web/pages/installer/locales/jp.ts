@@ -63,6 +63,8 @@ export const jp: InstallerLocaleTables = {
     INSTALL_PATH_PARENT_REFERENCE: 'インストール先のパスに親ディレクトリへの参照（..）は使用できません。',
     INSTALL_PATH_ROOT:
       'ドライブやネットワーク共有のルートには直接インストールできません。サブフォルダーを選択してください。',
+    INSTALL_PATH_TOO_LONG: 'インストール先のパスが長すぎます。短いパスを選択してください。',
+    INSTALL_PATH_ACCESS_DENIED: '選択したフォルダーにインストールする権限がありません。別のフォルダーを選択してください。',
     INSTALL_STATUS_UNAVAILABLE: 'インストールの状態を読み取れませんでした。もう一度お試しください。',
     INSTALL_ALREADY_RUNNING: 'インストールはすでに進行中です。完了するまでお待ちください。',
     INSTALL_PAYLOAD_MISSING: 'インストーラーが不完全です。もう一度ダウンロードしてください。',

@@ -61,6 +61,8 @@ export const kr: InstallerLocaleTables = {
     INSTALL_PATH_NOT_ABSOLUTE: '설치 경로는 절대 경로여야 합니다.',
     INSTALL_PATH_PARENT_REFERENCE: '설치 경로에 상위 폴더 참조(..)를 사용할 수 없습니다.',
     INSTALL_PATH_ROOT: '드라이브나 네트워크 공유의 루트에는 바로 설치할 수 없습니다. 하위 폴더를 선택해 주세요.',
+    INSTALL_PATH_TOO_LONG: '설치 경로가 너무 깁니다. 더 짧은 경로를 선택해 주세요.',
+    INSTALL_PATH_ACCESS_DENIED: '선택한 폴더에 설치할 권한이 없습니다. 다른 폴더를 선택해 주세요.',
     INSTALL_STATUS_UNAVAILABLE: '설치 상태를 읽지 못했습니다. 다시 시도해 주세요.',
     INSTALL_ALREADY_RUNNING: '이미 설치가 진행 중입니다. 완료될 때까지 기다려 주세요.',
     INSTALL_PAYLOAD_MISSING: '설치 프로그램이 완전하지 않습니다. 다시 다운로드해 주세요.',

@@ -63,6 +63,8 @@ export const pt: InstallerLocaleTables = {
     INSTALL_PATH_PARENT_REFERENCE: 'O caminho de instalação não pode conter referências ao diretório superior (..).',
     INSTALL_PATH_ROOT:
       'Não é possível instalar diretamente na raiz de uma unidade ou de um compartilhamento de rede. Selecione uma subpasta.',
+    INSTALL_PATH_TOO_LONG: 'O caminho de instalação é longo demais. Selecione um caminho mais curto.',
+    INSTALL_PATH_ACCESS_DENIED: 'Você não tem permissão para instalar na pasta selecionada. Selecione outra pasta.',
     INSTALL_STATUS_UNAVAILABLE: 'Não foi possível ler o status da instalação. Tente novamente.',
     INSTALL_ALREADY_RUNNING: 'Já há uma instalação em andamento. Aguarde a conclusão.',
     INSTALL_PAYLOAD_MISSING: 'O instalador está incompleto. Baixe-o novamente.',

@@ -61,6 +61,8 @@ export const tw: InstallerLocaleTables = {
     INSTALL_PATH_NOT_ABSOLUTE: '安裝路徑必須是絕對路徑。',
     INSTALL_PATH_PARENT_REFERENCE: '安裝路徑不能包含上層目錄參照（..）。',
     INSTALL_PATH_ROOT: '無法直接安裝在磁碟或網路共用的根目錄，請選擇子資料夾。',
+    INSTALL_PATH_TOO_LONG: '安裝路徑過長，請選擇較短的路徑。',
+    INSTALL_PATH_ACCESS_DENIED: '沒有在所選資料夾中安裝的權限，請選擇其他資料夾。',
     INSTALL_STATUS_UNAVAILABLE: '無法讀取安裝狀態，請再試一次。',
     INSTALL_ALREADY_RUNNING: '安裝正在進行中，請等待完成。',
     INSTALL_PAYLOAD_MISSING: '安裝程式不完整，請重新下載。',

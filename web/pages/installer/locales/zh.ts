@@ -61,6 +61,8 @@ export const zh: InstallerLocaleTables = {
     INSTALL_PATH_NOT_ABSOLUTE: '安装路径必须是绝对路径。',
     INSTALL_PATH_PARENT_REFERENCE: '安装路径不能包含上级目录引用（..）。',
     INSTALL_PATH_ROOT: '不能直接安装到磁盘或网络共享的根目录，请选择一个子文件夹。',
+    INSTALL_PATH_TOO_LONG: '安装路径过长，请选择一个更短的路径。',
+    INSTALL_PATH_ACCESS_DENIED: '没有在所选文件夹中安装的权限，请选择其他文件夹。',
     INSTALL_STATUS_UNAVAILABLE: '无法读取安装状态，请重试。',
     INSTALL_ALREADY_RUNNING: '安装已在进行中，请等待其完成。',
     INSTALL_PAYLOAD_MISSING: '安装程序不完整，请重新下载。',
