@@ -18,7 +18,9 @@
 // message only: it is logged and, when a reply was asked, answered {c: 500}.
 //
 // Controls:
-//   POST /__standin/room-push   {to: user id, or room: room number, event, payload}   any payload
+//   POST /__standin/room-push   {to: user id, or room: room number, event, payload}   any payload;
+//                               or {..., payloads: [...], spreadMs}: each in turn, spread evenly
+//                               over spreadMs, answered once the last is sent
 //   POST /__standin/room-acks   {event, mode: "drop"|"delay"|"code", ms?, code?, times?}   DELETE clears
 //   POST /__standin/room-outage {ms}   drops every socket and refuses upgrades for ms
 //   GET  /__standin/rooms       rooms with their members, the users the channel has seen, and
@@ -49,7 +51,10 @@ export default {
     let nextRoomNo = FIRST_ROOM_NO
     let io = null
 
+    // Counts the resets: a flood still being sent stops at the next one.
+    let resets = 0
     const reset = () => {
+      resets += 1
       for (const socket of sockets.values()) socket.disconnect(true)
       for (const room of rooms.values()) clearTimeout(room.tapTimer)
       rooms = new Map()
@@ -356,18 +361,36 @@ export default {
 
     // ---- controls ----
 
-    ctx.control('POST', 'room-push', ({ body }) => {
+    ctx.control('POST', 'room-push', async ({ body }) => {
       if (!isObject(body) || typeof body.event !== 'string' || body.event === '') throw new Error('room-push needs {to or room, event, payload}')
+      if (body.payloads !== undefined && !Array.isArray(body.payloads)) throw new Error('room-push payloads must be a list')
       let delivered = 0
-      const send = (id) => {
+      const send = (id, payload) => {
         if (!sockets.has(id)) return
-        emitTo(id, body.event, body.payload)
+        emitTo(id, body.event, payload)
         delivered += 1
       }
-      if (body.room !== undefined) {
-        const room = rooms.get(String(body.room))
-        if (room) for (const id of room.members.keys()) send(id)
-      } else send(Number(body.to))
+      const pushOne = (payload) => {
+        if (body.room !== undefined) {
+          const room = rooms.get(String(body.room))
+          if (room) for (const id of room.members.keys()) send(id, payload)
+        } else send(Number(body.to), payload)
+      }
+      if (body.payloads === undefined) {
+        pushOne(body.payload)
+        return { json: { delivered } }
+      }
+      // A flood: every few milliseconds the payloads now due, as a busy service sends them.
+      const payloads = body.payloads
+      const spreadMs = Math.max(0, Number(body.spreadMs) || 0)
+      const started = Date.now()
+      const epoch = resets
+      let next = 0
+      while (next < payloads.length && epoch === resets) {
+        const due = spreadMs === 0 ? payloads.length : Math.min(payloads.length, Math.floor(((Date.now() - started) / spreadMs) * payloads.length) + 1)
+        while (next < due) pushOne(payloads[next++])
+        if (next < payloads.length) await new Promise((resolve) => setTimeout(resolve, 4))
+      }
       return { json: { delivered } }
     })
 

@@ -3,7 +3,7 @@ import { computed, nextTick, ref } from 'vue'
 import { newRoomMember, type RoomMember } from '../../services/roomMessages'
 import { createPreloadCache, memberRoleFileKey, useRoomPetSprites } from './roomPetSprites'
 import { clampRoomPetPosition, roomPetGrid } from './roomPetGeometry'
-import { REGION_SYNC_WINDOW_MS, useRoomPets, type RoomPetsOptions } from './useRoomPets'
+import { BUBBLE_LIFE_MS, MEMBER_BUBBLE_LIMIT, REGION_SYNC_WINDOW_MS, useRoomPets, type RoomPetsOptions } from './useRoomPets'
 
 const VIEW = { width: 1920, height: 1080 }
 const MAIN = { left: 1712, top: 869, width: 200, height: 200 }
@@ -28,6 +28,7 @@ function setup(overrides: Partial<RoomPetsOptions> = {}) {
     viewport: () => VIEW,
     toPage: (x, y) => ({ x, y }),
     emoteUrl: (name) => `emote/${name}.png`,
+    knowsEmote: () => true,
     nextBubbleOffset: () => ({ offsetX: 0, offsetY: -50 }),
     syncHitRegions: calls.sync,
     setSwallowMouse: calls.swallow,
@@ -173,6 +174,49 @@ describe('room events', () => {
     expect(pets.views.get(2)!.emotionBubbles).toEqual([expect.objectContaining({ src: 'emote/emote_happy.png', dockId: '2-dock' })])
     await vi.advanceTimersByTimeAsync(950)
     expect(pets.views.get(2)!.emotionBubbles).toEqual([])
+  })
+
+  it("keeps only a member's newest few bubbles through a flood, with their timers, and leaves the others' alone", async () => {
+    const { pets, calls, join } = setup()
+    await join(2, 3)
+    calls.sync.mockClear()
+    pets.onRemoteEmotion('3', 'emote_happy')
+    const timersBefore = vi.getTimerCount()
+    for (let k = 0; k < 2000; k += 1) pets.onRemoteEmotion('2', `emote_${k}`)
+    const shown = pets.views.get(2)!.emotionBubbles.map((bubble) => bubble.src)
+    expect(shown).toEqual(Array.from({ length: MEMBER_BUBBLE_LIMIT }, (_, k) => `emote/emote_${2000 - MEMBER_BUBBLE_LIMIT + k}.png`))
+    expect(vi.getTimerCount() - timersBefore).toBeLessThanOrEqual(MEMBER_BUBBLE_LIMIT)
+    expect(pets.views.get(3)!.emotionBubbles).toHaveLength(1)
+    await nextFrame()
+    expect(calls.sync).toHaveBeenCalledTimes(1)
+    await vi.advanceTimersByTimeAsync(BUBBLE_LIFE_MS)
+    expect(pets.views.get(2)!.emotionBubbles).toEqual([])
+    expect(pets.views.get(3)!.emotionBubbles).toEqual([])
+  })
+
+  it('shows only the emotes the page knows', async () => {
+    const { pets, join } = setup({ knowsEmote: (name) => name === 'emote_happy' })
+    await join(2)
+    pets.onRemoteEmotion('2', 'emote_unheard_of')
+    expect(pets.views.get(2)!.emotionBubbles).toEqual([])
+    pets.onRemoteEmotion('2', 'emote_happy.PNG')
+    expect(pets.views.get(2)!.emotionBubbles).toEqual([expect.objectContaining({ src: 'emote/emote_happy.png' })])
+  })
+
+  it('keeps no record of a tap or desktop state for an id that is no member', async () => {
+    const { pets, members, join } = setup()
+    await join(2)
+    const timers = vi.getTimerCount()
+    pets.onRemoteAction('99')
+    pets.onMemberDesktopChange({ memberId: 98, roleId: '', partId: '', partOffsetX: 0, partOffsetY: 0, desktopState: 'left', roleIdChanged: false, partIdChanged: false, partOffsetChanged: false, desktopStateChanged: true })
+    expect(pets.views.has(99)).toBe(false)
+    expect(pets.views.has(98)).toBe(false)
+    expect(vi.getTimerCount()).toBe(timers)
+    // Should 99 join after all, its paw starts on the left as any member's does.
+    await join(99)
+    pets.onRemoteAction('99')
+    expect(pets.views.get(99)!.action).toBe(2)
+    expect(members.value.map((member) => member.id)).toEqual([2, 99])
   })
 
   it('blinks a quarter of a large room per tick, staggered', async () => {

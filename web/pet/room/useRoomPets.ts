@@ -21,6 +21,8 @@ import {
 } from './roomPetGeometry'
 
 export const BUBBLE_LIFE_MS = 950
+/** The most emote bubbles one member's pet shows at once: a new one pushes out the oldest. */
+export const MEMBER_BUBBLE_LIMIT = 3
 export const PAW_FRAME_MS = 220
 export const HOVER_DWELL_MS = 300
 export const SNAP_CLEAR_MS = 360
@@ -65,6 +67,8 @@ export interface RoomPetsOptions {
   /** Converts a screen point of the pointer to page pixels. */
   toPage(x: number, y: number): { x: number; y: number }
   emoteUrl(name: string): string
+  /** Whether a member's emote may be shown: the appearance catalogue, once loaded, knows the name as an emote. */
+  knowsEmote(name: string): boolean
   nextBubbleOffset(): { offsetX: number; offsetY: number }
   syncHitRegions(): void
   setSwallowMouse(enabled: boolean): void
@@ -84,7 +88,7 @@ export function useRoomPets(options: RoomPetsOptions) {
   const pawSide = new Map<number, 'left' | 'right'>()
   const actionTimers = new Map<number, Timer>()
   const blinkTimers = new Map<number, Timer[]>()
-  const bubbleTimers = new Set<Timer>()
+  const bubbleTimers = new Map<number, Timer>()
   const hovered = ref<number | null>(null)
   let hoverCandidate: number | null = null
   let hoverTimer: Timer | null = null
@@ -310,6 +314,7 @@ export function useRoomPets(options: RoomPetsOptions) {
 
   // ---- what the room reports ----
   function showPaw(id: number, action: number): void {
+    if (!memberOf(id)) return
     clearTimeout(actionTimers.get(id))
     setView(id, { action })
     actionTimers.set(
@@ -323,6 +328,8 @@ export function useRoomPets(options: RoomPetsOptions) {
 
   function onRemoteAction(memberId: string): void {
     const id = Number(memberId)
+    // A tap of an id that is no member keeps no record: nothing would remove it.
+    if (!memberOf(id)) return
     const side = pawSide.get(id) ?? 'left'
     pawSide.set(id, side === 'left' ? 'right' : 'left')
     showPaw(id, side === 'left' ? 2 : 3)
@@ -331,16 +338,26 @@ export function useRoomPets(options: RoomPetsOptions) {
   function onRemoteEmotion(memberId: string, emote: string): void {
     const id = Number(memberId)
     const name = emote.trim().replace(/\.png$/i, '')
-    if (!isDesktopPet(id) || name === '') return
+    if (!isDesktopPet(id) || name === '' || !options.knowsEmote(name)) return
+    // A member sending emotes faster than they fade keeps only its newest few:
+    // the page never holds more pictures and timers than that, whatever the room sends.
+    const live = viewOf(id).emotionBubbles
+    const kept = live.slice(Math.max(0, live.length - MEMBER_BUBBLE_LIMIT + 1))
+    for (const gone of live.slice(0, live.length - kept.length)) {
+      clearTimeout(bubbleTimers.get(gone.id))
+      bubbleTimers.delete(gone.id)
+    }
     const bubble = { id: ++bubbleId, dockId: `${id}-dock`, src: options.emoteUrl(name), ...options.nextBubbleOffset() }
-    setView(id, { emotionBubbles: [...viewOf(id).emotionBubbles, bubble] })
+    setView(id, { emotionBubbles: [...kept, bubble] })
     syncHitRegions()
-    const timer = setTimeout(() => {
-      bubbleTimers.delete(timer)
-      if (views.has(id)) setView(id, { emotionBubbles: viewOf(id).emotionBubbles.filter((entry) => entry.id !== bubble.id) })
-      syncHitRegions()
-    }, BUBBLE_LIFE_MS)
-    bubbleTimers.add(timer)
+    bubbleTimers.set(
+      bubble.id,
+      setTimeout(() => {
+        bubbleTimers.delete(bubble.id)
+        if (views.has(id)) setView(id, { emotionBubbles: viewOf(id).emotionBubbles.filter((entry) => entry.id !== bubble.id) })
+        syncHitRegions()
+      }, BUBBLE_LIFE_MS),
+    )
   }
 
   /** A desktop-state change of another member (the own pet's is the page's). */
@@ -485,7 +502,7 @@ export function useRoomPets(options: RoomPetsOptions) {
     syncWindow = null
     for (const timer of actionTimers.values()) clearTimeout(timer)
     for (const id of [...blinkTimers.keys()]) cancelBlinks(id)
-    for (const timer of bubbleTimers) clearTimeout(timer)
+    for (const timer of bubbleTimers.values()) clearTimeout(timer)
     bubbleTimers.clear()
     clearHover()
   }

@@ -7,6 +7,7 @@ import { answerPetStartup, answerPetWindowLayout } from './petPanelBus'
 import { DEFAULT_SHORTCUTS } from './rootStartup'
 import { startPageServer } from './serve'
 import { spawnStandin, standinControl, type StandinProcess } from './standin'
+import { MEMBER_BUBBLE_LIMIT } from '../../pet/room/useRoomPets'
 
 // Two users' pet pages (Chromium, fake bridge, real time) in one room of the
 // stand-in's room service: what one does shows on the other's desktop.
@@ -366,6 +367,63 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     expect(await roomCall(annPet, 'return room.participants.value.length')).toBe(100)
     const capped = annPet.host.bus.callsTo('write_app_log').map((c) => String(c.args.message)).filter((line) => line.startsWith('[ROOM] event=push_capped'))
     expect(capped).toEqual(['[ROOM] event=push_capped message_type="rj" limit=100', '[ROOM] event=push_capped message_type="rc" limit=100'])
+    expect(annPet.errors).toEqual([])
+  })
+
+  it("stays responsive through a flood of one member's emotes, with few of its bubbles and the others' still shown", async () => {
+    const { ann, bob, annPet } = await twoInARoom()
+    const cleo = 4242
+    await push(ann.id, 'rj', { a: cleo, n: 'Cleo', b: 1502001 })
+    await poll(() => memberPet(annPet, cleo).getAttribute('data-room-plim-positioned')).toBe('true')
+    // Watches the page from inside: the longest gap between timer ticks, the
+    // most bubbles of each member at once and every picture a bubble asked for.
+    await annPet.page.evaluate(
+      ({ bob, cleo }) => {
+        const probe = { longestGapMs: 0, mostBob: 0, mostCleo: 0, sources: [] as string[] }
+        let last = performance.now()
+        setInterval(() => {
+          const now = performance.now()
+          probe.longestGapMs = Math.max(probe.longestGapMs, now - last)
+          last = now
+        }, 20)
+        const bubbles = (id: number) => document.querySelectorAll<HTMLImageElement>(`[data-room-plim-id="${id}"] .room-plim-bubble`)
+        new MutationObserver((records) => {
+          probe.mostBob = Math.max(probe.mostBob, bubbles(bob).length)
+          probe.mostCleo = Math.max(probe.mostCleo, bubbles(cleo).length)
+          for (const record of records) for (const node of record.addedNodes) if (node instanceof HTMLImageElement && node.matches('.room-plim-bubble')) probe.sources.push(node.src)
+        }).observe(document.body, { childList: true, subtree: true })
+        ;(window as unknown as { __flood: typeof probe }).__flood = probe
+      },
+      { bob: bob.id, cleo },
+    )
+    // 2000 emotes of Bob in three seconds, every other one a name the catalogue
+    // has never heard of; now and then one of Cleo's.
+    const payloads: Array<{ u: number; e: unknown }> = []
+    for (let k = 0; k < 2000; k += 1) {
+      payloads.push({ u: bob.id, e: k % 2 === 0 ? `emote_flood_${k}` : 3001 + (k % 9) })
+      if (k % 100 === 50) payloads.push({ u: cleo, e: 'emote_happy.png' })
+    }
+    const flood = standinControl(standin.origin, 'room-push', { to: ann.id, event: 'ru', payloads, spreadMs: 3000 })
+    let slowestAnswerMs = 0
+    let sent = false
+    void flood.then(() => (sent = true))
+    while (!sent) {
+      const asked = performance.now()
+      await annPet.page.evaluate(() => document.querySelectorAll('.room-plim-bubble').length)
+      slowestAnswerMs = Math.max(slowestAnswerMs, performance.now() - asked)
+      await new Promise((resolve) => setTimeout(resolve, 50))
+    }
+    expect((await flood).delivered).toBe(payloads.length)
+    // The last pushes are on their way: the page has taken them once the bubbles are gone.
+    await poll(() => annPet.page.locator('.room-plim-bubble').count(), 60_000).toBe(0)
+    const probe = await annPet.page.evaluate(() => (window as unknown as { __flood: { longestGapMs: number; mostBob: number; mostCleo: number; sources: string[] } }).__flood)
+    if (process.env.PET_DEBUG) console.log('flood', { slowestAnswerMs, ...probe, sources: probe.sources.length })
+    expect(slowestAnswerMs).toBeLessThan(400)
+    expect(probe.longestGapMs).toBeLessThan(400)
+    expect(probe.mostBob).toBeGreaterThan(0)
+    expect(probe.mostBob).toBeLessThanOrEqual(MEMBER_BUBBLE_LIMIT)
+    expect(probe.mostCleo).toBeGreaterThan(0)
+    expect(probe.sources.filter((src) => /emote_flood/.test(src))).toEqual([])
     expect(annPet.errors).toEqual([])
   })
 
