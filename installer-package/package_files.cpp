@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace nolu::package {
@@ -61,6 +63,55 @@ bool is_temp_name(std::string_view name) {
   return true;
 }
 
+// A name inside the folder, never a path that could reach out of it.
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+bool is_own_regular_file(int folder_fd, const std::string& name, uid_t uid) {
+  struct stat info {};
+  return ::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+         info.st_uid == uid;
+}
+
+// The user's own regular file of the folder, whole, when it is small.
+std::optional<std::string> read_own_small_file(int folder_fd, const std::string& name, uid_t uid) {
+  constexpr off_t kLimit = 65'536;
+  const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> text;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == uid && info.st_size <= kLimit) {
+    text.emplace();
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text->size() <= kLimit) text->append(buffer, got);
+    if (got < 0) text.reset();
+  }
+  ::close(fd);
+  return text;
+}
+
+// Renames into place what the record of a committed set still lists, then drops the record.
+void finish_recorded_set(int folder_fd, uid_t uid) {
+  const std::string record(kSetRecordName);
+  const auto text = read_own_small_file(folder_fd, record, uid);
+  if (!text) return;
+  std::istringstream lines(*text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    const std::string temp = line.substr(0, blank);
+    const std::string name = line.substr(blank + 1);
+    if (is_temp_name(temp) && is_plain_name(name) && !is_temp_name(name) && name != record &&
+        is_own_regular_file(folder_fd, temp, uid))
+      (void)::renameat(folder_fd, temp.c_str(), folder_fd, name.c_str());
+  }
+  (void)::unlinkat(folder_fd, record.c_str(), 0);
+}
+
 }  // namespace
 
 FolderFd::~FolderFd() {
@@ -93,7 +144,49 @@ Status replace_file(int folder_fd, const std::string& name, std::string_view byt
   return ok_status();
 }
 
+Status replace_files(int folder_fd, const std::vector<SetFile>& files, mode_t mode) {
+  for (const SetFile& file : files) {
+    struct stat info {};
+    if (!is_plain_name(file.name)) return fail("not a name in the folder: " + file.name);
+    if (::fstatat(folder_fd, file.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+      return fail("cannot replace the folder " + file.name + " by a file");
+  }
+  std::vector<std::string> staged;
+  const auto discard = [&] {
+    for (const std::string& name : staged) (void)::unlinkat(folder_fd, name.c_str(), 0);
+  };
+  std::string record;
+  for (const SetFile& file : files) {
+    auto temp = write_temp_file(folder_fd, file.bytes, mode);
+    if (!temp) {
+      discard();
+      return fail(temp.error());
+    }
+    record += temp.value() + ' ' + file.name + '\n';
+    staged.push_back(std::move(temp).value());
+  }
+  auto record_temp = write_temp_file(folder_fd, record, 0600);
+  if (!record_temp) {
+    discard();
+    return fail(record_temp.error());
+  }
+  staged.push_back(record_temp.value());
+  const std::string record_name(kSetRecordName);
+  if (::renameat(folder_fd, record_temp.value().c_str(), folder_fd, record_name.c_str()) != 0) {
+    Status failed = fail(error_text("cannot rename into " + record_name));
+    discard();
+    return failed;
+  }
+  // The set is committed: a rename that fails now leaves the record, and the next sweep finishes.
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (::renameat(folder_fd, staged[i].c_str(), folder_fd, files[i].name.c_str()) != 0)
+      return fail(error_text("cannot rename into " + files[i].name));
+  (void)::unlinkat(folder_fd, record_name.c_str(), 0);
+  return ok_status();
+}
+
 void sweep_temp_files(int folder_fd, uid_t uid) {
+  finish_recorded_set(folder_fd, uid);
   const int listing_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
   if (listing_fd < 0) return;
   DIR* listing = ::fdopendir(listing_fd);
@@ -106,12 +199,8 @@ void sweep_temp_files(int folder_fd, uid_t uid) {
   while (const dirent* entry = ::readdir(listing))
     if (is_temp_name(entry->d_name)) names.emplace_back(entry->d_name);
   ::closedir(listing);
-  for (const std::string& name : names) {
-    struct stat info {};
-    if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-        info.st_uid == uid)
-      (void)::unlinkat(folder_fd, name.c_str(), 0);
-  }
+  for (const std::string& name : names)
+    if (is_own_regular_file(folder_fd, name, uid)) (void)::unlinkat(folder_fd, name.c_str(), 0);
 }
 
 bool replaceable_by(int folder_fd, const std::string& name, uid_t uid) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/result.h"
 
@@ -33,7 +34,27 @@ Result<std::string> write_temp_file(int folder_fd, std::string_view bytes, mode_
 /// killed at any moment leaves the old file or the new one, never neither.
 Status replace_file(int folder_fd, const std::string& name, std::string_view bytes, mode_t mode);
 
-/// Removes what a killed run left of this pattern in the folder: the user's own regular files.
+/// One file of a set put in place together.
+struct SetFile {
+  std::string name;
+  std::string_view bytes;
+};
+
+/// While a set is renamed into place, this file lists its temporary names and
+/// the names they go to, one pair a line (the uninstaller removes it with the
+/// leftovers, as it matches their pattern).
+inline constexpr std::string_view kSetRecordName = ".nolu-install-set.tmp";
+
+/// Puts the whole set in place or none of it. Every file is written to a
+/// temporary file first; only when all are written is the record renamed in,
+/// and then the renames follow. A run killed before the record leaves the old
+/// set (and temporary files the next sweep removes); one killed after it
+/// leaves the record, from which the next sweep finishes the new set. A name
+/// held by a folder fails the set before anything is renamed.
+Status replace_files(int folder_fd, const std::vector<SetFile>& files, mode_t mode);
+
+/// Clears what a killed run left in the folder: finishes a set whose record
+/// is there, then removes the user's own regular files of the temporary pattern.
 void sweep_temp_files(int folder_fd, uid_t uid);
 
 /// Whether `name` in the folder may be replaced: nothing there, or an entry of `uid`.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -56,8 +57,11 @@ struct Run {
   std::string previous_main_name;
 
   void progress(std::string_view line) const { write_progress_line(options.progress_file, line); }
-  void set(const std::string& key, std::string_view name, const RegistryValue& value) const {
-    (void)write_registry_value(system.registry_folder, user_key(key), name, value);
+  bool set(const std::string& key, std::string_view name, const RegistryValue& value) const {
+    const Status written = system.write_registry
+                               ? system.write_registry(user_key(key), name, value)
+                               : write_registry_value(system.registry_folder, user_key(key), name, value);
+    return written.ok();
   }
   std::string uninstall_key() const {
     return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + system.product_key;
@@ -77,27 +81,27 @@ fs::path default_folder(const Run& run) {
   return run.system.local_app_data / run.system.product_key;
 }
 
-void register_scheme(const Run& run) {
+// Each stops at the first value not written.
+bool register_scheme(const Run& run) {
   const std::string scheme = "Software\\Classes\\nolu-buddy";
-  run.set(scheme, "URL Protocol", registry_string(""));
-  run.set(scheme, "", registry_string("URL:" + run.system.identifier + " protocol"));
-  run.set(scheme + "\\DefaultIcon", "", registry_string(quoted(run.main_path()) + ",0"));
-  run.set(scheme + "\\shell\\open\\command", "", registry_string(quoted(run.main_path()) + " \"%1\""));
+  return run.set(scheme, "URL Protocol", registry_string("")) &&
+         run.set(scheme, "", registry_string("URL:" + run.system.identifier + " protocol")) &&
+         run.set(scheme + "\\DefaultIcon", "", registry_string(quoted(run.main_path()) + ",0")) &&
+         run.set(scheme + "\\shell\\open\\command", "", registry_string(quoted(run.main_path()) + " \"%1\""));
 }
 
-void register_uninstall_entry(const Run& run, std::size_t uninstaller_size) {
+bool register_uninstall_entry(const Run& run, std::size_t uninstaller_size) {
   const std::string key = run.uninstall_key();
-  run.set(key, "MainBinaryName", registry_string(std::string(kMainProgram)));
-  run.set(key, "DisplayName", registry_string("Nolu Moxle"));
-  run.set(key, "DisplayIcon", registry_string(quoted(run.main_path())));
-  run.set(key, "DisplayVersion", registry_string(run.system.version));
-  run.set(key, "Publisher", registry_string("fendral"));
-  run.set(key, "InstallLocation", registry_string(quoted(run.folder)));
-  run.set(key, "UninstallString", registry_string(quoted(run.folder / kUninstaller)));
-  run.set(key, "NoModify", registry_dword(1));
-  run.set(key, "NoRepair", registry_dword(1));
-  run.set(key, "EstimatedSize",
-          registry_dword(static_cast<std::uint32_t>(uninstaller_size / 1024) + kEstimatedRestKib));
+  return run.set(key, "MainBinaryName", registry_string(std::string(kMainProgram))) &&
+         run.set(key, "DisplayName", registry_string("Nolu Moxle")) &&
+         run.set(key, "DisplayIcon", registry_string(quoted(run.main_path()))) &&
+         run.set(key, "DisplayVersion", registry_string(run.system.version)) &&
+         run.set(key, "Publisher", registry_string("fendral")) &&
+         run.set(key, "InstallLocation", registry_string(quoted(run.folder))) &&
+         run.set(key, "UninstallString", registry_string(quoted(run.folder / kUninstaller))) &&
+         run.set(key, "NoModify", registry_dword(1)) && run.set(key, "NoRepair", registry_dword(1)) &&
+         run.set(key, "EstimatedSize",
+                 registry_dword(static_cast<std::uint32_t>(uninstaller_size / 1024) + kEstimatedRestKib));
 }
 
 std::optional<std::string> read_small_file(const fs::path& path) {
@@ -164,24 +168,27 @@ int run_package(const PackageOptions& options, const PackagePayload& payload, co
   if (!check_folder_writers(run.folder, system.uid)) return kExitStopped;
   std::error_code error;
   fs::create_directories(run.folder, error);
-  FolderFd folder(::open(run.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd < 0 || !check_folder_writers(run.folder, system.uid)) return kExitReplaceFailed;
+  // Judged on what was opened: a link at its name is not followed.
+  FolderFd folder(::open(run.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.fd < 0) return errno == ELOOP || errno == ENOTDIR ? kExitStopped : kExitReplaceFailed;
+  if (!check_open_folder_writers(folder.fd, system.uid)) return kExitStopped;
   sweep_temp_files(folder.fd, system.uid);
   // The companion runs the tools from its folder too: without them its uninstaller cannot relaunch.
-  const std::pair<std::string_view, std::string_view> files[] = {{kMainProgram, payload.main_program},
-                                                                 {kUninstaller, payload.uninstaller},
-                                                                 {"reg", payload.reg_tool},
-                                                                 {"schtasks", payload.schtasks_tool}};
-  for (const auto& [name, bytes] : files)
-    if (!replaceable_by(folder.fd, std::string(name), system.uid)) return kExitReplaceFailed;
-  for (const auto& [name, bytes] : files)
-    if (!replace_file(folder.fd, std::string(name), bytes, 0755)) return kExitReplaceFailed;
+  const std::vector<SetFile> files{{std::string(kMainProgram), payload.main_program},
+                                   {std::string(kUninstaller), payload.uninstaller},
+                                   {"reg", payload.reg_tool},
+                                   {"schtasks", payload.schtasks_tool}};
+  for (const SetFile& file : files)
+    if (!replaceable_by(folder.fd, file.name, system.uid)) return kExitReplaceFailed;
+  if (!replace_files(folder.fd, files, 0755)) return kExitReplaceFailed;
   run.progress("45|resources");
   run.progress("70|registering");
 
-  register_scheme(run);
+  // A value not written fails the install: without the scheme, the folder key
+  // or the uninstall entry the companion is not installed.
+  if (!register_scheme(run)) return kExitStopped;
   run.progress("84|finishing");
-  run.set(run.folder_key(), "", registry_string(run.folder.string()));
+  if (!run.set(run.folder_key(), "", registry_string(run.folder.string()))) return kExitStopped;
   if (auto previous = read_string_value(run, run.uninstall_key(), "MainBinaryName");
       previous && !equals_ignoring_case(*previous, kMainProgram)) {
     if (is_plain_file_name(*previous)) {
@@ -189,7 +196,7 @@ int run_package(const PackageOptions& options, const PackagePayload& payload, co
       (void)::unlinkat(folder.fd, previous->c_str(), 0);
     }
   }
-  register_uninstall_entry(run, payload.uninstaller.size());
+  if (!register_uninstall_entry(run, payload.uninstaller.size())) return kExitStopped;
   if (!options.update) {
     start_menu_step(run);
     if (options.passive || options.silent) desktop_step(run);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/result.h"
+#include "lib/storage/registry_document.h"
 #include "package_options.h"
 
 namespace nolu::package {
@@ -36,6 +38,8 @@ struct PackageSystem {
   uid_t uid = 0;
   /// Holds the install lock for the run; false when another install holds it.
   std::function<bool()> hold_install_lock;
+  /// Writes one value of the user's registry; the store in `registry_folder` when not set.
+  std::function<Status(const RegistryKeyPath&, std::string_view, const RegistryValue&)> write_registry;
 };
 
 inline constexpr int kExitInstalled = 0;

@@ -149,6 +149,15 @@ Page custom ExistingPage ExistingPageLeave
   Abort
 !macroend
 
+; Stops the install with exit code 2 when a registry value of the group just
+; written was not: without them the program is not installed.
+!macro StopUnlessRegistryWritten
+  ${If} ${Errors}
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+!macroend
+
 Function .onInit
   ${GetParameters} $R0
   StrCpy $Passive 0
@@ -675,13 +684,17 @@ Section "Install"
   !insertmacro Progress "45|resources"
   !insertmacro Progress "70|registering"
 
+  ClearErrors
   WriteRegStr HKCU "${SCHEME_KEY}" "URL Protocol" ""
   WriteRegStr HKCU "${SCHEME_KEY}" "" "URL:${IDENTIFIER} protocol"
   WriteRegStr HKCU "${SCHEME_KEY}\DefaultIcon" "" '"$INSTDIR\${MAIN_BINARY}",0'
   WriteRegStr HKCU "${SCHEME_KEY}\shell\open\command" "" '"$INSTDIR\${MAIN_BINARY}" "%1"'
+  !insertmacro StopUnlessRegistryWritten
   !insertmacro Progress "84|finishing"
 
+  ClearErrors
   WriteRegStr HKCU "${FOLDER_KEY}" "" "$INSTDIR"
+  !insertmacro StopUnlessRegistryWritten
   ; The previous program name is deleted only when it names a file of the
   ; folder; any other value leaves the folder and the shortcuts alone.
   ReadRegStr $PreviousMain HKCU "${UNINSTALL_KEY}" "MainBinaryName"
@@ -697,6 +710,9 @@ Section "Install"
       StrCpy $PreviousMain "${MAIN_BINARY}"
     ${EndIf}
   ${EndIf}
+  ${GetSize} "$INSTDIR" "/M=uninstall.exe /S=0K /G=0" $5 $6 $7
+  IntOp $5 $5 + ${ESTIMATED_REST_KIB}
+  ClearErrors
   WriteRegStr HKCU "${UNINSTALL_KEY}" "MainBinaryName" "${MAIN_BINARY}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${MAIN_BINARY}"'
@@ -706,9 +722,8 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
-  ${GetSize} "$INSTDIR" "/M=uninstall.exe /S=0K /G=0" $5 $6 $7
-  IntOp $5 $5 + ${ESTIMATED_REST_KIB}
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $5
+  !insertmacro StopUnlessRegistryWritten
 
   ${If} $StartMenuFolder == ""
     StrCpy $StartMenuFolder "${PRODUCT_KEY}"

@@ -47,7 +47,8 @@ TEST(ReplaceFile, ReplacesTheOldProgramOrLeavesItWhole) {
 
 TEST(SweepTempFiles, RemovesOnlyTheUsersOwnLeftoversOfThePattern) {
   TempFolder temp;
-  for (const char* name : {".nolu-install-a1B2c3.tmp", ".nolu-install-zzzzzz.tmp"}) write_text(temp.path / name, "x");
+  for (const char* name : {".nolu-install-a1B2c3.tmp", ".nolu-install-zzzzzz.tmp"})
+    write_text(temp.path / name, "x");
   for (const char* name : {".nolu-install-short.tmp", ".nolu-install-a1B2c3.tmp.keep", "NoluMoxle.exe"})
     write_text(temp.path / name, "kept");
   fs::create_directory(temp.path / ".nolu-install-folder.tmp");
@@ -63,6 +64,52 @@ TEST(SweepTempFiles, RemovesOnlyTheUsersOwnLeftoversOfThePattern) {
     EXPECT_EQ(file_text(temp.path / name), "kept") << name;
   EXPECT_TRUE(fs::is_directory(temp.path / ".nolu-install-folder.tmp"));
   EXPECT_TRUE(fs::is_symlink(temp.path / ".nolu-install-linked.tmp"));
+}
+
+// A killed run's committed set is finished from its record, and the record
+// moves nothing but its own temporary files to names inside the folder.
+TEST(SweepTempFiles, FinishesTheSetARecordNames) {
+  TempFolder temp;
+  const fs::path folder_path = temp.path / "apps";
+  fs::create_directories(folder_path);
+  write_text(folder_path / "reg", "old reg");
+  write_text(folder_path / "schtasks", "new schtasks");  // renamed before the kill
+  write_text(folder_path / ".nolu-install-a1B2c3.tmp", "new reg");
+  write_text(folder_path / ".nolu-install-d4E5f6.tmp", "stray");
+  write_text(folder_path / "notes.txt", "the user's");
+  write_text(folder_path / std::string(kSetRecordName),
+             ".nolu-install-a1B2c3.tmp reg\n"
+             ".nolu-install-x9Y8z7.tmp schtasks\n"    // already in place
+             ".nolu-install-d4E5f6.tmp ../outside\n"  // no name of the folder
+             "notes.txt NoluMoxle.exe\n"              // not a temporary file
+             "no-blank-here\n");
+  FolderFd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY));
+
+  sweep_temp_files(folder.fd, ::getuid());
+  EXPECT_EQ(file_text(folder_path / "reg"), "new reg");
+  EXPECT_EQ(file_text(folder_path / "schtasks"), "new schtasks");
+  EXPECT_EQ(file_text(folder_path / "notes.txt"), "the user's");
+  EXPECT_FALSE(fs::exists(folder_path / "NoluMoxle.exe"));
+  EXPECT_FALSE(fs::exists(temp.path / "outside"));
+  EXPECT_EQ(temp_leftovers(folder_path), 0) << "the record and the stray file go";
+}
+
+TEST(ReplaceFiles, PutsNoneInPlaceWhenOneNameIsAFolder) {
+  TempFolder temp;
+  write_text(temp.path / "NoluMoxle.exe", "old");
+  fs::create_directory(temp.path / "reg");
+  FolderFd folder(::open(temp.path.c_str(), O_RDONLY | O_DIRECTORY));
+
+  EXPECT_FALSE(replace_files(folder.fd, {{"NoluMoxle.exe", "new"}, {"reg", "new reg"}}, 0755).ok());
+  EXPECT_EQ(file_text(temp.path / "NoluMoxle.exe"), "old");
+  EXPECT_TRUE(fs::is_directory(temp.path / "reg"));
+  EXPECT_EQ(temp_leftovers(temp.path), 0);
+
+  fs::remove(temp.path / "reg");
+  ASSERT_TRUE(replace_files(folder.fd, {{"NoluMoxle.exe", "new"}, {"reg", "new reg"}}, 0755).ok());
+  EXPECT_EQ(file_text(temp.path / "NoluMoxle.exe"), "new");
+  EXPECT_EQ(file_text(temp.path / "reg"), "new reg");
+  EXPECT_EQ(temp_leftovers(temp.path), 0);
 }
 
 TEST(WriteProgressLine, HoldsOnlyTheLatestLine) {

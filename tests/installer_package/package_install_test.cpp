@@ -1,20 +1,52 @@
 #include "package_install.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "desktop_entry.h"
 #include "installer_package/package_test_folder.h"
 #include "lib/storage/registry_store.h"
+#include "package_files.h"
 
 namespace nolu::package {
 namespace {
 
 using namespace test_support;
+
+const char* const kInstalledFiles[] = {"NoluMoxle.exe", "uninstall.exe", "reg", "schtasks"};
+
+// A guard that must run where it counts: a skip under CI is a failure.
+#define SKIP_UNLESS(condition, why)                          \
+  do {                                                       \
+    if (!(condition)) {                                      \
+      const char* ci = std::getenv("CI");                    \
+      if (ci != nullptr && std::string_view(ci) == "true") { \
+        FAIL() << "cannot run under CI: " << (why);          \
+      }                                                      \
+      GTEST_SKIP() << (why);                                 \
+    }                                                        \
+  } while (false)
+
+// Lets this process write no regular file beyond `bytes`, until it goes out of scope:
+// a write past it fails as on a full disk.
+struct FileSizeLimit {
+  rlimit before{};
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before); }
+};
 
 const PackagePayload kPayload{"main-program", std::string_view("uninstaller-bytes"), "reg-tool",
                               "schtasks-tool"};
@@ -142,6 +174,58 @@ TEST_F(PackageInstall, Answers73AndWritesNoValuesWhenAnyOfItsFilesCannotBePutInP
   }
 }
 
+// The registry refusing any one value (a full disk) fails the install: it never
+// reports success without the scheme, the uninstall entry or the folder key.
+TEST_F(PackageInstall, AnyRegistryValueNotWrittenFailsTheInstall) {
+  int writes = 0;
+  int failing = 0;
+  system.write_registry = [&](const RegistryKeyPath& key, std::string_view name,
+                              const RegistryValue& data) -> Status {
+    if (++writes == failing) return fail("No space left on device");
+    return write_registry_value(system.registry_folder, key, name, data);
+  };
+  ASSERT_EQ(run_package(options(), kPayload, system), kExitInstalled);
+  const int all = writes;
+  ASSERT_GT(all, 0);
+
+  int started = 0;
+  system.start_program = [&](const fs::path&, const std::vector<std::string>&) { ++started; };
+  for (failing = 1; failing <= all; ++failing) {
+    SCOPED_TRACE("value " + std::to_string(failing) + " not written");
+    fs::remove_all(system.registry_folder);
+    fs::remove(desktop_entry());
+    fs::remove(menu_entry());
+    writes = 0;
+    EXPECT_EQ(run_package(options({"/R"}), kPayload, system), kExitStopped);
+    EXPECT_EQ(writes, failing) << "the install goes on after a value was not written";
+    EXPECT_NE(file_text(progress), "95|shortcuts\r\n");
+    EXPECT_FALSE(fs::exists(desktop_entry()));
+    EXPECT_FALSE(fs::exists(menu_entry()));
+  }
+  EXPECT_EQ(started, 0) << "a failed install starts nothing";
+}
+
+// Any one of the files not written (here: over the size this process may
+// write, as on a full disk) puts none of the new ones in place.
+TEST_F(PackageInstall, AFileNotWrittenLeavesTheWholeOldSet) {
+  const std::string big(256 * 1024, 'x');
+  for (std::size_t failing = 0; failing < std::size(kInstalledFiles); ++failing) {
+    SCOPED_TRACE(kInstalledFiles[failing]);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* name : kInstalledFiles) write_text(folder / name, std::string("old ") + name);
+    std::string_view bytes[] = {"new program", "new uninstaller", "new reg", "new schtasks"};
+    bytes[failing] = big;
+    {
+      FileSizeLimit limit(64 * 1024);
+      EXPECT_EQ(run_package(options(), {bytes[0], bytes[1], bytes[2], bytes[3]}, system), kExitReplaceFailed);
+    }
+    for (const char* name : kInstalledFiles) EXPECT_EQ(file_text(folder / name), std::string("old ") + name);
+    EXPECT_EQ(temp_leftovers(folder), 0);
+    EXPECT_FALSE(value(uninstall_key(), "DisplayName"));
+  }
+}
+
 TEST_F(PackageInstall, RefusesFoldersOthersCanWriteOrNamesWithControlCharacters) {
   const fs::path shared = temp.path / "shared";
   fs::create_directories(shared);
@@ -150,8 +234,7 @@ TEST_F(PackageInstall, RefusesFoldersOthersCanWriteOrNamesWithControlCharacters)
     mode_t shared_mode;
     mode_t folder_mode;
   } refused[] = {
-      {temp.path / "line\nbreak", 0755, 0755},
-      {temp.path / "tab\tname", 0755, 0755},
+      {temp.path / "line\nbreak", 0755, 0755}, {temp.path / "tab\tname", 0755, 0755},
       {shared / "apps", 0755, 0777},   // others may write into the folder
       {shared / "apps", 0755, 01777},  // a sticky shared folder: others may still add `reg`
       {shared / "apps", 0777, 0755},   // others may rename the folder away and put theirs there
@@ -178,8 +261,19 @@ TEST_F(PackageInstall, RefusesFoldersOthersCanWriteOrNamesWithControlCharacters)
   EXPECT_EQ(file_text(shared / "apps" / "reg"), "reg-tool");
 }
 
+// The folder is judged on what was opened: a link at its name is not followed,
+// whatever it points to.
+TEST_F(PackageInstall, RefusesALinkInPlaceOfTheFolder) {
+  const fs::path elsewhere = temp.path / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_symlink(elsewhere, folder);
+  EXPECT_EQ(run_package(options(), kPayload, system), kExitStopped);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_FALSE(value(uninstall_key(), "DisplayName"));
+}
+
 TEST_F(PackageInstall, ReplacesNothingThatBelongsToAnotherUser) {
-  if (::getuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  SKIP_UNLESS(::getuid() == 0, "giving a file to another user needs root");
   fs::create_directories(folder);
   write_text(folder / "schtasks", "someone else's");
   ASSERT_EQ(::chown((folder / "schtasks").c_str(), 65534, 65534), 0);
@@ -205,25 +299,52 @@ TEST_F(PackageInstall, ClearsTheTemporaryFilesAKilledRunLeftInItsFolder) {
 }
 
 // Ends the package run at its Nth rename, for every N until a run completes:
-// whenever it was killed, a program is in place, the old one or the new one.
+// whenever it was killed, each file is in place, old or new, and once the next
+// run's sweep has been the folder holds the whole old set or the whole new one.
 TEST_F(PackageInstall, AKilledRunAlwaysLeavesAProgramInPlace) {
-  if (std::system("strace -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "no strace, or no right to trace";
+  SKIP_UNLESS(std::system("strace -o /dev/null true >/dev/null 2>&1") == 0,
+              "no strace, or no right to trace");
   fs::create_directories(folder);
-  write_text(folder / "NoluMoxle.exe", "old program");
-  for (int n = 1; n < 40; ++n) {
+  const auto put_set = [&](const std::string& version) {
+    for (const char* name : kInstalledFiles) write_text(folder / name, version + " " + name);
+  };
+  // "old", "new" or, for a mixed set, the files' texts.
+  const auto set_in_place = [&] {
+    std::string seen;
+    for (const std::string version : {"old", "new"}) {
+      bool whole = true;
+      for (const char* name : kInstalledFiles)
+        whole = whole && file_text(folder / name) == version + " " + name;
+      if (whole) return version;
+    }
+    for (const char* name : kInstalledFiles) seen += "[" + file_text(folder / name) + "]";
+    return seen;
+  };
+  put_set("old");
+  for (int n = 1; n < 60; ++n) {
     SCOPED_TRACE("killed at rename " + std::to_string(n));
-    const std::string command = "strace -f -o /dev/null -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:signal=KILL:when=" +
-                                std::to_string(n) + " '" NOLU_PACKAGE_RUNNER "' '" + folder.string() +
-                                "' 'new program' >/dev/null 2>&1";
+    const std::string command =
+        "strace -f -o /dev/null -e trace=rename,renameat,renameat2 "
+        "-e inject=rename,renameat,renameat2:signal=KILL:when=" +
+        std::to_string(n) + " '" NOLU_PACKAGE_RUNNER "' '" + folder.string() + "' new >/dev/null 2>&1";
     const int status = std::system(command.c_str());
-    const std::string program = file_text(folder / "NoluMoxle.exe");
-    EXPECT_TRUE(program == "old program" || program == "new program") << "the program file holds: " << program;
+    for (const char* name : kInstalledFiles) {
+      const std::string text = file_text(folder / name);
+      EXPECT_TRUE(text == std::string("old ") + name || text == std::string("new ") + name)
+          << name << " holds: " << text;
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      EXPECT_EQ(program, "new program");
+      EXPECT_EQ(set_in_place(), "new");
+      EXPECT_EQ(temp_leftovers(folder), 0);
       EXPECT_GT(n, 1) << "no rename was ever killed";
       return;
     }
-    write_text(folder / "NoluMoxle.exe", "old program");
+    FolderFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    sweep_temp_files(opened.fd, ::getuid());
+    const std::string set = set_in_place();
+    EXPECT_TRUE(set == "old" || set == "new") << "the folder holds " << set;
+    EXPECT_EQ(temp_leftovers(folder), 0);
+    put_set("old");
   }
   FAIL() << "the run never completed";
 }

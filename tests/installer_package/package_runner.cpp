@@ -1,6 +1,7 @@
 // The install run of the package with a small payload, as a program of its
 // own: a test can end it at any system call and look at what it left.
-//   nolu_package_runner FOLDER PROGRAM-TEXT
+//   nolu_package_runner FOLDER VERSION
+// Each file it installs holds VERSION, a blank and the file's name.
 #include <unistd.h>
 
 #include <string>
@@ -11,7 +12,9 @@ int main(int argc, char** argv) {
   using namespace nolu::package;
   if (argc != 3) return 64;
   const std::string folder = argv[1];
-  const std::string program = argv[2];
+  const std::string version = argv[2];
+  const std::string program = version + " NoluMoxle.exe", uninstaller = version + " uninstall.exe",
+                    reg = version + " reg", schtasks = version + " schtasks";
   auto options = parse_package_options({"/S", "/P", "/UPDATE", "/ARGS", "/D=" + folder});
   if (!options) return 64;
   PackageSystem system;
@@ -20,5 +23,5 @@ int main(int argc, char** argv) {
   system.user_profile = folder + ".home";
   system.version = "1.0.5";
   system.uid = ::getuid();
-  return run_package(options.value(), PackagePayload{program, "uninstaller", "reg", "schtasks"}, system);
+  return run_package(options.value(), PackagePayload{program, uninstaller, reg, schtasks}, system);
 }

@@ -23,6 +23,7 @@ import {
   readPositiveAssetId,
   readRoomId,
   tapBatchIds,
+  TAP_BATCH_MAX_LENGTH,
   type RoomContext,
   type RoomMember,
 } from './roomMessages'
@@ -274,17 +275,20 @@ describe('member pushes', () => {
 })
 
 describe('rc', () => {
-  it('fires one tap per valid id of a batch and marks members present', () => {
+  it('fires one tap per valid id of a member in a batch and marks members present', () => {
     expect(tapBatchIds('3|3|0|x|4')).toEqual([3, 4])
-    const members = [member(3, { online: false, roleId: 'r' })]
-    const result = applyRoomChange(members, [], { a: '3|3|0|x|4|1' }, context())
+    const members = [member(3, { online: false, roleId: 'r' }), member(4, { dockVisible: true, roleId: 'r' })]
+    const result = applyRoomChange(members, [], { a: '3|3|0|x|9|4|1' }, context())
+    // 9 is no member: its tap would leave records on the page that nothing removes.
     expect(result.effects).toEqual([
       { kind: 'join', id: '3', reason: 'reconnect' },
       { kind: 'action', id: '3' },
       { kind: 'action', id: '4' },
     ])
     expect(result.members[0]).toMatchObject({ online: true, dockVisible: true })
+    expect(result.members).toHaveLength(2)
     expect(applyRoomChange([], [], { a: '0|x' }, context()).empty).toBe(true)
+    expect(applyRoomChange([], [], { a: '9' }, context())).toMatchObject({ effects: [], empty: false })
   })
 
   it('a presence mark asks for the room desktop; an extra key makes it an appearance change', () => {
@@ -324,7 +328,25 @@ describe('rc', () => {
   it('handles a 1 MB tap batch in bounded time', () => {
     const text = Array.from({ length: 300_000 }, (_, k) => String((k % 500) + 2)).join('|')
     expect(text.length).toBeGreaterThan(1_000_000)
-    expect(applyRoomChange([], [], { a: text }, context()).effects).toHaveLength(ROOM_CAPACITY)
+    const members = Array.from({ length: ROOM_CAPACITY }, (_, k) => member(k + 2))
+    expect(applyRoomChange(members, [], { a: text }, context()).effects).toHaveLength(ROOM_CAPACITY)
+  })
+
+  // A batch is read no further than a room's ids can fill: a valid id past
+  // that point is never reached, whatever came before it.
+  it.each<[string, string, number[]]>([
+    ['50 MB of refused parts before an id', `${'0|'.repeat(25_000_000)}7`, []],
+    ['50 MB of blanks before an id', `${' '.repeat(50_000_000)}|7`, []],
+    ['an id cut by the end of what is read', `${'|'.repeat(TAP_BATCH_MAX_LENGTH - 3)}123456`, []],
+    ['ids within what is read, then 50 MB', `5|6|${'x|'.repeat(25_000_000)}7`, [5, 6]],
+  ])('reads %s only as far as ids can be kept', (_case, text, ids) => {
+    const read = tapBatchIds(text)
+    expect([...read]).toEqual(ids)
+    expect(read.capped).toBe(true)
+  })
+
+  it('reads a refused batch within what is read to its end', () => {
+    expect(tapBatchIds(`${'0|'.repeat(1000)}7`)).toEqual([7])
   })
 })
 
@@ -337,7 +359,7 @@ describe('what a room can hold', () => {
     ['a snapshot of more members', () => applySnapshot([], { r: '7', m: ids(2, 150).map((u) => ({ u, l: 1 })) }, context())!, ROOM_CAPACITY, ROOM_CAPACITY],
     ['a join into a full room', () => applyMemberJoined(full(), [], { a: 900, b: 12 }, context()), ROOM_CAPACITY, 0],
     ['an appearance change of a newcomer to a full room', () => applyRoomChange(full(), [], { a: 900, b: 12, c: 40 }, context()), ROOM_CAPACITY, 0],
-    ['a tap batch of more ids', () => applyRoomChange([], [], { a: ids(2, 150).join('|') }, context()), 0, ROOM_CAPACITY],
+    ['a tap batch of more ids', () => applyRoomChange(full(), [], { a: ids(2, 150).join('|') }, context()), ROOM_CAPACITY, ROOM_CAPACITY],
     ['desktop data of more items', () => applyDesktopData(full().map((m) => ({ ...m, dockVisible: false })), [], ids(2, 150).map((a) => ({ a, b: 13 })), context()), ROOM_CAPACITY, ROOM_CAPACITY],
   ])('%s is cut at the room capacity and says so', (_case, apply, members, effects) => {
     const result = apply()
@@ -354,6 +376,18 @@ describe('what a room can hold', () => {
   ])('a long nickname %s is cut', (_case, apply) => {
     const result = apply()
     expect(result.members.find((m) => m.id === 5)!.nickname).toBe('N'.repeat(ROOM_NICKNAME_MAX_LENGTH))
+    expect(result.capped).toBe(true)
+  })
+
+  // A nickname is read no further than its kept length needs: what lies past
+  // that is never looked at, so a name behind 50 MB of blanks is not found.
+  it.each<[string, string, string]>([
+    ['50 MB of one letter', 'N'.repeat(50_000_000), 'N'.repeat(ROOM_NICKNAME_MAX_LENGTH)],
+    ['a name behind 50 MB of blanks', `${' '.repeat(50_000_000)}Zed`, 'Buddy'],
+    ['50 MB of emoji', '😀'.repeat(25_000_000), '😀'.repeat(ROOM_NICKNAME_MAX_LENGTH)],
+  ])('a nickname of %s is cut at what can be kept', (_case, nickname, kept) => {
+    const result = applyMemberJoined([], [], { a: 5, n: nickname, b: 12 }, context())
+    expect(result.members[0]!.nickname).toBe(kept)
     expect(result.capped).toBe(true)
   })
 

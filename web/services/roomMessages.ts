@@ -4,13 +4,18 @@
 // the page callbacks to fire, so a push that throws halfway changes nothing.
 // Nothing a push carries grows the page past what a room holds: members and
 // the ids of a tap batch stop at the service's room capacity, nicknames at
-// their length; a result that had to cut says so (`capped`).
+// their length, and neither is read further than what can be kept; a result
+// that had to cut says so (`capped`).
 
 export const DEFAULT_ROLE = 'role_1501_1001'
 /** The most members a room of the service holds. */
 export const ROOM_CAPACITY = 100
 /** Nicknames are cut to this many characters. */
 export const ROOM_NICKNAME_MAX_LENGTH = 64
+/** A tap batch is read this far at most: a full room's taps of one batch fit many times over. */
+export const TAP_BATCH_MAX_LENGTH = 65_536
+/** A nickname is read this far at most: its kept characters (surrogate pairs too) with blanks around them. */
+const NICKNAME_READ_LENGTH = ROOM_NICKNAME_MAX_LENGTH * 4
 
 export type RoomMode = 'idle' | 'owner' | 'member'
 export type DesktopState = 'idle' | 'left' | 'right'
@@ -128,13 +133,22 @@ export function desktopStateOf(action: unknown): DesktopState {
 
 const trimmedText = (value: unknown): string => (typeof value === 'string' ? value.trim() : '')
 
-/** A nickname of a push, trimmed and cut to its length (whole characters). */
+/**
+ * A nickname of a push, trimmed and cut to its length (whole characters).
+ * Only its first few hundred code units are looked at, however long it is.
+ */
 function nicknameOf(value: unknown): { text: string; cut: boolean } {
-  const text = trimmedText(value)
-  if (text.length <= ROOM_NICKNAME_MAX_LENGTH) return { text, cut: false }
-  const characters = Array.from(text)
-  if (characters.length <= ROOM_NICKNAME_MAX_LENGTH) return { text, cut: false }
-  return { text: characters.slice(0, ROOM_NICKNAME_MAX_LENGTH).join('').trim(), cut: true }
+  if (typeof value !== 'string') return { text: '', cut: false }
+  const read = value.length > NICKNAME_READ_LENGTH
+  const text = (read ? value.slice(0, NICKNAME_READ_LENGTH) : value).trim()
+  let kept = 0
+  let end = 0
+  while (end < text.length && kept < ROOM_NICKNAME_MAX_LENGTH) {
+    end += text.codePointAt(end)! > 0xffff ? 2 : 1
+    kept += 1
+  }
+  if (!read && end >= text.length) return { text, cut: false }
+  return { text: text.slice(0, end).trim(), cut: true }
 }
 
 // ---- asset names ----
@@ -453,10 +467,17 @@ export function dismissalCounts(payload: unknown, mode: RoomMode, userRoom: stri
 /**
  * The ids of a tap batch "3|4|…": kept when above 0, duplicates dropped, in
  * order, at most `limit` of them (`capped` when a further valid id followed).
+ * A batch longer than `TAP_BATCH_MAX_LENGTH` is read to its last separator
+ * within that length (`capped` too): refused parts cost no more than kept ones.
  */
-export function tapBatchIds(text: string, limit = ROOM_CAPACITY): number[] & { capped?: boolean } {
+export function tapBatchIds(input: string, limit = ROOM_CAPACITY): number[] & { capped?: boolean } {
   const ids: number[] & { capped?: boolean } = []
   const seen = new Set<number>()
+  let text = input
+  if (input.length > TAP_BATCH_MAX_LENGTH) {
+    ids.capped = true
+    text = input.slice(0, Math.max(0, input.lastIndexOf('|', TAP_BATCH_MAX_LENGTH)))
+  }
   let start = 0
   while (start <= text.length) {
     const end = text.indexOf('|', start)
@@ -496,8 +517,10 @@ export function applyRoomChange(members: readonly RoomMember[], participants: re
   const effects: RoomEffect[] = []
   if (typeof payload.a === 'string') {
     const ids = tapBatchIds(payload.a)
+    const known = new Set(next.map((entry) => entry.id))
     for (const id of ids) {
-      if (isOwn(id, ctx)) continue
+      // A tap of an id that is no member would leave page records nothing removes.
+      if (isOwn(id, ctx) || !known.has(id)) continue
       markPresent(next, id, ctx, effects)
       effects.push({ kind: 'action', id: key(id) })
     }

@@ -76,4 +76,13 @@ Status check_folder_writers(const fs::path& folder, uid_t uid) {
   return ok_status();
 }
 
+Status check_open_folder_writers(int folder_fd, uid_t uid) {
+  struct stat info {};
+  if (::fstat(folder_fd, &info) != 0) return fail(std::string("the open folder: ") + std::strerror(errno));
+  if (!S_ISDIR(info.st_mode)) return fail("the open folder is not a folder");
+  if (!owned_by_user_or_root(info, uid)) return fail("the open folder belongs to another user");
+  if (others_may_write(info, uid)) return fail("the open folder can be written by other users");
+  return ok_status();
+}
+
 }  // namespace nolu

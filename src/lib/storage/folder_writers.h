@@ -20,4 +20,8 @@ namespace nolu {
 /// user's own private group. The error text says which folder and why.
 Status check_folder_writers(const std::filesystem::path& folder, uid_t uid);
 
+/// The same rule for the open folder itself, judged on its descriptor: a
+/// folder of `uid` or root that no one else may write into.
+Status check_open_folder_writers(int folder_fd, uid_t uid);
+
 }  // namespace nolu
