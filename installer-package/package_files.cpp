@@ -63,12 +63,6 @@ bool is_temp_name(std::string_view name) {
   return true;
 }
 
-// A name inside the folder, never a path that could reach out of it.
-bool is_plain_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
-
 bool is_own_regular_file(int folder_fd, const std::string& name, uid_t uid) {
   struct stat info {};
   return ::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
@@ -105,7 +99,7 @@ void finish_recorded_set(int folder_fd, uid_t uid) {
     if (blank == std::string::npos) continue;
     const std::string temp = line.substr(0, blank);
     const std::string name = line.substr(blank + 1);
-    if (is_temp_name(temp) && is_plain_name(name) && !is_temp_name(name) && name != record &&
+    if (is_temp_name(temp) && is_plain_file_name(name) && !is_temp_name(name) && name != record &&
         is_own_regular_file(folder_fd, temp, uid))
       (void)::renameat(folder_fd, temp.c_str(), folder_fd, name.c_str());
   }
@@ -113,6 +107,11 @@ void finish_recorded_set(int folder_fd, uid_t uid) {
 }
 
 }  // namespace
+
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
 
 FolderFd::~FolderFd() {
   if (fd >= 0) ::close(fd);
@@ -147,7 +146,7 @@ Status replace_file(int folder_fd, const std::string& name, std::string_view byt
 Status replace_files(int folder_fd, const std::vector<SetFile>& files, mode_t mode) {
   for (const SetFile& file : files) {
     struct stat info {};
-    if (!is_plain_name(file.name)) return fail("not a name in the folder: " + file.name);
+    if (!is_plain_file_name(file.name)) return fail("not a name in the folder: " + file.name);
     if (::fstatat(folder_fd, file.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
       return fail("cannot replace the folder " + file.name + " by a file");
   }

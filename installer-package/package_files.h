@@ -17,6 +17,9 @@ namespace nolu::package {
 inline constexpr std::string_view kTempPrefix = ".nolu-install-";
 inline constexpr std::string_view kTempSuffix = ".tmp";
 
+/// A name inside the folder, never a path that could reach out of it.
+bool is_plain_file_name(std::string_view name);
+
 /// An open folder, closed when it goes out of scope.
 struct FolderFd {
   int fd = -1;

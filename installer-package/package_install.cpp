@@ -44,12 +44,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A name inside the folder, never a path that could reach out of it.
-bool is_plain_file_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
-
 struct Run {
   const PackageOptions& options;
   const PackageSystem& system;

@@ -1,38 +1,18 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
-import type { Browser, BrowserContext, Page } from 'playwright-core'
-import type { ViteDevServer } from 'vite'
-import { launchChromium } from './browser'
+import { describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { answerPetStartup, answerPetWindowLayout } from './petPanelBus'
 import { DEFAULT_SHORTCUTS } from './rootStartup'
-import { startPageServer } from './serve'
-import { spawnStandin, standinCall, standinControl, type StandinProcess } from './standin'
+import { standinCall, standinControl, standinLogInBob } from './standin'
 
 // A room outage seen from one user's pet page (Chromium, fake bridge, the
 // stand-in's room service): the page's clock is moved on by hand, so the
 // backoff's half minute takes a few seconds; the stand-in's outage is ended
 // when the page's clock says it is over.
-let browser: Browser
-let standin: StandinProcess
-let vite: { server: ViteDevServer; baseUrl: string }
-const open: BrowserContext[] = []
-
-beforeAll(async () => {
-  browser = await launchChromium()
-  standin = await spawnStandin()
-  vite = await startPageServer(`${standin.origin}/`)
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await vite?.server.close()
-  await standin?.stop()
-})
-
-afterEach(async () => {
-  for (const context of open.splice(0)) await context.close()
-  await standinControl(standin.origin, 'reset', {})
-})
+const { newContext } = useBrowserPerFile()
+const standin = () => inject('standinOrigin')
+const baseUrl = () => inject('baseUrl')
 
 interface PetWindow {
   host: FakeIpcHost
@@ -41,20 +21,9 @@ interface PetWindow {
   errors: string[]
 }
 
-async function logIn(cuid: string): Promise<{ token: string; id: number }> {
-  const accounts = (await standinControl(standin.origin, 'auth-accounts')) as Array<{ cuid: string; accessToken: string; players: Array<{ playerId: number; serverId: string }> }>
-  const account = accounts.find((a) => a.cuid === cuid)!
-  const player = account.players[0] ?? { playerId: 0, serverId: '0' }
-  const login = await standinCall(standin.origin, '/api/auth/login', { cuid, accessToken: account.accessToken, ...player })
-  const token = login.json.data.token as string
-  const me = await standinCall(standin.origin, '/api/frontend/user/me', undefined, token)
-  return { token, id: me.json.data.id as number }
-}
-
 async function openPet(token: string): Promise<PetWindow> {
-  const context = await browser.newContext()
-  open.push(context)
-  const host = await createFakeIpcHost(context, vite.baseUrl)
+  const context = await newContext()
+  const host = await createFakeIpcHost(context, baseUrl())
   answerPetStartup(host.bus)
   answerPetWindowLayout(context, host.bus)
   host.bus.handle('plugin:window|inner_position', () => ({ x: 0, y: 0 }))
@@ -67,8 +36,8 @@ async function openPet(token: string): Promise<PetWindow> {
   host.bus.handle('save_cumulative_click_count', () => null)
   await context.clock.install({ time: Date.now() })
   await context.addCookies([
-    { name: 'fendral_infoToken', value: token, url: vite.baseUrl },
-    { name: 'fendral_lastLoginTime', value: String(Math.floor((Date.now() + 6 * 86_400_000) / 1000)), url: vite.baseUrl },
+    { name: 'fendral_infoToken', value: token, url: baseUrl() },
+    { name: 'fendral_lastLoginTime', value: String(Math.floor((Date.now() + 6 * 86_400_000) / 1000)), url: baseUrl() },
   ])
   await context.addInitScript(() => localStorage.setItem('about_startup_skip', '1'))
   const page = await context.newPage()
@@ -76,25 +45,26 @@ async function openPet(token: string): Promise<PetWindow> {
   const requests: string[] = []
   page.on('request', (request) => {
     const url = new URL(request.url())
-    if (url.origin === standin.origin) requests.push(`${request.method()} ${url.pathname}`)
+    if (url.origin === standin()) requests.push(`${request.method()} ${url.pathname}`)
   })
   const errors: string[] = []
   page.on('pageerror', (error) => errors.push(error.message))
   if (process.env.PET_DEBUG) page.on('console', (m) => console.log('[page]', m.type(), m.text()))
-  await page.goto(new URL('#/', vite.baseUrl).href)
+  await page.goto(new URL('#/', baseUrl()).href)
   await page.locator('.pet-info__count').waitFor()
   return { host, page, requests, errors }
 }
 
 const poll = <T>(probe: () => T | Promise<T>, timeout = 15_000) => expect.poll(probe, { timeout })
 const connected = async (id: number) =>
-  ((await standinControl(standin.origin, 'rooms')) as { users: Array<{ id: number; connected: boolean }> }).users.find((user) => user.id === id)?.connected ?? false
+  ((await standinControl(standin(), 'rooms')) as { users: Array<{ id: number; connected: boolean }> }).users.find((user) => user.id === id)?.connected ?? false
 
 describe('a room outage on the pet page', { timeout: 120_000 }, () => {
   it('is back in its room after a 30 s outage, each failed attempt resuming the session that schedules the next one', async () => {
-    const ann = await logIn('cuid-ann')
-    const room = String((await standinCall(standin.origin, '/api/frontend/rooms', {}, ann.token)).json.data.room_no)
-    const pet = await openPet(ann.token)
+    const token = await standinLogInBob(standin())
+    const bob = (await standinCall(standin(), '/api/frontend/user/me', undefined, token)).json.data.id as number
+    const room = String((await standinCall(standin(), '/api/frontend/rooms', {}, token)).json.data.room_no)
+    const pet = await openPet(token)
     const roomState = () => pet.page.evaluate('[window.__noluPetRoom.roomMode.value, window.__noluPetRoom.currentRoomId.value]')
     await poll(roomState).toEqual(['owner', room])
     const lines = () => pet.host.bus.callsTo('write_app_log').map((c) => String(c.args.message)).filter((line) => line.startsWith('[SOCKET] event='))
@@ -113,8 +83,8 @@ describe('a room outage on the pet page', { timeout: 120_000 }, () => {
       }
     }
 
-    await standinControl(standin.origin, 'room-outage', { ms: 600_000 })
-    await poll(() => connected(ann.id)).toBe(false)
+    await standinControl(standin(), 'room-outage', { ms: 600_000 })
+    await poll(() => connected(bob)).toBe(false)
     const broken = await pageNow()
     await stepUntil(() => lines().length >= 1, 10_000)
     expect(lines()[0]).toMatch(/^\[SOCKET\] event=reconnect_failed attempt=1 reason_code="connect_error"/)
@@ -122,13 +92,13 @@ describe('a room outage on the pet page', { timeout: 120_000 }, () => {
     expect(lines()[1]).toMatch(/^\[SOCKET\] event=reconnect_failed attempt=2 reason_code="connect_error"/)
     await stepUntil(async () => (await pageNow()) - broken >= 30_000, 30_000)
     expect(lines()).toHaveLength(2)
-    await standinControl(standin.origin, 'room-outage', { ms: 0 })
+    await standinControl(standin(), 'room-outage', { ms: 0 })
     // The third attempt comes 20 s after the second: the delays grow (5, 10, 20 s).
     await stepUntil(() => lines().length >= 3, 15_000)
     const back = /^\[SOCKET\] event=reconnected attempts=3 outage_ms=(\d+)$/.exec(lines()[2]!)
     expect(back, lines()[2]).not.toBeNull()
     expect(Number(back![1])).toBeGreaterThanOrEqual(35_000)
-    await poll(() => connected(ann.id)).toBe(true)
+    await poll(() => connected(bob)).toBe(true)
     expect(await roomState()).toEqual(['owner', room])
     // The socket's failures turn the network status "degraded" until the next check, and the page
     // resumes its session each time the status is back: at the break and after each failed attempt.
