@@ -2,8 +2,9 @@
 # and the system's certificates alone and reads no test hook; a test build
 # (the default, and what the test command asks for) trusts keys made in its
 # own folder, reads the NOLU_TEST_* hooks and builds the tests. Each test-only
-# option defaults to the opposite of NOLU_RELEASE, and a release build with any
-# of them on is refused here, before anything is built.
+# option defaults to the opposite of NOLU_RELEASE (the page build flags to off),
+# and a release build with any of them on, or without the real service's
+# endpoints, is refused here, before anything is built.
 option(NOLU_RELEASE "A release build: the configured update key only, no test hooks, no tests" OFF)
 if(NOLU_RELEASE)
   set(nolu_test_default OFF)
@@ -16,7 +17,11 @@ option(NOLU_TEST_HOOKS "Read the test hooks (NOLU_TEST_* and the remote-debuggin
   ${nolu_test_default})
 option(NOLU_NEXT_RELEASE "Build the next patch release from the same objects (next-release/), the update the whole-program tests install"
   ${nolu_test_default})
-set(NOLU_TEST_ONLY_OPTIONS NOLU_UPDATER_TEST_KEYS NOLU_TEST_HOOKS NOLU_NEXT_RELEASE NOLU_BUILD_TESTS)
+# Build flags the pages ask for (development hotkeys, internal-testing features); never in a release.
+option(NOLU_INTERNAL_TESTING "Answer true to is_internal_testing_build" OFF)
+option(NOLU_DEVTOOLS_HOTKEYS "Answer true to is_devtools_hotkeys_build" OFF)
+set(NOLU_TEST_ONLY_OPTIONS NOLU_UPDATER_TEST_KEYS NOLU_TEST_HOOKS NOLU_NEXT_RELEASE NOLU_BUILD_TESTS
+  NOLU_INTERNAL_TESTING NOLU_DEVTOOLS_HOTKEYS)
 if(NOLU_RELEASE)
   set(nolu_refused)
   foreach(name IN LISTS NOLU_TEST_ONLY_OPTIONS)
@@ -30,6 +35,65 @@ if(NOLU_RELEASE)
   endif()
 endif()
 set(NOLU_TEST_KEYS_DIR ${CMAKE_BINARY_DIR}/test-keys)
+
+# The service endpoints of the pages (web/buildSettings.ts), handed to the page
+# build as configured here; the environment's value, when set, replaces the
+# configured one (scripts/build.sh passes them so). A test build may leave them
+# empty and talks to the local stand-in. A release build must name each over
+# https on a host that is not this machine: a loopback port is anyone's to take
+# on a shared machine, and whoever takes it receives the login and room tokens.
+set(NOLU_SERVICE_ENDPOINTS NOLU_API_HOST NOLU_ANALYTICS_URL NOLU_OVERSEAS_AUTH_PAGE NOLU_AGREEMENT_HOST
+  NOLU_ISDK_HOST)
+set(nolu_endpoint_doc_NOLU_API_HOST "Base URL of the REST service (https)")
+set(nolu_endpoint_doc_NOLU_ANALYTICS_URL "Base URL of the analytics collector (https)")
+set(nolu_endpoint_doc_NOLU_OVERSEAS_AUTH_PAGE "The global edition's external login page (https)")
+set(nolu_endpoint_doc_NOLU_AGREEMENT_HOST "Scheme and host of the agreement pages (https)")
+set(nolu_endpoint_doc_NOLU_ISDK_HOST "Protocol-relative host (//host) of the domestic login script")
+foreach(name IN LISTS NOLU_SERVICE_ENDPOINTS)
+  if(NOT "$ENV{${name}}" STREQUAL "")
+    set(${name} "$ENV{${name}}" CACHE STRING "${nolu_endpoint_doc_${name}}" FORCE)
+  else()
+    set(${name} "" CACHE STRING "${nolu_endpoint_doc_${name}}")
+  endif()
+endforeach()
+if(NOLU_RELEASE)
+  set(nolu_endpoint_problems)
+  foreach(name IN LISTS NOLU_SERVICE_ENDPOINTS)
+    string(STRIP "${${name}}" value)
+    string(TOLOWER "${value}" lower)
+    if(value STREQUAL "")
+      list(APPEND nolu_endpoint_problems "${name} is not set")
+      continue()
+    elseif(name STREQUAL "NOLU_ISDK_HOST")
+      # The pages' policy admits the login script's host over https alone.
+      if(NOT lower MATCHES "^//([a-z0-9.-]+|\\[[0-9a-f:.]+\\])(:[0-9]+)?$")
+        list(APPEND nolu_endpoint_problems "${name} is not a protocol-relative host (//host): ${value}")
+        continue()
+      endif()
+    elseif(NOT lower MATCHES "^https://([a-z0-9.-]+|\\[[0-9a-f:.]+\\])(:[0-9]+)?([/?#].*)?$")
+      list(APPEND nolu_endpoint_problems "${name} is not an https address: ${value}")
+      continue()
+    endif()
+    if(CMAKE_MATCH_1 MATCHES "^(127\\.[0-9.]*|localhost|\\[::1\\])$")
+      list(APPEND nolu_endpoint_problems "${name} names a loopback host: ${value}")
+    endif()
+  endforeach()
+  if(nolu_endpoint_problems)
+    list(JOIN nolu_endpoint_problems "; " nolu_endpoint_problems)
+    message(FATAL_ERROR "a release build (NOLU_RELEASE) names the real service over https: ${nolu_endpoint_problems}")
+  endif()
+endif()
+# What the page build is told: whether it is a release, and every configured endpoint.
+if(NOLU_RELEASE)
+  set(NOLU_WEB_BUILD_ENV NOLU_RELEASE=1)
+else()
+  set(NOLU_WEB_BUILD_ENV --unset=NOLU_RELEASE)
+endif()
+foreach(name IN LISTS NOLU_SERVICE_ENDPOINTS)
+  if(NOT "${${name}}" STREQUAL "")
+    list(APPEND NOLU_WEB_BUILD_ENV "${name}=${${name}}")
+  endif()
+endforeach()
 
 # The build kind as the code sees it: a generated header, so that a changed
 # option rebuilds exactly what reads it.

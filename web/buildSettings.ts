@@ -1,7 +1,10 @@
 // Build settings shared by the Vite build, the dev server and the test
 // configurations: the edition, the service endpoints and the translation
 // library's build. Endpoints come from the environment so that a release build
-// names the real service while local and test builds use the stand-in.
+// names the real service while local and test builds use the stand-in. A
+// release build (NOLU_RELEASE set, as CMake passes it) must name every
+// endpoint, each over https on a host that is not this machine's: a loopback
+// port is anyone's to take on a shared machine.
 
 import { fileURLToPath } from 'node:url'
 
@@ -30,7 +33,38 @@ function setting(env: Env, name: string, fallback: string): string {
   return value ? value : fallback
 }
 
+/** The settings a release build must give, each naming the real service. */
+const RELEASE_ENDPOINT_SETTINGS = ['NOLU_API_HOST', 'NOLU_ANALYTICS_URL', 'NOLU_OVERSEAS_AUTH_PAGE', 'NOLU_AGREEMENT_HOST', 'NOLU_ISDK_HOST'] as const
+
+/** Any non-empty NOLU_RELEASE, as for scripts/build.sh. */
+function isReleaseBuild(env: Env): boolean {
+  return Boolean(env.NOLU_RELEASE?.trim())
+}
+
+function isLoopbackHost(hostname: string): boolean {
+  return /^127\./.test(hostname) || hostname === 'localhost' || hostname === '[::1]'
+}
+
+/** What is wrong with one endpoint setting of a release build, or null. */
+function releaseEndpointProblem(name: (typeof RELEASE_ENDPOINT_SETTINGS)[number], value: string | undefined): string | null {
+  const text = value?.trim()
+  if (!text) return `${name} is not set`
+  // The login script's host is protocol-relative; the policy admits it over https alone.
+  const isdk = name === 'NOLU_ISDK_HOST'
+  const address = isdk ? `https:${text}` : text
+  const url = URL.canParse(address) ? new URL(address) : null
+  if (isdk && (!text.startsWith('//') || url?.protocol !== 'https:' || `//${url.host}` !== text.toLowerCase()))
+    return `${name} is not a protocol-relative host (//host): ${text}`
+  if (url?.protocol !== 'https:') return `${name} is not an https address: ${text}`
+  if (isLoopbackHost(url.hostname)) return `${name} names a loopback host: ${text}`
+  return null
+}
+
 export function serviceEndpoints(env: Env = process.env): ServiceEndpoints {
+  if (isReleaseBuild(env)) {
+    const problems = RELEASE_ENDPOINT_SETTINGS.map((name) => releaseEndpointProblem(name, env[name])).filter((problem) => problem !== null)
+    if (problems.length > 0) throw new Error(`a release build (NOLU_RELEASE) names the real service over https: ${problems.join('; ')}`)
+  }
   const standin = `http://127.0.0.1:${STANDIN_DEFAULT_PORT}/`
   const apiHost = setting(env, 'NOLU_API_HOST', standin)
   const endpoints: ServiceEndpoints = {
@@ -80,8 +114,7 @@ function origin(url: string): string {
 }
 
 function isLoopback(url: string): boolean {
-  const host = new URL(url).hostname
-  return host === '127.0.0.1' || host === 'localhost' || host === '[::1]'
+  return isLoopbackHost(new URL(url).hostname)
 }
 
 /**
@@ -98,7 +131,8 @@ export function nativeBuildSettings(env: Env = process.env): Record<string, stri
 /**
  * The content security policy of the built page. Asset hosts are announced by
  * the service at run time, so images and fetches may use any https host; local
- * builds also reach the stand-in on any loopback port.
+ * builds also reach the stand-in on any loopback port (a release build has no
+ * loopback endpoint, so its policy names no loopback address).
  */
 export function contentSecurityPolicy(env: Env = process.env): string {
   const endpoints = serviceEndpoints(env)

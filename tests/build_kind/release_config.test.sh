@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A release configuration carries no test trust and reads no test hook, and a
-# release configuration with any test-only option is refused:
+# release configuration with any test-only option is refused, as is one that
+# does not name every service endpoint over https; its pages talk to the
+# configured service and their policy admits no loopback address:
 #   release_config.test.sh CMAKE SOURCE_DIR BUILD_DIR GENERATOR CXX LAUNCHER EDITION TEST_PROBE COMPANION
 # Every hook in the native sources is read through the gate (`test_hook`); the
 # probe, built here from a new release configuration (only the gate and the
@@ -52,6 +54,16 @@ version=$("$companion" --version) || fail "NoluMoxle --version failed"
 echo "ok: $version"
 
 # ---- a release configuration in a new folder: only the gate and the trust are built ----
+# The service a release names: every endpoint, each over https.
+endpoint_names=(NOLU_API_HOST NOLU_ANALYTICS_URL NOLU_OVERSEAS_AUTH_PAGE NOLU_AGREEMENT_HOST NOLU_ISDK_HOST)
+endpoints=(
+  -DNOLU_API_HOST=https://api.nolu-moxle.example/
+  -DNOLU_ANALYTICS_URL=https://collector.nolu-moxle.example/
+  -DNOLU_OVERSEAS_AUTH_PAGE=https://login.nolu-moxle.example/login/
+  -DNOLU_AGREEMENT_HOST=https://agreement.nolu-moxle.example
+  -DNOLU_ISDK_HOST=//isdk.nolu-moxle.example
+)
+unset "${endpoint_names[@]}" NOLU_RELEASE
 configure() { # configure FOLDER EXTRA-OPTIONS...
   local folder=$1
   shift
@@ -61,7 +73,7 @@ configure() { # configure FOLDER EXTRA-OPTIONS...
   "$cmake" "${options[@]}" "$@"
 }
 release=$build/build-kind/release
-configure "$release" -DNOLU_RELEASE=ON >"$build/build-kind/release-configure.log" 2>&1 ||
+configure "$release" -DNOLU_RELEASE=ON "${endpoints[@]}" >"$build/build-kind/release-configure.log" 2>&1 ||
   fail "the release configuration failed: $(tail -n 5 "$build/build-kind/release-configure.log")"
 for name in NOLU_UPDATER_TEST_KEYS NOLU_TEST_HOOKS NOLU_NEXT_RELEASE NOLU_BUILD_TESTS; do
   grep -qx "$name:BOOL=OFF" "$release/CMakeCache.txt" || fail "the release configuration has $name on"
@@ -74,13 +86,68 @@ check_probe "the release build reads no hook and trusts the configured key and t
   '!r.testHooks && !r.testTrust && r.note === "" && r.updateKey === null && r.certificates === 0 &&
    Object.values(r.hooks).every((v) => v === null)'
 
-# ---- a release configuration with a test-only option is refused ----
-for name in NOLU_UPDATER_TEST_KEYS NOLU_TEST_HOOKS NOLU_NEXT_RELEASE NOLU_BUILD_TESTS; do
-  refused=$build/build-kind/refused
-  if out=$(configure "$refused" -DNOLU_RELEASE=ON "-D$name=ON" 2>&1); then
-    fail "a release configuration with $name on was accepted"
-  fi
-  tr -s " \n" "  " <<<"$out" | grep -q "turn off $name" || fail "refusing $name: $(tail -n 5 <<<"$out")"
-  echo "ok: a release configuration with $name on is refused"
+# ---- the release pages talk to the configured service alone ----
+"$cmake" --build "$release" --target nolu_web >"$build/build-kind/release-web.log" 2>&1 ||
+  fail "the release pages did not build: $(tail -n 5 "$build/build-kind/release-web.log")"
+policy=$(grep -o 'http-equiv="Content-Security-Policy" content="[^"]*"' "$release/web-dist/index.html") ||
+  fail "the release page carries no content security policy"
+if grep -qE '127\.|localhost|\[::1\]|http:|ws:' <<<"$policy"; then fail "the release page's policy admits plain or loopback addresses: $policy"; fi
+for origin in https://api.nolu-moxle.example wss://api.nolu-moxle.example https://collector.nolu-moxle.example; do
+  grep -qF " $origin" <<<"$policy" || fail "the release page's policy does not name $origin: $policy"
 done
-rm -rf "$build/build-kind/refused"
+# (Libraries' own "http://localhost" base addresses are no service address.)
+if loopback=$(grep -rlE '//127\.0\.0\.1|:47310' "$release/web-dist"); then
+  fail "the release pages name the stand-in's loopback address: $loopback"
+fi
+grep -rqF 'https://login.nolu-moxle.example/login/' "$release/web-dist/assets" ||
+  fail "the release pages do not carry the configured login page"
+node -e 'const s = require(process.argv[1]); if (s.apiHost !== "https://api.nolu-moxle.example" ||
+  s.analyticsCollector !== "https://collector.nolu-moxle.example") { console.error(JSON.stringify(s)); process.exit(1) }' \
+  "$release/web-dist.settings.json" || fail "the release programs' policy settings are not the configured service"
+echo "ok: the release pages name the configured service and no loopback address"
+
+# refused WHAT EXPECTED OPTIONS...: a release configuration with the options fails, saying EXPECTED.
+refused_dir=$build/build-kind/refused
+refused() {
+  local what=$1 expected=$2 out
+  shift 2
+  if out=$(configure "$refused_dir" -DNOLU_RELEASE=ON "$@" 2>&1); then
+    fail "a release configuration $what was accepted"
+  fi
+  tr -s " \n" "  " <<<"$out" | grep -qF "$expected" || fail "refusing a release $what: $(tail -n 8 <<<"$out")"
+  echo "ok: a release configuration $what is refused"
+}
+
+# ---- a release configuration with a test-only option is refused ----
+for name in NOLU_UPDATER_TEST_KEYS NOLU_TEST_HOOKS NOLU_NEXT_RELEASE NOLU_BUILD_TESTS NOLU_INTERNAL_TESTING \
+  NOLU_DEVTOOLS_HOTKEYS; do
+  refused "with $name on" "turn off $name" "${endpoints[@]}" "-D$name=ON"
+done
+
+# ---- a release configuration names every endpoint, each over https on a host not of this machine ----
+out=$(configure "$refused_dir" -DNOLU_RELEASE=ON 2>&1) && fail "a release configuration without endpoints was accepted"
+for name in "${endpoint_names[@]}"; do
+  tr -s " \n" "  " <<<"$out" | grep -qF "$name is not set" || fail "refusing a release without $name: $(tail -n 8 <<<"$out")"
+done
+echo "ok: a release configuration without endpoints is refused, naming each"
+refused "with an http NOLU_API_HOST" "NOLU_API_HOST is not an https address" "${endpoints[@]}" \
+  -DNOLU_API_HOST=http://api.nolu-moxle.example/
+refused "with an http NOLU_ANALYTICS_URL" "NOLU_ANALYTICS_URL is not an https address" "${endpoints[@]}" \
+  -DNOLU_ANALYTICS_URL=http://collector.nolu-moxle.example/
+refused "with an http NOLU_OVERSEAS_AUTH_PAGE" "NOLU_OVERSEAS_AUTH_PAGE is not an https address" "${endpoints[@]}" \
+  -DNOLU_OVERSEAS_AUTH_PAGE=http://login.nolu-moxle.example/login/
+refused "with an http NOLU_AGREEMENT_HOST" "NOLU_AGREEMENT_HOST is not an https address" "${endpoints[@]}" \
+  -DNOLU_AGREEMENT_HOST=http://agreement.nolu-moxle.example
+refused "with an http NOLU_ISDK_HOST" "NOLU_ISDK_HOST is not a protocol-relative host" "${endpoints[@]}" \
+  -DNOLU_ISDK_HOST=http://isdk.nolu-moxle.example
+refused "with a loopback NOLU_API_HOST" "NOLU_API_HOST names a loopback host" "${endpoints[@]}" \
+  -DNOLU_API_HOST=https://127.0.0.1:47310/
+# scripts/build.sh passes the endpoints through its environment.
+others=()
+for option in "${endpoints[@]}"; do [[ "$option" == -DNOLU_ANALYTICS_URL=* ]] || others+=("$option"); done
+out=$(NOLU_ANALYTICS_URL=http://collector.nolu-moxle.example/ configure "$refused_dir" -DNOLU_RELEASE=ON "${others[@]}" 2>&1) &&
+  fail "a release configuration with an http endpoint from the environment was accepted"
+tr -s " \n" "  " <<<"$out" | grep -qF "NOLU_ANALYTICS_URL is not an https address" ||
+  fail "refusing an http endpoint from the environment: $(tail -n 8 <<<"$out")"
+echo "ok: a release configuration with an http endpoint from the environment is refused"
+rm -rf "$refused_dir"
