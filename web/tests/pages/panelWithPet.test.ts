@@ -84,22 +84,33 @@ describe('the bag tab with the pet page', { timeout: 90_000 }, () => {
 })
 
 describe('the panel open beside the pet page', { timeout: 90_000 }, () => {
-  it('50 key presses with the panel open fetch no appearance catalogue', async () => {
+  it('50 key presses, tab changes and a reopen of the panel fetch no appearance catalogue', async () => {
     const program = await openProgram(['main', 'panel'])
     const panel = await openTab(program, 'setting')
+    let asked = 0
+    panel.on('request', (request) => void (/appearance_asset(_host)?\.json/.test(request.url()) && (asked += 1)))
     const clicks = panel.locator('.setting-row[data-row="total-click"]')
     // The pet page has the asset host's catalogue, and the panel had a state with it.
     await expect.poll(() => (emitted(program.host, 'plim-panel-state').at(-1)?.payload as { assetsCdnHost?: string } | undefined)?.assetsCdnHost ?? '').toContain(origin())
     const downloads = async () => ((await standinControl(origin(), 'appearance')) as { downloads: number }).downloads
+    // The panel takes the catalogue the pet page loaded, of the timestamp in its state, without a download.
+    await panel.waitForTimeout(500)
+    expect(asked).toBe(0)
     const before = await downloads()
-    let asked = 0
-    panel.on('request', (request) => void (/appearance_asset(_host)?\.json/.test(request.url()) && (asked += 1)))
     for (let key = 0; key < 50; key += 1) {
       await program.host.emitFromNative('key-press', `Key${key}`, 'main')
       await program.host.emitFromNative('key-release', `Key${key}`, 'main')
     }
     // The panel shows the count of the last state: every state has reached it.
     await expect.poll(() => clicks.textContent()).toContain('50')
+    // Whole states, each naming the catalogue: a tab change, a close and a reopen of the panel.
+    const states = emitted(program.host, 'plim-panel-state').length
+    await openTab(program, 'room')
+    await program.host.emitFromNative('plim-panel-window-closed', null, 'main')
+    await openTab(program, 'setting')
+    await expect.poll(() => emitted(program.host, 'plim-panel-state').length).toBeGreaterThanOrEqual(states + 3)
+    await expect.poll(() => clicks.textContent()).toContain('50')
+    await panel.waitForTimeout(500)
     expect(asked).toBe(0)
     expect(await downloads()).toBe(before)
   })
