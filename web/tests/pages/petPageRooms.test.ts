@@ -272,7 +272,10 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
 
   it("with the panel open, a member's pet dragged while keys are typed sends one panel state, at the drop", async () => {
     const { bob, annPet } = await twoInARoom()
-    const states = () => annPet.host.bus.callsTo('plugin:event|emit').filter((c) => c.args.event === 'plim-panel-state').map((c) => c.args.payload as { localClickCount: number })
+    const sent = (events: string[]) => annPet.host.bus.callsTo('plugin:event|emit').filter((c) => events.includes(c.args.event as string))
+    const states = () => sent(['plim-panel-state']).map((c) => c.args.payload as { localClickCount: number })
+    // Whatever reaches the panel: whole states, their count figures, the room's patches.
+    const toPanel = () => sent(['plim-panel-state', 'plim-panel-counts', 'plim-panel-room-members-patch']).length
     await annPet.host.emitFromNative('dock-open-panel', 'room', 'main')
     await poll(() => states().length).toBeGreaterThan(0)
     const member = memberPet(annPet, bob.id)
@@ -285,18 +288,23 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     await native('mouse-button', { button: 'left', action: 'press', ...at })
     await poll(() => annPet.page.locator('.pet-info__count').textContent()).toBe(String(shown + 1))
     const before = states().length
+    const sentBefore = toPanel()
+    const frame = () => annPet.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))))
     for (let key = 0; key < 5; key += 1) {
       await native('key-press', `Key${key}`)
       await native('key-release', `Key${key}`)
       await native('mouse-move', { ...at, x: at.x + (key + 1) * 10 })
+      await frame()
     }
-    // Each typed key changed the count: the page had every reason to push, and held it back.
+    // Each typed key changed the count: the page had every reason to push, and held it back,
+    // the small count update of every frame included.
     await poll(() => annPet.page.locator('.pet-info__count').textContent()).toBe(String(shown + 6))
-    expect(states().length).toBe(before)
+    await frame()
+    expect(toPanel()).toBe(sentBefore)
     await native('mouse-button', { button: 'left', action: 'release', ...at, x: at.x + 50 })
     await poll(() => states().length).toBe(before + 1)
     expect(states().at(-1)!.localClickCount).toBe(clicks + 6)
-    await annPet.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))))
+    await frame()
     expect(states().length).toBe(before + 1)
   })
 
