@@ -24,12 +24,14 @@ constexpr State<InstallerLaunchMode> kLaunchMode{"launchMode", "InstallerLaunchM
 
 std::vector<CommandRow> installer_command_table(InstallerCommandServices services) {
   constexpr RunMode sync = RunMode::sync;
+  constexpr RunMode async = RunMode::async;
   std::vector<CommandRow> rows;
   rows.reserve(kInstallerCommandCount);
 
   rows.push_back(command("get_track_os_info", sync, [] { return track_os_info(read_kernel_release()); }));
 
-  rows.push_back(command("get_preferred_system_ui_languages", sync, [services] {
+  // The registry's lock may be held by another program for a while: what reads it runs on the pool.
+  rows.push_back(command("get_preferred_system_ui_languages", async, [services] {
     std::optional<std::u16string> registry;
     if (services.user_profile_languages) registry = services.user_profile_languages();
     std::vector<std::string> languages =
@@ -55,7 +57,7 @@ std::vector<CommandRow> installer_command_table(InstallerCommandServices service
       Required<InspectInstallDirectoryPayload>{"payload"}));
 
   rows.push_back(answered_later(
-      "start_silent_nsis_install", sync,
+      "start_silent_nsis_install", async,
       [services](InstallerRunState& state, InstallerLaunchMode& mode, const StartSilentNsisPayload& payload,
                  const framework::Responder& answer) -> Status {
         if (!services.start_install) return fail(not_available_error("start_silent_nsis_install"));
@@ -81,7 +83,15 @@ bool installer_invoke_handler(const std::vector<CommandRow>& table, const framew
                               const framework::Responder& responder, CommandContext& context) {
   for (const CommandRow& row : table) {
     if (row.name != invocation.command) continue;
-    answer_command(row, invocation.args, context, {invocation.window_label, invocation.document}, responder);
+    framework::CallingDocument caller{invocation.window_label, invocation.document};
+    if (row.run == RunMode::async) {
+      // The context lives as long as the dispatcher, which the application keeps to its end.
+      context.run_async([row, args = invocation.args, &context, caller, responder] {
+        answer_command(row, args, context, caller, responder);
+      });
+      return true;
+    }
+    answer_command(row, invocation.args, context, caller, responder);
     return true;
   }
   return false;

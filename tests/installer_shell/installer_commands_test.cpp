@@ -36,6 +36,7 @@ class InstallerCommands : public ::testing::Test {
     const auto table = installer_command_table(services);
     answer.handled =
         installer_invoke_handler(table, {"installer-shell", command, std::move(args), 1}, responder, context);
+    context.run_tasks();  // what runs on the pool
     // Read before the responder goes: one dropped unanswered answers for itself.
     answer.answered = responder.answered();
     return answer;
@@ -92,6 +93,53 @@ TEST_F(InstallerCommands, LanguagesFromTheRegistryElseTheSystemAndLogged) {
   EXPECT_EQ(logged, (std::vector<std::string>{R"(system preferred languages=["ja", "en-US"])",
                                               R"(system preferred languages=["fr-FR", "en-US"])",
                                               "system preferred languages=[]"}));
+}
+
+TEST_F(InstallerCommands, WhatReadsTheRegistryLeavesTheWindowThread) {
+  // The registry may be held by another program for a while: the calling (window) thread never waits on it.
+  bool read = false;
+  services.user_profile_languages = [&] {
+    read = true;
+    return std::optional<std::u16string>(std::u16string(u"fr-FR\0\0", 7));
+  };
+  std::vector<std::string> answers;
+  const framework::Responder responder(
+      [&](bool ok, json value) { answers.push_back((ok ? "ok " : "error ") + value.dump()); });
+  const auto table = installer_command_table(services);
+  ASSERT_TRUE(installer_invoke_handler(
+      table, {"installer-shell", "get_preferred_system_ui_languages", json::object(), 1}, responder,
+      context));
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(context.run_tasks(), 1u);
+  EXPECT_TRUE(read);
+  EXPECT_EQ(answers, std::vector<std::string>{R"(ok ["fr-FR"])"});
+
+  // An update's start reads the folder from the registry.
+  bool started = false;
+  services.start_install = [&](InstallerRunState&, const InstallerLaunchMode&, const StartSilentNsisPayload&,
+                               const framework::Responder& answer) -> Status {
+    started = true;
+    answer.resolve(nullptr);
+    return ok_status();
+  };
+  const json payload = {{"installPath", ""},
+                        {"createDesktopShortcut", true},
+                        {"createStartMenuShortcut", true},
+                        {"otaUpdate", true},
+                        {"domestic", false},
+                        {"locale", "en"}};
+  ASSERT_TRUE(
+      installer_invoke_handler(installer_command_table(services),
+                               {"installer-shell", "start_silent_nsis_install", {{"payload", payload}}, 1},
+                               framework::Responder([&](bool ok, json value) {
+                                 answers.push_back((ok ? "ok " : "error ") + value.dump());
+                               }),
+                               context));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(context.run_tasks(), 1u);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(answers.back(), "ok null");
 }
 
 TEST_F(InstallerCommands, LaunchModeAndStatus) {
@@ -191,6 +239,7 @@ TEST_F(InstallerCommands, AStartedInstallAnswersLaterAndAFailedStartAtOnce) {
                                answers.push_back((ok ? "ok " : "error ") + value.dump());
                              }),
                              context);
+    context.run_tasks();
   };
 
   json refused = payload;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +43,14 @@ constexpr std::array<TypeName, 5> kTypes{{
 }};
 
 char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The name as registry_names_equal compares it: a set of these finds one given
+// twice in one look, however many came before.
+std::string folded(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) c = fold(c);
+  return text;
+}
 
 // "a\b" is "a\b" itself or below it.
 bool is_same_or_below(std::string_view path, std::string_view key) {
@@ -136,13 +146,12 @@ Result<RegistryKeyEntry> read_key(const json& entry) {
   const auto values = entry.find("values");
   if (values == entry.end()) return key;
   if (!values->is_array()) return fail("values that are not a list");
+  std::unordered_set<std::string> names;
   for (const json& item : *values) {
     if (!item.is_object() || !item.contains("name") || !item["name"].is_string())
       return fail("a value without a name");
     std::string name = item["name"].get<std::string>();
-    for (const auto& [known, _] : key.values) {
-      if (registry_names_equal(known, name)) return fail("the value " + name + " twice in " + key.path);
-    }
+    if (!names.insert(folded(name)).second) return fail("the value " + name + " twice in " + key.path);
     auto value = read_value(item);
     if (!value) return fail(value.error());
     key.values.emplace_back(std::move(name), std::move(value).value());
@@ -212,10 +221,11 @@ Result<RegistryDocument> parse_registry_document(std::string_view text) {
   const auto keys = root.find("keys");
   if (keys == root.end()) return document;
   if (!keys->is_array()) return fail("keys that are not a list");
+  std::unordered_set<std::string> paths;
   for (const json& item : *keys) {
     auto key = read_key(item);
     if (!key) return fail(key.error());
-    if (find_key(document, key.value().path)) return fail("the key " + key.value().path + " twice");
+    if (!paths.insert(folded(key.value().path)).second) return fail("the key " + key.value().path + " twice");
     document.keys.push_back(std::move(key).value());
   }
   return document;

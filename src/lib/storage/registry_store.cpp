@@ -1,9 +1,11 @@
 #include "lib/storage/registry_store.h"
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,6 +25,10 @@ constexpr std::size_t kMaxHiveFileSize = 8 * 1024 * 1024;
 
 std::string system_text(int error) { return std::generic_category().message(error); }
 
+// A change of the largest hive takes well under a second.
+constexpr std::chrono::seconds kLockWait{5};
+constexpr std::chrono::milliseconds kLockPause{20};
+
 enum class LockKind { shared, exclusive };
 
 // An flock on a lock file beside the hive: the hive file itself is replaced by
@@ -36,12 +42,19 @@ class HiveLock {
     const fs::path path = folder / ("." + std::string(registry_hive_name(hive)) + ".lock");
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd_ < 0) return fail("cannot open " + path.string() + ": " + system_text(errno));
-    int taken;
-    do {
-      taken = ::flock(fd_, kind == LockKind::shared ? LOCK_SH : LOCK_EX);
-    } while (taken != 0 && errno == EINTR);
-    if (taken != 0) return fail("cannot lock " + path.string() + ": " + system_text(errno));
-    return ok_status();
+    // A program that holds the hive far longer than a change takes is stuck:
+    // its caller (a window's thread, say) gets an error rather than its wait.
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+      if (::flock(fd_, (kind == LockKind::shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return ok_status();
+      const int code = errno;
+      if (code != EWOULDBLOCK && code != EINTR)
+        return fail("cannot lock " + path.string() + ": " + system_text(code));
+      if (std::chrono::steady_clock::now() >= deadline)
+        return fail("cannot lock " + path.string() + ": another program has held it for " +
+                    std::to_string(kLockWait.count()) + " s");
+      std::this_thread::sleep_for(kLockPause);
+    }
   }
 
  private:

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "lib/storage/child_run.h"
 #include "lib/storage/temp_folder.h"
 
 namespace nolu {
@@ -106,6 +110,53 @@ TEST(RegistryDocuments, damaged_texts_are_errors_not_empty_hives) {
   EXPECT_TRUE(parse_registry_document(""));
 }
 
+// A hive near the store's size limit: many keys, all below one long path and
+// told apart only near their end, and one key with many values.
+std::string large_hive(std::string_view last_key, std::string_view last_value) {
+  std::string text = R"({"format": "nolu-registry-1", "keys": [)";
+  constexpr int kKeys = 80'000;
+  for (int i = 0; i < kKeys; ++i)
+    text += R"({"path": "Software\\fendral\\NoluMoxle\\Cache\\entry-)" + std::to_string(i) +
+            R"(", "values": []}, )";
+  text += R"({"path": "Software\\fendral\\NoluMoxle\\Wide", "values": [)";
+  for (int i = 0; i < kKeys / 4; ++i)
+    text += R"({"name": "value-)" + std::to_string(i) + R"(", "type": "REG_DWORD", "data": 1}, )";
+  text += R"({"name": ")" + std::string(last_value) + R"(", "type": "REG_DWORD", "data": 7}]}, )";
+  text += R"({"path": ")" + std::string(last_key) + R"(", "values": []}]})";
+  return text;
+}
+
+TEST(RegistryDocuments, a_large_hive_of_distinct_names_is_read_and_one_name_twice_still_refused) {
+  const struct {
+    const char* last_key;
+    const char* last_value;
+    const char* expected;
+  } cases[] = {
+      {"Software\\\\fendral\\\\Last", "value-last", "80002 keys, 20001 values, 7"},
+      {"SOFTWARE\\\\fendral\\\\NoluMoxle\\\\Cache\\\\ENTRY-79999", "value-last",
+       "error: the key SOFTWARE\\fendral\\NoluMoxle\\Cache\\ENTRY-79999 twice"},
+      {"Software\\\\fendral\\\\Last", "VALUE-19999",
+       "error: the value VALUE-19999 twice in Software\\fendral\\NoluMoxle\\Wide"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = large_hive(c.last_key, c.last_value);
+    ASSERT_LT(text.size(), 8u * 1024 * 1024);
+    // In a child: a reader that took minutes fails here instead of holding up the run.
+    const std::string answer = testing_support::run_in_child(
+        [&]() -> std::string {
+          auto read = parse_registry_document(text);
+          if (!read) return "error: " + read.error();
+          const RegistryValue* value =
+              find_registry_value(read.value(), "software\\fendral\\nolumoxle\\wide", "VALUE-LAST");
+          return std::to_string(read.value().keys.size()) + " keys, " +
+                 std::to_string(read.value().keys[80'000].values.size()) + " values, " +
+                 (value ? std::to_string(value->dword) : "none");
+        },
+        std::chrono::seconds(60));
+    EXPECT_EQ(answer, c.expected) << c.last_key << " " << c.last_value;
+  }
+}
+
 class RegistryStore : public testing::Test {
  protected:
   TempFolder temp;
@@ -185,6 +236,30 @@ TEST_F(RegistryStore, programs_writing_at_once_lose_none_of_each_others_values) 
       ASSERT_TRUE(value && value.value()) << w << "-" << i;
     }
   }
+}
+
+TEST_F(RegistryStore, a_hive_held_by_another_program_is_given_up_after_a_while) {
+  ASSERT_TRUE(write_registry_value(folder, kRun, "x", registry_dword(1)));
+  // Another program holds the hive's lock and never lets go.
+  const int held = ::open((folder / ".HKEY_CURRENT_USER.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string read = testing_support::run_in_child(
+      [&]() -> std::string {
+        auto value = read_registry_value(folder, kRun, "x");
+        return value ? "read" : value.error();
+      },
+      std::chrono::seconds(60));
+  const std::string written = testing_support::run_in_child(
+      [&]() -> std::string {
+        Status status = write_registry_value(folder, kRun, "y", registry_dword(2));
+        return status ? "written" : status.error();
+      },
+      std::chrono::seconds(60));
+  ::close(held);
+  for (const std::string& answer : {read, written})
+    EXPECT_EQ(answer.rfind("cannot lock " + (folder / ".HKEY_CURRENT_USER.lock").string(), 0), 0u) << answer;
+  EXPECT_EQ(read_registry_value(folder, kRun, "x").value(), registry_dword(1)) << "free again, it is read";
 }
 
 }  // namespace
