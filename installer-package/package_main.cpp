@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   system.uid = ::getuid();
   // Held until the package ends: the descriptor stays open for the whole run.
   system.hold_install_lock = [&env, uid = system.uid] {
-    const auto folder = package::install_lock_folder(env("TMPDIR"), uid);
+    const auto folder = install_lock_folder(env, uid);
     return folder && package::hold_install_lock(*folder, package::kInheritedLockFd) >= 0;
   };
   const package::PackagePayload payload{

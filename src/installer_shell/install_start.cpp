@@ -109,9 +109,14 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
 
   auto temp_folder = installer_temp_folder(services.env, services.uid);
   if (!temp_folder) return fail(format_install_error("INSTALL_TEMP_DIR_FAILED", temp_folder.error()));
-  // The flag is per process; two installers of one user share the folder and
-  // the package file, so the second one is refused by the lock.
-  const int lock = take_install_lock(temp_folder.value());
+  // The flag is per process; two installers of one user share the install
+  // folder (and, with one TMPDIR, the package file): the second one is refused
+  // by the lock, which every run of the user finds in the same place.
+  auto lock_folder = install_lock_folder(services.env, services.uid);
+  if (!lock_folder)
+    return fail(format_install_error("INSTALL_TEMP_DIR_FAILED",
+                                     "neither the runtime folder nor the cache folder is a private folder"));
+  const int lock = take_install_lock(*lock_folder);
   if (lock < 0) return fail("INSTALL_ALREADY_RUNNING");
   if (state.running.exchange(true)) {
     ::close(lock);

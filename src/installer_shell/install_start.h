@@ -44,7 +44,7 @@ Result<std::filesystem::path> resolve_update_folder(const InstallerLaunchMode& m
                                                     const std::filesystem::path& registry_folder);
 
 /// start_silent_nsis_install: settles and checks the folder, reads the
-/// metadata, takes the per-user install lock and the running flag, and
+/// metadata, takes the per-user install lock (install_lock_folder) and the running flag, and
 /// returns these checks' failure at once. Otherwise it returns ok and a thread
 /// of its own, leaving the calling thread free, writes the package (checked
 /// against its digest) and a new progress file into the per-user temporary

@@ -49,6 +49,8 @@ class InstallStart : public ::testing::Test {
 
   fs::path root;
   fs::path tmpdir;
+  std::optional<fs::path> runtime;
+  fs::path home() { return root / "home"; }
   InstallerRunState state;
   InstallerLaunchMode mode;
   std::optional<SilentInstallJob> started;
@@ -68,10 +70,10 @@ class InstallStart : public ::testing::Test {
         R"({"sha256":")" + digest_of(package) + R"(","main_binary_sha256":")" + std::string(64, 'a') + "\"}";
     services.package = package;
     services.metadata = metadata;
-    services.env = [this](const std::string& name) -> std::optional<std::string> {
-      if (name == "TMPDIR") return tmpdir.string();
-      return std::nullopt;
-    };
+    runtime = root / "runtime";
+    fs::create_directory(*runtime);
+    fs::permissions(*runtime, fs::perms::owner_all);
+    services.env = [this](const std::string& name) { return env_of(name); };
     services.uid = ::getuid();
     services.registry_folder = root / "registry";
     services.start_thread = [this](std::function<void()> task) { install_thread = std::move(task); };
@@ -96,6 +98,12 @@ class InstallStart : public ::testing::Test {
             .locale = "fr"};
   }
   fs::path temp_folder() { return tmpdir / ("NoluMoxleInstaller-" + std::to_string(::getuid())); }
+  std::optional<std::string> env_of(const std::string& name) {
+    if (name == "TMPDIR") return tmpdir.string();
+    if (name == "XDG_RUNTIME_DIR" && runtime) return runtime->string();
+    if (name == "HOME") return home().string();
+    return std::nullopt;
+  }
 
   // Starts as the command table does: a failure returned is answered at once.
   Status start(std::string folder) {
@@ -123,7 +131,7 @@ class InstallStart : public ::testing::Test {
     EXPECT_FALSE(answers[0].worker_started);
   }
   bool install_lock_free() {
-    const int lock = take_install_lock(temp_folder());
+    const int lock = take_install_lock(*runtime);
     if (lock >= 0) ::close(lock);
     return lock >= 0;
   }
@@ -244,13 +252,62 @@ TEST_F(InstallStart, ChecksFailAtOnceWithoutAThread) {
 }
 
 TEST_F(InstallStart, RefusesASecondInstallerOfTheSameUser) {
-  fs::create_directories(temp_folder());
-  const int other = take_install_lock(temp_folder());
+  const int other = take_install_lock(*runtime);
   ASSERT_GE(other, 0);
   // A lock of another open file description stands for the other process.
   EXPECT_EQ(outcome(start((root / "x").string())), "INSTALL_ALREADY_RUNNING");
   EXPECT_FALSE(state.running);
   ::close(other);
+}
+
+TEST_F(InstallStart, InstallersOfOneUserShareOneLockWhateverTheirTemporaryFolder) {
+  ASSERT_EQ(outcome(start((root / "x").string())), "ok");
+  // A second installer of this user, in a session with another TMPDIR.
+  InstallerRunState second;
+  InstallStartServices elsewhere = services;
+  elsewhere.env = [this](const std::string& name) {
+    return name == "TMPDIR" ? std::optional<std::string>((root / "other-tmp").string()) : env_of(name);
+  };
+  const framework::Responder unanswered([](bool, nlohmann::ordered_json) {});
+  EXPECT_EQ(
+      outcome(start_silent_nsis_install(second, mode, request((root / "y").string()), elsewhere, unanswered)),
+      "INSTALL_ALREADY_RUNNING");
+  EXPECT_FALSE(second.running);
+}
+
+TEST_F(InstallStart, TheLockGoesToTheCacheFolderWhenTheRuntimeFolderIsNotPrivate) {
+  const fs::path cache_lock = home() / ".cache" / "NoluMoxleInstaller" / "NoluMoxleSetup.lock";
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"no runtime folder", [&] { runtime.reset(); }},
+      {"open to others", [&] { fs::permissions(*runtime, fs::perms(0755)); }},
+      {"a link",
+       [&] {
+         fs::create_directory_symlink(root / "runtime", root / "runtime-link");
+         runtime = root / "runtime-link";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    state.running = false;
+    ASSERT_EQ(outcome(start((root / "x").string())), "ok");
+    ASSERT_TRUE(fs::exists(cache_lock));
+    const int other = take_install_lock(cache_lock.parent_path());
+    EXPECT_EQ(other, -1) << "the start holds the lock there";
+    if (other >= 0) ::close(other);
+    EXPECT_FALSE(fs::exists(root / "runtime" / "NoluMoxleSetup.lock"));
+    EXPECT_FALSE(fs::exists(temp_folder() / "NoluMoxleSetup.lock"));
+    run_install_thread();
+    ASSERT_FALSE(locks.empty());
+    ::close(locks.back());  // as the worker does when it ends
+    locks.pop_back();
+    runtime = root / "runtime";
+    fs::permissions(*runtime, fs::perms::owner_all);
+  }
+  EXPECT_EQ(fs::status(cache_lock.parent_path()).permissions(), fs::perms::owner_all);
 }
 
 TEST_F(InstallStart, ResolvesTheUpdateFolderOnATempStore) {

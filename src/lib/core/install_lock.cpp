@@ -2,12 +2,53 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
 
 namespace nolu {
 
-int take_install_lock(const std::filesystem::path& temp_folder) {
-  const std::filesystem::path path = temp_folder / "NoluMoxleSetup.lock";
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder (not a link) of this user that nobody else may enter.
+bool is_private_folder(const fs::path& folder, uid_t uid) {
+  struct stat info {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid &&
+         (info.st_mode & 077) == 0;
+}
+
+std::optional<fs::path> absolute_variable(const EnvLookup& env, const std::string& name) {
+  auto value = env(name);
+  if (!value || value->empty() || !fs::path(*value).is_absolute()) return std::nullopt;
+  return fs::path(*value);
+}
+
+}  // namespace
+
+std::optional<fs::path> install_lock_folder(const EnvLookup& env, uid_t uid) {
+  if (auto runtime = absolute_variable(env, "XDG_RUNTIME_DIR"); runtime && is_private_folder(*runtime, uid))
+    return runtime;
+  std::optional<fs::path> cache = absolute_variable(env, "XDG_CACHE_HOME");
+  if (!cache) {
+    auto home = absolute_variable(env, "HOME");
+    if (!home) return std::nullopt;
+    cache = *home / ".cache";
+  }
+  std::error_code ignored;
+  fs::create_directories(*cache, ignored);
+  const fs::path folder = *cache / "NoluMoxleInstaller";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  if (!is_private_folder(folder, uid)) return std::nullopt;
+  return folder;
+}
+
+int take_install_lock(const fs::path& folder) {
+  const fs::path path = folder / "NoluMoxleSetup.lock";
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
