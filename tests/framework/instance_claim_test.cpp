@@ -105,7 +105,7 @@ TEST(InstanceClaim, works_in_a_folder_too_deep_for_a_socket_address) {
 
 TEST(InstanceClaim, creates_its_private_folder_when_there_is_no_runtime_folder) {
   TempInstanceFolder temp;
-  auto choice = instance_folder_choice(nullptr, temp.path.c_str(), ::getuid());
+  auto choice = instance_folder_choice(nullptr, temp.path.c_str(), "", ::getuid());
   Starts starts;
   auto first = start_in(choice, starts);
   ASSERT_TRUE(first.ok()) << first.error();
@@ -113,6 +113,79 @@ TEST(InstanceClaim, creates_its_private_folder_when_there_is_no_runtime_folder) 
   ASSERT_EQ(::lstat(choice.path.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(InstanceClaim, falls_back_to_the_cache_folder_when_the_temporary_one_cannot_be_used) {
+  // What stands at the name under the temporary folder, put there before the first start.
+  enum class Planted { foreign_folder, link, file, open_folder };
+  std::vector<Planted> cases = {Planted::link, Planted::file, Planted::open_folder};
+  // Only root can make a folder of another user, as that user would.
+  if (::geteuid() == 0) cases.insert(cases.begin(), Planted::foreign_folder);
+  for (Planted planted : cases) {
+    SCOPED_TRACE(static_cast<int>(planted));
+    TempInstanceFolder temp;
+    TempInstanceFolder other;  // another user's folder, a link's target
+    auto planted_server = listen_raw(other.fd.get(), instance_socket_name(kIdentifier));
+    ASSERT_TRUE(planted_server);
+    const auto cache = temp.path / "home" / ".cache";  // not made yet
+    std::filesystem::create_directory(temp.path / "home");
+    auto choice = instance_folder_choice(nullptr, temp.path.c_str(), cache.string(), ::getuid());
+    ASSERT_EQ(choice.path, (temp.path / ("nolu-instance-" + std::to_string(::getuid()))).string());
+    switch (planted) {
+      case Planted::foreign_folder:
+        ASSERT_EQ(::mkdir(choice.path.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(choice.path.c_str(), ::getuid() + 4242, ::getgid()), 0);
+        break;
+      case Planted::link:
+        std::filesystem::create_directory_symlink(other.path, choice.path);
+        break;
+      case Planted::file:
+        UniqueFd(::open(choice.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        break;
+      case Planted::open_folder:
+        ASSERT_EQ(::mkdir(choice.path.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(choice.path.c_str(), 0777), 0);
+        break;
+    }
+
+    Starts starts;
+    auto first = start_in(choice, starts);
+    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_TRUE(first.value().hold);
+    const auto fallback = cache / ("nolu-instance-" + std::to_string(::getuid()));
+    struct stat info {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(::lstat((fallback / instance_socket_name(kIdentifier)).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    ASSERT_EQ(::stat(cache.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);  // a cache folder made here is the user's alone
+
+    // A later start finds the same folder and hands over; the planted socket gets nothing.
+    auto second = start_in(choice, starts, {"again"});
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_FALSE(second.value().hold);
+    ASSERT_EQ(starts.count(), 1u);
+    EXPECT_EQ(starts.list[0].args, (std::vector<std::string>{"/bin/prog", "again"}));
+    EXPECT_LT(::accept(planted_server.get(), nullptr, nullptr), 0);
+    if (planted == Planted::foreign_folder || planted == Planted::open_folder) ::rmdir(choice.path.c_str());
+  }
+}
+
+TEST(InstanceClaim, gives_up_naming_both_folders_when_neither_can_be_used) {
+  TempInstanceFolder temp;
+  const auto cache = temp.path / "cache";
+  ASSERT_TRUE(std::filesystem::create_directory(cache));
+  auto choice = instance_folder_choice(nullptr, temp.path.c_str(), cache.string(), ::getuid());
+  ASSERT_FALSE(choice.fallback.empty());
+  UniqueFd(::open(choice.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  std::filesystem::create_directory_symlink(temp.path, choice.fallback);
+  Starts starts;
+  auto claim = start_in(choice, starts);
+  ASSERT_FALSE(claim.ok());
+  EXPECT_EQ(claim.error(), "cannot use the instance folder: " + choice.path + " is not a folder; " +
+                               choice.fallback + " is a link");
 }
 
 TEST(InstanceClaim, a_link_or_open_folder_is_refused_and_a_planted_socket_gets_nothing) {
@@ -127,8 +200,9 @@ TEST(InstanceClaim, a_link_or_open_folder_is_refused_and_a_planted_socket_gets_n
       claim_instance(settings_in({link.string(), false}), {{"/bin/prog", "token"}, "/"}, recording(starts));
   ASSERT_FALSE(through_link.ok());
   EXPECT_EQ(through_link.error(), "cannot use the instance folder: " + link.string() + " is a link");
-  // The private folder under the temporary folder is refused the same way when it is a link.
-  auto private_link = instance_folder_choice(nullptr, mine.path.c_str(), ::getuid());
+  // The private folder under the temporary folder is refused the same way when it is a link (and
+  // there is no cache folder to fall back to).
+  auto private_link = instance_folder_choice(nullptr, mine.path.c_str(), "", ::getuid());
   std::filesystem::create_directory_symlink(planted.path, private_link.path);
   EXPECT_FALSE(start_in(private_link, starts).ok());
   EXPECT_LT(::accept(planted_server.get(), nullptr, nullptr), 0);  // nobody connected

@@ -18,23 +18,45 @@ TEST(InstanceNames, stay_short_and_differ_per_identifier) {
             instance_socket_name("com.fendral.nolumoxle.cn"));
 }
 
-TEST(InstanceFolder, runtime_folder_else_a_private_one_under_the_temporary_folder) {
+TEST(InstanceFolder, runtime_folder_else_a_private_one_under_the_temporary_folder_then_the_cache) {
   struct Case {
     const char* runtime;
     const char* temp;
+    std::string cache;
     std::string path;
     bool create;
-  } cases[] = {{"/run/user/1000", "/var/tmp", "/run/user/1000", false},
-               {nullptr, "/var/tmp", "/var/tmp/nolu-instance-1000", true},
-               {"", "/var/tmp/", "/var/tmp/nolu-instance-1000", true},
-               {"relative/runtime", nullptr, "/tmp/nolu-instance-1000", true},
-               {nullptr, "relative", "/tmp/nolu-instance-1000", true},
-               {nullptr, "/", "/nolu-instance-1000", true}};
+    std::string fallback;
+  } cases[] = {{"/run/user/1000", "/var/tmp", "/home/u/.cache", "/run/user/1000", false, ""},
+               {nullptr, "/var/tmp", "/home/u/.cache", "/var/tmp/nolu-instance-1000", true,
+                "/home/u/.cache/nolu-instance-1000"},
+               {"", "/var/tmp/", "/home/u/.cache/", "/var/tmp/nolu-instance-1000", true,
+                "/home/u/.cache/nolu-instance-1000"},
+               {"relative/runtime", nullptr, "", "/tmp/nolu-instance-1000", true, ""},
+               {nullptr, "relative", "relative/cache", "/tmp/nolu-instance-1000", true, ""},
+               {nullptr, "/", "/", "/nolu-instance-1000", true, ""}};
   for (const auto& c : cases) {
-    auto choice = instance_folder_choice(c.runtime, c.temp, 1000);
+    auto choice = instance_folder_choice(c.runtime, c.temp, c.cache, 1000);
     EXPECT_EQ(choice.path, c.path) << (c.runtime ? c.runtime : "(unset)");
     EXPECT_EQ(choice.create, c.create) << choice.path;
+    EXPECT_EQ(choice.fallback, c.fallback) << choice.path;
   }
+}
+
+TEST(InstanceFolder, the_cache_folder_follows_the_xdg_rule) {
+  struct Case {
+    const char* cache_home;
+    const char* home;
+    std::string folder;
+  } cases[] = {{"/var/cache/u", "/home/u", "/var/cache/u"},
+               {"/var/cache/u/", "/home/u", "/var/cache/u"},
+               {nullptr, "/home/u", "/home/u/.cache"},
+               {"", "/home/u/", "/home/u/.cache"},
+               {"relative", "/home/u", "/home/u/.cache"},
+               {nullptr, "/", "/.cache"},
+               {nullptr, nullptr, ""},
+               {nullptr, "relative", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(user_cache_folder(c.cache_home, c.home), c.folder) << (c.cache_home ? c.cache_home : "(unset)");
 }
 
 TEST(InstanceFolder, only_a_real_folder_of_ours_closed_to_others_is_used) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,12 +20,9 @@ FolderFacts facts_of(const struct stat& info) {
           static_cast<unsigned>(info.st_mode & 07777)};
 }
 
-}  // namespace
-
-Result<UniqueFd> open_instance_folder(const InstanceFolderChoice& choice, uid_t uid) {
-  const std::string& path = choice.path;
+Result<UniqueFd> open_private_folder(const std::string& path, bool create, uid_t uid) {
   bool created = false;
-  if (choice.create) {
+  if (create) {
     created = ::mkdir(path.c_str(), 0700) == 0;
     if (!created && errno != EEXIST) return fail("cannot create " + path + ": " + system_error(errno));
   }
@@ -45,6 +43,20 @@ Result<UniqueFd> open_instance_folder(const InstanceFolderChoice& choice, uid_t 
   if (Status checked = check_instance_folder(path, facts_of(info), uid); !checked)
     return fail(checked.error());
   return folder;
+}
+
+}  // namespace
+
+Result<UniqueFd> open_instance_folder(const InstanceFolderChoice& choice, uid_t uid) {
+  auto folder = open_private_folder(choice.path, choice.create, uid);
+  if (folder || choice.fallback.empty()) return folder;
+  // A new account may have no cache folder yet; one made here is the user's alone.
+  const std::string cache = std::filesystem::path(choice.fallback).parent_path().string();
+  if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail(folder.error() + "; cannot create " + cache + ": " + system_error(errno));
+  auto fallback = open_private_folder(choice.fallback, true, uid);
+  if (!fallback) return fail(folder.error() + "; " + fallback.error());
+  return fallback;
 }
 
 Result<UniqueFd> open_instance_lock(int folder_fd, const std::string& name) {

@@ -15,7 +15,9 @@
 namespace nolu::framework {
 
 /// Opens the folder without following a link (creating it 0700 when the
-/// choice says so) and checks it with `check_instance_folder`.
+/// choice says so) and checks it with `check_instance_folder`; when that fails
+/// and the choice has a fallback, the same for the fallback (always created
+/// when missing, and its parent too).
 Result<UniqueFd> open_instance_folder(const InstanceFolderChoice& choice, uid_t uid);
 
 /// Opens (creating 0600) the lock file in the folder, never through a link.

@@ -19,6 +19,17 @@ std::string instance_base_name(std::string_view identifier) {
   return std::string("nolu-") + hex;
 }
 
+std::string without_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The folder as the start of a path inside it: "/" stays "/", any other gets one "/".
+std::string folder_prefix(const std::string& folder) {
+  std::string prefix = without_trailing_slashes(folder);
+  return prefix == "/" ? prefix : prefix + '/';
+}
+
 std::string octal_mode(unsigned mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", mode & 07777u);
@@ -60,12 +71,20 @@ std::string instance_lock_name(std::string_view identifier) {
   return instance_base_name(identifier) + ".lock";
 }
 
-InstanceFolderChoice instance_folder_choice(const char* runtime_dir, const char* temp_dir, uid_t uid) {
+InstanceFolderChoice instance_folder_choice(const char* runtime_dir, const char* temp_dir,
+                                            const std::string& cache_dir, uid_t uid) {
   if (runtime_dir && runtime_dir[0] == '/') return {runtime_dir, false};
-  std::string temp = temp_dir && temp_dir[0] == '/' ? temp_dir : "/tmp";
-  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
-  if (temp != "/") temp += '/';
-  return {temp + "nolu-instance-" + std::to_string(uid), true};
+  const std::string name = "nolu-instance-" + std::to_string(uid);
+  std::string temp = folder_prefix(temp_dir && temp_dir[0] == '/' ? temp_dir : "/tmp");
+  std::string cache = cache_dir.empty() || cache_dir[0] != '/' ? "" : folder_prefix(cache_dir);
+  // The root folder as a cache is no folder of the user's own.
+  return {temp + name, true, cache.empty() || cache == "/" ? "" : cache + name};
+}
+
+std::string user_cache_folder(const char* cache_home, const char* home) {
+  if (cache_home && cache_home[0] == '/') return without_trailing_slashes(cache_home);
+  if (!home || home[0] != '/') return "";
+  return folder_prefix(home) + ".cache";
 }
 
 Status check_instance_folder(const std::string& path, const FolderFacts& facts, uid_t uid) {

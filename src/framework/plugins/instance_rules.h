@@ -26,12 +26,21 @@ std::string instance_lock_name(std::string_view identifier);
 
 /// The per-user folder of the socket and lock: `XDG_RUNTIME_DIR` when set (it
 /// already exists), else "nolu-instance-<uid>" under the temporary folder,
-/// which is created when missing.
+/// which is created when missing. Any user may take that name there first, so
+/// the same name in the user's own cache folder (`cache_dir`, when absolute)
+/// is the fallback.
 struct InstanceFolderChoice {
   std::string path;
   bool create = false;
+  /// Created when missing and used when `path` cannot be; empty for none.
+  std::string fallback{};
 };
-InstanceFolderChoice instance_folder_choice(const char* runtime_dir, const char* temp_dir, uid_t uid);
+InstanceFolderChoice instance_folder_choice(const char* runtime_dir, const char* temp_dir,
+                                            const std::string& cache_dir, uid_t uid);
+
+/// The user's cache folder: `XDG_CACHE_HOME` when absolute, else ".cache" in
+/// the home folder; empty when neither is known.
+std::string user_cache_folder(const char* cache_home, const char* home);
 
 /// What the system says about the folder, read without following a link.
 struct FolderFacts {

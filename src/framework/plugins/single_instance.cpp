@@ -9,6 +9,7 @@
 #include "framework/app_core.h"
 #include "framework/plugins/instance_claim.h"
 #include "framework/plugins/plugins.h"
+#include "lib/core/app_paths.h"
 
 namespace nolu::framework {
 
@@ -34,8 +35,11 @@ Result<bool> claim_single_instance(Application& app, SecondInstanceHandler on_se
   InstanceSettings settings;
   settings.identifier = handle.context().identifier;
   settings.uid = ::getuid();
-  settings.folder =
-      instance_folder_choice(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), settings.uid);
+  const EnvLookup env = process_environment();
+  const auto home = env("HOME");
+  settings.folder = instance_folder_choice(
+      std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"),
+      user_cache_folder(std::getenv("XDG_CACHE_HOME"), home ? home->c_str() : nullptr), settings.uid);
   settings.server.report = report_problem;
   // Weak: the hold lives until the process ends, the application does not.
   HandOverSink sink = [core = std::weak_ptr<AppCore>(handle.core()), on_second_instance](HandOver start,
