@@ -152,6 +152,16 @@ grep -qxF "$log_folder_url" "$opened_urls" 2>/dev/null ||
 wait_panel_hidden
 echo "ok: view logs opened $log_folder_url and closed the panel"
 : >"$opened_urls"
+# The page's fallback shows the log folder in the file manager with a list of paths.
+log_folder=$HOME/.local/share/com.fendral.nolumoxle.global/logs
+revealed=$(js "$main" "__NOLU_IPC__.invoke('plugin:opener|reveal_item_in_dir', {paths: ['$log_folder']}).then(() => 'ok', (e) => String(e))")
+expect "revealing the log folder" "$revealed" '"ok"'
+for ((i = 0; i < 50; i++)); do grep -qxF "$log_folder_url" "$opened_urls" 2>/dev/null && break; sleep 0.2; done
+grep -qxF "$log_folder_url" "$opened_urls" 2>/dev/null || fail "revealing the log folder opened '$(cat "$opened_urls" 2>/dev/null)'"
+outside=$(js "$main" "__NOLU_IPC__.invoke('plugin:opener|reveal_item_in_dir', {paths: ['$HOME']}).then(() => 'ok', (e) => 'refused')")
+expect "revealing a folder outside the log folder" "$outside" '"refused"'
+echo "ok: the log folder revealed by its list of paths, a folder outside it refused"
+: >"$opened_urls"
 js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'setting'), true)" >/dev/null
 wait_panel_shown setting
 

@@ -136,7 +136,7 @@ describe('openAppLogDirectory', () => {
     await expect(openAppLogDirectory()).rejects.toBe('no file manager')
     // The path facility names its folders by number: 17 is the program's log folder.
     expect(bus.callsTo('plugin:path|resolve_directory')[0]?.args).toEqual({ directory: 17 })
-    expect(bus.callsTo('plugin:opener|reveal_item_in_dir')[0]?.args).toEqual({ path: '/home/u/.local/share/app/logs' })
+    expect(bus.callsTo('plugin:opener|reveal_item_in_dir')[0]?.args).toEqual({ paths: ['/home/u/.local/share/app/logs'] })
   })
 
   it('fails outside the program', async () => {

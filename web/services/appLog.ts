@@ -113,6 +113,6 @@ export async function openAppLogDirectory(): Promise<void> {
   try {
     await bridge.invoke('plugin:opener|open_path', { path: folder })
   } catch {
-    await bridge.invoke('plugin:opener|reveal_item_in_dir', { path: folder })
+    await bridge.invoke('plugin:opener|reveal_item_in_dir', { paths: [folder] })
   }
 }

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <QUrl>
 
@@ -46,21 +49,40 @@ void install_opener(Application& app) {
       return responder.resolve(nullptr);
     }
     if (command == "open_path" || command == "reveal_item_in_dir") {
-      auto path = args.find("path");
-      if (path == args.end() || !path->is_string()) return responder.reject("missing string argument `path`");
-      std::error_code error;
-      fs::path target = fs::weakly_canonical(fs::path(path->get<std::string>()), error);
-      if (error || !target.is_absolute() || !fs::exists(target, error))
-        return responder.reject("path " + path->get<std::string>() + " does not exist");
-      Status allowed = check_scoped_path(target.string(), call.scopes, scope_variables(call.app.context()));
-      if (!allowed) return responder.reject(allowed.error());
-      fs::path folder = target;
+      // open_path takes one folder as {path}; reveal_item_in_dir takes {paths: [...]}.
+      std::vector<std::string> paths;
       if (command == "open_path") {
-        if (!fs::is_directory(target, error)) return responder.reject("the opener only opens folders");
-      } else if (!fs::is_directory(target, error)) {
-        folder = target.parent_path();
+        auto path = args.find("path");
+        if (path == args.end() || !path->is_string())
+          return responder.reject("missing string argument `path`");
+        paths.push_back(path->get<std::string>());
+      } else {
+        auto list = args.find("paths");
+        if (list == args.end() || !list->is_array() || list->empty())
+          return responder.reject("missing argument `paths`: a list of paths");
+        for (const auto& item : *list) {
+          if (!item.is_string()) return responder.reject("argument `paths` holds a value that is no path");
+          paths.push_back(item.get<std::string>());
+        }
       }
-      if (!open_folder(folder)) return responder.reject("cannot open " + folder.string());
+      std::vector<fs::path> folders;
+      for (const std::string& path : paths) {
+        std::error_code error;
+        fs::path target = fs::weakly_canonical(fs::path(path), error);
+        if (error || !target.is_absolute() || !fs::exists(target, error))
+          return responder.reject("path " + path + " does not exist");
+        Status allowed = check_scoped_path(target.string(), call.scopes, scope_variables(call.app.context()));
+        if (!allowed) return responder.reject(allowed.error());
+        fs::path folder = target;
+        if (command == "open_path") {
+          if (!fs::is_directory(target, error)) return responder.reject("the opener only opens folders");
+        } else if (!fs::is_directory(target, error)) {
+          folder = target.parent_path();
+        }
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+      }
+      for (const fs::path& folder : folders)
+        if (!open_folder(folder)) return responder.reject("cannot open " + folder.string());
       return responder.resolve(nullptr);
     }
     responder.reject(command_not_found_error(call.invocation.command));
