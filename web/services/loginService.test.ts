@@ -319,7 +319,7 @@ describe('completing a login', () => {
   it.each<[string, Record<string, unknown>, string | null]>([
     ['a record without cuid caches its nickname as the account id', { id: 3, nickname: 'Nick' }, 'Nick'],
     ['the cuid wins over the nickname', { id: 3, cuid: 'c-3', nickname: 'Nick' }, 'c-3'],
-    ['a blank cuid counts as none', { id: 3, cuid: '  ', nickname: 'Nick' }, 'Nick'],
+    ['a blank cuid is no account id, and the nickname does not stand in for it', { id: 3, cuid: '  ', nickname: 'Nick' }, null],
     ['neither keeps the earlier account id', { id: 3, nickname: ' ' }, null],
   ])('%s', async (_name, record, cached) => {
     localStorage.setItem(LOGIN_CUID_STORAGE_KEY, 'c-earlier')

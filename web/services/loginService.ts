@@ -246,8 +246,9 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
     ensureCurrent(ticket)
     const record = unwrapApiData<UserInfo>(reply)
     if (!isRecord(record)) throw new ApiBusinessError(-1, MISSING_DATA_MESSAGE)
-    // The account id is the record's cuid; a record without one is known by its nickname.
-    const accountId = [record.cuid, record.nickname].find((value): value is string => typeof value === 'string' && value.trim() !== '')
+    // The account id is the record's cuid; only a record without one is known by its nickname.
+    const named = record.cuid ?? record.nickname
+    const accountId = typeof named === 'string' && named.trim() !== '' ? named : undefined
     if (accountId !== undefined) {
       session.persistLoginCuid(accountId)
       written.cuid = accountId
