@@ -53,6 +53,7 @@ struct AppCore {
   EventListeners listeners;
   DocumentResources resources;
   std::unique_ptr<WorkerPool> pool;
+  std::unique_ptr<WorkerPool> outside;  // Workers::outside: network transfers and the like
   std::thread::id main_thread;
 
   // Posting to the main thread stops, under this mutex, when the event loop ends.

@@ -53,6 +53,19 @@ void add_web_engine_flag(std::string_view flag) {
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 }
 
+// At most this many transfers (and other calls that wait on something outside
+// the program) run at once; more wait their turn, a page's share of them bounded.
+constexpr std::size_t kOutsideWorkers = 4;
+constexpr std::size_t kOutsideDocumentLimit = 16;
+
+// One worker per processor, 2 to 8. Tests ask for the count of a small machine.
+unsigned worker_thread_count() {
+  unsigned count = std::thread::hardware_concurrency();
+  if (const auto asked = test_hook("NOLU_TEST_WORKER_THREADS"); asked && !asked->empty())
+    count = static_cast<unsigned>(std::strtoul(asked->c_str(), nullptr, 10));
+  return std::clamp(count, 2u, 8u);
+}
+
 }  // namespace
 
 void prepare_process_environment() {
@@ -272,6 +285,12 @@ Status AppHandle::run_on_main(std::function<void()> work) const { return post_to
 
 bool AppHandle::spawn(std::function<void()> task) const { return core_->pool->spawn(std::move(task)); }
 
+Status AppHandle::spawn_for(const CallingDocument& caller, Workers workers,
+                            std::function<void()> task) const {
+  WorkerPool& chosen = workers == Workers::outside ? *core_->outside : *core_->pool;
+  return chosen.spawn_for(caller, std::move(task));
+}
+
 namespace {
 
 void send_to_pages(AppCore& core, const std::vector<QueuedEvent>& batch) {
@@ -464,7 +483,8 @@ Application::Application(int& argc, char** argv, AppContext context) : core_(std
   for (int i = 0; i < argc; ++i) core_->args.emplace_back(argv[i]);
   core_->context = std::move(context);
   core_->scale_override = parse_scale_override(test_hook("NOLU_TEST_SCALE"));
-  core_->pool = std::make_unique<WorkerPool>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+  core_->pool = std::make_unique<WorkerPool>(worker_thread_count());
+  core_->outside = std::make_unique<WorkerPool>(kOutsideWorkers, kOutsideDocumentLimit, "the transfer queue");
 
   configure_remote_debugging();
   register_app_scheme();
@@ -507,17 +527,28 @@ void end_main_thread_work(AppCore& core) {
   QCoreApplication::removePostedEvents(nullptr);
 }
 
+// Both kinds of workers stop taking work at once, then share the one bound.
+bool stop_all_workers(AppCore& core, std::chrono::milliseconds bound) {
+  core.outside->close();
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const bool pool_ended = core.pool->stop(bound);
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const bool outside_ended = core.outside->stop(std::max(left, std::chrono::milliseconds(0)));
+  return pool_ended && outside_ended;
+}
+
 }  // namespace
 
 bool Application::stop_workers(std::chrono::milliseconds bound) {
   end_main_thread_work(*core_);
-  return core_->pool->stop(bound);
+  return stop_all_workers(*core_, bound);
 }
 
 Application::~Application() {
   end_main_thread_work(*core_);
   // Workers still running hold the handle; the pool keeps their state, not ours.
-  (void)core_->pool->stop(WorkerPool::kDefaultStopBound);
+  (void)stop_all_workers(*core_, WorkerPool::kDefaultStopBound);
   for (auto& [id, tray] : core_->trays) delete tray.icon, delete tray.menu;
   core_->trays.clear();
   auto windows = std::move(core_->windows);

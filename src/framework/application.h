@@ -180,6 +180,9 @@ class AppHandle {
 
   /// Queues a task on the worker pool (asynchronous commands, blocking work).
   bool spawn(std::function<void()> task) const;
+  /// Queues a task of a page's call on those workers; the reason when they
+  /// refuse it (that document has too many calls there, or they have stopped).
+  Status spawn_for(const CallingDocument& caller, Workers workers, std::function<void()> task) const;
   template <typename F>
   auto run_blocking(F work) const -> std::future<Result<std::invoke_result_t<F>>>;
 

@@ -6,16 +6,25 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "framework/resource_table.h"
 #include "framework/result.h"
 
 namespace nolu::framework {
+
+/// Which workers run a page's call. The pool also serves every app:// request
+/// of every page, so what waits on something outside the program (the
+/// network, a child program, another process's lock) goes to workers of its
+/// own: however long it waits, it never holds a thread a page needs.
+enum class Workers { pool, outside };
 
 /// Fixed threads for asynchronous commands and blocking work. A task that
 /// throws writes one line to standard error and the worker goes on.
@@ -23,14 +32,26 @@ class WorkerPool {
  public:
   /// How long an ending pool waits for its running tasks unless told otherwise.
   static constexpr std::chrono::milliseconds kDefaultStopBound{2000};
+  /// How many tasks of one document may wait or run here at once unless told otherwise.
+  static constexpr std::size_t kDefaultDocumentLimit = 64;
 
-  explicit WorkerPool(std::size_t threads);
+  /// `name` says in a refusal whose queue is full ("the worker pool").
+  explicit WorkerPool(std::size_t threads, std::size_t document_limit = kDefaultDocumentLimit,
+                      std::string name = "the worker pool");
   ~WorkerPool();  // stop(kDefaultStopBound) unless stopped before
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   /// Queues a task; false once the pool is stopping.
   bool spawn(std::function<void()> task);
+
+  /// Queues a task of a page's call. Refused, with the reason, while that
+  /// document already has `document_limit` tasks waiting or running here, and
+  /// once the pool is stopping: one page cannot fill the queue.
+  Status spawn_for(const CallingDocument& caller, std::function<void()> task);
+
+  /// Takes no more tasks and drops the queued ones (unrun), without waiting.
+  void close();
 
   /// Takes no more tasks, drops the queued ones (unrun) and waits up to
   /// `bound` for the running ones. True when every worker has ended (they are
@@ -45,17 +66,22 @@ class WorkerPool {
   auto run_blocking(F work) -> std::future<Result<std::invoke_result_t<F>>>;
 
  private:
+  using DocumentKey = std::pair<std::string, std::uint64_t>;
   struct Shared {
     std::mutex mutex;
     std::condition_variable wake;     // workers: a task or the stop
     std::condition_variable settled;  // stop: a worker has ended
     std::deque<std::function<void()>> queue;
+    std::map<DocumentKey, std::size_t> document_tasks;  // waiting or running, per calling document
     bool stopping = false;
     std::size_t live_workers = 0;
   };
   static void worker_loop(const std::shared_ptr<Shared>& shared);
+  bool queue_locked(std::function<void()> task);
 
   std::shared_ptr<Shared> shared_;
+  std::size_t document_limit_;
+  std::string name_;
   std::vector<std::thread> threads_;
   bool stopped_ = false;
 };

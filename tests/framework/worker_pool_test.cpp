@@ -69,5 +69,61 @@ TEST(WorkerPool, a_task_outliving_the_bound_is_left_to_finish_after_the_pool_is_
   EXPECT_EQ(task_finished.wait_for(10s), std::future_status::ready);
 }
 
+TEST(WorkerPool, one_document_cannot_hold_more_than_its_share_of_the_queue) {
+  WorkerPool pool(1, 3, "the transfer queue");
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> ran{0};
+  const CallingDocument pet{"main", 4};
+  // The one worker is held by the first task of the pet page: running counts as much as waiting.
+  ASSERT_TRUE(pool.spawn_for(pet, [released, &ran] {
+    released.wait();
+    ran++;
+  }));
+  ASSERT_TRUE(pool.spawn_for(pet, [&ran] { ran++; }));
+  ASSERT_TRUE(pool.spawn_for(pet, [&ran] { ran++; }));
+  const Status refused = pool.spawn_for(pet, [&ran] { ran++; });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "this page already has 3 calls waiting or running on the transfer queue");
+  // Other documents keep their own share, a reloaded page too, and the program's own tasks have none.
+  EXPECT_TRUE(pool.spawn_for(CallingDocument{"panel", 4}, [&ran] { ran++; }));
+  EXPECT_TRUE(pool.spawn_for(CallingDocument{"main", 5}, [&ran] { ran++; }));
+  EXPECT_TRUE(pool.spawn([&ran] { ran++; }));
+
+  release.set_value();
+  // One worker takes the tasks in order: these run after every one above has ended.
+  ASSERT_TRUE(pool.run_blocking([] { return 0; }).get());
+  EXPECT_EQ(ran, 6);
+  // Their share is given back once they have run.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(pool.spawn_for(pet, [&ran] { ran++; })) << i;
+  ASSERT_TRUE(pool.run_blocking([] { return 0; }).get());
+  EXPECT_EQ(ran, 9);
+}
+
+TEST(WorkerPool, a_closed_pool_drops_the_queued_calls_at_once_and_refuses_more) {
+  WorkerPool pool(1, 2);
+  std::promise<void> started, release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_TRUE(pool.spawn([&started, released] {
+    started.set_value();
+    released.wait();
+  }));
+  started.get_future().wait();
+  auto answer = std::make_shared<std::atomic<int>>(0);
+  // A dropped task's captures go when it is dropped: a command's responder answers then.
+  struct OnDrop {
+    std::shared_ptr<std::atomic<int>> count;
+    ~OnDrop() { (*count)++; }
+  };
+  ASSERT_TRUE(pool.spawn_for(CallingDocument{"main", 1}, [drop = std::make_shared<OnDrop>(answer)] {}));
+  pool.close();
+  EXPECT_EQ(*answer, 1);
+  const Status refused = pool.spawn_for(CallingDocument{"main", 1}, [] {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the worker pool has stopped");
+  release.set_value();
+  EXPECT_TRUE(pool.stop(10s));
+}
+
 }  // namespace
 }  // namespace nolu::framework

@@ -53,7 +53,7 @@ void install_opener(Application& app);
 /// Reads the configuration's entry "updater" (an entry that cannot be read
 /// fails with "plugins.updater: " and the reason), manages UpdaterState and
 /// UpdaterRuntime, and registers "updater": `check`, `download`, `install` and
-/// `download_and_install`, each answered from the worker pool.
+/// `download_and_install`, each answered from the workers of network transfers.
 Status install_updater(Application& app, updater::UpdaterOptions options, updater::LogSink log);
 
 // ---- path ----

@@ -46,28 +46,32 @@ updater::UpdaterAppContext updater_app_context(const AppHandle& app, updater::Ve
   return context;
 }
 
-/// Runs a command's body on the pool and answers with its reply.
+/// Runs a command's body on the workers of what waits on the network (its
+/// transfers never hold a thread the pages need) and answers with its reply;
+/// a call those workers refuse is answered with the reason.
 template <class Body>
-void answer_on_pool(const PluginCall& call, const Responder& responder, Body body) {
+void answer_outside(const PluginCall& call, const Responder& responder, Body body) {
   const std::string name = call.invocation.command;
-  (void)call.app.spawn([name, responder, body = std::move(body)]() mutable {
-    try {
-      auto reply = body();
-      if (reply)
-        responder.resolve(std::move(reply).value());
-      else
-        responder.reject(reply.error());
-    } catch (const std::exception& fault) {
-      responder.reject("command " + name + " failed: " + fault.what());
-    }
-  });
+  const CallingDocument caller{call.invocation.window_label, call.invocation.document};
+  Status queued =
+      call.app.spawn_for(caller, Workers::outside, [name, responder, body = std::move(body)]() mutable {
+        try {
+          auto reply = body();
+          if (reply)
+            responder.resolve(std::move(reply).value());
+          else
+            responder.reject(reply.error());
+        } catch (const std::exception& fault) {
+          responder.reject("command " + name + " failed: " + fault.what());
+        }
+      });
+  if (!queued) responder.reject("command " + name + " refused: " + queued.error());
 }
 
 void run_check(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const PluginCall& call,
                const Responder& responder) {
   CallingDocument caller{call.invocation.window_label, call.invocation.document};
-  // When the pool takes no more tasks the dropped responder answers the call.
-  answer_on_pool(call, responder, [runtime, caller, args = call.invocation.args] {
+  answer_outside(call, responder, [runtime, caller, args = call.invocation.args] {
     return updater::check_command(*runtime, caller, args);
   });
 }
@@ -104,7 +108,7 @@ void run_install(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, 
   auto bytes_rid = updater::read_resource_id_argument(name, call.invocation.args, "bytesRid");
   if (!bytes_rid) return responder.reject(bytes_rid.error());
   CallingDocument caller{call.invocation.window_label, call.invocation.document};
-  answer_on_pool(call, responder,
+  answer_outside(call, responder,
                  [runtime, caller, update = update_rid.value(), bytes = bytes_rid.value(),
                   environment = install_environment(call.app, runtime->check.log)] {
                    return updater::install_command(*runtime, caller, update, bytes, environment);
@@ -126,7 +130,7 @@ void run_download(const std::shared_ptr<const updater::UpdaterRuntime>& runtime,
                                      channel = channel.value()](const updater::DownloadEvent& event) {
     (void)app.send_channel_message(channel, nlohmann::json::parse(updater::write_download_event(event)));
   };
-  answer_on_pool(call, responder,
+  answer_outside(call, responder,
                  [runtime, caller, rid = rid.value(), options = std::move(options).value(), send,
                   then_install, environment = install_environment(call.app, runtime->check.log)] {
                    return then_install ? updater::download_and_install_command(*runtime, caller, rid, options,

@@ -34,6 +34,11 @@ void AppCommandContext::run_async(std::function<void()> task) {
   (void)app_.spawn(std::move(task));
 }
 
+Status AppCommandContext::run_call_task(const framework::CallingDocument& caller, framework::Workers workers,
+                                        std::function<void()> task) {
+  return app_.spawn_for(caller, workers, std::move(task));
+}
+
 std::shared_ptr<void> AppCommandContext::find_state(std::type_index type) const {
   return app_.find_state(type);
 }

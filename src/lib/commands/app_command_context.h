@@ -21,6 +21,8 @@ class AppCommandContext : public CommandContext,
   explicit AppCommandContext(framework::AppHandle app);
 
   void run_async(std::function<void()> task) override;
+  Status run_call_task(const framework::CallingDocument& caller, framework::Workers workers,
+                       std::function<void()> task) override;
   std::shared_ptr<void> find_state(std::type_index type) const override;
   std::string app_identifier() const override;
   std::vector<std::string> process_arguments() const override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/boot_record.h"
+#include "framework/worker_pool.h"
 #include "lib/autostart/elevated_autostart.h"
 #include "lib/core/app_log.h"
 
@@ -45,6 +46,16 @@ class CommandContext {
 
   /// Runs a task of an asynchronous command on the worker pool.
   virtual void run_async(std::function<void()> task) = 0;
+  /// Runs the task of an asynchronous call of `caller` on the workers the
+  /// command's row names; the reason when they refuse it. A program that
+  /// keeps no such workers runs it as run_async does.
+  virtual Status run_call_task(const framework::CallingDocument& caller, framework::Workers workers,
+                               std::function<void()> task) {
+    (void)caller;
+    (void)workers;
+    run_async(std::move(task));
+    return ok_status();
+  }
   /// A managed record registered by type, or null while it is not registered.
   virtual std::shared_ptr<void> find_state(std::type_index type) const = 0;
 };

@@ -30,6 +30,10 @@ std::string handler_failed_error(std::string_view command, std::string_view what
   return "command " + std::string(command) + " failed: " + std::string(what);
 }
 
+std::string refused_call_error(std::string_view command, std::string_view reason) {
+  return "command " + std::string(command) + " refused: " + std::string(reason);
+}
+
 namespace detail {
 
 Result<const nlohmann::json*> find_json_argument(const CommandCall& call, std::string_view key,
@@ -83,9 +87,11 @@ bool invoke_handler(const framework::Invocation& invocation, const framework::Re
     answer_command(*row, invocation.args, *context, caller, responder);
     return true;
   }
-  context->run_async([row, args = invocation.args, responder, context, caller = std::move(caller)] {
-    answer_command(*row, args, *context, caller, responder);
-  });
+  Status queued =
+      context->run_call_task(caller, row->workers, [row, args = invocation.args, responder, context, caller] {
+        answer_command(*row, args, *context, caller, responder);
+      });
+  if (!queued) responder.reject(refused_call_error(row->name, queued.error()));
   return true;
 }
 

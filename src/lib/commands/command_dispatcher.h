@@ -150,6 +150,9 @@ struct CommandRow {
   CommandRunner runner;
   bool answers_itself = false;  // a handler that succeeds answers later through args::Answer
   CommandAreas areas = 0;       // the areas its args::Serves arguments name; 0 for records only
+  /// Where an asynchronous call runs: on the pool, or, for a handler that
+  /// waits on something outside the program, on the workers kept for that.
+  framework::Workers workers = framework::Workers::pool;
 };
 
 namespace detail {
@@ -240,6 +243,15 @@ CommandRow answered_later(std::string_view name, RunMode run, Handler handler, S
   return row;
 }
 
+/// The row, run on the workers of what waits outside the program (the network).
+inline CommandRow waits_outside(CommandRow row) {
+  row.workers = framework::Workers::outside;
+  return row;
+}
+
+/// "command <name> refused: <reason>": an asynchronous call its workers did not take.
+std::string refused_call_error(std::string_view command, std::string_view reason);
+
 /// Reads the arguments of one call of `row` and runs its handler; a fault that
 /// escapes the handler becomes an error answer. A row that needs an area the
 /// context does not serve is answered as a name not in the table.
@@ -254,7 +266,8 @@ void answer_command(const CommandRow& row, const nlohmann::json& args, CommandCo
 
 /// The program's command entry: false for a name that is not in the table
 /// (the call is left unanswered); otherwise the call is answered exactly once,
-/// at once for a synchronous command, from its task for an asynchronous one.
+/// at once for a synchronous command, from its task for an asynchronous one
+/// (at once with refused_call_error when its workers refuse the task).
 bool invoke_handler(const framework::Invocation& invocation, const framework::Responder& responder,
                     const std::shared_ptr<CommandContext>& context);
 

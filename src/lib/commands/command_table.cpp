@@ -140,9 +140,9 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("exit_app", sync, exit_app, program));
   rows.push_back(command("write_app_log", sync, write_app_log, program, Required<AppLogLevel>{"level"},
                          Required<std::string>{"message"}));
-  rows.push_back(command("check_app_update", async, check_app_update,
-                         State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"}, Caller{},
-                         Required<std::string>{"endpoint"}));
+  rows.push_back(waits_outside(command("check_app_update", async, check_app_update,
+                                       State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"},
+                                       Caller{}, Required<std::string>{"endpoint"})));
   rows.push_back(command("sync_native_menu", sync, sync_native_menu, App{},
                          Required<NativeMenuLabels>{"labels"}, Required<bool>{"petDockVisible"},
                          Optional<std::uint32_t>{"petScale"}, Optional<std::uint32_t>{"windowOpacity"},
@@ -209,9 +209,9 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("get_installer_launch_locale", sync, get_installer_launch_locale, program));
   rows.push_back(command("get_taskbar_insets_at_point", sync, wc::get_taskbar_insets_at_point, windows,
                          Required<ScreenPointPayload>{"payload"}));
-  rows.push_back(command("download_and_open_installer", async, download_and_open_installer_command, program,
-                         windows, State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"},
-                         Required<std::string>{"url"}));
+  rows.push_back(waits_outside(command(
+      "download_and_open_installer", async, download_and_open_installer_command, program, windows,
+      State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"}, Required<std::string>{"url"})));
   rows.push_back(command("load_cumulative_click_count", sync, load_cumulative_click_count_command, program,
                          Required<std::string>{"environment"}));
   rows.push_back(command("save_cumulative_click_count", sync, save_cumulative_click_count_command, program,

@@ -317,6 +317,54 @@ TEST_F(Dispatcher, the_installer_download_reads_its_address_before_the_task) {
   EXPECT_TRUE(context->tasks.empty());
 }
 
+// Admits the tasks of asynchronous calls up to a number, recording on which workers each was asked for.
+class AdmittingContext : public FakeCommandContext {
+ public:
+  Status run_call_task(const framework::CallingDocument& caller, framework::Workers workers,
+                       std::function<void()> task) override {
+    asked.push_back({caller.window_label, workers});
+    if (admitted == room) return fail("this page already has 2 calls waiting or running on the worker pool");
+    ++admitted;
+    run_async(std::move(task));
+    return ok_status();
+  }
+  std::vector<std::pair<std::string, framework::Workers>> asked;
+  int room = 0;
+  int admitted = 0;
+};
+
+TEST(DispatcherWorkers, network_calls_wait_outside_the_pool_and_a_refused_task_is_answered_with_the_reason) {
+  auto context = std::make_shared<AdmittingContext>();
+  context->manage<updater::UpdaterRuntime>();
+  const framework::CommandDispatcher dispatcher = make_command_dispatcher(context);
+  auto send = [&](const std::string& command, nlohmann::json args) {
+    auto answer = std::make_shared<Answer>();
+    dispatcher(framework::Invocation{"main", command, std::move(args), 3}, recording_responder(answer));
+    return answer;
+  };
+  const auto refused = send("get_boot_diagnostics", nlohmann::json::object());
+  EXPECT_EQ(refused->answers, 1);
+  EXPECT_FALSE(refused->ok);
+  EXPECT_EQ(refused->value,
+            "command get_boot_diagnostics refused: this page already has 2 calls waiting or "
+            "running on the worker pool");
+  EXPECT_TRUE(context->tasks.empty());
+
+  context->room = 3;
+  send("check_app_update", {{"endpoint", ""}});
+  send("download_and_open_installer", {{"url", ""}});
+  const auto admitted = send("get_boot_diagnostics", nlohmann::json::object());
+  EXPECT_EQ(context->run_tasks(), 3u);
+  // Answered by its handler now, whatever the fake probes give it.
+  EXPECT_EQ(admitted->answers, 1);
+  EXPECT_NE(admitted->value, refused->value);
+  using framework::Workers;
+  EXPECT_EQ(context->asked, (std::vector<std::pair<std::string, Workers>>{{"main", Workers::pool},
+                                                                          {"main", Workers::outside},
+                                                                          {"main", Workers::outside},
+                                                                          {"main", Workers::pool}}));
+}
+
 TEST_F(Dispatcher, managed_states_are_refused_until_registered) {
   EXPECT_EQ(error_of("has_maintenance_notice"),
             "state `MaintenanceActiveState` is not managed for argument `state` of command "

@@ -5,6 +5,10 @@ import { answerPetWindowLayout } from './petPanelBus'
 import { answerRootStartup } from './rootStartup'
 import { standinControl } from './standin'
 
+interface Accepted {
+  item: { '#distinct_id': string; '#event_name': string; properties: Record<string, unknown> }
+}
+
 // The update face of the update page in Chromium, on the fake bus: a detail
 // read back when the window is shown, the install relayed to `main` with its
 // progress, a failure with retry, and the manual download's buttons.
@@ -27,6 +31,8 @@ async function openUpdateWindow(stored: unknown) {
   bus.handle('has_maintenance_notice', () => false)
   bus.handle('is_force_update_locked', () => true)
   bus.handle('get_app_update_detail', () => stored)
+  bus.handle('get_track_os_info', () => ({ os: 'Linux', osVersion: '6.1.0' }))
+  bus.handle('plugin:app|version', () => '1.0.4')
   await context.addInitScript(() => localStorage.setItem('nolumoxle-locale', 'en'))
   const page = await context.newPage()
   const errors: string[] = []
@@ -94,6 +100,45 @@ describe('update page', () => {
     await host.emitFromNative('plim-app-update-available', { ...DETAIL, newVersion: '1.0.6' })
     await expect.poll(() => page.locator('.app-update__title').innerText()).toBe('New version v1.0.6 available')
     expect(await page.getByRole('button', { name: 'Update Now' }).count()).toBe(1)
+    expect(errors).toEqual([])
+  })
+
+  it("a failed install, a download page that does not open and the manual download reach the stand-in's collector", async () => {
+    const { host, bus, page, errors } = await openUpdateWindow(DETAIL)
+    await page.locator('.app-update__title').waitFor()
+    await page.waitForFunction(() => (window.fendraldata?.getDeviceId() ?? '') !== '')
+    // Other pages send to the same collector: this page's events are those of its device.
+    const device = await page.evaluate(() => window.fendraldata!.getDeviceId())
+    const sent = async () =>
+      ((await standinControl(inject('standinOrigin'), 'collector')) as { accepted: Accepted[] }).accepted
+        .filter((a) => a.item['#distinct_id'] === device && a.item['#event_name'].startsWith('app_update'))
+        .map((a) => [a.item['#event_name'], a.item.properties.error_code])
+    await expect.poll(sent).toEqual([['app_update', undefined]])
+
+    await page.getByRole('button', { name: 'Update Now' }).click()
+    await expect.poll(() => bus.callsTo('plugin:event|emit').some((c) => c.args.event === 'plim-app-update-install-request')).toBe(true)
+    const request = bus.callsTo('plugin:event|emit').find((c) => c.args.event === 'plim-app-update-install-request')!
+    await host.emitFromNative('plim-app-update-install-failed', { sessionId: (request.args.payload as { sessionId: string }).sessionId, message: 'The signature verification failed' })
+    await page.getByRole('button', { name: 'Retry' }).waitFor()
+    await expect.poll(sent).toEqual([['app_update', undefined], ['app_update_begin', undefined], ['app_update_fail', 'install_failed']])
+
+    // A version offered only by hand: the download page does not open, then it does and the program quits.
+    let opens = 0
+    bus.handle('plugin:opener|open_url', () => {
+      opens += 1
+      if (opens === 1) throw 'no browser'
+      return null
+    })
+    let exits = 0
+    bus.handle('exit_app', () => void (exits += 1))
+    await host.emitFromNative('plim-app-update-available', { ...DETAIL, newVersion: '1.0.6', requiresManualDownload: true })
+    await page.getByRole('button', { name: 'Download Installer' }).click()
+    await page.getByRole('button', { name: 'Download Installer' }).waitFor()
+    await expect.poll(async () => (await sent()).slice(3)).toEqual([['app_update', undefined], ['app_update_fail', 'open_download_failed']])
+    await page.getByRole('button', { name: 'Download Installer' }).click()
+    await expect.poll(() => exits).toBe(1)
+    await expect.poll(async () => (await sent()).slice(5)).toEqual([['app_update_manual_download', undefined]])
+    expect(opens).toBe(2)
     expect(errors).toEqual([])
   })
 })

@@ -1,0 +1,88 @@
+# Eight installer downloads from a host that accepts the connection and never
+# answers, with the worker pool of a 2-processor machine: while they hang, the
+# panel opens and draws its page, the about window shown again after a hide
+# draws its page, and an asynchronous command answers, each within a few
+# seconds. Prints how long each took with and without the downloads.
+source "$(dirname "$0")/lib.sh"
+export NOLU_TEST_WORKER_THREADS=2
+source "$(dirname "$0")/companion_lib.sh"
+
+# A host on the loopback address that accepts every connection, reads nothing and sends nothing.
+silent_log="$NOLU_E2E_OUT/silent-host.log"
+: >"$silent_log"
+node -e 'const held = []; let accepted = 0
+  const server = require("net").createServer((socket) => { held.push(socket); console.log("accepted " + ++accepted) })
+  server.listen(0, "127.0.0.1", () => console.log("port=" + server.address().port))' >"$silent_log" 2>&1 &
+program_pids+=($!)
+for ((i = 0; i < 100; i++)); do
+  silent_port=$(sed -n 's/^port=//p' "$silent_log")
+  [ -n "$silent_port" ] && break
+  sleep 0.1
+done
+[ -n "$silent_port" ] || fail "the silent host did not start: $(cat "$silent_log")"
+accepted() { grep -c '^accepted' "$silent_log" || true; }
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# within MS WHAT CONDITION: polls the shell condition until it holds; prints the milliseconds it took.
+within() {
+  local limit=$1 what=$2 start
+  start=$(now_ms)
+  until eval "$3"; do
+    (($(now_ms) - start < limit)) || fail "$what: not within $limit ms"
+    sleep 0.05
+  done
+  echo $(($(now_ms) - start))
+}
+# A few seconds: the page loads on a loaded 2-processor machine; the downloads hang for a minute.
+limit=5000
+
+panel_drawn() { [ -n "$(panel_window)" ] && [ "$(js "$panel" "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''" 2>/dev/null)" = '"bag"' ]; }
+about_title="About Nolu Moxle"
+about_drawn() {
+  xdotool search --onlyvisible --name "^$about_title\$" >/dev/null 2>&1 &&
+    [ "$(js '#/about' "document.querySelector('.about-title')?.textContent.trim() ?? ''" 2>/dev/null)" = "\"$about_title\"" ]
+}
+# open_panel / show_about / ask_async: each starts its call and answers how long until it is done.
+open_panel() {
+  # As the pet's settings button opens it.
+  js "$main" "document.querySelector('.settings-btn').click(); true" >/dev/null
+  within "$limit" "the panel opens and draws its page" panel_drawn
+}
+close_panel() {
+  click_panel '.panel-close'
+  wait_panel_hidden
+}
+show_about() {
+  js "$main" "__NOLU_IPC__.invoke('close_about_window').then(() => true)" >/dev/null
+  for ((i = 0; i < 50; i++)); do xdotool search --onlyvisible --name "^$about_title\$" >/dev/null 2>&1 || break; sleep 0.1; done
+  js "$main" "__NOLU_IPC__.invoke('open_about_window'); true" >/dev/null
+  within "$limit" "the about window shown after a hide draws its page" about_drawn
+}
+ask_async() {
+  js "$main" "window.answered = false; __NOLU_IPC__.invoke('get_boot_diagnostics').then(() => { answered = true }); true" >/dev/null
+  within "$limit" "an asynchronous command answers" '[ "$(js "$main" answered)" = true ]'
+}
+
+start_companion
+wait_pet_listening
+panel_before=$(open_panel)
+close_panel
+about_before=$(show_about)
+async_before=$(ask_async)
+echo "ok: without downloads: panel ${panel_before} ms, about ${about_before} ms, command ${async_before} ms"
+
+js "$main" "window.downloads = [];
+  for (let i = 0; i < 8; i++)
+    __NOLU_IPC__.invoke('download_and_open_installer', {url: 'https://127.0.0.1:$silent_port/setup-' + i + '.exe'})
+      .then((path) => downloads.push('path:' + path), (e) => downloads.push('error:' + e)); true" >/dev/null
+# At least as many are connected as the machine has workers: the ones that could take them all.
+within 10000 "the downloads connect to the silent host" '(($(accepted) >= 2))' >/dev/null
+sleep 1
+echo "ok: $(accepted) downloads connected to the silent host"
+
+panel_during=$(open_panel)
+about_during=$(show_about)
+async_during=$(ask_async)
+expect "the downloads still hang" "$(js "$main" 'downloads')" '[]'
+screenshot "$NOLU_E2E_OUT/panel-and-about-during-downloads.png"
+echo "ok: with eight hanging downloads: panel ${panel_during} ms, about ${about_during} ms, command ${async_during} ms"
