@@ -224,9 +224,13 @@ describe('browser login', () => {
 
     // An account without characters logs in at once.
     await host.emitFromNative(DEEP_LINK_EVENT, [second])
-    // The login's own read, and maybe already the pet window's refresh after the login.
+    // The login's own read, and maybe already the pet window's refresh after the login. That window
+    // logged in itself, so it hears the login twice: as its page event and as the bus event that
+    // reaches every window. Each runs the refresh with a read of its own, unless the second comes
+    // while the first read is still out (the client refuses a second request to an address in
+    // flight); on a loaded machine the bus event comes later, and there are three reads.
     await expect.poll(async () => (await requestsTo('/api/frontend/user/me')).length).toBeGreaterThanOrEqual(1)
-    expect((await requestsTo('/api/frontend/user/me')).length).toBeLessThanOrEqual(2)
+    expect((await requestsTo('/api/frontend/user/me')).length).toBeLessThanOrEqual(3)
     const [loginRequest] = await requestsTo('/api/auth/login')
     expect(loginRequest!.body).toMatchObject({ cuid: 'cuid-bob', playerId: 0, serverId: '0', source: 'sdk', is_domestic: 0 })
     await expect.poll(() => program.main.evaluate(() => document.cookie)).toContain('fendral_infoToken=')
