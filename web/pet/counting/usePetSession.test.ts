@@ -2,14 +2,15 @@ import { beforeEach, describe, expect, it } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { nextTick } from 'vue'
 import { useGlobalStore, type GlobalStore } from './globalStore'
-import { usePetSession, type ActivityReply } from './usePetSession'
+import { ApiInFlightError } from '../../services/apiErrors'
+import { usePetSession, type ActivityReply, type PetSessionOptions } from './usePetSession'
 
 let store: GlobalStore
 let pendingActivity: Array<(reply: ActivityReply) => void>
 let clockAccepts: boolean
 let heartbeatReads: Array<() => Record<string, unknown>>
 
-function session() {
+function session(overrides: Partial<PetSessionOptions> = {}) {
   const noop = () => {}
   return usePetSession({
     store,
@@ -36,6 +37,7 @@ function session() {
     reportAlert: noop,
     logDiagnostic: noop,
     diagnosticErrorCode: () => 'x',
+    ...overrides,
   })
 }
 
@@ -103,5 +105,62 @@ describe('the heartbeat', () => {
     expect(heartbeatReads[0]!().totalClicks).toBe(1508)
     pet.dispose()
     expect(heartbeatReads).toEqual([])
+  })
+})
+
+describe('two login refreshes at once', () => {
+  it('a refresh refused because the user record is still being read leaves the first one to finish the refresh', async () => {
+    // A login taken in this window arrives twice (the page's own event and the bus event): the
+    // second read of the user record is refused while the first is out.
+    let answerRead = (): void => {}
+    let reads = 0
+    const pushes: string[] = []
+    const pet = session({
+      hydrateAuthStoreFromCookies: () => {
+        reads += 1
+        if (reads > 1) return Promise.reject(new ApiInFlightError('api/frontend/user/me'))
+        return new Promise<void>((resolve) => (answerRead = resolve))
+      },
+      reloadPanelTabData: () => void pushes.push('tabs'),
+      pushPanelState: () => void pushes.push('state'),
+    })
+    const first = pet.refreshAfterLogin()
+    const second = pet.refreshAfterLogin()
+    await second
+    expect(pet.loginRefresh.value).toBe(true)
+    login()
+    answerRead()
+    await answerActivity()
+    await first
+    expect(pushes).toEqual(['tabs', 'state'])
+    expect(heartbeatReads).toHaveLength(1)
+    expect(pet.loginRefresh.value).toBe(false)
+    pet.dispose()
+  })
+
+  it('after a logout between the two, the refused refresh ends the refresh and the first one does nothing', async () => {
+    let answerRead = (): void => {}
+    let reads = 0
+    const pushes: string[] = []
+    const pet = session({
+      hydrateAuthStoreFromCookies: () => {
+        reads += 1
+        if (reads > 1) return Promise.reject(new ApiInFlightError('api/frontend/user/me'))
+        return new Promise<void>((resolve) => (answerRead = resolve))
+      },
+      pushPanelState: () => void pushes.push('state'),
+    })
+    const first = pet.refreshAfterLogin()
+    pet.resetAfterLogout()
+    pushes.splice(0)
+    await pet.refreshAfterLogin()
+    expect(pet.loginRefresh.value).toBe(false)
+    login()
+    answerRead()
+    await answerActivity()
+    await first
+    expect(pushes).toEqual([])
+    expect(heartbeatReads).toEqual([])
+    pet.dispose()
   })
 })

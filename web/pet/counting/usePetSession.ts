@@ -4,6 +4,7 @@
 
 import { ref, watch } from 'vue'
 import type { HeartbeatSnapshot } from '../../analytics/trackHeartbeat'
+import { ApiInFlightError } from '../../services/apiErrors'
 import type { GlobalStore } from './globalStore'
 
 export interface ActivityReply {
@@ -133,6 +134,9 @@ export function usePetSession(options: PetSessionOptions) {
     return serverTimeRun
   }
 
+  // The refresh whose read of the user record is out, if any.
+  let readingGeneration: number | null = null
+
   async function refreshAfterLogin(hydrate = true): Promise<void> {
     refreshGeneration += 1
     const generation = refreshGeneration
@@ -141,11 +145,22 @@ export function usePetSession(options: PetSessionOptions) {
     serverTimeConfirmed.value = false
     try {
       if (hydrate) {
+        const earlier = readingGeneration
         try {
+          readingGeneration = generation
           await options.hydrateAuthStoreFromCookies()
         } catch (error) {
+          // Refused because an earlier refresh is still reading the user record: that one
+          // stays current and finishes the refresh, unless a logout or another refresh came since.
+          if (error instanceof ApiInFlightError && current() && earlier === generation - 1) {
+            refreshGeneration = earlier
+            readingGeneration = earlier
+            return
+          }
           console.warn('[auth] hydrate after login failed', error)
           return
+        } finally {
+          if (readingGeneration === generation) readingGeneration = null
         }
       }
       if (store.isLoggedIn && current()) await refreshChestServerTime()
