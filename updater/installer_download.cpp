@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "updater/base64.h"
@@ -64,6 +63,10 @@ class WrittenInstaller {
 
 std::string write_failure(int error) { return "写入安装包失败: " + std::string(std::strerror(error)); }
 
+std::string too_large(std::uint64_t limit) {
+  return "下载中断: the installer is larger than " + std::to_string(limit) + " bytes";
+}
+
 // Writes the whole chunk; the failure text or nothing.
 std::optional<std::string> write_chunk(int fd, std::string_view chunk) {
   while (!chunk.empty()) {
@@ -83,8 +86,8 @@ PackageStreamRequest installer_request(Url url, const InstallerDownloadEnvironme
   request.client.timeout = Duration{static_cast<std::uint64_t>(kInstallerDownloadLimit.count()), 0};
   request.extra_ca_pem = environment.extra_ca_pem;
   request.max_redirects = kMaxPackageRedirects;
-  // Plain http is allowed: what runs is proved by the signature, not by the transport.
-  request.allow_plain_http = true;
+  // As for the update package: the signature proves what runs, https keeps who sends it honest.
+  request.allow_plain_http = environment.allow_plain_http;
   request.system_proxy = true;
   return request;
 }
@@ -106,8 +109,8 @@ Result<std::string> fetch_signature(const Url& installer, const InstallerDownloa
     body.append(chunk);
     return true;
   };
-  const PackageStreamOutcome outcome =
-      environment.stream(installer_request(installer_signature_url(installer), environment), on_head, on_chunk);
+  const PackageStreamOutcome outcome = environment.stream(
+      installer_request(installer_signature_url(installer), environment), on_head, on_chunk);
   std::optional<std::string> problem = refused ? refused : outcome.error;
   if (!problem && !outcome.head_arrived) problem = "the request ended without a response";
   if (problem) return Error{"the signature could not be fetched: " + *problem};
@@ -122,7 +125,8 @@ Status check_signed_installer_release(const VerifiedSignature& verified, const V
     auto version = parse_version(text);
     if (version && compare_versions(version.value(), current) >= 0) return ok_status();
   }
-  return fail("the signed release " + versions.front() + " is older than the running " + version_text(current));
+  return fail("the signed release " + versions.front() + " is older than the running " +
+              version_text(current));
 }
 
 // Reads the written file back (the same one: device and inode) and proves it.
@@ -190,6 +194,8 @@ Result<std::string> download_and_open_installer(const std::string& url,
   const std::string trimmed(trim_white_space(url));
   if (trimmed.empty()) return Error{"安装包下载地址为空"};
   if (!trimmed.starts_with("https://") && !trimmed.starts_with("http://")) return Error{"非法下载地址"};
+  if (!trimmed.starts_with("https://") && !environment.allow_plain_http)
+    return Error{"非法下载地址: the address must use https"};
   const std::string file_name = installer_file_name_from_url(trimmed);
   auto parsed = parse_url(trimmed);
   if (!parsed) return Error{"下载请求失败: builder error: " + parsed.error()};
@@ -206,6 +212,10 @@ Result<std::string> download_and_open_installer(const std::string& url,
       return false;
     }
     total = read_content_length(head.content_length);
+    if (total && *total > environment.max_installer_bytes) {
+      failure = too_large(environment.max_installer_bytes);
+      return false;
+    }
     auto base = environment.staging_base();
     if (!base) {
       failure = "创建临时文件失败: " + base.error().text;
@@ -227,12 +237,16 @@ Result<std::string> download_and_open_installer(const std::string& url,
     return true;
   };
   auto on_chunk = [&](std::string_view chunk) {
+    // The chunk that would pass the cap is not written, and no more is read.
+    if (chunk.size() > environment.max_installer_bytes - bytes_written) {
+      failure = too_large(environment.max_installer_bytes);
+      return false;
+    }
     if (auto refused = write_chunk(written.fd, chunk)) {
       failure = std::move(refused);
       return false;
     }
-    const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - bytes_written;
-    bytes_written += chunk.size() < room ? chunk.size() : room;
+    bytes_written += chunk.size();  // within the cap, so it cannot wrap
     if (total) {
       const std::uint32_t percent = installer_download_percent(bytes_written, *total);
       if (percent != last_percent) {
@@ -264,7 +278,8 @@ Result<std::string> download_and_open_installer(const std::string& url,
   // What starts is what was written and proved: checked at the last moment.
   if (UpdaterStatus same = check_staged_file(staged, environment.uid); !same)
     return Error{kStartFailed + same.error().text};
-  if (Status started = environment.start(staged.path, {}); !started) return Error{kStartFailed + started.error()};
+  if (Status started = environment.start(staged.path, {}); !started)
+    return Error{kStartFailed + started.error()};
   written.keep();
   return staged.path.string();
 }

@@ -16,7 +16,8 @@
 #include "updater/updater_error.h"
 
 // A complete installer fetched from an address the caller names, apart from
-// the update manifest: streamed into a new private folder with progress in
+// the update manifest, over https and at most as large as an update package:
+// streamed into a new private folder with progress in
 // whole percents, proved by its minisign signature (fetched from beside it)
 // to be one of our releases not older than the running one, and started on
 // its own. A failure deletes what was written and starts nothing.
@@ -43,6 +44,10 @@ Url installer_signature_url(Url installer);
 struct InstallerDownloadEnvironment {
   PackageStream stream = curl_package_stream;
   std::string extra_ca_pem;
+  /// The most taken, declared or streamed: the update package's cap.
+  std::uint64_t max_installer_bytes = kMaxPackageBytes;
+  /// Plain http only where the configuration allows insecure transport, as for the update package.
+  bool allow_plain_http = false;
   /// The user's own temporary folder; each call writes into a new private folder in it.
   std::function<UpdaterResult<std::filesystem::path>()> staging_base;
   uid_t uid = 0;
@@ -56,8 +61,10 @@ struct InstallerDownloadEnvironment {
 using InstallerPercentSink = std::function<void(std::uint32_t percent)>;
 
 /// The command's steps: the address checked ("安装包下载地址为空",
-/// "非法下载地址"), the GET ("下载请求失败: ", "下载失败: HTTP "), the file
-/// written ("创建临时文件失败: ", "下载中断: ", "写入安装包失败: ") with
+/// "非法下载地址", plain http "非法下载地址: the address must use https"), the
+/// GET ("下载请求失败: ", "下载失败: HTTP "), the file written ("创建临时文件失败: ",
+/// "下载中断: ", past the cap "下载中断: the installer is larger than N bytes",
+/// "写入安装包失败: ") with
 /// percents sent as they change and 100 at the end, the signature and release
 /// checked and the installer started without arguments ("无法启动安装包: ").
 /// The installer's path, or the error text.

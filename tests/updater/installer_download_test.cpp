@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,7 @@ struct Response {
   std::optional<std::string> content_length;
   std::vector<std::string> chunks;
   std::optional<std::size_t> break_after;
+  std::size_t repeat_chunks = 1;  // the chunks sent this many times over: a long streamed body
 };
 
 Response reply(long status, std::optional<std::string> content_length, std::vector<std::string> chunks) {
@@ -82,7 +84,8 @@ class InstallerDownload : public testing::Test {
     std::string pattern = (fs::temp_directory_path() / "nolu-installer-keys-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     keys_ = new fs::path(pattern);
-    std::ofstream(*keys_ / "installer", std::ios::binary) << "\x7f" "ELF installer";
+    std::ofstream(*keys_ / "installer", std::ios::binary) << "\x7f"
+                                                             "ELF installer";
     const std::string key = "-s '" + (*keys_ / "k.key").string() + "'";
     auto sign = [&](const std::string& name, const std::string& comment) {
       return run("minisign -S " + key + " -x '" + (*keys_ / name).string() + "' -t '" + comment + "' -m '" +
@@ -112,7 +115,10 @@ class InstallerDownload : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     base = pattern;
     staging = base;
-    answers[kAddress] = reply(200, "14", {"\x7f" "ELF ins", "taller"});
+    answers[kAddress] = reply(200, "14",
+                              {"\x7f"
+                               "ELF ins",
+                               "taller"});
     answers[kSignature] = reply(200, std::nullopt, {file_text(*keys_ / "new.minisig")});
   }
   void TearDown() override {
@@ -127,13 +133,17 @@ class InstallerDownload : public testing::Test {
                          const std::function<bool(std::string_view)>& on_chunk) {
       requests.push_back(request);
       auto found = answers.find(url_text(request.url));
-      if (found == answers.end()) return PackageStreamOutcome{false, "error sending request: connection refused"};
+      if (found == answers.end())
+        return PackageStreamOutcome{false, "error sending request: connection refused"};
       const Response& response = found->second;
       if (!on_head({response.status, response.content_length})) return PackageStreamOutcome{true, "stopped"};
-      for (std::size_t i = 0; i < response.chunks.size(); ++i) {
+      for (std::size_t i = 0; i < response.chunks.size() * response.repeat_chunks; ++i) {
         if (response.break_after && i == *response.break_after)
           return PackageStreamOutcome{true, "error decoding response body: connection reset"};
-        if (!on_chunk(response.chunks[i])) return PackageStreamOutcome{true, "stopped"};
+        ++chunks_taken;
+        const bool more = on_chunk(response.chunks[i % response.chunks.size()]);
+        largest_file = std::max(largest_file, written_bytes());
+        if (!more) return PackageStreamOutcome{true, "stopped"};
       }
       return PackageStreamOutcome{true, std::nullopt};
     };
@@ -141,6 +151,8 @@ class InstallerDownload : public testing::Test {
     made.uid = ::getuid();
     made.public_key = public_key_base64();
     made.current_version = parse_version("1.0.4").value();
+    made.allow_plain_http = plain_http;
+    if (max_bytes) made.max_installer_bytes = *max_bytes;
     made.start = [this](const fs::path& program, const std::vector<std::string>& args) -> Status {
       started.push_back(program);
       start_args = args;
@@ -154,7 +166,8 @@ class InstallerDownload : public testing::Test {
   }
 
   Result<std::string> download(const std::string& address = kAddress) {
-    return download_and_open_installer(address, environment(), [this](std::uint32_t p) { percents.push_back(p); });
+    return download_and_open_installer(address, environment(),
+                                       [this](std::uint32_t p) { percents.push_back(p); });
   }
   std::string error_of(const std::string& address = kAddress) {
     auto reply = download(address);
@@ -165,6 +178,14 @@ class InstallerDownload : public testing::Test {
     std::vector<std::string> urls;
     for (const auto& request : requests) urls.push_back(url_text(request.url));
     return urls;
+  }
+  // The size of the installer being written, 0 while there is none.
+  std::uintmax_t written_bytes() const {
+    std::error_code ignored;
+    std::uintmax_t size = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(base, ignored))
+      if (entry.is_regular_file(ignored)) size = std::max(size, entry.file_size(ignored));
+    return size;
   }
   // Nothing of a failed call is left in the temporary folder, and nothing started.
   void expect_nothing_left() {
@@ -177,11 +198,15 @@ class InstallerDownload : public testing::Test {
   std::map<std::string, Response> answers;
   std::vector<PackageStreamRequest> requests;
   std::vector<std::uint32_t> percents;
+  std::size_t chunks_taken = 0;
+  std::uintmax_t largest_file = 0;  // the most of the installer on disk after any chunk
   std::vector<fs::path> started;
   std::vector<std::string> start_args{"unset"};
   unsigned started_mode = 0;
   std::string started_content;
   Status start_result = ok_status();
+  bool plain_http = false;
+  std::optional<std::uint64_t> max_bytes;  // the environment's own cap unless set
   static inline fs::path* keys_ = nullptr;
   static inline bool ok_ = false;
 };
@@ -197,7 +222,9 @@ TEST_F(InstallerDownload, StartsTheProvedInstallerWithoutArgumentsFromAPrivateFo
   ASSERT_EQ(started, std::vector<fs::path>{path});
   EXPECT_TRUE(start_args.empty());
   EXPECT_EQ(started_mode, 0700u);
-  EXPECT_EQ(started_content, "\x7f" "ELF installer");
+  EXPECT_EQ(started_content,
+            "\x7f"
+            "ELF installer");
   EXPECT_EQ(asked(), (std::vector<std::string>{kAddress, kSignature}));
   // 8 of 14 bytes, then all of them, then the closing 100.
   EXPECT_EQ(percents, (std::vector<std::uint32_t>{57, 100, 100}));
@@ -207,12 +234,13 @@ TEST_F(InstallerDownload, StartsTheProvedInstallerWithoutArgumentsFromAPrivateFo
   EXPECT_EQ(request.client.user_agent, "");
   EXPECT_EQ(request.client.timeout, (Duration{600, 0}));
   EXPECT_EQ(request.max_redirects, 10);
-  EXPECT_TRUE(request.allow_plain_http);  // a redirect from https to http stays refused by the stream
+  EXPECT_FALSE(request.allow_plain_http);  // nor may a redirect lead to plain http
   EXPECT_TRUE(request.system_proxy);
 }
 
 TEST_F(InstallerDownload, SendsEachChangedPercentOnceAndTheFinalHundredAlways) {
-  answers[kAddress] = reply(200, "100", {std::string(29, 'x'), std::string(28, 'x'), "", std::string(43, 'x')});
+  answers[kAddress] =
+      reply(200, "100", {std::string(29, 'x'), std::string(28, 'x'), "", std::string(43, 'x')});
   (void)download();
   EXPECT_EQ(percents, (std::vector<std::uint32_t>{28, 56, 100, 100}));
 
@@ -230,10 +258,19 @@ TEST_F(InstallerDownload, SendsEachChangedPercentOnceAndTheFinalHundredAlways) {
 
 TEST_F(InstallerDownload, RefusesAddressesBeforeAnyRequest) {
   EXPECT_EQ(error_of(" \u3000\n"), "安装包下载地址为空");
-  for (const char* address : {"HTTPS://dl.example/s.exe", "ftp://dl.example/s.exe", "dl.example/s.exe", "http:/"})
+  for (const char* address :
+       {"HTTPS://dl.example/s.exe", "ftp://dl.example/s.exe", "dl.example/s.exe", "http:/"})
     EXPECT_EQ(error_of(address), "非法下载地址") << address;
+  // Plain http as for the update package: only where the configuration allows insecure transport.
+  for (const char* address : {"http://dl.example/s.exe", "http://127.0.0.1:1/s.exe"})
+    EXPECT_EQ(error_of(address), "非法下载地址: the address must use https") << address;
   EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(error_of("http://").starts_with("非法下载地址: "));
+  plain_http = true;
   EXPECT_TRUE(error_of("http://").starts_with("下载请求失败: "));
+  EXPECT_EQ(error_of("http://dl.example/s.exe"), "下载请求失败: error sending request: connection refused");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests.front().allow_plain_http);
   expect_nothing_left();
 }
 
@@ -255,6 +292,44 @@ TEST_F(InstallerDownload, ACutOffBodyFailsAndDeletesThePartialFile) {
   EXPECT_EQ(percents, (std::vector<std::uint32_t>{57}));
   EXPECT_EQ(asked(), (std::vector<std::string>{kAddress}));
   expect_nothing_left();
+}
+
+TEST_F(InstallerDownload, AStreamedBodyPastTheCapStopsAtTheChunkThatPassesIt) {
+  // 1 KiB chunks without a declared length; the cap lies inside the 40th.
+  max_bytes = 40 * 1024 - 100;
+  answers[kAddress] = reply(200, std::nullopt, {std::string(1024, 'x')});
+  answers[kAddress].repeat_chunks = 100000;
+  EXPECT_EQ(error_of(), "下载中断: the installer is larger than 40860 bytes");
+  EXPECT_EQ(chunks_taken, 40u);  // no chunk is asked for after the one that passed the cap
+  EXPECT_LE(largest_file, *max_bytes);
+  EXPECT_EQ(largest_file, 39u * 1024);                       // what came before it was written
+  EXPECT_EQ(asked(), (std::vector<std::string>{kAddress}));  // no signature fetched
+  EXPECT_TRUE(percents.empty());
+  expect_nothing_left();
+
+  // Exactly at the cap is taken.
+  chunks_taken = 0;
+  max_bytes = 14;
+  answers[kAddress] = reply(200, std::nullopt,
+                            {"\x7f"
+                             "ELF ins",
+                             "taller"});
+  EXPECT_TRUE(download());
+}
+
+TEST_F(InstallerDownload, TakesAtMostThePackageCapAndRefusesALargerDeclaredLengthBeforeAnyFile) {
+  EXPECT_EQ(InstallerDownloadEnvironment{}.max_installer_bytes, kMaxPackageBytes);
+  answers[kAddress] = reply(200, std::to_string(kMaxPackageBytes + 1),
+                            {"\x7f"
+                             "ELF installer"});
+  EXPECT_EQ(error_of(), "下载中断: the installer is larger than 536870912 bytes");
+  EXPECT_EQ(chunks_taken, 0u);
+  EXPECT_EQ(largest_file, 0u);
+  expect_nothing_left();
+  answers[kAddress] = reply(200, std::to_string(kMaxPackageBytes),
+                            {"\x7f"
+                             "ELF installer"});
+  EXPECT_TRUE(download());
 }
 
 TEST_F(InstallerDownload, AFailedWriteFailsAndDeletesThePartialFile) {
@@ -284,16 +359,23 @@ TEST_F(InstallerDownload, StartsOnlyWhatASignatureOfACurrentReleaseProves) {
     std::string installer;
     std::string error;  // empty: started
   };
-  const std::string good = "\x7f" "ELF installer";
+  const std::string good =
+      "\x7f"
+      "ELF installer";
   auto signed_by = [](const char* name) { return reply(200, std::nullopt, {file_text(*keys_ / name)}); };
   const Case cases[] = {
-      {std::nullopt, good, "无法启动安装包: the signature could not be fetched: error sending request: connection refused"},
+      {std::nullopt, good,
+       "无法启动安装包: the signature could not be fetched: error sending request: connection refused"},
       {reply(404, std::nullopt, {"missing"}), good,
        "无法启动安装包: the signature could not be fetched: HTTP 404 Not Found"},
       {reply(200, std::nullopt, {std::string(kMaxInstallerSignatureBytes + 1, 'x')}), good,
        "无法启动安装包: the signature could not be fetched: it is larger than 65536 bytes"},
-      {signed_by("new.minisig"), "\x7f" "ELF instalLer", "无法启动安装包: The signature verification failed"},
-      {signed_by("old.minisig"), good, "无法启动安装包: the signed release 1.0.3 is older than the running 1.0.4"},
+      {signed_by("new.minisig"),
+       "\x7f"
+       "ELF instalLer",
+       "无法启动安装包: The signature verification failed"},
+      {signed_by("old.minisig"), good,
+       "无法启动安装包: the signed release 1.0.3 is older than the running 1.0.4"},
       {signed_by("none.minisig"), good, "无法启动安装包: the signature names no release"},
       {signed_by("same.minisig"), good, ""},
       {signed_by("new.minisig"), good, ""},

@@ -19,7 +19,10 @@ updater::InstallerDownloadEnvironment installer_download_environment(ProgramCont
                               uid = environment.uid] {
     return updater::installer_staging_folder(places, uid);
   };
-  if (runtime.state) environment.public_key = runtime.state->config.pubkey;
+  if (runtime.state) {
+    environment.public_key = runtime.state->config.pubkey;
+    environment.allow_plain_http = runtime.state->config.dangerous_insecure_transport_protocol;
+  }
   environment.current_version = runtime.app.current_version;
   environment.start = updater::spawn_detached;
   return environment;

@@ -143,8 +143,10 @@ TEST_F(CommandWiring, the_installer_download_checks_the_address_then_asks_what_i
   };
   EXPECT_EQ(run(" \n\u3000"), "安装包下载地址为空");
   EXPECT_EQ(run("HTTPS://dl.example/setup"), "非法下载地址");
+  EXPECT_EQ(run("http://127.0.0.1:1/setup.exe"), "非法下载地址: the address must use https");
   // Nothing listens on port 1 of the loopback address: the connection is refused at once.
-  EXPECT_TRUE(run(" http://127.0.0.1:1/setup.exe ").starts_with("下载请求失败: ")) << run("http://127.0.0.1:1/");
+  EXPECT_TRUE(run(" https://127.0.0.1:1/setup.exe ").starts_with("下载请求失败: "))
+      << run("https://127.0.0.1:1/");
   EXPECT_TRUE(context->fake_desk.events.empty());
   EXPECT_TRUE(std::filesystem::is_empty(appdata));
 }
