@@ -2,7 +2,9 @@
 # skipped without them): a full temporary folder refuses the start with
 # INSTALL_PAYLOAD_EXTRACT_FAILED and leaves no partial package; a full install
 # folder makes the package exit 73 (INSTALL_FILE_REPLACE_FAILED) with the old
-# program kept and no temporary file; the installer may start again at once.
+# program kept and no temporary file; a full registry makes it exit 2 and the
+# page say the install failed, and once there is room its retry installs; the
+# installer may start again at once.
 source "$(dirname "$0")/lib.sh"
 
 mounts=()
@@ -85,3 +87,28 @@ echo "ok: old program and user file kept, nothing left behind"
 step "exit confirmation" 't.action("close"); return await t.until(() => t.dialog() === "exit-confirm")'
 click_to_end confirm
 ends_with_code 0
+
+# ---- a full registry ------------------------------------------------------
+export XDG_DATA_HOME="$HOME/data"
+folder="$XDG_DATA_HOME/NoluMoxleGlobal"
+export XDG_CONFIG_HOME="$HOME/config"
+registry="$XDG_CONFIG_HOME/nolu-registry"
+small_mount "$registry"
+head -c 4M /dev/zero >"$registry/filler" 2>/dev/null || true
+LANGUAGE=en start_installer
+install_fails "INSTALL_PROCESS_FAILED"
+grep -q 'embedded NSIS exited with Some(2)' "$debug_log" || fail "no exit 2: $(cat "$debug_log")"
+expect "the failed page's text" "$(js 't.q(".installer-failure").innerText')" \
+  '"Installation failed: The installer did not complete successfully. Please try again."'
+shot full-registry
+rm "$registry/filler"
+step "retry with room" 't.action("retry")
+  for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
+    if (t.page() === "success" || t.dialog() === "notice") break
+  return t.page() === "success" || t.page()'
+grep -q 'MainBinaryName' "$registry/HKEY_CURRENT_USER.json" || fail "no uninstall entry: $(ls -la "$registry")"
+grep -qF "$folder" "$registry/HKEY_CURRENT_USER.json" || fail "no folder key"
+echo "ok: the retry installs with the values"
+click_to_end close
+ends_with_code 0
+
