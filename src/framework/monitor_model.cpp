@@ -1,6 +1,8 @@
 #include "framework/monitor_model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -102,6 +104,24 @@ const Monitor* monitor_for_rect(const std::vector<Monitor>& monitors, const Phys
     if (distance < best_distance) best_distance = distance, best = &monitor;
   }
   return best;
+}
+
+PhysicalSize fit_to_desktop(PhysicalSize size, const std::vector<Monitor>& monitors) {
+  if (monitors.empty()) return size;
+  // In 64 bits: monitor edges far apart must not overflow.
+  std::int64_t left = monitors.front().rect.x, top = monitors.front().rect.y;
+  std::int64_t right = left + monitors.front().rect.width, bottom = top + monitors.front().rect.height;
+  for (const auto& monitor : monitors) {
+    left = std::min<std::int64_t>(left, monitor.rect.x);
+    top = std::min<std::int64_t>(top, monitor.rect.y);
+    right = std::max<std::int64_t>(right, std::int64_t{monitor.rect.x} + monitor.rect.width);
+    bottom = std::max<std::int64_t>(bottom, std::int64_t{monitor.rect.y} + monitor.rect.height);
+  }
+  const auto cap = [](int value, std::int64_t limit) {
+    return static_cast<int>(
+        std::min<std::int64_t>(value, std::min<std::int64_t>(limit, std::numeric_limits<int>::max())));
+  };
+  return {cap(size.width, right - left), cap(size.height, bottom - top)};
 }
 
 PhysicalPoint logical_point_to_physical(const std::vector<Monitor>& monitors, double x, double y) {

@@ -74,6 +74,10 @@ const Monitor* primary_monitor(const std::vector<Monitor>& monitors);
 /// The monitor sharing the largest area with the rectangle, else the one nearest to its centre.
 const Monitor* monitor_for_rect(const std::vector<Monitor>& monitors, const PhysicalRect& rect);
 
+/// The size held to the box around every monitor: no window is larger than the
+/// desktop (unchanged when no monitor is known).
+PhysicalSize fit_to_desktop(PhysicalSize size, const std::vector<Monitor>& monitors);
+
 /// Places a logical point on the monitor whose logical rectangle holds it
 /// (primary monitor's scale when none does).
 PhysicalPoint logical_point_to_physical(const std::vector<Monitor>& monitors, double x, double y);

@@ -100,7 +100,8 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
   }
   double scale = config_.placement_scale ? *config_.placement_scale : monitor ? monitor->scale : 1.0;
   last_scale_ = scale;
-  PhysicalSize size{to_physical(config_.width, scale), to_physical(config_.height, scale)};
+  PhysicalSize size =
+      fit_to_desktop({to_physical(config_.width, scale), to_physical(config_.height, scale)}, monitors);
   if (!position && config_.center && monitor) {
     position = PhysicalPoint{monitor->rect.x + std::max(monitor->rect.width - size.width, 0) / 2,
                              monitor->rect.y + std::max(monitor->rect.height - size.height, 0) / 2};
@@ -381,6 +382,8 @@ void WebWindow::release_backing_store_once_drawn() {
 }
 
 void WebWindow::resize_inner(PhysicalSize size) {
+  // A page may ask for any size; no window grows past the desktop.
+  if (auto core = core_.lock()) size = fit_to_desktop(size, core->monitors(false));
   if (!config_.resizable) view_->setFixedSize(size.width, size.height);
   view_->resize(size.width, size.height);
   apply_size_constraints();

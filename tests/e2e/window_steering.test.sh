@@ -1,7 +1,8 @@
 # A window's page steers another window only where its grants name that window:
 # the about page cannot hide or move the pet window nor hide the forced-update
 # window, while the pet page still places and titles itself and the about page
-# still titles the pet window and steers itself.
+# still titles the pet window and steers itself; no size a page asks for makes
+# a window larger than the desktop.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -65,6 +66,17 @@ expect "main moves itself" "$(refused "$main" set_position "{label: 'main', valu
 expect "main sizes itself" "$(refused "$main" set_size "{label: 'main', value: {type: 'Physical', width: ${size%,*}, height: ${size#*,}}}")" '"accepted"'
 expect "main titles itself" "$(refused "$main" set_title "{label: 'main', value: '$main_title'}")" '"accepted"'
 expect "main keeps on top" "$(refused "$main" set_always_on_top "{label: 'main', value: true}")" '"accepted"'
+# A size past every monitor leaves the window no larger than the desktop.
+desktop=$(js "$main" "__NOLU_IPC__.invoke('plugin:window|available_monitors').then((l) => [Math.max(...l.map((m) => m.position.x + m.size.width)) - Math.min(...l.map((m) => m.position.x)), Math.max(...l.map((m) => m.position.y + m.size.height)) - Math.min(...l.map((m) => m.position.y))].join(','))" | tr -d '"')
+for huge in "1e9, height: 1e9" "1e9, height: 300" "2147483647, height: 2147483647"; do
+  js "$main" "__NOLU_IPC__.invoke('plugin:window|set_size', {value: {type: 'Logical', width: $huge}}).then(() => null, (e) => e)" >/dev/null
+  sleep 0.5
+  got=$(js "$main" "__NOLU_IPC__.invoke('plugin:window|inner_size').then((s) => s.width + ',' + s.height)" | tr -d '"')
+  [ "${got%,*}" -le "${desktop%,*}" ] && [ "${got#*,}" -le "${desktop#*,}" ] || fail "set_size $huge: the pet window is $got, the desktop $desktop"
+  echo "ok: set_size $huge: $got within $desktop"
+done
+expect "main sizes itself back" "$(refused "$main" set_size "{value: {type: 'Physical', width: ${size%,*}, height: ${size#*,}}}")" '"accepted"'
+
 # The pet page holds no grant to hide the update window either.
 expect "main cannot move update" "$(refused "$main" set_position "{label: 'update', value: {type: 'Physical', x: 0, y: 0}}" | cut -c1-10)" '"refused: '
 expect "update window shown at the end" "$(visible_title update)" "$update_title"

@@ -1,5 +1,7 @@
 #include "framework/monitor_model.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace nolu::framework {
@@ -84,6 +86,29 @@ TEST(MonitorModel, page_positions_and_sizes_become_physical) {
                                 nlohmann::json::array()};
   for (const auto& value : bad) EXPECT_FALSE(physical_position_from_json(value, 1.0).ok()) << value.dump();
   EXPECT_FALSE(physical_size_from_json({{"type", "Physical"}, {"width", -1}, {"height", 2}}, 1.0).ok());
+}
+
+TEST(MonitorModel, a_window_size_is_held_to_the_box_around_every_monitor) {
+  // The two monitors span 4800 x 1620 physical pixels; a third above them reaches higher and further left.
+  auto monitors = two_monitors();
+  struct Case {
+    PhysicalSize asked, kept;
+  };
+  const std::vector<Case> cases = {
+      {{800, 600}, {800, 600}},
+      {{4800, 1620}, {4800, 1620}},
+      {{4801, 1621}, {4800, 1620}},
+      {{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}, {4800, 1620}},
+      {{std::numeric_limits<int>::max(), 300}, {4800, 300}},
+      {{0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fit_to_desktop(c.asked, monitors), c.kept) << c.asked.width << "x" << c.asked.height;
+  }
+  monitors.push_back({"top", {-500, -1000, 1000, 1000}, {-500, -1000, 1000, 1000}, 1.0, false});
+  EXPECT_EQ(fit_to_desktop({10000, 10000}, monitors), (PhysicalSize{5300, 2620}));
+  // With no monitor known the size stays as asked.
+  EXPECT_EQ(fit_to_desktop({10000, 10000}, {}), (PhysicalSize{10000, 10000}));
 }
 
 TEST(MonitorModel, monitor_json_has_the_bridge_shape) {
