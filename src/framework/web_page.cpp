@@ -4,35 +4,12 @@
 #include <cstdlib>
 
 #include <QDesktopServices>
+#include <QWebEngineNewWindowRequest>
 
 #include "build_kind/test_hook.h"
 #include "framework/page_origin.h"
 
 namespace nolu::framework {
-
-namespace {
-
-/// Catches the first navigation of a page opened by window.open or target=_blank.
-class ExternalLinkPage : public QWebEnginePage {
- public:
-  ExternalLinkPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-    if (!handled_) {
-      handled_ = true;
-      if (!open_in_system_browser(url))
-        std::fprintf(stderr, "[webview] refused to open %s\n", url.toString().toStdString().c_str());
-      deleteLater();
-    }
-    return false;
-  }
-
- private:
-  bool handled_ = false;
-};
-
-}  // namespace
 
 bool open_in_system_browser(const QUrl& url) {
   if (!is_external_browser_url(url.toString(QUrl::FullyEncoded).toStdString())) return false;
@@ -51,17 +28,34 @@ bool open_with_desktop(const QUrl& url) {
   return QDesktopServices::openUrl(url);
 }
 
-WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, std::function<bool(const QUrl&)> may_open)
+    : QWebEnginePage(profile, parent), may_open_(std::move(may_open)) {
+  // Asked before createWindow, with the address and whether the user's click made it.
+  connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+    if (request.isUserInitiated()) return open_outside(request.requestedUrl());
+    std::fprintf(stderr, "[webview] refused to open %s without a click\n",
+                 request.requestedUrl().toString().toStdString().c_str());
+  });
+}
+
+void WebPage::open_outside(const QUrl& url) {
+  if (may_open_ && may_open_(url) && open_in_system_browser(url)) return;
+  std::fprintf(stderr, "[webview] refused to open %s\n", url.toString().toStdString().c_str());
+}
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
   if (!is_main_frame) return true;
   if (is_app_origin(url.toString(QUrl::FullyEncoded).toStdString())) return true;
-  if (type == NavigationTypeLinkClicked && open_in_system_browser(url)) return false;
+  if (type == NavigationTypeLinkClicked) {
+    open_outside(url);
+    return false;
+  }
   std::fprintf(stderr, "[webview] blocked navigation to %s\n", url.toString().toStdString().c_str());
   return false;
 }
 
-QWebEnginePage* WebPage::createWindow(WebWindowType) { return new ExternalLinkPage(profile(), this); }
+// The new window's address went outside (or nowhere) when it was asked for: no page is made for it.
+QWebEnginePage* WebPage::createWindow(WebWindowType) { return nullptr; }
 
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                        const QString& source) {

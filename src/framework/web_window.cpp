@@ -27,6 +27,7 @@
 #include "framework/drawn_shape.h"
 #include "framework/hidden_page_rest.h"
 #include "framework/page_drawing_clip.h"
+#include "framework/plugins/plugin_rules.h"
 #include "framework/web_page.h"
 #include "framework/window_options.h"
 #include "framework/x11_window_hints.h"
@@ -71,7 +72,17 @@ WebWindow::WebWindow(std::shared_ptr<AppCore> core, WindowConfig config)
   if (!config_.focus || !config_.focusable) view_->setAttribute(Qt::WA_ShowWithoutActivating);
   view_->setWindowFlags(flags_for(config_));
 
-  page_ = new WebPage(core->profile, view_);
+  // A link leaves for the system browser as plugin:opener|open_url would: on the window's grant and URL
+  // scope.
+  page_ = new WebPage(
+      core->profile, view_, [weak = std::weak_ptr<AppCore>(core), label = config_.label](const QUrl& url) {
+        auto core = weak.lock();
+        if (!core) return false;
+        const auto decision =
+            check_command_permission(core->context.permissions, "plugin:opener|open_url", label);
+        return decision.allowed &&
+               check_opener_url(url.toString(QUrl::FullyEncoded).toStdString(), decision.global_scopes).ok();
+      });
   if (config_.transparent) page_->setBackgroundColor(Qt::transparent);
   auto* settings = page_->settings();
   settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
