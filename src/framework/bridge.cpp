@@ -6,8 +6,8 @@
 #include <QWebEnginePage>
 
 #include "framework/app_core.h"
+#include "framework/call_batch.h"
 #include "framework/command_route.h"
-#include "framework/json_text.h"
 #include "framework/page_origin.h"
 
 namespace nolu::framework {
@@ -28,20 +28,19 @@ QString Bridge::invoke(const QString& calls) {
   std::string answers;
   // A command that runs an event loop of its own may let another turn of the page in.
   std::string* outer = std::exchange(answers_, &answers);
-  const nlohmann::json batch = json_from_qstring(calls);
-  if (batch.is_array()) {
-    for (const nlohmann::json& call : batch) {
-      // Anything but [id, command, body] cannot be answered: the page never sends it.
-      if (!call.is_array() || call.size() != 3 || !call[0].is_number() || !call[1].is_string() || !call[2].is_string())
-        continue;
-      invoke_one(call[0].get<double>(), call[1].get<std::string>(), call[2].get<std::string>());
+  for (const PageCall& call : read_call_batch(calls.toStdString())) {
+    if (!call.refusal.empty()) {
+      if (!answers.empty()) answers += ',';
+      answers += answer_text(call.id, false, nlohmann::json(call.refusal).dump());
+      continue;
     }
+    invoke_one(*call_id_of(call.id), call.command, call.body);
   }
   answers_ = outer;
   return QString::fromStdString("[" + answers + "]");
 }
 
-void Bridge::invoke_one(double call_id, const std::string& name, const std::string& body) {
+void Bridge::invoke_one(std::uint64_t call_id, const std::string& name, const std::string& body) {
   auto core = core_.lock();
   if (!core) return;
   QPointer<Bridge> self(this);
@@ -55,10 +54,11 @@ void Bridge::invoke_one(double call_id, const std::string& name, const std::stri
       if (self->answers_) {
         std::string& answers = *self->answers_;
         if (!answers.empty()) answers += ',';
-        answers += "[" + std::to_string(static_cast<std::int64_t>(call_id)) + (ok ? ",true," : ",false,") + text + "]";
+        answers += answer_text(call_id, ok, text);
         return;
       }
-      emit self->answered(static_cast<double>(document), call_id, ok, QString::fromStdString(text));
+      emit self->answered(static_cast<double>(document), static_cast<double>(call_id), ok,
+                          QString::fromStdString(text));
     };
     if (app.on_main_thread())
       deliver();

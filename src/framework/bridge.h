@@ -33,7 +33,8 @@ class Bridge : public QObject {
   Q_INVOKABLE double attach();
   /// The calls a page made in one turn, "[[id, command, body], ...]" (body:
   /// the JSON text of the arguments), run in order. Each is answered exactly
-  /// once, unless the calling document is gone by then: in the returned text
+  /// once, unless the calling document is gone by then; an id out of range or
+  /// a message of too many calls is refused (call_batch.h). In the returned text
   /// "[[id, ok, value], ...]" when it was answered before this returns, else
   /// later by `answered`. One message each way for a turn's synchronous calls.
   Q_INVOKABLE QString invoke(const QString& calls);
@@ -50,7 +51,7 @@ class Bridge : public QObject {
   void channelMessage(double document, double channel_id, const QString& message_json);
 
  private:
-  void invoke_one(double call_id, const std::string& command, const std::string& body);
+  void invoke_one(std::uint64_t call_id, const std::string& command, const std::string& body);
 
   std::weak_ptr<AppCore> core_;
   std::string label_;

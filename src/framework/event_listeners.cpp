@@ -1,5 +1,7 @@
 #include "framework/event_listeners.h"
 
+#include <stdexcept>
+
 namespace nolu::framework {
 namespace {
 
@@ -13,6 +15,9 @@ void drop_count(std::map<std::string, std::size_t, std::less<>>& counts, const s
 void EventListeners::listen(const std::string& label, const std::string& event, std::int64_t id) {
   std::lock_guard lock(mutex_);
   WindowListeners& window = by_window_[label];
+  if (window.events.size() >= kMaxListenersPerWindow && !window.events.contains(id))
+    throw std::length_error("window " + label + " holds " + std::to_string(kMaxListenersPerWindow) +
+                            " listeners, the most a page may register; unlisten some first");
   auto [it, added] = window.events.try_emplace(id, event);
   if (!added) {
     if (it->second == event) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -8,11 +9,18 @@
 
 namespace nolu::framework {
 
+/// The most registrations one window's page may hold at once; the pet page,
+/// the busiest, holds a few dozen.
+inline constexpr std::size_t kMaxListenersPerWindow = 4096;
+
 /// Which window listens to which event names. A listener is a page's
 /// registration id; a window's whole set goes when its page loads anew.
 /// Safe to use from any thread.
 class EventListeners {
  public:
+  /// Registers the id for the event, or moves it to that event. Throws
+  /// std::length_error for a new id of a window that holds
+  /// kMaxListenersPerWindow already: the command answers with its text.
   void listen(const std::string& label, const std::string& event, std::int64_t id);
   void unlisten(const std::string& label, std::int64_t id);
   void forget_window(const std::string& label);

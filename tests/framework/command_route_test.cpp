@@ -1,5 +1,7 @@
 #include "framework/command_route.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "framework/event_listeners.h"
@@ -179,6 +181,28 @@ TEST(EventListeners, events_reach_only_listening_windows_until_their_page_reload
   EXPECT_TRUE(listeners.is_listening("main", "key-release"));
   listeners.unlisten("main", 7);
   EXPECT_FALSE(listeners.is_listening("main", "key-release"));
+}
+
+TEST(EventListeners, a_window_holds_a_bounded_number_of_registrations) {
+  EventListeners listeners;
+  for (std::int64_t id = 1; id <= static_cast<std::int64_t>(kMaxListenersPerWindow); ++id)
+    listeners.listen("about", "e" + std::to_string(id), id);
+  const auto over = static_cast<std::int64_t>(kMaxListenersPerWindow) + 1;
+  EXPECT_THROW(listeners.listen("about", "late", over), std::length_error);
+  EXPECT_FALSE(listeners.is_listening("about", "late"));
+  // A full window may still move a registration, another window is not held back,
+  // and a freed place takes a new one.
+  listeners.listen("about", "moved", 1);
+  EXPECT_TRUE(listeners.is_listening("about", "moved"));
+  listeners.listen("main", "late", over);
+  EXPECT_TRUE(listeners.is_listening("main", "late"));
+  listeners.unlisten("about", 2);
+  listeners.listen("about", "late", over);
+  EXPECT_TRUE(listeners.is_listening("about", "late"));
+  // A new document starts empty.
+  listeners.forget_window("about");
+  listeners.listen("about", "fresh", over + 1);
+  EXPECT_TRUE(listeners.is_listening("about", "fresh"));
 }
 
 TEST(WindowOptions, page_builder_options_map_to_the_config) {

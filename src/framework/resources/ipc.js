@@ -58,13 +58,18 @@
     if (outbox.length === 1) queueMicrotask(flush)
   }
 
+  // The program takes at most this many calls in one message; a longer turn goes in parts.
+  const callsPerMessage = 4096
+
   function flush() {
     const generation = documentGeneration
-    bridge.invoke(JSON.stringify(outbox.splice(0))).then((text) => {
-      const answers = parse(text)
-      if (!Array.isArray(answers)) return
-      for (const [id, ok, value] of answers) settle(generation, id, ok, value)
-    })
+    while (outbox.length) {
+      bridge.invoke(JSON.stringify(outbox.splice(0, callsPerMessage))).then((text) => {
+        const answers = parse(text)
+        if (!Array.isArray(answers)) return
+        for (const [id, ok, value] of answers) settle(generation, id, ok, value)
+      })
+    }
   }
 
   function parse(text) {
