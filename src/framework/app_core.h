@@ -38,6 +38,7 @@ class WebWindow;
 struct NativeListener {
   std::uint64_t id = 0;
   std::string event;
+  std::string from_window;  // the one window whose emits it hears
   std::function<void(const nlohmann::json&)> handler;
 };
 
@@ -81,6 +82,8 @@ struct AppCore {
   std::mutex native_listeners_mutex;
   std::vector<NativeListener> native_listeners;
   std::uint64_t next_native_listener = 1;
+  // Main thread only: the window whose page call runs now, set by its bridge.
+  std::string calling_window;
 
   // Main thread only.
   QWebEngineProfile* profile = nullptr;
@@ -101,7 +104,8 @@ struct AppCore {
   std::vector<Monitor> monitors(bool with_work_areas = true) const;
   /// Delivers a window event to the program's handler; returns it after the handler ran.
   WindowEvent deliver_window_event(WindowEvent event);
-  /// Hands an event a page emitted to the native listeners of its name (main thread).
+  /// Hands an event a page emitted to the native listeners of its name that
+  /// hear the calling window (main thread).
   void deliver_to_native(const std::string& event, const nlohmann::json& payload);
   /// Ends the event loop with code 0 unless the program's exit-request handler refuses.
   void request_exit();

@@ -323,9 +323,9 @@ void send_held_events(AppCore& core) {
 }
 
 Status deliver_event(const std::shared_ptr<AppCore>& core, std::vector<std::string> labels,
-                     const std::string& event, const nlohmann::json& payload) {
+                     const std::string& event, std::string payload_json) {
   if (labels.empty()) return ok_status();
-  QueuedEvent queued{std::move(labels), event, json_text(payload)};
+  QueuedEvent queued{std::move(labels), event, std::move(payload_json)};
   AppHandle app(core);
   if (app.on_main_thread()) {
     send_held_events(*core);
@@ -360,19 +360,23 @@ Status deliver_event(const std::shared_ptr<AppCore>& core, std::vector<std::stri
 }  // namespace
 
 Status AppHandle::emit_event(const std::string& event, const nlohmann::json& payload) const {
+  return emit_event_text(event, json_text(payload));
+}
+
+Status AppHandle::emit_event_text(const std::string& event, std::string payload_json) const {
   if (!is_valid_event_name(event)) return fail("invalid event name \"" + event + "\"");
-  return deliver_event(core_, core_->listeners.listeners_of(event), event, payload);
+  return deliver_event(core_, core_->listeners.listeners_of(event), event, std::move(payload_json));
 }
 
 bool AppHandle::is_listening(const std::string& label, const std::string& event) const {
   return core_->listeners.is_listening(label, event);
 }
 
-std::uint64_t AppHandle::listen_native(const std::string& event,
+std::uint64_t AppHandle::listen_native(const std::string& from_window, const std::string& event,
                                        std::function<void(const nlohmann::json&)> handler) const {
   std::lock_guard lock(core_->native_listeners_mutex);
   const std::uint64_t id = core_->next_native_listener++;
-  core_->native_listeners.push_back({id, event, std::move(handler)});
+  core_->native_listeners.push_back({id, event, from_window, std::move(handler)});
   return id;
 }
 
@@ -386,7 +390,8 @@ void AppCore::deliver_to_native(const std::string& event, const nlohmann::json& 
   {
     std::lock_guard lock(native_listeners_mutex);
     for (const NativeListener& listener : native_listeners)
-      if (listener.event == event) handlers.push_back(listener.handler);
+      if (listener.event == event && listener.from_window == calling_window)
+        handlers.push_back(listener.handler);
   }
   // Called without the lock, so a handler may unlisten itself.
   for (const auto& handler : handlers) handler(payload);
@@ -394,9 +399,14 @@ void AppCore::deliver_to_native(const std::string& event, const nlohmann::json& 
 
 Status AppHandle::emit_to(const std::string& label, const std::string& event,
                           const nlohmann::json& payload) const {
+  return emit_to_text(label, event, json_text(payload));
+}
+
+Status AppHandle::emit_to_text(const std::string& label, const std::string& event,
+                               std::string payload_json) const {
   if (!is_valid_event_name(event)) return fail("invalid event name \"" + event + "\"");
   if (!core_->listeners.is_listening(label, event)) return ok_status();
-  return deliver_event(core_, {label}, event, payload);
+  return deliver_event(core_, {label}, event, std::move(payload_json));
 }
 
 Status AppHandle::send_channel_message(const ProgressChannel& channel, const nlohmann::json& message) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <concepts>
 #include <functional>
 #include <future>
 #include <memory>
@@ -154,16 +155,29 @@ class AppHandle {
 
   /// Sends the event to every window listening to its name.
   Status emit_event(const std::string& event, const nlohmann::json& payload) const;
+  /// The same with the payload's members in the order they were built.
+  template <std::same_as<nlohmann::ordered_json> Ordered>
+  Status emit_event(const std::string& event, const Ordered& payload) const {
+    return emit_event_text(event, payload.dump(-1, ' ', false, Ordered::error_handler_t::replace));
+  }
+  /// The same with the payload as compact JSON text, which the pages receive as it stands.
+  Status emit_event_text(const std::string& event, std::string payload_json) const;
   /// Whether the window with that label listens to the event name now.
   bool is_listening(const std::string& label, const std::string& event) const;
-  /// Native code hears an event the pages emit (any window, to all or to
-  /// one); `handler` runs on the main thread with the payload. Returns the id
-  /// for unlisten_native.
-  std::uint64_t listen_native(const std::string& event,
+  /// Native code hears an event that the page of window `from_window` emits
+  /// (to all or to one); the same name emitted by any other window does not
+  /// reach it. `handler` runs on the main thread with the payload. Returns the
+  /// id for unlisten_native.
+  std::uint64_t listen_native(const std::string& from_window, const std::string& event,
                               std::function<void(const nlohmann::json&)> handler) const;
   void unlisten_native(std::uint64_t id) const;
   /// Sends the event to the window with that label, when it listens to the name.
   Status emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) const;
+  template <std::same_as<nlohmann::ordered_json> Ordered>
+  Status emit_to(const std::string& label, const std::string& event, const Ordered& payload) const {
+    return emit_to_text(label, event, payload.dump(-1, ' ', false, Ordered::error_handler_t::replace));
+  }
+  Status emit_to_text(const std::string& label, const std::string& event, std::string payload_json) const;
   /// Sends a message over a page's progress channel (see channel_argument); a
   /// channel whose document is gone takes nothing.
   Status send_channel_message(const ProgressChannel& channel, const nlohmann::json& message) const;

@@ -170,6 +170,68 @@ expect "deep arguments" "$(js =app://localhost/index.html 'const deep = "{\"even
   '"the arguments of command plugin:event|emit are nested deeper than 128 levels"'
 expect "alive after deep arguments" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:app|name")')" '"Nolu Moxle"'
 
+# A message the page script did not build, as any page script could send: a
+# call id that no page number holds exactly is refused (answered with the id as
+# sent), a message of more calls than one may carry is refused call by call, and
+# the program answers the calls after them. The page script sends a longer turn
+# in parts.
+odd_ids=$(cat <<'EOF'
+new Promise((resolve) => {
+  const t = qt.webChannelTransport, onmessage = t.onmessage, stringify = JSON.stringify
+  const replies = []
+  t.onmessage = (message) => {
+    try {
+      const m = JSON.parse(message.data)
+      if (m.type === 10 && typeof m.data === 'string') replies.push(m.data)
+    } catch {}
+    return onmessage.call(t, message)
+  }
+  const extra = [[1e300, 'plugin:app|name', '{}'], [-1, 'plugin:app|name', '{}'], [2.5, 'plugin:app|name', '{}']]
+  JSON.stringify = (value) => {
+    JSON.stringify = stringify
+    return stringify(value).slice(0, -1) + ',' + stringify(extra).slice(1)
+  }
+  __NOLU_IPC__.invoke('plugin:app|name').then((name) => {
+    t.onmessage = onmessage
+    resolve([name, JSON.parse(replies[replies.length - 1]).slice(1)])
+  })
+})
+EOF
+)
+expect "call ids out of range" "$(js '#/about' "$odd_ids")" \
+  '["Nolu Moxle",[[1e+300,false,"call id 1e+300 refused: ids are integers from 0 to 9007199254740991"],[-1,false,"call id -1 refused: ids are integers from 0 to 9007199254740991"],[2.5,false,"call id 2.5 refused: ids are integers from 0 to 9007199254740991"]]]'
+huge_message=$(cat <<'EOF'
+new Promise((resolve) => {
+  const stringify = JSON.stringify
+  const extra = Array.from({ length: 5000 }, (_, i) => [1e9 + i, 'plugin:event|emit', '{"event":"ping","payload":"flood"}'])
+  JSON.stringify = (value) => {
+    JSON.stringify = stringify
+    return stringify(value).slice(0, -1) + ',' + stringify(extra).slice(1)
+  }
+  __NOLU_IPC__.invoke('plugin:app|name').catch((e) => 'rejected: ' + e).then(resolve)
+})
+EOF
+)
+js =app://localhost/index.html 'window.got = []; true' >/dev/null
+expect "a message of too many calls" "$(js '#/about' "$huge_message")" \
+  '"rejected: a message of 5001 calls refused: at most 4096 calls travel in one message"'
+expect "none of its calls ran" "$(js =app://localhost/index.html 'new Promise((r) => setTimeout(r, 300)).then(() => got.length)')" 0
+expect "a long turn of the page API" "$(js '#/about' 'Promise.all(Array.from({length: 5000}, () =>
+  __NOLU_IPC__.invoke("plugin:app|name"))).then((names) => names.filter((n) => n === "Nolu Moxle").length)')" 5000
+
+# A page holds a bounded number of listeners; past it a listen is refused and
+# the page's other listeners still hear their events. A new document starts empty.
+expect "listeners past the bound" "$(js '#/about' 'window.got = []; __NOLU_IPC__.listen("ping", (e) => got.push(e.payload)).then(() =>
+  Promise.allSettled(Array.from({length: 5000}, () => __NOLU_IPC__.listen("flood", () => {})))).then((results) => {
+    const refused = results.filter((r) => r.status === "rejected")
+    return [results.length - refused.length <= 4096, refused.length >= 904, [...new Set(refused.map((r) => r.reason))]]
+  })')" \
+  '[true,true,["command plugin:event|listen failed: window about holds 4096 listeners, the most a page may register; unlisten some first"]]'
+js =app://localhost/index.html '__NOLU_IPC__.emit("ping", "still"); true' >/dev/null
+expect "a full page still hears" "$(js '#/about' 'new Promise((r) => setTimeout(r, 300)).then(() => got)')" '["still"]'
+reload_page '#/about'
+expect "listen after a reload" "$(js '#/about' '__NOLU_IPC__.listen("flood", () => {}).then(() => true)')" true
+
 # Cookies set by a page outlive the program.
 js =app://localhost/index.html 'document.cookie = "kept=yes; max-age=3600"; document.cookie = "gone=1; max-age=0"; document.cookie = "session=1"; document.cookie' >/dev/null
 expect "cookie now" "$(js =app://localhost/index.html 'document.cookie')" '"kept=yes; session=1"'
@@ -179,3 +241,34 @@ start_program NoluMoxle
 wait_for_window "Nolu Moxle" 30 >/dev/null || fail "no window after the restart"
 wait_for_main_page
 expect "cookie after restart" "$(js =app://localhost/index.html '__NOLU_IPC__.ready.then(() => document.cookie)')" '"kept=yes"'
+
+# The maintenance exit waits for the pet page to save its clicks; only the pet
+# page's answer ends that wait. Here the pet page's messages are held back (as
+# a busy page's are) until the about page, told the request's id, has answered
+# in its name: the program still waits, so what the pet page sends after the
+# hold (a save of its own) is written before the program ends.
+js '#/about' 'window.forger = new BroadcastChannel("forge"); forger.onmessage = (e) =>
+  __NOLU_IPC__.invoke("plugin:event|emit", {event: "plim-persist-clicks-done", payload: {requestId: e.data}})
+    .finally(() => forger.postMessage("answered")); true' >/dev/null
+hold_pet=$(cat <<'EOF'
+__NOLU_IPC__.listen('plim-persist-clicks-before-exit', (e) => {
+  const forger = new BroadcastChannel('forge')
+  const t = qt.webChannelTransport, send = t.send, held = []
+  t.send = (data) => held.push(data)
+  forger.onmessage = () => {
+    t.send = send
+    for (const data of held) send.call(t, data)
+    __NOLU_IPC__.invoke('save_key_press_count', { count: 7, environment: 'e2e' })
+  }
+  forger.postMessage(e.payload.requestId)
+}).then(() => true)
+EOF
+)
+expect "pet page held" "$(js =app://localhost/index.html "$hold_pet")" true
+companion=${program_pids[-1]}
+js '#/about' '__NOLU_IPC__.invoke("exit_maintenance_app"); true' >/dev/null
+for ((i = 0; i < 100; i++)); do kill -0 "$companion" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$companion" 2>/dev/null && fail "the maintenance exit did not end the program"
+ls "$HOME"/.config/com.fendral.nolumoxle.*/key_press_count_e2e.dat >/dev/null 2>&1 ||
+  fail "the program ended on the about page's answer before the pet page's save"
+echo "ok: another window's answer does not end the click-save wait"

@@ -89,9 +89,12 @@ class AppMaintenanceHost : public MaintenanceHost {
       app.unlisten_native(*listener);
       end_loop(app);
     };
-    *listener = app.listen_native(kPersistClicksDone, [finish, request_id](const nlohmann::json& payload) {
-      if (payload.is_object() && payload.value("requestId", std::string()) == request_id) finish();
-    });
+    // Only the pet page's own answer ends the wait: the same event from another window is not heard.
+    *listener =
+        app.listen_native(main, kPersistClicksDone, [finish, request_id](const nlohmann::json& payload) {
+          if (payload.is_object() && payload.contains("requestId") && payload["requestId"] == request_id)
+            finish();
+        });
     QTimer::singleShot(wait, QCoreApplication::instance(), finish);
     if (Status sent = app.emit_to(main, kPersistClicksRequest, {{"requestId", request_id}}); !sent) finish();
   }
