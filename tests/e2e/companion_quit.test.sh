@@ -59,7 +59,8 @@ wait_for_ipc "$main"
 record_tray_quit
 heard_before=$(grep -c 'e2e tray-quit at main' <<<"$(program_log)" || true)
 kill -TERM "$last_pid"
-wait_exit "$last_pid" 15
+# The uninstaller and the installer wait 12 s for the program to end.
+wait_exit "$last_pid" 11
 [ "$status" = 0 ] || fail "SIGTERM ended the program with $status"
 [ "$took" -ge 5 ] || fail "the program ended after ${took} s, before its grace period"
 log=$(program_log)
@@ -68,6 +69,24 @@ grep -q '\[shutdown\] the pages did not quit within 6000 ms: exiting' <<<"$log" 
 # The log is written out to its last line, the exit.
 tail -n 1 <<<"$log" | grep -q '\[shutdown\] exit code 0$' || fail "the log does not end with the exit"
 echo "ok: SIGTERM without a quitting page exits 0 after ${took} s"
+
+# The grace covers the pet page's longest quit: 3 s for its click save and 2 s for the room channel
+# before exit_app. A page that takes those 5 s ends the program itself, not the grace period.
+main==app://localhost/index.html
+start_companion
+js "$main" 'location.hash = "#/installer"; true' >/dev/null
+main==app://localhost/index.html#/installer
+wait_for_ipc "$main"
+record_tray_quit 'setTimeout(() => __NOLU_IPC__.invoke("exit_app"), 5000)'
+graces_before=$(grep -c 'the pages did not quit within' <<<"$(program_log)" || true)
+kill -TERM "$last_pid"
+wait_exit "$last_pid" 11
+[ "$status" = 0 ] || fail "SIGTERM ended the program with $status"
+[ "$took" -ge 5 ] || fail "the program ended after ${took} s, before the page quit"
+log=$(program_log)
+[ "$(grep -c 'the pages did not quit within' <<<"$log" || true)" = "$graces_before" ] ||
+  fail "the grace period ran out before a page that quits in 5 s: $log"
+echo "ok: SIGTERM lets a page that quits in 5 s end the program (${took} s)"
 
 # A second signal does not wait for the grace period. The pet page would quit at
 # once on the first, so main shows a page that does not quit, as above.

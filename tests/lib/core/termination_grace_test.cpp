@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+// The grace period itself (long enough for the pet page's quit, over before the uninstaller gives up)
+// is held by the whole-program quit test, at a real SIGTERM.
 namespace nolu {
 namespace {
 
@@ -16,13 +18,6 @@ TEST(TerminationGrace, without_the_pet_window_no_page_can_quit_so_it_ends_at_onc
   TerminationState state;
   EXPECT_EQ(on_termination_signal(state, false), TerminationStep::exit_now);
   EXPECT_FALSE(state.pages_asked);
-}
-
-TEST(TerminationGrace, the_grace_covers_the_pages_quit_and_ends_before_the_uninstaller_gives_up) {
-  // The pet page waits 3 s for its click save and 2 s for the room channel before exit_app.
-  EXPECT_GT(kTerminationGracePeriod, std::chrono::milliseconds(5000));
-  // The uninstaller and installer wait 12 s for the program to end.
-  EXPECT_LT(kTerminationGracePeriod, std::chrono::milliseconds(12000));
 }
 
 }  // namespace
