@@ -1,8 +1,9 @@
 # Eight installer downloads from a host that accepts the connection and never
 # answers, with the worker pool of a 2-processor machine: while they hang, the
 # panel opens and draws its page, the about window shown again after a hide
-# draws its page, and an asynchronous command answers, each within a few
-# seconds. Prints how long each took with and without the downloads.
+# draws its page (loaded afresh), and an asynchronous command answers,
+# each within a few seconds. Prints how long each took with and without the
+# downloads.
 source "$(dirname "$0")/lib.sh"
 export NOLU_TEST_WORKER_THREADS=2
 source "$(dirname "$0")/companion_lib.sh"
@@ -42,19 +43,26 @@ about_drawn() {
   xdotool search --onlyvisible --name "^$about_title\$" >/dev/null 2>&1 &&
     [ "$(js '#/about' "document.querySelector('.about-title')?.textContent.trim() ?? ''" 2>/dev/null)" = "\"$about_title\"" ]
 }
-# open_panel / show_about / ask_async: each starts its call and answers how long until it is done.
+# The about window lets go of its page once hidden a while; shown again it
+# loads it afresh, each of its files through the app:// handler.
+# hide_both: hides the panel and the about window and waits until the about page is let go of.
+hide_both() {
+  js '#/about' "window.beforeHide = true" >/dev/null
+  click_panel '.panel-close'
+  wait_panel_hidden
+  js "$main" "__NOLU_IPC__.invoke('close_about_window').then(() => true)" >/dev/null
+  within 30000 "the hidden about window lets go of its page" \
+    '! curl -sf "http://127.0.0.1:$port/json/list" | grep -qF "index.html#/about\""' >/dev/null
+}
+# fresh PAGE: the page shown is a new document, not the one marked before the hide.
+fresh() { expect "$1 loaded afresh" "$(js "$1" 'window.beforeHide === undefined')" true; }
+# open_panel / show_about / ask_async: each starts its call and prints how long until it is done.
 open_panel() {
   # As the pet's settings button opens it.
   js "$main" "document.querySelector('.settings-btn').click(); true" >/dev/null
   within "$limit" "the panel opens and draws its page" panel_drawn
 }
-close_panel() {
-  click_panel '.panel-close'
-  wait_panel_hidden
-}
 show_about() {
-  js "$main" "__NOLU_IPC__.invoke('close_about_window').then(() => true)" >/dev/null
-  for ((i = 0; i < 50; i++)); do xdotool search --onlyvisible --name "^$about_title\$" >/dev/null 2>&1 || break; sleep 0.1; done
   js "$main" "__NOLU_IPC__.invoke('open_about_window'); true" >/dev/null
   within "$limit" "the about window shown after a hide draws its page" about_drawn
 }
@@ -65,10 +73,12 @@ ask_async() {
 
 start_companion
 wait_pet_listening
+open_panel >/dev/null
+hide_both
 panel_before=$(open_panel)
-close_panel
 about_before=$(show_about)
 async_before=$(ask_async)
+fresh '#/about'
 echo "ok: without downloads: panel ${panel_before} ms, about ${about_before} ms, command ${async_before} ms"
 
 js "$main" "window.downloads = [];
@@ -77,12 +87,13 @@ js "$main" "window.downloads = [];
       .then((path) => downloads.push('path:' + path), (e) => downloads.push('error:' + e)); true" >/dev/null
 # At least as many are connected as the machine has workers: the ones that could take them all.
 within 10000 "the downloads connect to the silent host" '(($(accepted) >= 2))' >/dev/null
-sleep 1
+hide_both
 echo "ok: $(accepted) downloads connected to the silent host"
 
 panel_during=$(open_panel)
 about_during=$(show_about)
 async_during=$(ask_async)
+fresh '#/about'
 expect "the downloads still hang" "$(js "$main" 'downloads')" '[]'
 screenshot "$NOLU_E2E_OUT/panel-and-about-during-downloads.png"
 echo "ok: with eight hanging downloads: panel ${panel_during} ms, about ${about_during} ms, command ${async_during} ms"
