@@ -139,3 +139,34 @@ total() { node -e 'fetch(process.argv[1] + "/__standin/rooms").then((r) => r.jso
 deadline=$(($(date +%s) + 40))
 while [ "$(date +%s)" -lt "$deadline" ] && [ "$(total)" != 30 ]; do sleep 0.5; done
 expect "Ann's total at the stand-in" "$(total)" 30
+
+# A real press-and-drag of Bob's pet on Ann's desktop: the native side routes the press with Bob's
+# id, and his pet moves as far as the pointer did.
+pet=$(wait_for_window "Nolu Moxle" 5) || fail "no pet window"
+eval "$(xdotool getwindowgeometry --shell "$pet")"
+member_box() {
+  js "$main" "(() => { const r = document.querySelector('.room-plim-shell[data-room-plim-id=\"$bob_id\"]')?.getBoundingClientRect()
+    return r ? [r.left, r.top, r.width, r.height].map(Math.round).join(' ') : 'none' })()" | tr -d '"'
+}
+out=$(js "$main" 'window.routed = []
+  __NOLU_IPC__.listen("mouse-button", (e) => routed.push(e.payload.action + ":" + (e.payload.memberId ?? "none"))).then(() => true)')
+[ "$out" = true ] || fail "cannot listen in Ann's pet page: $out"
+read -r left top width height <<<"$(member_box)"
+[ "$left" != none ] || fail "Bob's pet is not drawn on Ann's desktop"
+cx=$((X + left + width / 2)) cy=$((Y + top + height / 2))
+# Towards the middle of the screen, so that no edge stops the pet.
+step=$([ "$cx" -gt 960 ] && echo -150 || echo 150)
+xdotool mousemove "$cx" "$cy"
+sleep 0.5
+xdotool mousedown 1
+for i in 1 2 3 4 5; do
+  xdotool mousemove $((cx + step * i / 5)) "$cy"
+  sleep 0.1
+done
+xdotool mouseup 1
+sleep 1
+read -r moved_left moved_top _ _ <<<"$(member_box)"
+expect "the press on Bob's pet is routed with his id" "$(js "$main" 'routed[0] ?? "none"')" "\"press:$bob_id\""
+expect "Bob's pet moved with the pointer" "$((moved_left - left)) $((moved_top - top))" "$step 0"
+screenshot "$NOLU_E2E_OUT/member-dragged.png"
+echo "ok: a real drag of Bob's pet on Ann's desktop moves it by $step"
