@@ -245,8 +245,8 @@ expect "cookie after restart" "$(js =app://localhost/index.html '__NOLU_IPC__.re
 # The maintenance exit waits for the pet page to save its clicks; only the pet
 # page's answer ends that wait. Here the pet page's messages are held back (as
 # a busy page's are) until the about page, told the request's id, has answered
-# in its name: the program still waits, so what the pet page sends after the
-# hold (a save of its own) is written before the program ends.
+# in its name: the program still waits, so what the pet page sends then (a
+# save of its own) is written before the program ends.
 js '#/about' 'window.forger = new BroadcastChannel("forge"); forger.onmessage = (e) =>
   __NOLU_IPC__.invoke("plugin:event|emit", {event: "plim-persist-clicks-done", payload: {requestId: e.data}})
     .finally(() => forger.postMessage("answered")); true' >/dev/null
@@ -255,10 +255,11 @@ __NOLU_IPC__.listen('plim-persist-clicks-before-exit', (e) => {
   const forger = new BroadcastChannel('forge')
   const t = qt.webChannelTransport, send = t.send, held = []
   t.send = (data) => held.push(data)
+  // The save goes first: the pet page's own answer, among the held messages, ends the wait.
   forger.onmessage = () => {
     t.send = send
-    for (const data of held) send.call(t, data)
     __NOLU_IPC__.invoke('save_key_press_count', { count: 7, environment: 'e2e' })
+      .finally(() => held.forEach((data) => send.call(t, data)))
   }
   forger.postMessage(e.payload.requestId)
 }).then(() => true)
