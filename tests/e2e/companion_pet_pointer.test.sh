@@ -61,7 +61,12 @@ expect "a click beside the pet reaches the window below" "$(presses_below)" 1
 # The hook counts every press on the desktop, that one too.
 wait_count 2
 
-# A real drag: press on the pet, move in steps, release.
+# A real drag: press on the pet, move in steps, release. The press reaches the page by the native
+# routing only: were the page's own mouse fallback to get it too, the drag would begin twice.
+out=$(js "$main" 'window.heard = { pressed: 0, released: 0, fallback: 0 }
+  document.addEventListener("mousedown", (e) => e.target.closest?.(".pet-dock-content") && heard.fallback++, true)
+  __NOLU_IPC__.listen("mouse-button", (e) => e.payload?.button === "left" && heard[e.payload.action === "press" ? "pressed" : "released"]++).then(() => true)')
+[ "$out" = true ] || fail "cannot listen in the pet page: $out"
 read -r start_left start_top _ _ <<<"$(box .pet-dock-content)"
 xdotool mousemove "$pet_cx" "$pet_cy" mousedown 1
 for step in 1 2 3 4 5 6; do
@@ -70,11 +75,15 @@ for step in 1 2 3 4 5 6; do
 done
 xdotool mouseup 1
 sleep 1
+expect "one drag: one press and one release routed natively, none to the page's fallback" \
+  "$(js "$main" '[heard.pressed, heard.released, heard.fallback].join(" ")')" '"1 1 0"'
 read -r end_left end_top _ _ <<<"$(box .pet-dock-content)"
 echo "pet content moved from $start_left,$start_top to $end_left,$end_top"
 expect "the drag moved the pet left by 180" "$((start_left - end_left))" 180
 expect "and up by 240" "$((start_top - end_top))" 240
 wait_count 3
+sleep 0.5
+expect "the press is counted once" "$(count)" '"3"'
 screenshot "$NOLU_E2E_OUT/after-drag.png"
 stored=$(js "$main" 'localStorage.getItem("nolumoxle-main-pet-placement-v1") !== null')
 expect "the place is stored" "$stored" true
