@@ -12,19 +12,24 @@ void drop_count(std::map<std::string, std::size_t, std::less<>>& counts, const s
 
 }  // namespace
 
-void EventListeners::listen(const std::string& label, const std::string& event, std::int64_t id) {
+Status EventListeners::add(const std::string& label, const std::string& event, std::int64_t id) {
   std::lock_guard lock(mutex_);
   WindowListeners& window = by_window_[label];
   if (window.events.size() >= kMaxListenersPerWindow && !window.events.contains(id))
-    throw std::length_error("window " + label + " holds " + std::to_string(kMaxListenersPerWindow) +
-                            " listeners, the most a page may register; unlisten some first");
+    return fail("window " + label + " holds " + std::to_string(kMaxListenersPerWindow) +
+                " listeners, the most a page may register; unlisten some first");
   auto [it, added] = window.events.try_emplace(id, event);
   if (!added) {
-    if (it->second == event) return;
+    if (it->second == event) return ok_status();
     drop_count(window.counts, it->second);
     it->second = event;
   }
   ++window.counts[event];
+  return ok_status();
+}
+
+void EventListeners::listen(const std::string& label, const std::string& event, std::int64_t id) {
+  if (Status added = add(label, event, id); !added) throw std::length_error(added.error());
 }
 
 void EventListeners::unlisten(const std::string& label, std::int64_t id) {

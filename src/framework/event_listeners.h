@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/result.h"
+
 namespace nolu::framework {
 
 /// The most registrations one window's page may hold at once; the pet page,
@@ -18,9 +20,11 @@ inline constexpr std::size_t kMaxListenersPerWindow = 4096;
 /// Safe to use from any thread.
 class EventListeners {
  public:
-  /// Registers the id for the event, or moves it to that event. Throws
-  /// std::length_error for a new id of a window that holds
-  /// kMaxListenersPerWindow already: the command answers with its text.
+  /// Registers the id for the event, or moves it to that event; refused for
+  /// a new id of a window that holds kMaxListenersPerWindow already.
+  Status add(const std::string& label, const std::string& event, std::int64_t id);
+  /// The same for a page's listen call: a refusal is thrown as
+  /// std::length_error, which the command's caller answers with its text.
   void listen(const std::string& label, const std::string& event, std::int64_t id);
   void unlisten(const std::string& label, std::int64_t id);
   void forget_window(const std::string& label);

@@ -188,6 +188,10 @@ TEST(EventListeners, a_window_holds_a_bounded_number_of_registrations) {
   for (std::int64_t id = 1; id <= static_cast<std::int64_t>(kMaxListenersPerWindow); ++id)
     listeners.listen("about", "e" + std::to_string(id), id);
   const auto over = static_cast<std::int64_t>(kMaxListenersPerWindow) + 1;
+  Status refused = listeners.add("about", "late", over);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "window about holds 4096 listeners, the most a page may register; unlisten some first");
   EXPECT_THROW(listeners.listen("about", "late", over), std::length_error);
   EXPECT_FALSE(listeners.is_listening("about", "late"));
   // A full window may still move a registration, another window is not held back,
