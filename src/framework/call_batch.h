@@ -11,8 +11,8 @@
 
 namespace nolu::framework {
 
-/// The most calls one message from a page may carry. The page script sends a
-/// longer turn in several messages; a page's busiest turn holds a few dozen.
+/// The most calls one message from a page may carry, far above what a page
+/// makes in one turn. The page script sends a longer turn in several messages.
 inline constexpr std::size_t kMaxCallsPerMessage = 4096;
 /// The largest call id: ids are integers the page's numbers hold exactly.
 inline constexpr std::uint64_t kMaxCallId = (std::uint64_t{1} << 53) - 1;
