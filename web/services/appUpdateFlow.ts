@@ -11,6 +11,9 @@ import {
   resolveRequiresManualDownload,
 } from './appUpdateRules'
 import { fetchTextWithin } from '../shell/limitedFetch'
+import type { AppUpdateAvailableDetail, UpdateMetadata } from '../shell/commands/update'
+
+export type { AppUpdateAvailableDetail, UpdateMetadata }
 
 export const UPDATER_LATEST_HOST_FILE_NAME = 'latest-global_host.json'
 export const SILENT_CHECK_INTERVAL_MS = 1_800_000
@@ -22,24 +25,6 @@ export const UPDATE_FETCH_MAX_BYTES = 1024 * 1024
 export const APP_UPDATE_INSTALL_REQUEST_EVENT = 'plim-app-update-install-request'
 export const APP_UPDATE_INSTALL_PROGRESS_EVENT = 'plim-app-update-install-progress'
 export const APP_UPDATE_INSTALL_FAILED_EVENT = 'plim-app-update-install-failed'
-
-export interface AppUpdateAvailableDetail {
-  currentVersion: string
-  newVersion: string
-  notes: string
-  notesByLocale?: Record<string, string>
-  installerUrl?: string
-  requiresManualDownload?: boolean
-}
-
-export interface UpdateMetadata {
-  rid: number
-  currentVersion: string
-  version: string
-  date: string | null
-  body: string | null
-  rawJson: unknown
-}
 
 export type DownloadEvent =
   | { event: 'Started'; data: { contentLength: number | null } }

@@ -3,6 +3,7 @@
 // smoothly and never falls; the preview driver outside the program; and the
 // sentence shown for an error code of the shell.
 
+import type { InstallRequest } from '../../shell/commands/setupShells'
 import type { AppLocale } from '../../shell/locale'
 import {
   INSTALL_ERROR_TEXTS,
@@ -11,20 +12,12 @@ import {
   type InstallerTexts,
 } from './installerTranslations'
 
+export type { InstallRequest }
+
 export const EASE_TICK_MS = 75
 export const STATUS_POLL_MS = 250
 export const PREVIEW_STEP_MS = 90
 export const PREVIEW_STEP = 2
-
-/** The request of start_silent_nsis_install, fields in the shell's order. */
-export interface InstallRequest {
-  installPath: string
-  createDesktopShortcut: boolean
-  createStartMenuShortcut: boolean
-  domestic: boolean
-  locale: string
-  otaUpdate: boolean
-}
 
 export interface InstallProgress {
   percent: number

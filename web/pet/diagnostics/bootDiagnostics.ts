@@ -6,6 +6,7 @@
 // carries a token or a cookie value.
 
 import { getBridge, type Bridge, type Monitor } from '../../shell/bridge'
+import type { BootRecord } from '../../shell/commands/app'
 import { getCookie as readCookie } from '../../shell/cookie'
 import { loadDesktopPlimSettings, MAIN_WINDOW_ALWAYS_ON_TOP, type DesktopPlimSettings } from '../../shell/desktopSettings'
 import { i18n } from '../../shell/i18n'
@@ -46,15 +47,6 @@ export interface BootDiagnosticsDeps {
 }
 
 type BootRecordPart = Record<string, unknown>
-
-interface BootRecord {
-  system?: unknown
-  runtime?: unknown
-  cpu?: unknown
-  memory?: unknown
-  gpus?: unknown
-  display_names?: unknown
-}
 
 function isObject(value: unknown): value is BootRecordPart {
   return typeof value === 'object' && value !== null && !Array.isArray(value)
