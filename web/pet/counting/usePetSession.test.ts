@@ -109,9 +109,9 @@ describe('the heartbeat', () => {
 })
 
 describe('two login refreshes at once', () => {
-  it('a refresh refused because the user record is still being read leaves the first one to finish the refresh', async () => {
-    // A login taken in this window arrives twice (the page's own event and the bus event): the
-    // second read of the user record is refused while the first is out.
+  // A login taken in this window arrives twice (the page's own event and the bus event): the
+  // second read of the user record is refused while the first is out.
+  function secondReadRefused() {
     let answerRead = (): void => {}
     let reads = 0
     const pushes: string[] = []
@@ -124,6 +124,11 @@ describe('two login refreshes at once', () => {
       reloadPanelTabData: () => void pushes.push('tabs'),
       pushPanelState: () => void pushes.push('state'),
     })
+    return { pet, pushes, answerRead: () => answerRead() }
+  }
+
+  it('a refresh refused because the user record is still being read leaves the first one to finish the refresh', async () => {
+    const { pet, pushes, answerRead } = secondReadRefused()
     const first = pet.refreshAfterLogin()
     const second = pet.refreshAfterLogin()
     await second
@@ -139,17 +144,7 @@ describe('two login refreshes at once', () => {
   })
 
   it('after a logout between the two, the refused refresh ends the refresh and the first one does nothing', async () => {
-    let answerRead = (): void => {}
-    let reads = 0
-    const pushes: string[] = []
-    const pet = session({
-      hydrateAuthStoreFromCookies: () => {
-        reads += 1
-        if (reads > 1) return Promise.reject(new ApiInFlightError('api/frontend/user/me'))
-        return new Promise<void>((resolve) => (answerRead = resolve))
-      },
-      pushPanelState: () => void pushes.push('state'),
-    })
+    const { pet, pushes, answerRead } = secondReadRefused()
     const first = pet.refreshAfterLogin()
     pet.resetAfterLogout()
     pushes.splice(0)
