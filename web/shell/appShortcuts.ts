@@ -3,7 +3,7 @@
 // captures one. Bindings keep the Windows form (modifier bits, virtual-key
 // codes) everywhere; native code maps them to the desktop's own keys.
 
-import { getBridge } from './bridge'
+import { menuCommands } from './commands/app'
 
 export const MOD_ALT = 1
 export const MOD_CONTROL = 2
@@ -163,7 +163,7 @@ function readBinding(value: unknown): Binding | null {
 
 /** The current bindings from the native side. */
 export async function getAppShortcuts(): Promise<Shortcuts> {
-  const answer = await getBridge().invoke<unknown>('get_app_shortcuts')
+  const answer: unknown = await menuCommands.getAppShortcuts()
   const record = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {}
   const gameMode = readBinding(record.gameMode)
   const switchScreen = readBinding(record.switchScreen)
@@ -175,6 +175,6 @@ export async function getAppShortcuts(): Promise<Shortcuts> {
 /** Suspends (true) or resumes (false) the registered hotkeys while a hotkey field captures. */
 export function setShortcutCapture(active: boolean): Promise<void> {
   return shortcutOperation(async () => {
-    await getBridge().invoke('set_shortcut_capture', { active })
+    await menuCommands.setShortcutCapture({ active })
   })
 }

@@ -6,7 +6,8 @@ import { createHead } from '@unhead/vue/client'
 import type { Pinia } from 'pinia'
 import type { Router } from 'vue-router'
 import App from './App.vue'
-import { invoke, isNativeRuntime } from './bridge'
+import { isNativeRuntime } from './bridge'
+import { appCommands } from './commands/app'
 import type { AppI18n } from './i18n'
 import { applyAppLocale, isEditionAppLocale, isGlobalAppLocale } from './locale'
 import { schedulePreloadAppUiImages } from './preload'
@@ -15,7 +16,7 @@ import { schedulePreloadAppUiImages } from './preload'
 export async function applyInstallerLaunchLocale(locale: Ref<string>): Promise<void> {
   if (!isNativeRuntime()) return
   try {
-    const code = await invoke<unknown>('get_installer_launch_locale')
+    const code = await appCommands.getInstallerLaunchLocale()
     if (typeof code === 'string' && isGlobalAppLocale(code)) {
       applyAppLocale(code, (next) => {
         locale.value = next
@@ -37,7 +38,7 @@ export function watchLocaleForUninstaller(locale: Ref<string>): WatchStopHandle 
     locale,
     (value) => {
       if (!isEditionAppLocale(value)) return
-      invoke('save_app_ui_locale', { locale: value }).catch((error: unknown) => {
+      appCommands.saveAppUiLocale({ locale: value }).catch((error: unknown) => {
         console.warn('Failed to save app language for the uninstaller:', error)
       })
     },

@@ -3,6 +3,7 @@
 
 import { readonly, ref } from 'vue'
 import { getBridge } from './bridge'
+import { updateCommands } from './commands/update'
 
 export const FORCE_UPDATE_LOCK_EVENT = 'plim-force-update-lock'
 
@@ -22,7 +23,7 @@ export async function bindForceUpdateLock(): Promise<() => void> {
   const unlisten = await bridge.listen<unknown>(FORCE_UPDATE_LOCK_EVENT, (e) => {
     if (e.payload === true) locked.value = true
   })
-  bridge.invoke<unknown>('is_force_update_locked').then(
+  updateCommands.isForceUpdateLocked(bridge).then(
     (value) => {
       if (value === true) locked.value = true
     },

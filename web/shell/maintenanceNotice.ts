@@ -4,7 +4,7 @@
 // when the body is unusable, with the built-in ones. A window asks once per
 // distinct usable payload; a failed request is tried again on the next 601.
 
-import { getBridge } from './bridge'
+import { maintenanceCommands } from './commands/update'
 import type { MaintenanceNoticePayload } from './modalBridge'
 
 export const MAINTENANCE_HTTP_STATUS = 601
@@ -76,8 +76,8 @@ async function requestNotice(body: unknown): Promise<void> {
   requested = true
   lastSignature = signature
   setTimeout(() => {
-    getBridge()
-      .invoke('open_maintenance_notice', { payload })
+    maintenanceCommands
+      .openMaintenanceNotice({ payload })
       .catch((error: unknown) => {
         console.error('[maintenance-notice] open failed', error)
         requested = false

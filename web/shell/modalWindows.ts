@@ -2,46 +2,49 @@
 // frameless login window by its background.
 
 import { getBridge, isNativeRuntime } from './bridge'
+import { updateCommands, type AppUpdateAvailableDetail } from './commands/update'
+import { windowCommands } from './commands/windows'
 
 export type LoginIntent = 'login' | 'show' | (string & {})
 
 /** Opens the login window; compact exactly for the "show" intent. Rejects while the force-update lock holds. */
 export async function openLoginWindow(options: { intent?: LoginIntent } = {}): Promise<void> {
   const intent = options.intent ?? 'login'
-  await getBridge().invoke('open_login_window', { intent, compact: intent === 'show' })
+  await windowCommands.openLoginWindow({ intent, compact: intent === 'show' })
 }
 
 export async function closeLoginWindow(): Promise<void> {
-  await getBridge().invoke('close_login_window')
+  await windowCommands.closeLoginWindow()
 }
 
 export async function resizeLoginWindowToContent(width: number, height: number, options: { keepPosition?: boolean } = {}): Promise<void> {
-  await getBridge().invoke('resize_login_window_to_content', { payload: { width, height, keepPosition: options.keepPosition } })
+  await windowCommands.resizeLoginWindowToContent({ payload: { width, height, keepPosition: options.keepPosition } })
 }
 
 /** True when the update window was shown. */
 export async function openUpdateWindow(detail: unknown): Promise<boolean> {
-  return (await getBridge().invoke<unknown>('open_update_window', { detail })) === true
+  // The page hands the detail on as it received it.
+  return (await updateCommands.openUpdateWindow({ detail: detail as AppUpdateAvailableDetail })) === true
 }
 
 export async function closeUpdateWindow(): Promise<void> {
-  await getBridge().invoke('close_update_window')
+  await updateCommands.closeUpdateWindow()
 }
 
 export async function openOssNoticeWindow(): Promise<void> {
-  await getBridge().invoke('open_oss_notice_window')
+  await windowCommands.openOssNoticeWindow()
 }
 
 export async function closeOssNoticeWindow(): Promise<void> {
-  await getBridge().invoke('close_oss_notice_window')
+  await windowCommands.closeOssNoticeWindow()
 }
 
 export async function openAboutWindow(): Promise<void> {
-  await getBridge().invoke('open_about_window')
+  await windowCommands.openAboutWindow()
 }
 
 export async function closeAboutWindow(): Promise<void> {
-  await getBridge().invoke('close_about_window')
+  await windowCommands.closeAboutWindow()
 }
 
 const NOT_A_DRAG_HANDLE =

@@ -3,8 +3,9 @@
 
 import { reportAlert } from '../services/alertReport'
 import { getAppShortcuts, formatShortcut } from './appShortcuts'
-import { getBridge } from './bridge'
 import { APP_DISPLAY_NAME } from './buildConstants'
+import { menuCommands } from './commands/app'
+import { mainWindowCommands } from './commands/mainWindow'
 import { clampPetScale, clampWindowOpacity, loadDesktopPlimSettings } from './desktopSettings'
 import { i18n } from './i18n'
 
@@ -77,7 +78,7 @@ export async function syncNativeMenuLocale(petScale?: number): Promise<void> {
     const bindings = await getAppShortcuts()
     const settings = loadDesktopPlimSettings()
     const scale = clampPetScale(petScale ?? settings.petScale)
-    await getBridge().invoke('sync_native_menu', {
+    await menuCommands.syncNativeMenu({
       labels: getNativeMenuLabels(formatShortcut(bindings.togglePet)),
       petDockVisible,
       petScale: scale,
@@ -95,7 +96,7 @@ export async function syncNativeMenuLocale(petScale?: number): Promise<void> {
 /** Shows or hides the pet window's taskbar button; a failure is logged and counted. */
 export async function syncTaskbarIcon(show: boolean): Promise<void> {
   try {
-    await getBridge().invoke('set_main_skip_taskbar', { skip: !show })
+    await mainWindowCommands.setMainSkipTaskbar({ skip: !show })
   } catch (error) {
     console.warn('[taskbar] setSkipTaskbar failed', error)
     reportAlert('desktop:taskbar_sync_failed')

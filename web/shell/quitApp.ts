@@ -3,6 +3,7 @@
 // ends. Both resolve only when the exit or restart itself failed.
 
 import { getBridge } from './bridge'
+import { appCommands } from './commands/app'
 import { requestDisconnectSocketBeforeExit, requestPersistClicksBeforeExit } from './handshakes'
 
 /** What every orderly end asks of the pet window first (quit, restart, an update's installer start). */
@@ -19,7 +20,7 @@ export async function prepareProgramExit(): Promise<void> {
 export async function quitApp(alongside: readonly Promise<unknown>[] = []): Promise<void> {
   await Promise.all([prepareProgramExit(), ...alongside.map((wait) => wait.catch(() => undefined))])
   try {
-    await getBridge().invoke('exit_app')
+    await appCommands.exitApp()
   } catch (error) {
     console.error('[quitApp] exit_app failed', error)
   }

@@ -10,6 +10,7 @@ import { createApp, h, type App as VueApp } from 'vue'
 import { reportAlert } from '../services/alertReport'
 import { DEFAULT_TOAST_DURATION_MS, setToastPresenter } from '../services/toastPresenter'
 import { getBridge, type Bridge, type UnlistenFn } from './bridge'
+import { windowCommands } from './commands/windows'
 import { i18n } from './i18n'
 import { createOverlayDrawing } from './toastOverlayDrawing'
 import ToastView from './ToastView.vue'
@@ -151,7 +152,7 @@ export function createToastRelay(overrides: Partial<ToastRelayDeps> = {}): Toast
 
   const showOverlayWindow = async () => {
     try {
-      await deps.bridge().invoke('show_toast_overlay')
+      await windowCommands.showToastOverlay(deps.bridge())
     } catch (error) {
       console.warn('[toast] show_toast_overlay failed', error)
       deps.reportAlert(DELIVERY_FAILED)

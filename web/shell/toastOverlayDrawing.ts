@@ -5,6 +5,8 @@
 // page once the page has its whole viewport again. Only the toast window uses
 // this; the window itself keeps its place, size and state throughout.
 
+import { windowCommands } from './commands/windows'
+
 /** How long a toast waits for the unfolded viewport before it is shown all the same. */
 export const OVERLAY_UNFOLD_TIMEOUT_MS = 500
 /** After the last toast is gone, how long the page stays unfolded for the next one. */
@@ -34,7 +36,7 @@ export function createOverlayDrawing(deps: OverlayDrawingDeps): OverlayDrawing {
   let foldTimer: ReturnType<typeof setTimeout> | null = null
 
   const setDrawn = (drawn: boolean): Promise<unknown> =>
-    deps.invoke('set_toast_overlay_drawn', { drawn }).catch((error: unknown) => {
+    windowCommands.setToastOverlayDrawn({ drawn }, deps).catch((error: unknown) => {
       console.warn('[toast] set_toast_overlay_drawn failed', error)
     })
 
