@@ -6,11 +6,8 @@
 # command that does nothing but answer, and prints each figure's ratio to it.
 #   tools/measure_boot_autostart.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-. "$root/tools/measure_lib.sh"
-need_built "$bin"
-on_test_desktop "$@"
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "$@"
 
 begin_measured
 start_measured "$work/home"

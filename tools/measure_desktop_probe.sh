@@ -11,10 +11,9 @@
 #      desktop where nothing changes, for PROBE_SECONDS (default 600).
 #   tools/measure_desktop_probe.sh [BUILD_DIR]   (starts its own test desktop)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/measure_lib.sh"
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
 bin=$build/bin/NoluMoxle
-. "$root/tools/measure_lib.sh"
 need_built "$bin"
 # Always a test desktop of its own: the measurement needs its two monitors.
 if [ -z "${NOLU_TEST_DESKTOP:-}" ]; then

@@ -9,13 +9,9 @@
 #   tools/measure_first_paint.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
 #   REPEATS (5) shortens a trial run.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-${NOLU_BUILD_DIR:-$root/build}}
-bin=$build/bin/NoluMoxle
+. "$(dirname "$0")/measure_lib.sh"
+measure_needs=nolu_bare_webviews measure_begin "$@"
 bare=$build/bin/nolu_bare_webviews
-. "$root/tools/measure_lib.sh"
-need_built "$bin" "$bare"
-on_test_desktop "$@"
 repeats=${REPEATS:-5}
 
 begin_measured

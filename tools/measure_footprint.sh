@@ -29,14 +29,9 @@
 #   (e.g. --process-per-site), FOOTPRINT_ALT_BIN=PATH with another build's
 #   NoluMoxle (a change's before and after against the same baselines).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-${NOLU_BUILD_DIR:-$root/build}}
-bin=$build/bin/NoluMoxle
+. "$(dirname "$0")/measure_lib.sh"
+measure_needs=nolu_bare_webviews measure_begin "$@"
 bare=$build/bin/nolu_bare_webviews
-. "$root/tools/measure_lib.sh"
-need_built "$bin"
-[ -x "$bare" ] || { echo "no $bare: build the tests (nolu_bare_webviews) first" >&2; exit 1; }
-on_test_desktop "$@"
 repeats=${REPEATS:-3}
 idle_seconds=${IDLE_SECONDS:-60}
 settle_seconds=${SETTLE_SECONDS:-20}

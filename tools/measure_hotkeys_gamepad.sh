@@ -16,11 +16,8 @@
 # waits for the next poll cycle (every 8 ms while a pad is present), so (c)
 # includes up to 8 ms of polling by design.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-. "$root/tools/measure_lib.sh"
-need_built "$bin"
-on_test_desktop "$@"
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "$@"
 
 begin_measured
 stop_program() { [ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }; pid=; }

@@ -31,13 +31,10 @@
 # event reaches its listener. Both are the machine's wall clock; the i-th
 # arrival is matched with the i-th press.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-${NOLU_BUILD_DIR:-$root/build}}
-bare=$build/bin/nolu_bare_input_webview
-. "$root/tools/measure_lib.sh"
-need_built "$build/bin/NoluMoxle" "$bare"
+. "$(dirname "$0")/measure_lib.sh"
 [ -z "${COMPARE:-}" ] || need_built "$COMPARE/bin/NoluMoxle"
-on_test_desktop "$@"
+measure_needs=nolu_bare_input_webview measure_begin "$@"
+bare=$build/bin/nolu_bare_input_webview
 rounds=${ROUNDS:-2}
 own_window=--own-window
 [ "${FOCUS:-}" != any ] || own_window=

@@ -13,9 +13,8 @@
 #   ROUNDS (5) bursts per order; PAIR_FLAGS_B="--flag ..." starts B's companion
 #   with more web engine flags (BUILD_B may then be BUILD_A: a flag's cost).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/measure_lib.sh"
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_A BUILD_B" >&2; exit 2; }
-. "$root/tools/measure_lib.sh"
 need_built "$1/bin/NoluMoxle" "$2/bin/NoluMoxle"
 on_test_desktop "$@"
 builds=("$1" "$2")

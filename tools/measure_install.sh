@@ -7,10 +7,9 @@
 # may be shared, so the ratio is the figure to compare across runs).
 #   tools/measure_install.sh [BUILD_DIR]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/measure_lib.sh"
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
 bin_dir=$build/bin
-. "$root/tools/measure_lib.sh"
 need_built "$bin_dir"/{NoluMoxleSetup,NoluMoxlePackage,NoluMoxle,payload_metadata_tool}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

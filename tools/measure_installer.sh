@@ -6,12 +6,10 @@
 # machine may be shared, so the ratio is the figure to compare across runs).
 #   tools/measure_installer.sh [BUILD_DIR] [ROUNDS]   (runs on the test desktop when no display is set)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin_dir=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin
+. "$(dirname "$0")/measure_lib.sh"
+measure_needs=NoluMoxleSetup measure_begin "$@"
+bin_dir=$build/bin
 rounds=${2:-3}
-. "$root/tools/measure_lib.sh"
-need_built "$bin_dir/NoluMoxleSetup" "$bin_dir/NoluMoxle"
-on_test_desktop "$@"
 idle_seconds=10
 ticks_per_second=$(getconf CLK_TCK)
 

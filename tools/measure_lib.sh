@@ -1,6 +1,7 @@
-# Helpers of the measuring scripts (sourced once `root` is set): the start on a
-# test desktop, the companion started for a measurement, its process tree's
-# figures, the stand-in, medians and the end of a run.
+# Helpers of the measuring scripts (sourced by them; sets `root`, the tree): the
+# start on a test desktop, the companion started for a measurement, its process
+# tree's figures, the stand-in, medians and the end of a run.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # need_built FILE...: ends the script unless every FILE is an executable.
 need_built() {
@@ -13,6 +14,19 @@ need_built() {
 on_test_desktop() {
   if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
   [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+}
+
+# measure_begin "$@": the start of a script measuring a build on a test desktop,
+# the build folder ($build) its first argument, else NOLU_BUILD_DIR, else
+# build/: ends the script unless the companion ($bin) and the programs of the
+# build's bin/ that measure_needs names are built, then on_test_desktop.
+measure_begin() {
+  build=${1:-${NOLU_BUILD_DIR:-$root/build}}
+  bin=$build/bin/NoluMoxle
+  local name needed=("$bin")
+  for name in ${measure_needs:-}; do needed+=("$build/bin/$name"); done
+  need_built "${needed[@]}"
+  on_test_desktop "$@"
 }
 
 tree_pids() { # the pid and all its descendants

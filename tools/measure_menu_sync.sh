@@ -6,13 +6,9 @@
 # measured in the same run so that the ratio holds on a loaded machine.
 #   tools/measure_menu_sync.sh [BUILD_DIR] [CALLS]   (runs on the test desktop when no display is set)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-${NOLU_BUILD_DIR:-$root/build}}
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "$@"
 calls=${2:-10000}
-bin=$build/bin/NoluMoxle
-. "$root/tools/measure_lib.sh"
-need_built "$bin"
-on_test_desktop "$@"
 
 begin_measured
 start_measured "$work/home" NOLU_TEST_BRIDGE_PROBE=1

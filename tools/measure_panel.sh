@@ -10,11 +10,8 @@
 #      against two idle animation frames of the same page measured between clicks.
 #   tools/measure_panel.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-. "$root/tools/measure_lib.sh"
-need_built "$bin"
-on_test_desktop "$@"
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "$@"
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 node "$root/tools/measure_panel_model.mjs"

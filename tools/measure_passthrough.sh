@@ -14,11 +14,8 @@
 # just before each press, the page performance.timeOrigin + performance.now()
 # when the event reaches its listener; the i-th arrival is the i-th press.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-. "$root/tools/measure_lib.sh"
-need_built "$bin"
-on_test_desktop "$@"
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "$@"
 
 begin_measured
 g++ -O2 -o "$work/pointer_injector" "$root/tools/pointer_injector.cpp" -lX11 -lXtst

@@ -14,11 +14,8 @@
 #   IDLE_SECONDS (default 60) and SOAK_MINUTES (default 30) shorten a trial run;
 #   IDLE_ONLY=1 ends after the logged-out idle figures.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-. "$root/tools/measure_lib.sh"
-need_built "$bin"
-on_test_desktop "$@"
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "$@"
 idle_seconds=${IDLE_SECONDS:-60}
 soak_minutes=${SOAK_MINUTES:-30}
 

@@ -18,11 +18,8 @@
 #   a CPU profile of 30 s of churn taken before its CPU window (the members stay
 #   30 s longer), and prints the functions that took most.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-. "$root/tools/measure_lib.sh"
-need_built "$bin"
-on_test_desktop "$@"
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "$@"
 room_minutes=${ROOM_MINUTES:-10}
 idle_seconds=${IDLE_SECONDS:-60}
 profile_dir=${ROOM_PROFILE_DIR:-}

@@ -5,11 +5,8 @@
 # then the same with six more hidden windows pre-created.
 #   tools/measure_startup.sh [BUILD_DIR]   (runs on the test desktop when no display is set)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-. "$root/tools/measure_lib.sh"
-need_built "$bin"
-on_test_desktop "$@"
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "$@"
 
 measure() { # measure LABEL HIDDEN_WINDOWS
   local home log pid start first frame_ms processes

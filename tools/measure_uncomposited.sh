@@ -11,14 +11,9 @@
 # then the ratios of the phase without a compositor to the one with it.
 #   tools/measure_uncomposited.sh [BUILD_DIR] [SECONDS]   (starts the test desktop when no display is set)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin/NoluMoxle
-[ -x "$bin" ] || { echo "no $bin: build first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/test-desktop.sh" "$0" "$@"; fi
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "$@"
 seconds=${2:-30}
-
-. "$root/tools/measure_lib.sh"
 # The test desktop started the X server and the compositor beside this script.
 xserver=$(pgrep -x Xvfb -P "$PPID" | head -n 1 || true)
 compositor=$(pgrep -x xcompmgr -P "$PPID" | head -n 1 || true)

@@ -9,12 +9,10 @@
 #   deleting the same tree with cp and rm.
 #   tools/measure_uninstaller.sh [BUILD_DIR] [ROUNDS]   (runs on the test desktop when no display is set)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin_dir=${1:-${NOLU_BUILD_DIR:-$root/build}}/bin
+. "$(dirname "$0")/measure_lib.sh"
+measure_needs="NoluMoxleUninstaller NoluMoxleSetup reg schtasks" measure_begin "$@"
+bin_dir=$build/bin
 rounds=${2:-3}
-. "$root/tools/measure_lib.sh"
-need_built "$bin_dir"/{NoluMoxleUninstaller,NoluMoxleSetup,NoluMoxle,reg,schtasks}
-on_test_desktop "$@"
 
 now_ms() { date +%s%3N; }
 

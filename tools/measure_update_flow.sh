@@ -13,7 +13,7 @@
 # The machine may be shared: each figure comes with its baseline from the same run.
 #   tools/measure_update_flow.sh [BUILD_DIR]   (needs a build with NOLU_UPDATER_TEST_KEYS on)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/measure_lib.sh"
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
 keys=$build/test-keys
 [ -f "$keys/server.pem" ] || { echo "no test keys in $keys: build with NOLU_UPDATER_TEST_KEYS on" >&2; exit 1; }
@@ -21,7 +21,6 @@ cmake --build "$build" --target nolu_updater_probe nolu_test_installer >/dev/nul
 probe=$build/bin/nolu_updater_probe
 installer=$build/bin/nolu_test_installer
 
-. "$root/tools/measure_lib.sh"
 begin_measured
 # The 200 MiB package is held in the stand-in's memory.
 NODE_OPTIONS=--max-old-space-size=4096 start_standin "$work" --keys "$keys"

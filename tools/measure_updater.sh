@@ -12,14 +12,13 @@
 # verifying the same file) and the ratio to it.
 #   tools/measure_updater.sh [BUILD_DIR]   (needs a build with NOLU_UPDATER_TEST_KEYS on)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/measure_lib.sh"
 build=${1:-${NOLU_BUILD_DIR:-$root/build}}
 keys=$build/test-keys
 [ -f "$keys/server.pem" ] || { echo "no test keys in $keys: build with NOLU_UPDATER_TEST_KEYS on" >&2; exit 1; }
 cmake --build "$build" --target nolu_updater_probe >/dev/null
 probe=$build/bin/nolu_updater_probe
 
-. "$root/tools/measure_lib.sh"
 begin_measured
 start_standin "$work" --keys "$keys"
 port=$standin_port tls=$standin_tls_port
