@@ -11,6 +11,8 @@ import { flushRoomClickReport } from '../services/roomChannel/clickReports'
 import { isAppUpdaterEnabled, scheduleSilentAppUpdateCheck, stopSilentAppUpdateCheck } from '../services/appUpdate'
 import { getAppShortcuts, type Shortcuts } from '../shell/appShortcuts'
 import { getBridge, type UnlistenFn } from '../shell/bridge'
+import { appCommands } from '../shell/commands/app'
+import { pointerCommands } from '../shell/commands/mainWindow'
 import { isForceUpdateLocked } from '../shell/forceUpdateLock'
 import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from '../shell/desktopSettings'
 import { listenDisconnectSocketBeforeExit, listenFlushClicksBeforeLogout, listenPersistClicksBeforeExit } from '../shell/handshakes'
@@ -196,17 +198,17 @@ export function useMainPetPage() {
     void syncNativeMenuLocale()
     await attempt('window focusable', () => bridge.getCurrentWindow().setFocusable(false))
     if (unmounted) return
-    await attempt('webview passthrough', () => bridge.invoke('set_main_force_cursor_ignore', { enabled: true }))
+    await attempt('webview passthrough', () => pointerCommands.setMainForceCursorIgnore({ enabled: true }, bridge))
     if (unmounted) return
     await displaySwitch.refreshDesktopState()
     if (unmounted) return
     let internalTesting = false
     await attempt('internal testing flag', async () => {
-      internalTesting = (await bridge.invoke<unknown>('is_internal_testing_build')) === true
+      internalTesting = (await appCommands.isInternalTestingBuild(bridge)) === true
     })
     if (unmounted) return
     try {
-      host.devtoolsHotkeys = (await bridge.invoke<unknown>('is_devtools_hotkeys_build')) === true
+      host.devtoolsHotkeys = (await appCommands.isDevtoolsHotkeysBuild(bridge)) === true
     } catch (error) {
       console.warn('[main] devtools hotkeys flag failed', error)
       host.devtoolsHotkeys = internalTesting

@@ -13,6 +13,7 @@
 //   count: the file may still hold clicks that were already handed over.
 
 import { invoke as bridgeInvoke } from '../../shell/bridge'
+import { clickCountCommands } from '../../shell/commands/app'
 import { diagnosticErrorCode, logDiagnostic, type DiagnosticFields } from '../../services/diagnosticLog'
 import type { LogLevel } from '../../services/appLog'
 import {
@@ -102,7 +103,7 @@ export function createCumulativeClickStorage(overrides: Partial<ClickStorageDeps
 
   const readKeyPressClickCount = async (): Promise<number> => {
     try {
-      return parseSafeClickCount(await deps.invoke('load_key_press_count', { environment }))
+      return parseSafeClickCount(await clickCountCommands.loadKeyPressCount({ environment }, deps))
     } catch (error) {
       fail('[localClickCount] load failed', 'load_failed', 'key_press', error)
       return 0
@@ -111,7 +112,7 @@ export function createCumulativeClickStorage(overrides: Partial<ClickStorageDeps
 
   const writeForced = async (value: number) => {
     try {
-      await deps.invoke('save_key_press_count', { count: value, environment })
+      await clickCountCommands.saveKeyPressCount({ count: value, environment }, deps)
     } catch (error) {
       forcedSaveOwed = true
       throw error
@@ -136,7 +137,7 @@ export function createCumulativeClickStorage(overrides: Partial<ClickStorageDeps
       if (forcedSaveOwed) return writeForced(parseSafeClickCount(deps.store().localClickCount))
       const current = deps.store()
       if (stored > current.localClickCount) current.setLocalClickCount(stored)
-      await deps.invoke('save_key_press_count', { count: Math.max(value, stored), environment })
+      await clickCountCommands.saveKeyPressCount({ count: Math.max(value, stored), environment }, deps)
     }
     const run = () =>
       task().catch((error: unknown) => {
@@ -197,7 +198,7 @@ export function createCumulativeClickStorage(overrides: Partial<ClickStorageDeps
 
   async function loadCumulativeClickCount(): Promise<CumulativeClickRecord> {
     try {
-      const result = (await deps.invoke('load_cumulative_click_count', { environment })) as Record<string, unknown> | null
+      const result = (await clickCountCommands.loadCumulativeClickCount({ environment }, deps)) as Record<string, unknown> | null
       const env = String(result?.environment ?? '').trim()
       if (env !== environment) return { ...EMPTY_RECORD }
       return { count: parseClickCount(result?.count), cuid: normalizeClickAccountCuid(result?.cuid), environment: env }
@@ -213,7 +214,7 @@ export function createCumulativeClickStorage(overrides: Partial<ClickStorageDeps
     const c = normalizeClickAccountCuid(cuid)
     if (c === '') return
     try {
-      await deps.invoke('save_cumulative_click_count', { count: n, cuid: c, environment })
+      await clickCountCommands.saveCumulativeClickCount({ count: n, cuid: c, environment }, deps)
     } catch (error) {
       fail('[cumulativeClickCount] save failed', 'save_failed', 'cumulative_click', error)
     }

@@ -6,7 +6,7 @@
 // carries a token or a cookie value.
 
 import { getBridge, type Bridge, type Monitor } from '../../shell/bridge'
-import type { BootRecord } from '../../shell/commands/app'
+import { appCommands, type BootRecord } from '../../shell/commands/app'
 import { getCookie as readCookie } from '../../shell/cookie'
 import { loadDesktopPlimSettings, MAIN_WINDOW_ALWAYS_ON_TOP, type DesktopPlimSettings } from '../../shell/desktopSettings'
 import { i18n } from '../../shell/i18n'
@@ -90,7 +90,7 @@ export async function runBootDiagnostics(deps: BootDiagnosticsDeps): Promise<tru
     logDiagnostic(area, 'boot', fields, level)
 
   // 1. The native record is asked for at once and waited for later.
-  const recordQuery = diagnosticValue(() => bridge.invoke<BootRecord>('get_boot_diagnostics'), null, BOOT_RECORD_LIMIT_MS)
+  const recordQuery = diagnosticValue(() => appCommands.getBootDiagnostics(bridge), null, BOOT_RECORD_LIMIT_MS)
 
   // 2. Build and runtime.
   const [version, product, bundle, frameworkVersion] = await Promise.all([

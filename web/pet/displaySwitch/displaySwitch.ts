@@ -6,6 +6,8 @@
 import { reportAlert as countAlert } from '../../services/alertReport'
 import { logDiagnostic as writeDiagnostic } from '../../services/diagnosticLog'
 import { getBridge, type Bridge, type BridgeWindow, type Monitor, type UnlistenFn } from '../../shell/bridge'
+import { mainWindowCommands } from '../../shell/commands/mainWindow'
+import { windowCommands } from '../../shell/commands/windows'
 import { DISPLAY_SWITCHED_EVENT, type DisplaySwitchedPayload } from '../../shell/settingsBroadcast'
 import { MAIN_WINDOW_LABEL } from '../../shell/windowTitle'
 import { displayFingerprint, listDisplaysPrimaryFirst } from './displayList'
@@ -213,7 +215,7 @@ async function runSwitch(deps: DisplaySwitchDeps): Promise<boolean> {
     stage = 'move_window'
     const { x, y } = target.position
     const { width, height } = target.size
-    await bridge.invoke('set_main_window_monitor_bounds', { payload: { x, y, width, height } })
+    await mainWindowCommands.setMainWindowMonitorBounds({ payload: { x, y, width, height } }, bridge)
     nativeStarted = true
 
     stage = 'wait_viewport'
@@ -233,7 +235,7 @@ async function runSwitch(deps: DisplaySwitchDeps): Promise<boolean> {
     stage = 'sync_aux_windows'
     let auxSynced = true
     try {
-      await bridge.invoke('sync_aux_windows_to_main_monitor')
+      await windowCommands.syncAuxWindowsToMainMonitor(bridge)
     } catch {
       auxSynced = false
       warn('sync_aux_windows', 'command_failed', '[switch-display] sync aux windows failed')
@@ -264,7 +266,7 @@ async function runSwitch(deps: DisplaySwitchDeps): Promise<boolean> {
     if (nativeStarted) {
       let inputRestored = true
       try {
-        await bridge.invoke('finish_main_window_monitor_switch')
+        await mainWindowCommands.finishMainWindowMonitorSwitch(bridge)
       } catch {
         inputRestored = false
         warn('restore_input', 'command_failed', '[switch-display] finish native switch failed')

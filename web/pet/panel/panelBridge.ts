@@ -2,7 +2,8 @@
 // panel page that renders it: the five page-to-page events, the panel window
 // commands and the list of panel tabs. Both pages import it.
 
-import { emit, invoke, listen, type UnlistenFn } from '../../shell/bridge'
+import { emit, listen, type UnlistenFn } from '../../shell/bridge'
+import { windowCommands } from '../../shell/commands/windows'
 
 export const PANEL_STATE_EVENT = 'plim-panel-state'
 export const PANEL_ROOM_MEMBERS_PATCH_EVENT = 'plim-panel-room-members-patch'
@@ -52,22 +53,22 @@ export const listenPanelWindowClosed = withoutPayload(PANEL_WINDOW_CLOSED_EVENT)
 export const listenPanelRequestLogin = withoutPayload(PANEL_REQUEST_LOGIN_EVENT)
 
 export async function openPanelWindow(tab?: string | null): Promise<void> {
-  await invoke('open_panel_window', { payload: { tab: tab ?? null } })
+  await windowCommands.openPanelWindow({ payload: { tab: tab ?? null } })
 }
 
 export async function closePanelWindow(): Promise<void> {
-  await invoke('close_panel_window')
+  await windowCommands.closePanelWindow()
 }
 
 export async function raisePanelWindowAbovePets(): Promise<void> {
-  await invoke('raise_panel_window_above_pets')
+  await windowCommands.raisePanelWindowAbovePets()
 }
 
 let collapseChain: Promise<unknown> = Promise.resolve()
 
 /** Collapse calls of one window reach the native side in order; a failure does not stop later ones. */
 export function setPanelWindowCollapsed(collapsed: boolean): Promise<void> {
-  const call = collapseChain.then(() => invoke('set_panel_window_collapsed', { payload: { collapsed } })).then(() => undefined)
+  const call = collapseChain.then(() => windowCommands.setPanelWindowCollapsed({ payload: { collapsed } })).then(() => undefined)
   collapseChain = call.catch(() => undefined)
   return call
 }

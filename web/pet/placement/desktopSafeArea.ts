@@ -4,6 +4,7 @@
 
 import { DEFAULT_SCREEN_SAFE_INSETS, type ScreenSafeInsets } from '../../shell/dockGeometry'
 import { getBridge, type Bridge } from '../../shell/bridge'
+import { mainWindowCommands } from '../../shell/commands/mainWindow'
 
 export type TaskbarEdge = 'left' | 'top' | 'right' | 'bottom'
 const EDGES: ReadonlySet<string> = new Set(['left', 'top', 'right', 'bottom'])
@@ -32,14 +33,14 @@ function readInsets(value: unknown): ScreenSafeInsets | null {
  * is called, so a caller can ask early and apply where a refresh applies them.
  */
 export function askDesktopSafeArea(bridge: Bridge = getBridge()): Promise<() => ScreenSafeInsets> {
-  const area = bridge.invoke<unknown>('get_main_desktop_safe_area').then(
+  const area = mainWindowCommands.getMainDesktopSafeArea(bridge).then(
     (answer) => (typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : null),
     (error: unknown) => {
       console.warn('[taskbar-insets] refresh failed', error)
       return null
     },
   )
-  const raw = bridge.invoke<unknown>('get_main_taskbar_insets').then(readInsets, (error: unknown) => {
+  const raw = mainWindowCommands.getMainTaskbarInsets(bridge).then(readInsets, (error: unknown) => {
     console.warn('[taskbar-insets] raw refresh failed', error)
     return null
   })

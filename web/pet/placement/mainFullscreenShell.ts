@@ -2,6 +2,7 @@
 // lets the pointer through wherever the pet is not drawn.
 
 import { getBridge, type Bridge } from '../../shell/bridge'
+import { mainWindowCommands } from '../../shell/commands/mainWindow'
 import { markWindowWhole } from './petWindowFrame'
 
 /** Frames waited at most for the viewport to take the monitor's size. */
@@ -15,7 +16,7 @@ const covers = () => Math.abs(window.innerWidth - screen.width) <= 2 && Math.abs
  * is placed next is placed in the whole monitor.
  */
 export async function ensureMainFullscreenShell(bridge: Bridge = getBridge()): Promise<void> {
-  await bridge.invoke('set_main_window_fullscreen_shell')
+  await mainWindowCommands.setMainWindowFullscreenShell(bridge)
   markWindowWhole()
   for (let frame = 0; frame < FULLSCREEN_SETTLE_FRAMES && !covers(); frame++) {
     await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()))

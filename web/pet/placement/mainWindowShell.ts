@@ -2,6 +2,7 @@
 // settings name, and announces layout changes to the pet page.
 
 import { getBridge, LogicalPosition, LogicalSize, type Bridge } from '../../shell/bridge'
+import { mainWindowCommands } from '../../shell/commands/mainWindow'
 import { loadDesktopPlimSettings, MAIN_WINDOW_ALWAYS_ON_TOP } from '../../shell/desktopSettings'
 import { mainPetDockOriginForFullscreenCorner } from '../../shell/dockGeometry'
 import { MAIN_WINDOW_LABEL } from '../../shell/windowTitle'
@@ -13,7 +14,7 @@ export const MAIN_WINDOW_LAYOUT_EVENT = 'plim-main-window-layout'
 /** Makes the pet window cover its monitor; without the command, through the window API. */
 export async function ensureMainFullscreenShell(bridge: Bridge = getBridge()): Promise<void> {
   try {
-    await bridge.invoke('set_main_window_fullscreen_shell')
+    await mainWindowCommands.setMainWindowFullscreenShell(bridge)
     markWindowWhole()
     return
   } catch (error) {
@@ -25,7 +26,7 @@ export async function ensureMainFullscreenShell(bridge: Bridge = getBridge()): P
   const scale = monitor.scaleFactor || 1
   await win.setPosition(new LogicalPosition(monitor.position.x / scale, monitor.position.y / scale))
   await win.setSize(new LogicalSize(monitor.size.width / scale, monitor.size.height / scale))
-  await bridge.invoke('sync_main_window_to_current_monitor').catch(() => {})
+  await mainWindowCommands.syncMainWindowToCurrentMonitor(bridge).catch(() => {})
   markWindowWhole()
 }
 
@@ -47,9 +48,10 @@ export async function applyMainWindowPlacement(
 ): Promise<void> {
   const settings = loadDesktopPlimSettings()
   await ensureMainFullscreenShell(bridge)
-  await bridge.invoke('apply_main_window_position', {
-    payload: { alwaysOnTop: MAIN_WINDOW_ALWAYS_ON_TOP, position: settings.position, applyPosition: false },
-  })
+  await mainWindowCommands.applyMainWindowPosition(
+    { payload: { alwaysOnTop: MAIN_WINDOW_ALWAYS_ON_TOP, position: settings.position, applyPosition: false } },
+    bridge,
+  )
   if (!options.snapDockToContentOrigin) return
   try {
     await refreshDesktopSafeArea(bridge)

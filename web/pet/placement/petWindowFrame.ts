@@ -7,6 +7,7 @@
 // changes.
 
 import { getBridge, type Bridge } from '../../shell/bridge'
+import { mainWindowCommands } from '../../shell/commands/mainWindow'
 
 export interface FrameRect {
   x: number
@@ -89,7 +90,7 @@ export function useWindowFrame(deps: WindowFrameDeps) {
   async function once(): Promise<void> {
     const next = wanted()
     if (same(next, shown)) return
-    await bridge.invoke('set_main_window_frame', { frame: next })
+    await mainWindowCommands.setMainWindowFrame({ frame: next }, bridge)
     shown = next
   }
 
@@ -117,7 +118,7 @@ export function useWindowFrame(deps: WindowFrameDeps) {
     resync = null
     if (!bridge.available || shown === null) return
     shown = null
-    bridge.invoke('set_main_window_frame', { frame: null }).catch((error: unknown) => console.warn('[main-window-frame] whole failed', error))
+    mainWindowCommands.setMainWindowFrame({ frame: null }, bridge).catch((error: unknown) => console.warn('[main-window-frame] whole failed', error))
   }
 
   return { syncWindowFrame, disposeWindowFrame }

@@ -6,6 +6,7 @@
 
 import { nextTick, type Ref } from 'vue'
 import { getBridge, type Bridge } from '../../shell/bridge'
+import { pointerCommands } from '../../shell/commands/mainWindow'
 import { MAIN_PET_FULLSCREEN_SHELL, MAIN_PET_NATIVE_INPUT_POC } from '../../shell/desktopSettings'
 import { reportAlert as defaultReportAlert } from '../../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic as defaultLogDiagnostic } from '../../services/diagnosticLog'
@@ -171,15 +172,18 @@ export function useMainHitRegion(options: MainHitRegionOptions) {
     const built = performance.now()
     if (!sendInput && visualKey === lastVisual) return
     try {
-      await bridge.invoke('set_main_hit_region', {
-        payload: {
-          regions: visual,
-          inputRegions: sendInput ? inputRegions : [],
-          updateNativeInput: sendInput,
-          windowPassthrough: state.windowPassthrough,
-          nativeInput: MAIN_PET_FULLSCREEN_SHELL && MAIN_PET_NATIVE_INPUT_POC,
+      await pointerCommands.setMainHitRegion(
+        {
+          payload: {
+            regions: visual,
+            inputRegions: sendInput ? inputRegions : [],
+            updateNativeInput: sendInput,
+            windowPassthrough: state.windowPassthrough,
+            nativeInput: MAIN_PET_FULLSCREEN_SHELL && MAIN_PET_NATIVE_INPUT_POC,
+          },
         },
-      })
+        bridge,
+      )
       if (sendInput) lastSignature = signature
       lastVisual = visualKey
       lastFailureLine = -Infinity

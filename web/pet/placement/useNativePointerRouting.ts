@@ -7,6 +7,8 @@
 
 import { nextTick, ref, type Ref } from 'vue'
 import { getBridge, type Bridge } from '../../shell/bridge'
+import { menuCommands } from '../../shell/commands/app'
+import { mainWindowCommands, pointerCommands } from '../../shell/commands/mainWindow'
 import { reportAlert as defaultReportAlert } from '../../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic as defaultLogDiagnostic } from '../../services/diagnosticLog'
 
@@ -140,7 +142,7 @@ export function useNativePointerRouting(options: NativePointerRoutingOptions) {
 
   async function setSwallowMouse(enabled: boolean): Promise<void> {
     try {
-      await bridge.invoke('set_main_swallow_mouse', { enabled })
+      await pointerCommands.setMainSwallowMouse({ enabled }, bridge)
     } catch (error) {
       console.warn('[main] set_main_swallow_mouse failed', error)
       reportAlert('desktop:passthrough_sync_failed')
@@ -193,7 +195,7 @@ export function useNativePointerRouting(options: NativePointerRoutingOptions) {
     if (kind === cursorKind) return
     cursorKind = kind
     try {
-      await bridge.invoke('set_native_input_cursor', { kind })
+      await pointerCommands.setNativeInputCursor({ kind }, bridge)
     } catch (error) {
       console.warn('[main] set_native_input_cursor failed', error)
     }
@@ -323,7 +325,7 @@ export function useNativePointerRouting(options: NativePointerRoutingOptions) {
     setPointerOverPet(false)
     void setSwallowMouse(false)
     try {
-      await bridge.invoke('popup_main_dock_context_menu', { x, y })
+      await menuCommands.popupMainDockContextMenu({ x, y }, bridge)
     } catch (error) {
       console.warn('[dock-context-menu] popup failed', error)
     }
@@ -384,7 +386,7 @@ export function useNativePointerRouting(options: NativePointerRoutingOptions) {
   async function onInputModeChange(): Promise<void> {
     cursorKind = 'default'
     try {
-      await bridge.invoke('set_overlay_cursor', { kind: 'default' })
+      await pointerCommands.setOverlayCursor({ kind: 'default' }, bridge)
     } catch (error) {
       console.warn('[main] restore overlay cursor failed', error)
     }
@@ -392,7 +394,7 @@ export function useNativePointerRouting(options: NativePointerRoutingOptions) {
     await nextTick()
     await options.syncMainHitRegion?.()
     try {
-      await bridge.invoke('sync_main_window_to_current_monitor')
+      await mainWindowCommands.syncMainWindowToCurrentMonitor(bridge)
     } catch (error) {
       console.warn('[passthrough] refresh failed', error)
     }

@@ -5,6 +5,7 @@
 
 import { nextTick, ref, watch, type Ref } from 'vue'
 import { getBridge } from '../../shell/bridge'
+import { pointerCommands } from '../../shell/commands/mainWindow'
 import type { ScreenSafeInsets } from '../../shell/dockGeometry'
 import { MAIN_PET_FULLSCREEN_SHELL, MAIN_PET_NATIVE_INPUT_POC } from '../../shell/desktopSettings'
 import { reportAlert } from '../../services/alertReport'
@@ -59,7 +60,7 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
 
   async function restoreFullscreenMainPassthrough(): Promise<void> {
     try {
-      await bridge.invoke('set_main_force_cursor_ignore', { enabled: true })
+      await pointerCommands.setMainForceCursorIgnore({ enabled: true }, bridge)
     } catch (error) {
       console.warn('[main] restore main WebView passthrough failed', error)
       reportAlert('desktop:passthrough_sync_failed')
@@ -251,8 +252,8 @@ export function usePetPointerWiring(options: PetPointerWiringOptions) {
     frame.disposeWindowFrame()
     // Nothing of the pet is drawn any more: the window must not keep taking the pointer where it stood.
     const cleared = { regions: [], inputRegions: [], updateNativeInput: true, windowPassthrough: false }
-    bridge
-      .invoke('set_main_hit_region', { payload: { ...cleared, nativeInput: MAIN_PET_FULLSCREEN_SHELL && MAIN_PET_NATIVE_INPUT_POC } })
+    pointerCommands
+      .setMainHitRegion({ payload: { ...cleared, nativeInput: MAIN_PET_FULLSCREEN_SHELL && MAIN_PET_NATIVE_INPUT_POC } }, bridge)
       .catch((error: unknown) => console.warn('[PLIM-PASSTHROUGH] clearing the regions failed', error))
   }
 

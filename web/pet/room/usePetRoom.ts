@@ -6,6 +6,7 @@ import { appearanceAssetCatalog, fileKeyFromAssetUrl, getLoadedAppearanceAssetJs
 import type { RoomDesktopChange, RoomMember } from '../../services/roomMessages'
 import { useRoomSocket } from '../../services/useRoomSocket'
 import { getBridge } from '../../shell/bridge'
+import { pointerCommands } from '../../shell/commands/mainWindow'
 import type { DesktopPlimSettings } from '../../shell/desktopSettings'
 import { roomPetGrid, NO_INSETS, type Box } from './roomPetGeometry'
 import { memberLayers, useRoomPetSprites, type MemberLayers } from './roomPetSprites'
@@ -100,7 +101,7 @@ export function usePetRoom(options: PetRoomOptions) {
     knowsEmote: (name) => appearanceAssetCatalog.value.size === 0 || emoteKeys.value.has(name),
     nextBubbleOffset: () => nextEmoteBubbleOffset(),
     syncHitRegions: options.syncHitRegions,
-    setSwallowMouse: (enabled) => void bridge.invoke('set_main_swallow_mouse', { enabled }).catch(() => undefined),
+    setSwallowMouse: (enabled) => void pointerCommands.setMainSwallowMouse({ enabled }, bridge).catch(() => undefined),
     schedulePlacementSave: () => {},
     setRoomPetDragging: options.setRoomPetDragging,
   })

@@ -4,6 +4,7 @@
 
 import { reportAlert } from '../../services/alertReport'
 import { invoke } from '../../shell/bridge'
+import { appCommands } from '../../shell/commands/app'
 
 async function clearLegacyAutostart(): Promise<void> {
   try {
@@ -16,7 +17,7 @@ async function clearLegacyAutostart(): Promise<void> {
 /** Rejects with the command's error after logging and counting it. */
 export async function syncLaunchAtLogin(enabled: boolean): Promise<void> {
   try {
-    await invoke('set_elevated_autostart', { enabled })
+    await appCommands.setElevatedAutostart({ enabled })
   } catch (error) {
     console.warn('[autostart] sync failed', error)
     reportAlert('desktop:autostart_sync_failed')
@@ -28,7 +29,7 @@ export async function syncLaunchAtLogin(enabled: boolean): Promise<void> {
 /** Whether the elevated autostart is on; null when the query fails. */
 export async function queryLaunchAtLogin(): Promise<boolean | null> {
   try {
-    return (await invoke<unknown>('is_elevated_autostart_enabled')) === true
+    return (await appCommands.isElevatedAutostartEnabled()) === true
   } catch (error) {
     console.warn('[autostart] isEnabled failed', error)
     return null
