@@ -1,5 +1,6 @@
 // The shared look's components, for pages to import in one line.
 import './tokens.css'
+import './cards.css'
 
 export { default as UiButton } from './UiButton.vue'
 export { default as UiDialog } from './UiDialog.vue'
