@@ -41,7 +41,7 @@ HotkeyWindowServices app_services(const framework::AppHandle& app) {
     if (!folder) return Error{folder.error()};
     return save_shortcuts(folder.value(), shortcuts);
   };
-  services.emit = [app](const std::string& event, const nlohmann::json& payload) {
+  services.emit = [app](const std::string& event, const nlohmann::ordered_json& payload) {
     (void)app.emit_event(event, payload);
   };
   services.dispatch_f12 = dispatch_hook_shortcut;

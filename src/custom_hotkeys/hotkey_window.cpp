@@ -52,7 +52,7 @@ void apply(platform::KeyGrabSource& grabs, HotkeyWindowState& state, HotkeyShare
   unregister_all(grabs, state);
   if (!request.response) {
     store_current_shortcuts(shared, wanted);
-    services.emit("app-shortcuts-changed", nlohmann::json(strict_json::write(wanted)));
+    services.emit("app-shortcuts-changed", strict_json::write(wanted));
   }
   // After a success this grabs the new bindings, after a failure the previous ones again.
   if (!state.suspended) (void)register_shortcuts(grabs, state, current_shortcuts(shared), nullptr);
@@ -91,7 +91,7 @@ void handle_grabbed_key(HotkeyWindowState& state, HotkeyShared& shared, const Ho
   held = true;
   if (state.suspended) return;
   services.emit("app-shortcut",
-                nlohmann::json(std::string(kShortcutActions[static_cast<std::size_t>(index)])));
+                nlohmann::ordered_json(std::string(kShortcutActions[static_cast<std::size_t>(index)])));
 }
 
 Status run_hotkey_window(platform::KeyGrabSource& grabs, HotkeyShared& shared, HotkeyRequestQueue& queue,

@@ -30,7 +30,7 @@ struct HotkeyWindowServices {
   /// Writes "shortcuts.json"; an error becomes "save_failed".
   std::function<Status(const Shortcuts&)> save;
   /// Emits an event to every window; a failure is ignored.
-  std::function<void(const std::string& event, const nlohmann::json& payload)> emit;
+  std::function<void(const std::string& event, const nlohmann::ordered_json& payload)> emit;
   /// Hands an F12 binding's action to the main thread, which emits it.
   std::function<void(std::string_view action)> dispatch_f12;
 };

@@ -52,7 +52,7 @@ void gamepad_poll_thread(const framework::AppHandle& app) {
   run_gamepad_poll_loop(*pads.value(), gamepad_stop, [&app](const GamepadPress& press) {
     nlohmann::ordered_json payload{{"deviceId", press.device_id}, {"button", press.button}};
     // Input goes to the pet window alone; while it does not exist the press is lost.
-    (void)app.emit_to(std::string(kMainWindow), "gamepad-button-press", nlohmann::json(payload));
+    (void)app.emit_to(std::string(kMainWindow), "gamepad-button-press", payload);
   });
 }
 

@@ -54,7 +54,9 @@ void run_worker(const fw::AppHandle& app, SilentInstallJob job, int lock) {
   auto state = app.state<InstallerRunState>();
   InstallWorkerServices services;
   services.emit_status = [app](const std::string& label, const std::string& event,
-                               const nlohmann::json& payload) { (void)app.emit_to(label, event, payload); };
+                               const nlohmann::ordered_json& payload) {
+    (void)app.emit_to(label, event, payload);
+  };
   services.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
   services.request_app_exit = [](const std::filesystem::path& folder) {
     return app_exit::request_app_exit(folder);
@@ -106,7 +108,9 @@ InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayloa
     start.run_worker = [app](SilentInstallJob job, int lock) { run_worker(app, std::move(job), lock); };
     start.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
     start.emit_status = [app](const std::string& label, const std::string& event,
-                              const nlohmann::json& status) { (void)app.emit_to(label, event, status); };
+                              const nlohmann::ordered_json& status) {
+      (void)app.emit_to(label, event, status);
+    };
     return start_silent_nsis_install(state, mode, request, start, answer);
   };
   services.launch_app = [payload](InstallerRunState& state, const InstallerLaunchMode& mode,

@@ -39,7 +39,7 @@ void emit_installer_status(InstallerRunState& state, const StatusEventSink& emit
   if (!emit) return;
   try {
     emit(std::string(kInstallerWindowLabel), std::string(kInstallerStatusEvent),
-         nlohmann::json(strict_json::write(status)));
+         strict_json::write(status));
   } catch (...) {
     // The window may already be gone; the status and its log line are kept.
   }

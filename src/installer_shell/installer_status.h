@@ -48,8 +48,8 @@ InstallerStatus current_installer_status(InstallerRunState& state);
 std::string serialize_installer_status(const InstallerStatus& status);
 
 /// How the emitter reaches the window: emit `event` with `payload` to the window `label` only.
-using StatusEventSink =
-    std::function<void(const std::string& label, const std::string& event, const nlohmann::json& payload)>;
+using StatusEventSink = std::function<void(const std::string& label, const std::string& event,
+                                           const nlohmann::ordered_json& payload)>;
 
 inline constexpr std::string_view kInstallerWindowLabel = "installer-shell";
 inline constexpr std::string_view kInstallerStatusEvent = "installer://status";

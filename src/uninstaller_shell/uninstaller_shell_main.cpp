@@ -59,9 +59,8 @@ UninstallerCommandServices command_services(const fw::AppHandle& app) {
     return remove_installation(folder, erase, removal);
   };
   services.start_thread = [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
-  services.emit = [app](const std::string& label, const std::string& event, const nlohmann::json& payload) {
-    (void)app.emit_to(label, event, payload);
-  };
+  services.emit = [app](const std::string& label, const std::string& event,
+                        const nlohmann::ordered_json& payload) { (void)app.emit_to(label, event, payload); };
   services.debug_log = [](std::string_view line) { write_uninstaller_debug_log(line); };
   services.env = process_environment();
   return services;

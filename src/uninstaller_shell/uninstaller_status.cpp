@@ -33,7 +33,7 @@ void emit_uninstaller_status(UninstallerState& state, const StatusEventSink& emi
   if (!emit) return;
   try {
     emit(std::string(kUninstallerWindowLabel), std::string(kUninstallerStatusEvent),
-         nlohmann::json(strict_json::write(status)));
+         strict_json::write(status));
   } catch (...) {
     // The window may already be gone; the stored status stands.
   }

@@ -42,8 +42,8 @@ UninstallerStatus current_uninstaller_status(UninstallerState& state);
 std::string serialize_uninstaller_status(const UninstallerStatus& status);
 
 /// Delivers `event` with `payload` to the window `label` only.
-using StatusEventSink =
-    std::function<void(const std::string& label, const std::string& event, const nlohmann::json& payload)>;
+using StatusEventSink = std::function<void(const std::string& label, const std::string& event,
+                                           const nlohmann::ordered_json& payload)>;
 
 inline constexpr std::string_view kUninstallerWindowLabel = "uninstaller-shell";
 inline constexpr std::string_view kUninstallerStatusEvent = "uninstaller://status";

@@ -22,7 +22,7 @@ echo "button a 1" >>"$pad"
 sleep 0.3
 echo "button a 0" >>"$pad"
 sleep 0.5
-expect "A pressed and released" "$(js "$main" 'got')" '[{"button":"a","deviceId":0}]'
+expect "A pressed and released" "$(js "$main" 'got')" '[{"deviceId":0,"button":"a"}]'
 expect "about got nothing" "$(js '#/about' 'got')" '[]'
 expect "panel got nothing" "$(js '#/panel' 'got')" '[]'
 
@@ -30,7 +30,7 @@ echo "axis lefty -32768" >>"$pad"
 sleep 0.3
 echo "axis lefty 0" >>"$pad"
 sleep 0.3
-expect "left stick up" "$(js "$main" 'got.slice(1)')" '[{"button":"left-stick-up","deviceId":0}]'
+expect "left stick up" "$(js "$main" 'got.slice(1)')" '[{"deviceId":0,"button":"left-stick-up"}]'
 
 # SIGTERM: the pages are asked to quit, and the pet page's quit ends the program.
 out=$(js "$main" '__NOLU_IPC__.listen("tray-quit", () => __NOLU_IPC__.invoke("exit_app")).then(() => true)') ||

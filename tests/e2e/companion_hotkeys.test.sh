@@ -39,7 +39,7 @@ xev_window=$(wait_for_window e2e-keys 10) || fail "no xev window"
 expect "bind F12" "$(invoke "\"set_app_shortcuts\", {config: $(binding '{modifiers: 0, key: 123}')}")" null
 sleep 0.3
 expect "change announced" "$(took "$main")" \
-  '[["app-shortcuts-changed",{"gameMode":{"key":118,"modifiers":0},"switchScreen":{"key":119,"modifiers":0},"togglePet":{"key":123,"modifiers":0}}]]'
+  '[["app-shortcuts-changed",{"gameMode":{"modifiers":0,"key":118},"switchScreen":{"modifiers":0,"key":119},"togglePet":{"modifiers":0,"key":123}}]]'
 grep -q '"key": 123' "$(shortcuts_file)" || fail "shortcuts.json does not hold F12"
 xdotool windowactivate --sync "$xev_window"
 xdotool keydown F12

@@ -4,9 +4,9 @@
 
 #include "custom_hotkeys/hotkey_state.h"
 #include "lib/core/app_log.h"
-#include "lib/input/foreground_window.h"
 #include "lib/core/input_window_wiring.h"
 #include "lib/core/native_report.h"
+#include "lib/input/foreground_window.h"
 #include "lib/windows/window_labels.h"
 
 namespace nolu {
@@ -14,11 +14,10 @@ namespace nolu {
 AppInputHookHost::AppInputHookHost(framework::AppHandle app) : app_(std::move(app)) {}
 
 void AppInputHookHost::emit(const HookEmit& emit) {
-  const nlohmann::json payload(emit.payload);
   if (emit.target == EmitTarget::main) {
-    (void)app_.emit_to(std::string(kMainWindow), emit.event, payload);
+    (void)app_.emit_to(std::string(kMainWindow), emit.event, emit.payload);
   } else {
-    (void)app_.emit_event(emit.event, payload);
+    (void)app_.emit_event(emit.event, emit.payload);
   }
 }
 

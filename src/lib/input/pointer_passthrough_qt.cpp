@@ -188,7 +188,7 @@ class PointerEventFilter : public QAbstractNativeEventFilter {
     auto pointer = platform::X11InputOverlayWindow::decode(message, window_->window());
     if (!pointer) return false;
     for (const HookEmit& out : overlay_pointer_emits(*overlay_, *pointer))
-      (void)app_.emit_to(std::string(kMainWindow), out.event, nlohmann::json(out.payload));
+      (void)app_.emit_to(std::string(kMainWindow), out.event, out.payload);
     return true;
   }
 

@@ -67,7 +67,7 @@ Status show_update_window(Desk& desk, const UpdateFlowServices& services, const 
   else
     desk.report_problem(kForceUpdateLockMissing);
   const nlohmann::ordered_json payload = app_update_detail_json(detail);
-  if (Status emitted = desk.emit_event(kAppUpdateAvailableEvent, nlohmann::json(payload)); !emitted)
+  if (Status emitted = desk.emit_event(kAppUpdateAvailableEvent, payload); !emitted)
     desk.write_log(LogLevel::warn, "app", "[UPDATE] event=detail_emit_failed error=" + emitted.error());
   desk.write_log(LogLevel::info, "app", "[UPDATE] event=window_shown version=" + detail.new_version);
   return ok_status();

@@ -152,7 +152,7 @@ Status AppDesk::repaint(const std::string& label) {
   return on_window(app_, label, [](const framework::WindowHandle& w) { return w.repaint(); });
 }
 
-Status AppDesk::emit_event(const std::string& event, const nlohmann::json& payload) {
+Status AppDesk::emit_event(const std::string& event, const nlohmann::ordered_json& payload) {
   return app_.emit_event(event, payload);
 }
 

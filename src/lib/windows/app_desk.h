@@ -55,7 +55,7 @@ class AppDesk : public Desk {
   Status raise(const std::string& label) override;
   Status repaint(const std::string& label) override;
 
-  Status emit_event(const std::string& event, const nlohmann::json& payload) override;
+  Status emit_event(const std::string& event, const nlohmann::ordered_json& payload) override;
 
   platform::ForegroundFacts foreground() override;
   AutoHideTaskbars auto_hide_taskbars() override;

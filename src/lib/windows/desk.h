@@ -69,7 +69,7 @@ class Desk {
   virtual Status repaint(const std::string& label) = 0;
 
   /// Emits an event to every window.
-  virtual Status emit_event(const std::string& event, const nlohmann::json& payload) = 0;
+  virtual Status emit_event(const std::string& event, const nlohmann::ordered_json& payload) = 0;
 
   // ---- the desktop
   virtual platform::ForegroundFacts foreground() = 0;

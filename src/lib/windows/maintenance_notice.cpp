@@ -58,12 +58,12 @@ Status run_window_task(MaintenanceHost& host, MaintenanceNoticeState& notice) {
 
 }  // namespace
 
-nlohmann::json maintenance_payload_json(const std::optional<MaintenanceNoticePayload>& payload) {
+nlohmann::ordered_json maintenance_payload_json(const std::optional<MaintenanceNoticePayload>& payload) {
   if (!payload) return nullptr;
-  return nlohmann::json(strict_json::write(*payload));
+  return strict_json::write(*payload);
 }
 
-nlohmann::json get_maintenance_notice_payload(MaintenanceNoticeState* notice) {
+nlohmann::ordered_json get_maintenance_notice_payload(MaintenanceNoticeState* notice) {
   if (!notice) return nullptr;
   return maintenance_payload_json(stored_payload(*notice));
 }
@@ -149,7 +149,7 @@ Status open_maintenance_notice_command(CommandContext& app, MaintenanceActiveSta
                                  managed_state<MaintenanceNoticeState>(app), std::move(payload));
 }
 
-nlohmann::json get_maintenance_notice_payload_command(CommandContext& app) {
+nlohmann::ordered_json get_maintenance_notice_payload_command(CommandContext& app) {
   return get_maintenance_notice_payload(managed_state<MaintenanceNoticeState>(app).get());
 }
 

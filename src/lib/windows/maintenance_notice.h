@@ -48,7 +48,7 @@ class MaintenanceHost {
   virtual Status hide_window(const std::string& label) = 0;
   /// Always-on-top off, then hidden; a missing window is no error.
   virtual Status close_aux_window(const std::string& label) = 0;
-  virtual Status emit_all(const std::string& event, const nlohmann::json& payload) = 0;
+  virtual Status emit_all(const std::string& event, const nlohmann::ordered_json& payload) = 0;
 
   // The exit.
   virtual void reset_cursor_override() = 0;
@@ -61,10 +61,10 @@ class MaintenanceHost {
 };
 
 /// The notice reference as the pages get it: all five keys, null when absent; null without a payload.
-nlohmann::json maintenance_payload_json(const std::optional<MaintenanceNoticePayload>& payload);
+nlohmann::ordered_json maintenance_payload_json(const std::optional<MaintenanceNoticePayload>& payload);
 
 /// The stored reference (null when none).
-nlohmann::json get_maintenance_notice_payload(MaintenanceNoticeState* notice);
+nlohmann::ordered_json get_maintenance_notice_payload(MaintenanceNoticeState* notice);
 
 /// Stores a new reference (null keeps the stored one), sets the flag and, on
 /// the first activation, has the `update` window turned into the notice;
@@ -95,7 +95,7 @@ bool start_exit_watchdog_thread(std::chrono::milliseconds delay, std::function<v
 Status open_maintenance_notice_command(CommandContext& app, MaintenanceActiveState& active,
                                        MaintenanceNoticeState& notice,
                                        std::optional<MaintenanceNoticePayload> payload);
-nlohmann::json get_maintenance_notice_payload_command(CommandContext& app);
+nlohmann::ordered_json get_maintenance_notice_payload_command(CommandContext& app);
 Status hide_main_after_maintenance_notice_ready_command(CommandContext& app);
 void exit_maintenance_app_command(CommandContext& app, ProgramContext& program);
 

@@ -66,7 +66,7 @@ class AppMaintenanceHost : public MaintenanceHost {
     AppDesk desk(app_);
     return nolu::close_aux_window(desk, label);
   }
-  Status emit_all(const std::string& event, const nlohmann::json& payload) override {
+  Status emit_all(const std::string& event, const nlohmann::ordered_json& payload) override {
     return app_.emit_event(event, payload);
   }
 

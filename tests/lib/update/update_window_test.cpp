@@ -26,7 +26,7 @@ class TimelineDesk : public FakeDesk {
     add_window("panel", {100, 100, 1100, 760}, true);
     add_window("login", {80, 80, 960, 720}, true);
   }
-  Status emit_event(const std::string& event, const nlohmann::json& payload) override {
+  Status emit_event(const std::string& event, const nlohmann::ordered_json& payload) override {
     calls.push_back("emit " + event);
     if (event == failing_event) return fail("emit refused");
     return FakeDesk::emit_event(event, payload);

@@ -176,7 +176,7 @@ class FakeDesk : public Desk {
   Status raise(const std::string& label) override { return act(label, "raise", ""); }
   Status repaint(const std::string& label) override { return act(label, "repaint", ""); }
 
-  Status emit_event(const std::string& event, const nlohmann::json& payload) override {
+  Status emit_event(const std::string& event, const nlohmann::ordered_json& payload) override {
     events.emplace_back(event, payload);
     return ok_status();
   }

@@ -50,7 +50,7 @@ class FakeMaintenanceHost : public MaintenanceHost {
     if (!windows.count(label)) return ok_status();
     return operation("close " + label);
   }
-  Status emit_all(const std::string& event, const json& payload) override {
+  Status emit_all(const std::string& event, const nlohmann::ordered_json& payload) override {
     if (Status done = operation("emit " + event); !done) return done;
     emitted.push_back(payload);
     return ok_status();
@@ -158,10 +158,10 @@ TEST_F(Maintenance, the_reference_is_written_with_all_five_keys) {
   EXPECT_EQ(get_maintenance_notice_payload(notice.get()), json(nullptr));
   EXPECT_EQ(get_maintenance_notice_payload(nullptr), json(nullptr));
   ASSERT_TRUE(open(payload("t")));
-  // Object keys have no order for the pages; every key is there, an absent field as null.
-  EXPECT_EQ(get_maintenance_notice_payload(notice.get()),
-            json::parse(R"({"assetsHost":"https://assets.example","titleGroup":"web","titleKey":"t",)"
-                        R"("contentGroup":"web","contentKey":null})"));
+  // Every key is there, in the record's order, an absent field as null.
+  EXPECT_EQ(get_maintenance_notice_payload(notice.get()).dump(),
+            R"({"assetsHost":"https://assets.example","titleGroup":"web","titleKey":"t",)"
+            R"("contentGroup":"web","contentKey":null})");
 }
 
 TEST_F(Maintenance, a_failed_window_task_clears_the_flag_and_the_next_request_starts_over) {
