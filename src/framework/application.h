@@ -67,6 +67,9 @@ class WindowHandle {
   Status close() const;    // a close request: the window-event handler may prevent it
   Status destroy() const;  // closes without asking
   Status set_focus() const;
+  /// Focuses a window the user asked for (or one that must be in front of
+  /// all) past the window manager's focus-stealing prevention.
+  Status set_focus_for_user() const;
   Status minimize() const;
   Status unminimize() const;
   Status maximize() const;

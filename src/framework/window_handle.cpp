@@ -50,12 +50,20 @@ Status WindowHandle::destroy() const {
 Status WindowHandle::set_focus() const {
   return do_on_window(core_, label_, [](WebWindow& w) {
     w.view()->raise();
+    // Not through the toolkit, whose request carries the time of the last event it read, not of
+    // the user's last input: the window manager may keep the keyboard where the user works.
+    request_x11_activation(w.view()->windowHandle(), ActivationAsk::program);
+  });
+}
+Status WindowHandle::set_focus_for_user() const {
+  return do_on_window(core_, label_, [](WebWindow& w) {
+    w.view()->raise();
     // Asked as a pager asks, in order with the window's other requests: the toolkit holds the
     // activation of a window just shown back until it is mapped, when it could put the window over
     // one focused after it, and the window manager's focus-stealing rules may refuse a program.
     QWindow* window = w.view()->windowHandle();
     if (window && window->isExposed()) w.view()->activateWindow();
-    request_x11_activation(window);
+    request_x11_activation(window, ActivationAsk::user);
   });
 }
 Status WindowHandle::minimize() const {

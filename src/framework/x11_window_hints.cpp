@@ -1,5 +1,6 @@
 #include "framework/x11_window_hints.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -7,7 +8,9 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QInputEvent>
 #include <QWindow>
 
 namespace nolu::framework {
@@ -27,6 +30,32 @@ xcb_connection_t* x11_connection() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->connection() : nullptr;
 }
+
+// The X server time of the user's last press in one of the program's windows; 0 before any.
+std::atomic<std::uint32_t> last_user_input_time{0};
+
+// Input events carry the X server time of their X event as their timestamp.
+class UserInputWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+        // An event the program made itself carries no time.
+        if (const auto time = static_cast<QInputEvent*>(event)->timestamp(); time != 0)
+          last_user_input_time.store(static_cast<std::uint32_t>(time), std::memory_order_relaxed);
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 // A request to the window manager about one of its windows.
 void send_to_window_manager(xcb_connection_t* connection, xcb_window_t id, xcb_atom_t type,
@@ -111,13 +140,31 @@ void set_x11_all_workspaces(QWindow* window, bool on) {
   xcb_flush(connection);
 }
 
-void request_x11_activation(QWindow* window) {
+void request_x11_activation(QWindow* window, ActivationAsk ask) {
   xcb_connection_t* connection = x11_connection();
   if (!connection || !window) return;
-  // Source 2 (a pager), no timestamp, no requesting window.
-  send_to_window_manager(connection, static_cast<xcb_window_t>(window->winId()),
-                         intern(connection, "_NET_ACTIVE_WINDOW"), {2u, XCB_CURRENT_TIME, 0u});
+  const xcb_atom_t active = intern(connection, "_NET_ACTIVE_WINDOW");
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  if (ask == ActivationAsk::user) {
+    // Source 2 (a pager), no timestamp, no requesting window.
+    send_to_window_manager(connection, id, active, {2u, XCB_CURRENT_TIME, 0u});
+  } else {
+    // Source 1 (an application) with the user's last input to the program, 0 before any, and the
+    // program's window that has the focus now.
+    QWindow* focused = QGuiApplication::focusWindow();
+    send_to_window_manager(connection, id, active,
+                           {1u, last_user_input_time.load(std::memory_order_relaxed),
+                            focused ? static_cast<std::uint32_t>(focused->winId()) : 0u});
+  }
   xcb_flush(connection);
+}
+
+void watch_x11_user_input() {
+  if (!qGuiApp || !x11_connection()) return;
+  static UserInputWatch* watch = nullptr;
+  if (watch) return;
+  watch = new UserInputWatch(qGuiApp);
+  qGuiApp->installEventFilter(watch);
 }
 
 void set_x11_popup_menu_type(QWindow* window) {

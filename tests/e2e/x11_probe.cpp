@@ -1,9 +1,14 @@
 // Small X11 helpers for the whole-program tests.
-//   nolu_x11_probe window NAME X Y WIDTH HEIGHT [above] [desktop] [cursor=NAME]
+//   nolu_x11_probe window NAME X Y WIDTH HEIGHT [above] [desktop] [keys] [cursor=NAME]
 //       maps a window and prints "press BUTTON X Y" (root coordinates) for
 //       every button press on it, until it is killed; "ready" once mapped.
 //       `above`: always on top; `desktop`: the desktop's own window, which
-//       "show desktop" leaves shown.
+//       "show desktop" leaves shown; `keys`: prints "key KEYCODE TIME" for every
+//       key pressed in it and, as a toolkit does, publishes the press's time in
+//       _NET_WM_USER_TIME (the window manager's measure of the user working there).
+//   nolu_x11_probe activations  prints "activate SOURCE TIME WINDOW" (the window in
+//       hex) for every request to the window manager to activate a window
+//       (_NET_ACTIVE_WINDOW sent to the root), until it is killed; "ready" once listening
 //   nolu_x11_probe top X Y         prints the window a click at root X Y reaches:
 //       the client window (with WM_STATE) of the top-level window there, in hex
 //   nolu_x11_probe cursor          prints the shown cursor: "WIDTHxHEIGHT HASH"
@@ -52,17 +57,18 @@ int run_window(Display* display, int argc, char** argv) {
   const char* name = argv[2];
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const unsigned width = std::atoi(argv[5]), height = std::atoi(argv[6]);
-  bool above = false, desktop = false;
+  bool above = false, desktop = false, keys = false;
   const char* cursor = nullptr;
   for (int i = 7; i < argc; ++i) {
     if (std::strcmp(argv[i], "above") == 0) above = true;
     if (std::strcmp(argv[i], "desktop") == 0) desktop = true;
+    if (std::strcmp(argv[i], "keys") == 0) keys = true;
     if (std::strncmp(argv[i], "cursor=", 7) == 0) cursor = argv[i] + 7;
   }
   const Window root = DefaultRootWindow(display);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = 0x3366cc;
-  attributes.event_mask = ButtonPressMask | StructureNotifyMask;
+  attributes.event_mask = ButtonPressMask | StructureNotifyMask | (keys ? KeyPressMask : 0);
   const Window window = XCreateWindow(display, root, x, y, width, height, 0, CopyFromParent, InputOutput,
                                       CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   XStoreName(display, window, name);
@@ -97,7 +103,30 @@ int run_window(Display* display, int argc, char** argv) {
       std::printf("ready %lu\n", window);
     } else if (event.type == ButtonPress) {
       std::printf("press %u %d %d\n", event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
+    } else if (event.type == KeyPress) {
+      const long time = static_cast<long>(event.xkey.time);
+      XChangeProperty(display, window, XInternAtom(display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&time), 1);
+      std::printf("key %u %lu\n", event.xkey.keycode, static_cast<unsigned long>(event.xkey.time));
     }
+    std::fflush(stdout);
+  }
+}
+
+// Requests sent to the root for the window manager reach every client listening to the root's
+// substructure too.
+int print_activations(Display* display) {
+  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != ClientMessage || event.xclient.message_type != active) continue;
+    std::printf("activate %ld %lu 0x%lx\n", event.xclient.data.l[0],
+                static_cast<unsigned long>(event.xclient.data.l[1]) & 0xffffffffu, event.xclient.window);
     std::fflush(stdout);
   }
 }
@@ -379,6 +408,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "window") return run_window(display, argc, argv);
   if (command == "cursor") return print_cursor(display);
+  if (command == "activations") return print_activations(display);
   if (command == "top" && argc > 3) return print_top(display, std::atoi(argv[2]), std::atoi(argv[3]));
   if (command == "theme" && argc > 2) return print_theme(display, argv[2]);
   if (command == "desktop" && argc > 2) return paint_desktop(display, argv[2]);

@@ -24,7 +24,8 @@ void on_second_instance(const framework::AppHandle& app, const std::vector<std::
   (void)window->unminimize();
   (void)window->show();
   if (target.focus) {
-    (void)window->set_focus();
+    // Started again: the user asks for the program.
+    (void)window->set_focus_for_user();
   } else {
     // The pet window never takes the focus from the user's application.
     (void)window->set_focusable(false);

@@ -142,6 +142,9 @@ Status AppDesk::hide(const std::string& label) {
 Status AppDesk::set_focus(const std::string& label) {
   return on_window(app_, label, [](const framework::WindowHandle& w) { return w.set_focus(); });
 }
+Status AppDesk::set_focus_for_user(const std::string& label) {
+  return on_window(app_, label, [](const framework::WindowHandle& w) { return w.set_focus_for_user(); });
+}
 Status AppDesk::unminimize(const std::string& label) {
   return on_window(app_, label, [](const framework::WindowHandle& w) { return w.unminimize(); });
 }

@@ -51,6 +51,7 @@ class AppDesk : public Desk {
   Status show(const std::string& label) override;
   Status hide(const std::string& label) override;
   Status set_focus(const std::string& label) override;
+  Status set_focus_for_user(const std::string& label) override;
   Status unminimize(const std::string& label) override;
   Status raise(const std::string& label) override;
   Status repaint(const std::string& label) override;

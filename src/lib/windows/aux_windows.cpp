@@ -55,7 +55,7 @@ void bring_update_to_front(Desk& desk) {
   auto visible = desk.is_visible(update);
   if (!visible || !visible.value()) return;
   (void)desk.raise(update);
-  (void)desk.set_focus(update);
+  (void)desk.set_focus_for_user(update);
 }
 
 void stretch_over_main_monitor(Desk& desk, const std::string& label) {
@@ -142,7 +142,12 @@ Status show_and_focus_window(Desk& desk, const std::string& label, double width,
   (void)desk.set_always_on_top(label, false);
   (void)desk.unminimize(label);
   if (Status shown = desk.show(label); !shown) return shown;
-  (void)desk.set_focus(label);
+  // The forced update goes in front of the user's work; any other window the program shows on its own
+  // leaves the keyboard where the user types.
+  if (label == kUpdateWindow)
+    (void)desk.set_focus_for_user(label);
+  else
+    (void)desk.set_focus(label);
   if (label != kUpdateWindow && desk.force_update_locked()) bring_update_to_front(desk);
   (void)desk.emit_event(event, nullptr);
   return ok_status();

@@ -63,6 +63,9 @@ class Desk {
   virtual Status show(const std::string& label) = 0;
   virtual Status hide(const std::string& label) = 0;
   virtual Status set_focus(const std::string& label) = 0;
+  /// Focuses a window the user asked for, or the forced update, past the
+  /// window manager's focus-stealing prevention.
+  virtual Status set_focus_for_user(const std::string& label) = 0;
   virtual Status unminimize(const std::string& label) = 0;
   /// Restacks the window on top of its band.
   virtual Status raise(const std::string& label) = 0;

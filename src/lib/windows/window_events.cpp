@@ -102,7 +102,7 @@ void carry_out(const framework::AppHandle& app, framework::WindowEvent& event, W
     case WindowAction::show_and_focus_update:
       if (auto update = app.window(std::string(kUpdateWindow))) {
         (void)update->show();
-        (void)update->set_focus();
+        (void)update->set_focus_for_user();
       }
       break;
     case WindowAction::finish_monitor_switch_if_pending:

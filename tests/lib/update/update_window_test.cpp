@@ -91,7 +91,7 @@ TEST(ShowUpdateWindow, StoresShowsLocksAndAnnouncesInThatOrder) {
                 "update.set_always_on_top false",
                 "update.unminimize",
                 "update.show",
-                "update.set_focus",
+                "update.set_focus_for_user",
                 "emit update-modal-open",
                 "resume_hotkeys",
                 "panel.set_always_on_top false",

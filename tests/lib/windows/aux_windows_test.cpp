@@ -148,7 +148,7 @@ TEST(AuxWindows, the_forced_update_stays_in_front_of_a_dialog_opened_after_it) {
   const auto about_shown = std::find(calls.begin(), calls.end(), "about.show");
   ASSERT_NE(about_shown, calls.end());
   EXPECT_EQ(std::vector<std::string>(about_shown, calls.end()),
-            (std::vector<std::string>{"about.show", "about.set_focus", "update.raise", "update.set_focus"}));
+            (std::vector<std::string>{"about.show", "about.set_focus", "update.raise", "update.set_focus_for_user"}));
   EXPECT_EQ(desk.event_names(), std::vector<std::string>{"about-open"});
 
   // Without the lock a dialog takes the front as usual.

@@ -170,6 +170,9 @@ class FakeDesk : public Desk {
     return toggle(label, "hide", false, &FakeWindow::visible, false);
   }
   Status set_focus(const std::string& label) override { return act(label, "set_focus", ""); }
+  Status set_focus_for_user(const std::string& label) override {
+    return act(label, "set_focus_for_user", "");
+  }
   Status unminimize(const std::string& label) override {
     return act(label, "unminimize", "", [](FakeWindow& w) { w.minimized = false; });
   }
