@@ -3,6 +3,7 @@
 // analytics instance, bridge, locale and login store.
 
 import { getBridge } from '../shell/bridge'
+import { appCommands } from '../shell/commands/app'
 import { i18n } from '../shell/i18n'
 import { loginStore } from '../services/authSession'
 import { loaderModule } from './fendraldata/loader'
@@ -15,7 +16,7 @@ export function pageTrackingDeps(): TrackingDeps {
   return {
     sdk: loaderModule,
     appVersion: () => getBridge().invoke('plugin:app|version'),
-    osInfo: () => getBridge().invoke('get_track_os_info'),
+    osInfo: () => appCommands.getTrackOsInfo(),
     locale: () => String(i18n.global.locale.value),
     userInfo: () => loginStore().userInfo,
     storage: () => {

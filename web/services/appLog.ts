@@ -4,6 +4,7 @@
 // what the service sends is written escaped, so it cannot start a line of its own.
 
 import { getBridge, isNativeRuntime } from '../shell/bridge'
+import { appCommands } from '../shell/commands/app'
 
 export type LogLevel = 'info' | 'warn' | 'error'
 
@@ -13,7 +14,7 @@ const RUNTIME_MESSAGE_LIMIT = 8000
 export async function writeLog(level: LogLevel, message: string): Promise<void> {
   try {
     if (!isNativeRuntime()) return
-    await getBridge().invoke('write_app_log', { level, message })
+    await appCommands.writeAppLog({ level, message })
   } catch {
     // The log is the last resort: a line it refuses is lost.
   }

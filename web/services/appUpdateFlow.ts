@@ -11,7 +11,7 @@ import {
   resolveRequiresManualDownload,
 } from './appUpdateRules'
 import { fetchTextWithin } from '../shell/limitedFetch'
-import type { AppUpdateAvailableDetail, UpdateMetadata } from '../shell/commands/update'
+import { updateCommands, type AppUpdateAvailableDetail, type UpdateMetadata } from '../shell/commands/update'
 
 export type { AppUpdateAvailableDetail, UpdateMetadata }
 
@@ -219,7 +219,7 @@ export function createAppUpdateFlow(deps: AppUpdateDeps) {
           ? { kind: 'error', message: deps.translate('update_source_not_ready') }
           : { kind: 'none', currentVersion }
       }
-      const metadata = await deps.invoke<UpdateMetadata | null>('check_app_update', { endpoint })
+      const metadata = await updateCommands.checkAppUpdate({ endpoint }, deps)
       if (metadata === null) {
         keepUpdate(null)
         return { kind: 'none', currentVersion }
@@ -282,7 +282,7 @@ export function createAppUpdateFlow(deps: AppUpdateDeps) {
 
   async function notifyAppUpdateAvailable(detail: AppUpdateAvailableDetail): Promise<void> {
     try {
-      await deps.invoke<boolean>('open_update_window', { detail })
+      await updateCommands.openUpdateWindow({ detail }, deps)
     } catch (error) {
       deps.logDiagnostic('window_open_failed', { version: detail.newVersion, reason_code: deps.reasonCode(error) }, 'error')
       throw error

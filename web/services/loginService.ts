@@ -8,6 +8,7 @@
 import { ref } from 'vue'
 import { markTrackLoginMethod, reportFendralLoginClick, reportLoginSuccByMethod, reportNoCharacter } from '../analytics/tracking'
 import { getBridge } from '../shell/bridge'
+import { windowCommands } from '../shell/commands/windows'
 import { getCookie } from '../shell/cookie'
 import { i18n } from '../shell/i18n'
 import { reportAlert } from './alertReport'
@@ -142,7 +143,7 @@ function defaultDeps(): LoginServiceDeps {
     locale: () => String(i18n.global.locale.value),
     t: (key) => i18n.global.t(key),
     showToast: (message) => showToast(message),
-    openLoginWindow: (intent) => getBridge().invoke('open_login_window', { intent, compact: intent === 'show' }),
+    openLoginWindow: (intent) => windowCommands.openLoginWindow({ intent, compact: intent === 'show' }),
     startOverseasBrowserLogin: (options) => startOverseasBrowserLogin(options),
     bindOverseasAuthDeepLink: (handlers) => bindOverseasAuthDeepLink(handlers),
     requestAccessToken: (cuid) => requestAccessToken(cuid),
