@@ -3,7 +3,7 @@
 import { reportSettingToggle } from '../../analytics/tracking'
 import { queryLaunchAtLogin, syncLaunchAtLogin } from '../../pet/settings/launchAtLogin'
 import { emitMainWindowLayout } from '../../pet/placement/mainWindowShell'
-import { invoke } from '../../shell/bridge'
+import { mainWindowCommands } from '../../shell/commands/mainWindow'
 import { applyWindowOpacity, loadDesktopPlimSettings, MAIN_WINDOW_ALWAYS_ON_TOP, persistDesktopPlimSettings } from '../../shell/desktopSettings'
 import { syncNativeMenuLocale } from '../../shell/nativeMenu'
 import {
@@ -32,7 +32,7 @@ export function settingsValueDeps(text: (key: string) => string): SettingsValueD
     emitTaskbarIcon: emitSettingsTaskbarIcon,
     syncNativeMenu: () => syncNativeMenuLocale(),
     applyMainWindowPosition: async (position, applyPosition) => {
-      await invoke('apply_main_window_position', { payload: { alwaysOnTop: MAIN_WINDOW_ALWAYS_ON_TOP, position, applyPosition } })
+      await mainWindowCommands.applyMainWindowPosition({ payload: { alwaysOnTop: MAIN_WINDOW_ALWAYS_ON_TOP, position, applyPosition } })
     },
     emitMainWindowLayout: (reason) => emitMainWindowLayout(reason),
     trackToggle: (name, on) => reportSettingToggle(name, on),

@@ -3,12 +3,12 @@
 // never undoes another field's save that ran just before.
 
 import { getAppShortcuts, shortcutOperation, type Binding, type ShortcutAction, type Shortcuts } from '../../shell/appShortcuts'
-import { invoke } from '../../shell/bridge'
+import { menuCommands } from '../../shell/commands/app'
 
 export function saveShortcutBinding(action: ShortcutAction, binding: Binding): Promise<Shortcuts> {
   return shortcutOperation(async () => {
     const config: Shortcuts = { ...(await getAppShortcuts()), [action]: { ...binding } }
-    await invoke('set_app_shortcuts', { config })
+    await menuCommands.setAppShortcuts({ config })
     return config
   })
 }

@@ -3,6 +3,7 @@
 // native side when the window is shown.
 
 import { invoke, type UnlistenFn } from '../../shell/bridge'
+import { updateCommands } from '../../shell/commands/update'
 import { i18n } from '../../shell/i18n'
 import { listenAppUpdateAvailable, listenUpdateModalOpen } from '../../shell/modalBridge'
 import { quitApp } from '../../shell/quitApp'
@@ -69,7 +70,7 @@ export function useForcedUpdatePage(deps: ForcedUpdateDeps = pageDeps()) {
   async function restoreSnapshot(): Promise<void> {
     const counter = detailCounter
     try {
-      const detail = await invoke<AppUpdateAvailableDetail | null>('get_app_update_detail')
+      const detail = await updateCommands.getAppUpdateDetail()
       // A detail that came by event meanwhile is newer.
       if (tornDown || counter !== detailCounter || detail === null) return
       receive(detail, 'native_snapshot')

@@ -5,6 +5,7 @@
 
 import { nextTick, ref, watch, type Ref } from 'vue'
 import { invoke, type UnlistenFn } from '../../shell/bridge'
+import { maintenanceCommands } from '../../shell/commands/update'
 import { listenMaintenanceNoticeOpen, type MaintenanceNoticePayload } from '../../shell/modalBridge'
 import { loadMaintenanceNoticeDictionary } from '../../shell/remoteDictionary'
 
@@ -58,8 +59,8 @@ export function useMaintenanceNotice(locale: Ref<string>, deps: MaintenanceNotic
       // The notice may have opened before this page listened; an event that comes meanwhile wins.
       const seen = openEvents
       const [stored, active] = await Promise.all([
-        deps.invoke<MaintenanceNoticePayload | null>('get_maintenance_notice_payload'),
-        deps.invoke<boolean>('has_maintenance_notice'),
+        maintenanceCommands.getMaintenanceNoticePayload(deps),
+        maintenanceCommands.hasMaintenanceNotice(deps),
       ])
       if (tornDown || openEvents !== seen) return
       receive(stored ?? null)
@@ -75,7 +76,7 @@ export function useMaintenanceNotice(locale: Ref<string>, deps: MaintenanceNotic
       await deps.nextFrame()
       await deps.nextFrame()
       if (tornDown) return
-      await deps.invoke('hide_main_after_maintenance_notice_ready')
+      await maintenanceCommands.hideMainAfterMaintenanceNoticeReady(deps)
     } catch (error) {
       console.error('[maintenance-notice] failed to hide main window', error)
     }
@@ -102,7 +103,7 @@ export function useMaintenanceNotice(locale: Ref<string>, deps: MaintenanceNotic
 
   /** Ends the program at once (exit_maintenance_app); the page does not wait for the answer. */
   function exit(): void {
-    deps.invoke('exit_maintenance_app').catch((error: unknown) => console.error('[maintenance-notice] exit failed', error))
+    maintenanceCommands.exitMaintenanceApp(deps).catch((error: unknown) => console.error('[maintenance-notice] exit failed', error))
   }
 
   function stop(): void {
