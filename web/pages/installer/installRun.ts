@@ -3,7 +3,7 @@
 // smoothly and never falls; the preview driver outside the program; and the
 // sentence shown for an error code of the shell.
 
-import type { InstallRequest } from '../../shell/commands/setupShells'
+import { installerCommands, type InstallRequest } from '../../shell/commands/setupShells'
 import type { AppLocale } from '../../shell/locale'
 import {
   INSTALL_ERROR_TEXTS,
@@ -76,7 +76,7 @@ function nativeRun(request: InstallRequest, onProgress: (progress: InstallProgre
   }
 
   const poll = () => {
-    invoke<{ phase?: unknown; percent?: unknown; message?: unknown }>('get_silent_nsis_status').then((status) => {
+    installerCommands.getSilentNsisStatus({ invoke }).then((status) => {
       if (run.settled) return
       if (status?.phase === 'failed') return fail(typeof status.message === 'string' ? status.message : '')
       if (typeof status?.percent === 'number') target = Math.max(target, status.percent)
@@ -96,7 +96,7 @@ function nativeRun(request: InstallRequest, onProgress: (progress: InstallProgre
     }
   }
 
-  invoke('start_silent_nsis_install', { payload: request }).then(() => {
+  installerCommands.startSilentNsisInstall({ payload: request }, { invoke }).then(() => {
     if (run.settled) return
     run.timers.push(setInterval(tick, EASE_TICK_MS), setInterval(poll, STATUS_POLL_MS))
   }, fail)

@@ -4,6 +4,7 @@
 
 import { computed, reactive, type ComputedRef } from 'vue'
 import { LogicalSize, type Bridge } from '../../shell/bridge'
+import { installerCommands } from '../../shell/commands/setupShells'
 import { isDomesticApp } from '../../shell/buildConstants'
 import { detectGlobalLocaleFromLanguageTags, type GlobalAppLocale } from '../../shell/locale'
 import {
@@ -130,7 +131,7 @@ export function createInstallerPage(deps: InstallerPageDeps) {
 
   async function launchInstalledApp(): Promise<void> {
     try {
-      await bridge.invoke('launch_installed_app', { locale: state.locale })
+      await installerCommands.launchInstalledApp({ locale: state.locale }, bridge)
     } catch (error) {
       if (!native()) return showInstallerNotice(texts.value.previewLaunchNotice)
       console.error('Failed to launch installed app:', error)
@@ -205,9 +206,7 @@ export function createInstallerPage(deps: InstallerPageDeps) {
       return
     }
     try {
-      const reply = await bridge.invoke<{ hasExistingInstallation?: unknown }>('inspect_install_directory', {
-        payload: { installPath: state.installDirectory },
-      })
+      const reply = await installerCommands.inspectInstallDirectory({ payload: { installPath: state.installDirectory } }, bridge)
       if (reply?.hasExistingInstallation === true) {
         state.dialog = 'existing-directory'
         return
@@ -263,7 +262,7 @@ export function createInstallerPage(deps: InstallerPageDeps) {
   async function applySystemInstallerLocale(): Promise<void> {
     if (!native() || state.localeChosen) return
     try {
-      const languages = await bridge.invoke<unknown>('get_preferred_system_ui_languages')
+      const languages = await installerCommands.getPreferredSystemUiLanguages(bridge)
       if (state.localeChosen || !Array.isArray(languages)) return
       const tags = languages.filter((tag): tag is string => typeof tag === 'string')
       if (tags.length > 0) state.locale = detectGlobalLocaleFromLanguageTags(tags)
@@ -332,7 +331,7 @@ export function createInstallerPage(deps: InstallerPageDeps) {
     await Promise.all([applySystemInstallerLocale(), resolveDefaultInstallDirectory()])
     if (!native() || disposed) return
     try {
-      const mode = await bridge.invoke<{ otaUpdate?: unknown }>('get_installer_launch_mode')
+      const mode = await installerCommands.getInstallerLaunchMode(bridge)
       if (mode?.otaUpdate === true && !disposed) startInstall(true)
     } catch {
       // The normal install page stays.

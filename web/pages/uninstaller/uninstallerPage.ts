@@ -4,6 +4,7 @@
 
 import { computed, reactive, watch, type ComputedRef } from 'vue'
 import type { Bridge } from '../../shell/bridge'
+import { uninstallerCommands, type SetupRunStatus } from '../../shell/commands/setupShells'
 import { isGlobalAppLocale, type GlobalAppLocale } from '../../shell/locale'
 import { INSTALLER_TRANSLATIONS, resolveInstallerLocale, type InstallerTexts } from '../installer/installerTranslations'
 
@@ -44,12 +45,6 @@ export interface UninstallerPageState {
   runningDialogOpen: boolean
   busy: boolean
   locale: GlobalAppLocale
-}
-
-interface StatusReply {
-  phase?: unknown
-  percent?: unknown
-  message?: unknown
 }
 
 function quietly(work: () => Promise<unknown>): void {
@@ -120,7 +115,7 @@ export function createUninstallerPage(deps: UninstallerPageDeps) {
     localeLookup = (async () => {
       if (!native()) return
       try {
-        const code = await bridge.invoke<unknown>('get_installed_app_locale', { domestic: false })
+        const code = await uninstallerCommands.getInstalledAppLocale({ domestic: false }, bridge)
         if (isGlobalAppLocale(code)) state.locale = code
       } catch {
         // The locale the page started with stays.
@@ -129,7 +124,7 @@ export function createUninstallerPage(deps: UninstallerPageDeps) {
     return localeLookup
   }
 
-  function onStatus(reply: StatusReply | null | undefined): void {
+  function onStatus(reply: SetupRunStatus | null | undefined): void {
     if (pollTimer === null) return // an outcome already stopped the polling
     if (reply?.phase === 'failed') {
       stopTimers()
@@ -158,7 +153,7 @@ export function createUninstallerPage(deps: UninstallerPageDeps) {
   }
 
   function pollStatus(): void {
-    bridge.invoke<StatusReply>('get_silent_nsis_uninstall_status').then(onStatus, onStatusError)
+    uninstallerCommands.getSilentNsisUninstallStatus(bridge).then(onStatus, onStatusError)
   }
 
   async function startRemoval(): Promise<void> {
@@ -177,7 +172,7 @@ export function createUninstallerPage(deps: UninstallerPageDeps) {
       return
     }
     try {
-      await bridge.invoke('start_silent_nsis_uninstall', { payload: { deleteUserData: state.deleteUserData } })
+      await uninstallerCommands.startSilentNsisUninstall({ payload: { deleteUserData: state.deleteUserData } }, bridge)
     } catch (error) {
       state.view = 'confirm'
       log.error('Failed to start uninstaller:', error)
@@ -207,7 +202,7 @@ export function createUninstallerPage(deps: UninstallerPageDeps) {
       if (native()) {
         let running: unknown
         try {
-          running = await bridge.invoke<boolean>('is_installed_app_running')
+          running = await uninstallerCommands.isInstalledAppRunning(bridge)
         } catch (error) {
           log.error('Failed to check the installed app:', error)
           reportFailure()
@@ -231,7 +226,7 @@ export function createUninstallerPage(deps: UninstallerPageDeps) {
     outcomeReported = false
     try {
       try {
-        await bridge.invoke('exit_installed_app')
+        await uninstallerCommands.exitInstalledApp(bridge)
       } catch (error) {
         log.error('Failed to exit the installed app:', error)
         reportFailure()
