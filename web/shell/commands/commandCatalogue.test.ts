@@ -68,6 +68,19 @@ describe('the command catalogue', () => {
   it('has the analytics command in every program, since every page reports its system', () => {
     for (const rows of [companionRows, installerRows, uninstallerRows]) expect(rows).toContain(appCommands.getTrackOsInfo.command)
   })
+
+  it('leaves no product module calling a row by its bare name', () => {
+    const rows = new Set([...companionRows, ...installerRows, ...uninstallerRows])
+    const product = ['shell', 'pet', 'services', 'analytics', 'pages'].flatMap((dir) =>
+      filesUnder(join(web, dir), (path) => /\.(ts|vue)$/.test(path) && !/\.test\.ts$/.test(path) && !path.includes('/shell/commands/')),
+    )
+    const raw: string[] = []
+    for (const path of product) {
+      for (const m of readFileSync(path, 'utf8').matchAll(/['"]([a-z_]+)['"]/g))
+        if (rows.has(m[1]!)) raw.push(`${relative(web, path)}: ${m[1]}`)
+    }
+    expect(raw).toEqual([])
+  })
 })
 
 describe('a wrapper', () => {
