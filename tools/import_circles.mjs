@@ -15,6 +15,8 @@ const webDir = fileURLToPath(new URL('../web/', import.meta.url))
 const requireFromWeb = createRequire(join(webDir, 'package.json'))
 const ts = requireFromWeb('typescript')
 const sfc = requireFromWeb('@vue/compiler-sfc')
+// As the build does: a component's props may name types imported from other modules.
+sfc.registerTS(() => ts)
 
 const SOURCE = /\.(ts|mts|js|mjs|vue)$/
 const SKIPPED = new Set(['node_modules', 'dist', '.git'])

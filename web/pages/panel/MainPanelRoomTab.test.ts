@@ -6,7 +6,7 @@ import MainPanelRoomTab from './MainPanelRoomTab.vue'
 const IDLE = {
   roomIdInput: '',
   currentRoomId: '',
-  roomMode: 'idle',
+  roomMode: 'idle' as 'idle' | 'owner' | 'member',
   participantsLength: 0,
   canCreateRoom: true,
   canJoinRoom: true,
