@@ -79,7 +79,7 @@ void Bridge::invoke_one(std::uint64_t call_id, const std::string& name, const st
   // What the call emits reaches only the native listeners of this window; a
   // command running a loop of its own may let another window's call in.
   const std::string caller = std::exchange(core->calling_window, label_);
-  core->route_invocation(Invocation{label_, name, std::move(args).value(), document}, responder);
+  core->route_invocation(Invocation{label_, name, std::move(args).value(), document, body}, responder);
   core->calling_window = caller;
 }
 

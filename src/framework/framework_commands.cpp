@@ -82,6 +82,14 @@ void handle_app_command(const PluginCall& call, const Responder& responder) {
   responder.reject(command_not_found_error(call.invocation.command));
 }
 
+// The "payload" member of the call's own text, parsed keeping its members' order.
+static nlohmann::ordered_json ordered_payload(const Invocation& invocation, const json& payload) {
+  if (invocation.args_text.empty() || payload.is_primitive()) return payload;
+  auto parsed = nlohmann::ordered_json::parse(invocation.args_text, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("payload")) return payload;
+  return std::move(parsed["payload"]);
+}
+
 void handle_event_command(const PluginCall& call, const Responder& responder) {
   const auto& args = call.invocation.args;
   const auto& command = call.key.command;
@@ -92,14 +100,16 @@ void handle_event_command(const PluginCall& call, const Responder& responder) {
     return responder.reject("invalid event name \"" + event.value() + "\"");
   json payload = args.contains("payload") ? args["payload"] : json();
 
-  if (command == "emit") {
-    answer_status(responder, call.app.emit_event(event.value(), payload));
-    return core->deliver_to_native(event.value(), payload);
-  }
-  if (command == "emit_to") {
-    auto target = string_arg(args, "target");
-    if (!target) return responder.reject(target.error());
-    answer_status(responder, call.app.emit_to(target.value(), event.value(), payload));
+  if (command == "emit" || command == "emit_to") {
+    // The pages get the payload's members in the order the sending page wrote them.
+    const nlohmann::ordered_json ordered = ordered_payload(call.invocation, payload);
+    if (command == "emit") {
+      answer_status(responder, call.app.emit_event(event.value(), ordered));
+    } else {
+      auto target = string_arg(args, "target");
+      if (!target) return responder.reject(target.error());
+      answer_status(responder, call.app.emit_to(target.value(), event.value(), ordered));
+    }
     return core->deliver_to_native(event.value(), payload);
   }
   if (command == "listen" || command == "unlisten") {

@@ -21,6 +21,8 @@ struct Invocation {
   std::string command;
   nlohmann::json args;  // always an object
   std::uint64_t document = 0;
+  /// The arguments as the page wrote them, where a command must keep their members' order.
+  std::string args_text = {};
 };
 
 /// A page's progress channel: an id the page passed as an argument, valid

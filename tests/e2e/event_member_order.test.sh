@@ -2,7 +2,8 @@
 # writes them, not sorted by name: a click the input hook sees
 # ("global-clap-mouse"), a click on the pet through the native input
 # overlay ("mouse-button"), a gamepad press ("gamepad-button-press") and the
-# update detail ("plim-app-update-available"). The page's listener keeps the
+# update detail ("plim-app-update-available"), and an event a page sends to
+# the pages. The page's listener keeps the
 # text of each payload as it holds it (JSON.stringify keeps the members' order).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
@@ -24,7 +25,7 @@ expect "regions set" "$(js "$main" "__NOLU_IPC__.invoke('set_main_force_cursor_i
     nativeInput: true, updateNativeInput: true}})).then(() => true)")" true
 
 expect "listening" "$(js "$main" 'window.texts = []; Promise.all(["global-clap-mouse", "mouse-button",
-  "gamepad-button-press", "plim-app-update-available"]
+  "gamepad-button-press", "plim-app-update-available", "nolu-member-order"]
   .map((name) => __NOLU_IPC__.listen(name, (e) => texts.push(name + " " + JSON.stringify(e.payload))))).then(() => true)')" true
 # texts_of NAME: the payload texts of that event, one a line.
 texts_of() {
@@ -56,3 +57,8 @@ expect "update window opened" "$(js "$main" "__NOLU_IPC__.invoke('open_update_wi
   newVersion: '1.0.5', currentVersion: '1.0.0'}})")" true
 for ((i = 0; i < 50; i++)); do [ -n "$(texts_of plim-app-update-available)" ] && break; sleep 0.1; done
 expect "the update detail" "$(texts_of plim-app-update-available)" "$detail"
+
+# What a page emits reaches the pages with its members in the page's own order.
+expect "emitted" "$(js "$main" "(__NOLU_IPC__.emit('nolu-member-order', {zeta: 1, alpha: {b: 2, a: 1}}), true)")" true
+for ((i = 0; i < 50; i++)); do [ -n "$(texts_of nolu-member-order)" ] && break; sleep 0.1; done
+expect "a page's event" "$(texts_of nolu-member-order)" '{"zeta":1,"alpha":{"b":2,"a":1}}'
