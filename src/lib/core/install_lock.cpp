@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "framework/plugins/instance_rules.h"
+
 namespace nolu {
 
 namespace {
@@ -33,15 +35,14 @@ std::optional<fs::path> absolute_variable(const EnvLookup& env, const std::strin
 std::optional<fs::path> install_lock_folder(const EnvLookup& env, uid_t uid) {
   if (auto runtime = absolute_variable(env, "XDG_RUNTIME_DIR"); runtime && is_private_folder(*runtime, uid))
     return runtime;
-  std::optional<fs::path> cache = absolute_variable(env, "XDG_CACHE_HOME");
-  if (!cache) {
-    auto home = absolute_variable(env, "HOME");
-    if (!home) return std::nullopt;
-    cache = *home / ".cache";
-  }
+  const auto cache_home = env("XDG_CACHE_HOME");
+  const auto home = env("HOME");
+  const fs::path cache = framework::user_cache_folder(cache_home ? cache_home->c_str() : nullptr,
+                                                      home ? home->c_str() : nullptr);
+  if (cache.empty()) return std::nullopt;
   std::error_code ignored;
-  fs::create_directories(*cache, ignored);
-  const fs::path folder = *cache / "NoluMoxleInstaller";
+  fs::create_directories(cache, ignored);
+  const fs::path folder = cache / "NoluMoxleInstaller";
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (!is_private_folder(folder, uid)) return std::nullopt;
   return folder;
