@@ -18,10 +18,10 @@ const sfc = requireFromWeb('@vue/compiler-sfc')
 // As the build does: a component's props may name types imported from other modules.
 sfc.registerTS(() => ts)
 
-const SOURCE = /\.(ts|mts|js|mjs|vue)$/
+export const SOURCE = /\.(ts|mts|js|mjs|vue)$/
 const SKIPPED = new Set(['node_modules', 'dist', '.git'])
 
-function sourceFiles(dir, out = []) {
+export function sourceFiles(dir, out = []) {
   for (const entry of readdirSync(dir, { withFileTypes: true })) {
     if (SKIPPED.has(entry.name)) continue
     const path = join(dir, entry.name)
@@ -91,7 +91,7 @@ export function runtimeImports(path) {
   return specifiers
 }
 
-function resolveSpecifier(from, specifier) {
+export function resolveSpecifier(from, specifier) {
   if (!specifier.startsWith('.')) return null
   const base = resolve(dirname(from), specifier.replace(/\?.*$/, ''))
   const candidates = extname(base) ? [base] : []
