@@ -9,8 +9,9 @@ set(NOLU_WEB_SETTINGS_DEPENDS)
 if(NOLU_BUILD_WEB)
   find_program(NPM_EXECUTABLE npm REQUIRED)
   file(GLOB_RECURSE NOLU_WEB_SOURCES CONFIGURE_DEPENDS
-    ${NOLU_WEB_DIR}/shell/* ${NOLU_WEB_DIR}/pet/* ${NOLU_WEB_DIR}/services/*
-    ${NOLU_WEB_DIR}/analytics/* ${NOLU_WEB_DIR}/pages/* ${NOLU_WEB_DIR}/assets/*)
+    ${NOLU_WEB_DIR}/shell/* ${NOLU_WEB_DIR}/services/* ${NOLU_WEB_DIR}/analytics/*
+    ${NOLU_WEB_DIR}/models/* ${NOLU_WEB_DIR}/ui/* ${NOLU_WEB_DIR}/pet/* ${NOLU_WEB_DIR}/pages/*
+    ${NOLU_WEB_DIR}/app/* ${NOLU_WEB_DIR}/assets/*)
   list(FILTER NOLU_WEB_SOURCES EXCLUDE REGEX "\\.test\\.ts$")
   list(APPEND NOLU_WEB_SOURCES
     ${NOLU_WEB_DIR}/index.html ${NOLU_WEB_DIR}/vite.config.ts ${NOLU_WEB_DIR}/tsconfig.json

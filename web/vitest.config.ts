@@ -13,6 +13,6 @@ export default defineConfig({
     environment: 'happy-dom',
     // CI may run on two busy cores: a slow test is not a failing one.
     testTimeout: 20_000,
-    include: ['shell/**/*.test.ts', 'pet/**/*.test.ts', 'services/**/*.test.ts', 'analytics/**/*.test.ts', 'pages/**/*.test.ts', 'tests/tools/**/*.test.ts'],
+    include: ['{shell,services,analytics,models,ui,pet,pages,app}/**/*.test.ts', 'tests/tools/**/*.test.ts'],
   },
 })

@@ -11,7 +11,7 @@ vi.mock('../../shell/preload', async (original) => ({
     new Promise<void>((resolve) => loads.push({ prizeSrc: options.prizeSrc, resolve })),
 }))
 
-import ChestDropMotion from './ChestDropMotion.vue'
+import ChestDropMotion from '../../ui/ChestDropMotion.vue'
 import EmotionMenu from './EmotionMenu.vue'
 import RewardCountdownBubble from './RewardCountdownBubble.vue'
 

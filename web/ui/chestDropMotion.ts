@@ -3,7 +3,7 @@
 // settled when it persists.
 
 import { computed, onBeforeUnmount, ref, watch } from 'vue'
-import { CHEST_DROP_PLAY_MS, chestDropLevel, preloadChestDropMotionAssets } from '../../shell/preload'
+import { CHEST_DROP_PLAY_MS, chestDropLevel, preloadChestDropMotionAssets } from '../shell/preload'
 
 export interface ChestDropMotionProps {
   prizeSrc: string
