@@ -2,18 +2,18 @@
 // label. The services are injected so that the table can be tested with fakes.
 
 import { watch, type InjectionKey, type Ref } from 'vue'
-import { getBridge, type Bridge, type UnlistenFn } from './bridge'
+import { getBridge, type Bridge, type UnlistenFn } from '../shell/bridge'
 import { startNetworkMonitoring, stopNetworkMonitoring } from '../services/networkMonitor'
 import { clearPendingOverseasRoleSelect, initLogin } from '../services/loginService'
 import { startTokenRenewalPolling, stopTokenRenewalPolling } from '../services/tokenRenewal'
 import { bindMainWindowAppUpdateInstaller } from '../services/appUpdate'
-import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from './desktopSettings'
-import { bindForceUpdateLock } from './forceUpdateLock'
-import { syncNativeMenuLocale } from './nativeMenu'
-import { loadRemoteDictionary } from './remoteDictionary'
-import { installCrossWindowToast } from './toast'
-import { applyAppLocaleLocally, listenSettingsLocale, listenSettingsOpacity, listenSettingsPetScale } from './settingsBroadcast'
-import { syncWindowTitleFromI18n } from './windowTitle'
+import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from '../shell/desktopSettings'
+import { bindForceUpdateLock } from '../shell/forceUpdateLock'
+import { syncNativeMenuLocale } from '../shell/nativeMenu'
+import { loadRemoteDictionary } from '../shell/remoteDictionary'
+import { installCrossWindowToast } from '../shell/toast'
+import { applyAppLocaleLocally, listenSettingsLocale, listenSettingsOpacity, listenSettingsPetScale } from '../shell/settingsBroadcast'
+import { syncWindowTitleFromI18n } from '../shell/windowTitle'
 
 /**
  * - none: no label (a plain browser): nothing by label runs.

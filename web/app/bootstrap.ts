@@ -6,11 +6,11 @@ import { createHead } from '@unhead/vue/client'
 import type { Pinia } from 'pinia'
 import type { Router } from 'vue-router'
 import App from './App.vue'
-import { isNativeRuntime } from './bridge'
-import { appCommands } from './commands/app'
-import type { AppI18n } from './i18n'
-import { applyAppLocale, isEditionAppLocale, isGlobalAppLocale } from './locale'
-import { schedulePreloadAppUiImages } from './preload'
+import { isNativeRuntime } from '../shell/bridge'
+import { appCommands } from '../shell/commands/app'
+import type { AppI18n } from '../shell/i18n'
+import { applyAppLocale, isEditionAppLocale, isGlobalAppLocale } from '../shell/locale'
+import { schedulePreloadAppUiImages } from '../shell/preload'
 
 /** Applies the language the installer started the program with, when there is one. */
 export async function applyInstallerLaunchLocale(locale: Ref<string>): Promise<void> {

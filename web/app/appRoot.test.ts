@@ -4,9 +4,9 @@ import { createApp, ref } from 'vue'
 import { createMemoryHistory } from 'vue-router'
 import App from './App.vue'
 import { APP_ROOT_SERVICES, rootRoleForLabel, startAppRoot, type RootServices } from './appRoot'
-import { createBridge, setBridge } from './bridge'
-import { createFakeBus } from './fakeBus'
-import { createAppI18n } from './i18n'
+import { createBridge, setBridge } from '../shell/bridge'
+import { createFakeBus } from '../shell/fakeBus'
+import { createAppI18n } from '../shell/i18n'
 import { createAppRouter } from './router'
 
 /** Services that record what the root asks of them. */

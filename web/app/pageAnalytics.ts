@@ -6,7 +6,7 @@
 import type { FDAnalytics } from '../analytics/fendraldata/FDAnalytics'
 import { loaderModule } from '../analytics/fendraldata/loader'
 import { initTrackCommonProps } from '../analytics/tracking'
-import { fendraldataConfig } from './buildConstants'
+import { fendraldataConfig } from '../shell/buildConstants'
 
 declare global {
   interface Window {
