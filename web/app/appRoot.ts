@@ -9,9 +9,9 @@ import { startTokenRenewalPolling, stopTokenRenewalPolling } from '../services/t
 import { bindMainWindowAppUpdateInstaller } from '../services/appUpdate'
 import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from '../shell/desktopSettings'
 import { bindForceUpdateLock } from '../shell/forceUpdateLock'
-import { syncNativeMenuLocale } from '../shell/nativeMenu'
-import { loadRemoteDictionary } from '../shell/remoteDictionary'
-import { installCrossWindowToast } from '../shell/toast'
+import { syncNativeMenuLocale } from '../services/nativeMenu'
+import { loadRemoteDictionary } from '../services/remoteDictionary'
+import { installCrossWindowToast } from '../services/toast'
 import { applyAppLocaleLocally, listenSettingsLocale, listenSettingsOpacity, listenSettingsPetScale } from '../shell/settingsBroadcast'
 import { syncWindowTitleFromI18n } from '../shell/windowTitle'
 

@@ -18,7 +18,7 @@ import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from '../s
 import { listenDisconnectSocketBeforeExit, listenFlushClicksBeforeLogout, listenPersistClicksBeforeExit } from '../shell/handshakes'
 import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, listenAuthLoginSuccess, listenAuthLogout } from '../shell/modalBridge'
 import { openAboutWindow } from '../shell/modalWindows'
-import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale, syncTaskbarIcon } from '../shell/nativeMenu'
+import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale, syncTaskbarIcon } from '../services/nativeMenu'
 import { collectBootDiagnostics } from './diagnostics/bootDiagnostics'
 import { buildPetPageParts, type PetPageHost } from './petPageParts'
 import { formatDisplayClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN, normalizeClickAccountCuid } from './counting/clickCounts'

@@ -7,7 +7,7 @@ import type { Shortcuts } from '../../shell/appShortcuts'
 import ShortcutInput from './ShortcutInput.vue'
 
 const toasts = vi.hoisted(() => [] as unknown[])
-vi.mock('../../shell/toast', () => ({ showToast: (message: unknown) => void toasts.push(message) }))
+vi.mock('../../services/toast', () => ({ showToast: (message: unknown) => void toasts.push(message) }))
 
 const F7 = { modifiers: 0, key: 118 }
 const START: Shortcuts = { gameMode: F7, switchScreen: { modifiers: 0, key: 119 }, togglePet: { modifiers: 0, key: 120 } }

@@ -14,7 +14,7 @@ import { useOpenLoginFlow } from '../../pet/panel/openLoginFlow'
 import { requestFlushClicksBeforeLogout } from '../../shell/handshakes'
 import { openLoginWindow } from '../../shell/modalWindows'
 import { quitApp } from '../../shell/quitApp'
-import { showToast } from '../../shell/toast'
+import { showToast } from '../../services/toast'
 
 /** True when the panel window closed (the closing is then announced). */
 export async function closePanel(label = '[panel] close failed'): Promise<boolean> {

@@ -5,7 +5,7 @@ import { queryLaunchAtLogin, syncLaunchAtLogin } from '../../pet/settings/launch
 import { emitMainWindowLayout } from '../../pet/placement/mainWindowShell'
 import { mainWindowCommands } from '../../shell/commands/mainWindow'
 import { applyWindowOpacity, loadDesktopPlimSettings, MAIN_WINDOW_ALWAYS_ON_TOP, persistDesktopPlimSettings } from '../../shell/desktopSettings'
-import { syncNativeMenuLocale } from '../../shell/nativeMenu'
+import { syncNativeMenuLocale } from '../../services/nativeMenu'
 import {
   emitSettingsAlwaysShowChest,
   emitSettingsGameMode,
@@ -15,7 +15,7 @@ import {
   emitSettingsPetScale,
   emitSettingsTaskbarIcon,
 } from '../../shell/settingsBroadcast'
-import { showToast } from '../../shell/toast'
+import { showToast } from '../../services/toast'
 import type { SettingsValueDeps } from './settingsValues'
 
 export function settingsValueDeps(text: (key: string) => string): SettingsValueDeps {

@@ -7,7 +7,7 @@ import { nextTick, ref, watch, type Ref } from 'vue'
 import { invoke, type UnlistenFn } from '../../shell/bridge'
 import { maintenanceCommands } from '../../shell/commands/update'
 import { listenMaintenanceNoticeOpen, type MaintenanceNoticePayload } from '../../shell/modalBridge'
-import { loadMaintenanceNoticeDictionary } from '../../shell/remoteDictionary'
+import { loadMaintenanceNoticeDictionary } from '../../services/remoteDictionary'
 
 export interface MaintenanceNoticeDeps {
   listenMaintenanceNoticeOpen(callback: (payload: MaintenanceNoticePayload | null) => void): Promise<UnlistenFn>

@@ -13,7 +13,7 @@ const api = vi.hoisted(() => ({
 }))
 const toasts = vi.hoisted(() => [] as unknown[])
 vi.mock('../../services/apiEndpoints', () => api)
-vi.mock('../../shell/toast', () => ({ showToast: (message: unknown) => void toasts.push(message) }))
+vi.mock('../../services/toast', () => ({ showToast: (message: unknown) => void toasts.push(message) }))
 const catalogue = vi.hoisted(() => new Map<number, { asset_type: string; url: string; offset_x: number; offset_y: number; my_offset_x: number; my_offset_y: number }>())
 vi.mock('../../services/appearanceCatalog', async (importOriginal) => ({
   ...(await importOriginal<object>()),

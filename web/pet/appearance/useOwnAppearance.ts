@@ -12,7 +12,7 @@ import { getUserAccessoryAssetId, getUserAccessoryAssetName, getUserCharacterAss
 import { getAppearanceAssetById, resolveAppearanceAssetFileName } from '../../services/appearanceCatalog'
 import { isSilentApiError, showApiErrorToast } from '../../services/errcode'
 import { codeError } from '../../services/errcode'
-import { showToast } from '../../shell/toast'
+import { showToast } from '../../services/toast'
 import { grownAssetIds, isEmoteReorder, planAppearanceChoice, type ChoiceContext } from './appearanceChoice'
 import {
   MAX_PRESETS,

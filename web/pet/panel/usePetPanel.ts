@@ -9,7 +9,7 @@ import { diagnosticErrorCode, logDiagnostic } from '../../services/diagnosticLog
 import type { UnlistenFn } from '../../shell/bridge'
 import { persistDesktopPlimSettings } from '../../shell/desktopSettings'
 import { i18n } from '../../shell/i18n'
-import { showToast } from '../../shell/toast'
+import { showToast } from '../../services/toast'
 import { persistCumulativeClickCount, persistKeyPressClickCount } from '../counting/cumulativeClickStorage'
 import type { useGlobalStore } from '../counting/globalStore'
 import { useOpenLoginFlow } from './openLoginFlow'

@@ -4,8 +4,8 @@
 
 import { watch, type WatchStopHandle } from 'vue'
 import { i18n } from '../../shell/i18n'
-import { syncNativeMenuLocale } from '../../shell/nativeMenu'
-import { showPetToast } from '../../shell/toast'
+import { syncNativeMenuLocale } from '../../services/nativeMenu'
+import { showPetToast } from '../../services/toast'
 import type { PetSettingsState } from './petSettingsState'
 
 export const GAME_MODE_TOAST_MS = 2500

@@ -6,7 +6,7 @@
 import type { UnlistenFn } from '../../shell/bridge'
 import { applyWindowOpacity } from '../../shell/desktopSettings'
 import { listenAll } from '../../shell/listenAll'
-import { syncNativeMenuLocale, syncTaskbarIcon } from '../../shell/nativeMenu'
+import { syncNativeMenuLocale, syncTaskbarIcon } from '../../services/nativeMenu'
 import {
   listenSettingsGameMode,
   listenSettingsOpacity,

@@ -9,7 +9,7 @@ import {
   persistDesktopPlimSettings,
   type DesktopPlimSettings,
 } from '../../shell/desktopSettings'
-import { syncNativeMenuLocale } from '../../shell/nativeMenu'
+import { syncNativeMenuLocale } from '../../services/nativeMenu'
 import { emitSettingsGameMode, emitSettingsOpacity, emitSettingsPassthrough } from '../../shell/settingsBroadcast'
 import type { PetSettingsState } from './petSettingsState'
 

@@ -2,7 +2,7 @@
 // native menus learn the new state, and the hit regions follow the pet.
 
 import { nextTick } from 'vue'
-import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale } from '../../shell/nativeMenu'
+import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale } from '../../services/nativeMenu'
 import type { PetSettingsState } from './petSettingsState'
 
 export interface PetVisibilityDeps {

@@ -2,7 +2,6 @@
 // the boot record; the native menus and hotkeys; the stored click counts.
 
 import type { Shortcuts } from '../appShortcuts'
-import type { NativeMenuLabels } from '../nativeMenu'
 import { bareNativeCommand, nativeCommand } from './nativeCommand'
 
 export type AppLogLevel = 'info' | 'warn' | 'error'
@@ -34,6 +33,25 @@ export const appCommands = {
   getBootDiagnostics: bareNativeCommand<BootRecord>('get_boot_diagnostics'),
   setElevatedAutostart: nativeCommand<{ enabled: boolean }>('set_elevated_autostart'),
   isElevatedAutostartEnabled: bareNativeCommand<boolean>('is_elevated_autostart_enabled'),
+}
+
+/** The texts of the tray and dock menus, in the current language. */
+export interface NativeMenuLabels {
+  openBag: string
+  openAtlas: string
+  openExchange: string
+  openRoom: string
+  hidePet: string
+  showPet: string
+  trayOpenSettings: string
+  dockSettings: string
+  windowSize: string
+  windowPassthrough: string
+  gameMode: string
+  windowOpacity: string
+  restart: string
+  quit: string
+  trayTooltip: string
 }
 
 export interface SyncNativeMenuArgs {

@@ -9,7 +9,7 @@ import { createPetSettingsState } from '../../pet/settings/petSettingsState'
 import { createPetSettingsWriters, pagePetSettingsWriterDeps } from '../../pet/settings/petSettingsWriters'
 import { createPetVisibility, pagePetVisibilityDeps } from '../../pet/settings/petVisibility'
 import { bindTrayAndDockEvents, listenPayload } from '../../pet/settings/trayCommands'
-import { syncNativeMenuLocale } from '../../shell/nativeMenu'
+import { syncNativeMenuLocale } from '../../services/nativeMenu'
 
 export interface PetHarness {
   effects: string[]

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { createBridge, setBridge } from './bridge'
-import { DESKTOP_PLIM_SETTINGS_STORAGE_KEY } from './desktopSettings'
-import { createFakeBus } from './fakeBus'
-import { messages } from './messages'
+import { createBridge, setBridge } from '../shell/bridge'
+import { DESKTOP_PLIM_SETTINGS_STORAGE_KEY } from '../shell/desktopSettings'
+import { createFakeBus } from '../shell/fakeBus'
+import { messages } from '../shell/messages'
 import { getNativeMenuLabels, setPetDockVisibleForNativeMenu, substituteToggleKey, syncNativeMenuLocale, syncTaskbarIcon } from './nativeMenu'
 
 afterEach(() => {

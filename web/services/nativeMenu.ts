@@ -1,31 +1,13 @@
 // The labels of the native tray and dock menus, in the current language, and
 // the command that pushes them with the values the menus show.
 
-import { reportAlert } from '../services/alertReport'
-import { getAppShortcuts, formatShortcut } from './appShortcuts'
-import { APP_DISPLAY_NAME } from './buildConstants'
-import { menuCommands } from './commands/app'
-import { mainWindowCommands } from './commands/mainWindow'
-import { clampPetScale, clampWindowOpacity, loadDesktopPlimSettings } from './desktopSettings'
-import { i18n } from './i18n'
-
-export interface NativeMenuLabels {
-  openBag: string
-  openAtlas: string
-  openExchange: string
-  openRoom: string
-  hidePet: string
-  showPet: string
-  trayOpenSettings: string
-  dockSettings: string
-  windowSize: string
-  windowPassthrough: string
-  gameMode: string
-  windowOpacity: string
-  restart: string
-  quit: string
-  trayTooltip: string
-}
+import { reportAlert } from './alertReport'
+import { getAppShortcuts, formatShortcut } from '../shell/appShortcuts'
+import { APP_DISPLAY_NAME } from '../shell/buildConstants'
+import { menuCommands, type NativeMenuLabels } from '../shell/commands/app'
+import { mainWindowCommands } from '../shell/commands/mainWindow'
+import { clampPetScale, clampWindowOpacity, loadDesktopPlimSettings } from '../shell/desktopSettings'
+import { i18n } from '../shell/i18n'
 
 export const DEFAULT_TOGGLE_PET_TEXT = 'F9'
 

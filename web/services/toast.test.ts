@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
-import { createBridge } from './bridge'
-import { createFakeBus, type FakeBus } from './fakeBus'
+import { createBridge } from '../shell/bridge'
+import { createFakeBus, type FakeBus } from '../shell/fakeBus'
 import { createToastRelay, presentLocal, type ToastRelay } from './toast'
 import { PET_TOAST_GEOMETRY_EVENT } from './toastView'
 

@@ -5,16 +5,16 @@
 // retry timers die silently); failures retry with growing delays, except
 // while this window's network monitor says the network is down.
 
-import { reportAlert as reportAlertToService } from '../services/alertReport'
-import { diagnosticErrorCode, logDiagnostic as writeDiagnostic, type DiagnosticFields } from '../services/diagnosticLog'
-import { networkSnapshot, type NetworkStatus } from '../services/networkMonitor'
-import type { LogLevel } from '../services/appLog'
-import { replaceAssetNameDictionaries, type AssetNameDictionaries, assetNameDictionaries } from './assetNames'
-import { selectRemoteWebTexts } from './dictionaryText'
-import { i18n } from './i18n'
-import { fetchTextWithin, isFetchableAddress } from './limitedFetch'
-import { getDictHostLangKeyForLocale } from './locale'
-import { hasOwn } from './messages'
+import { reportAlert as reportAlertToService } from './alertReport'
+import { diagnosticErrorCode, logDiagnostic as writeDiagnostic, type DiagnosticFields } from './diagnosticLog'
+import { networkSnapshot, type NetworkStatus } from './networkMonitor'
+import type { LogLevel } from './appLog'
+import { replaceAssetNameDictionaries, type AssetNameDictionaries, assetNameDictionaries } from '../shell/assetNames'
+import { selectRemoteWebTexts } from '../shell/dictionaryText'
+import { i18n } from '../shell/i18n'
+import { fetchTextWithin, isFetchableAddress } from '../shell/limitedFetch'
+import { getDictHostLangKeyForLocale } from '../shell/locale'
+import { hasOwn } from '../shell/messages'
 
 export const DICTIONARY_RETRY_BASE_MS = 2000
 export const DICTIONARY_RETRY_MAX_MS = 30000

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest'
-import type { NetworkStatus } from '../services/networkMonitor'
-import { assetNameDictionaries, type AssetNameDictionaries } from './assetNames'
-import { createAppI18n } from './i18n'
-import { isRawMessageKey } from './messages'
+import type { NetworkStatus } from './networkMonitor'
+import { assetNameDictionaries, type AssetNameDictionaries } from '../shell/assetNames'
+import { createAppI18n } from '../shell/i18n'
+import { isRawMessageKey } from '../shell/messages'
 import {
   DICTIONARY_ASSETS_HOST_STORAGE_KEY,
   createRemoteDictionaryLoader,

@@ -7,11 +7,11 @@
 // each token once.
 
 import { createApp, h, type App as VueApp } from 'vue'
-import { reportAlert } from '../services/alertReport'
-import { DEFAULT_TOAST_DURATION_MS, setToastPresenter } from '../services/toastPresenter'
-import { getBridge, type Bridge, type UnlistenFn } from './bridge'
-import { windowCommands } from './commands/windows'
-import { i18n } from './i18n'
+import { reportAlert } from './alertReport'
+import { DEFAULT_TOAST_DURATION_MS, setToastPresenter } from './toastPresenter'
+import { getBridge, type Bridge, type UnlistenFn } from '../shell/bridge'
+import { windowCommands } from '../shell/commands/windows'
+import { i18n } from '../shell/i18n'
 import { createOverlayDrawing } from './toastOverlayDrawing'
 import ToastView from './ToastView.vue'
 
