@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/storage/registry_document.h"
 #include "package_options.h"
 

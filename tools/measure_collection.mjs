@@ -34,7 +34,7 @@ const server = await createServer({ configFile: join(web, 'vite.config.ts'), roo
 await server.listen()
 const baseUrl = `http://127.0.0.1:${server.httpServer.address().port}/`
 const { createFakeIpcHost } = await server.ssrLoadModule('/tests/pages/fakeIpc.ts')
-const { assemblePanelState } = await server.ssrLoadModule('/pet/panel/panelState.ts')
+const { assemblePanelState } = await server.ssrLoadModule('/models/panel/panelState.ts')
 const playwright = await load('playwright-core')
 const { chromium } = playwright.chromium ? playwright : playwright.default
 const browser = await chromium.launch({ executablePath: process.env.NOLU_CHROMIUM ?? '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] })

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "framework/strict_json.h"
 #include "updater/updater_error.h"
 #include "updater/url.h"

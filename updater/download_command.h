@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "framework/resource_table.h"
-#include "framework/result.h"
 #include "updater/package_download.h"
 #include "updater/updater_runtime.h"
 

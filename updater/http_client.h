@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "updater/http_client_settings.h"
 #include "updater/http_headers.h"
 #include "updater/url.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu::updater {
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "framework/resource_table.h"
-#include "framework/result.h"
 #include "updater/download_command.h"
 #include "updater/install_step.h"
 #include "updater/updater_runtime.h"

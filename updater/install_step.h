@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "updater/update.h"
 #include "updater/updater_error.h"
 #include "updater/updater_log.h"
@@ -38,8 +38,8 @@ struct ZipLimits {
 /// before anything is written; bytes beyond the limit while writing (sizes
 /// that lied) end it with Archive too.
 UpdaterStatus extract_zip_package(std::span<const std::uint8_t> bytes, const std::filesystem::path& folder);
-UpdaterStatus extract_zip_package_within(std::span<const std::uint8_t> bytes, const std::filesystem::path& folder,
-                                         const ZipLimits& limits);
+UpdaterStatus extract_zip_package_within(std::span<const std::uint8_t> bytes,
+                                         const std::filesystem::path& folder, const ZipLimits& limits);
 
 struct InstallEnvironment {
   /// The folder new staging folders go in (the user's own temporary folder).

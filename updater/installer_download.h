@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "updater/package_download.h"
 #include "updater/semver.h"
 #include "updater/updater_error.h"

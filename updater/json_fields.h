@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "updater/url.h"
 
 // Small pieces the updater's JSON readers share.

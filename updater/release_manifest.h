@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "framework/strict_json.h"
 #include "updater/date_time.h"
 #include "updater/semver.h"

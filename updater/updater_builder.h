@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "updater/config.h"
 #include "updater/duration.h"
 #include "updater/http_client_settings.h"

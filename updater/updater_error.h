@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // The updater's one error type. A failure leaves the updater only as its
 // message text; the kind exists so callers and tests can tell failures apart.

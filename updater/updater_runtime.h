@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "framework/resource_table.h"
-#include "framework/result.h"
 #include "updater/package_download.h"
 #include "updater/update.h"
 #include "updater/update_check.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // Absolute URLs by the WHATWG URL standard's basic parser, without a base URL
 // or state overrides: what the updater needs to read endpoints, download

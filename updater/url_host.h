@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // The URL parser's host part and its percent-encoding sets.
 namespace nolu::updater::url_detail {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_exit/running_app_pids.h"
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu::app_exit {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu::app_exit {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <utility>
 #include <variant>
@@ -11,13 +12,15 @@ struct Error {
   std::string text;
 };
 
-/// A value or an error text. Errors are values throughout the tree; exceptions
-/// are kept for programming faults and the framework boundary.
-template <typename T>
+/// A value or an error. Errors are values throughout the tree; exceptions are
+/// kept for programming faults and the framework boundary. The error is an
+/// Error text unless a module keeps a record of its own (the updater does);
+/// an Error reads as its text.
+template <typename T, typename E = Error>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::move(value)) {}
-  Result(Error error) : state_(std::move(error)) {}
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -25,10 +28,13 @@ class [[nodiscard]] Result {
   T& value() & { return std::get<0>(state_); }
   const T& value() const& { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
-  const std::string& error() const { return std::get<1>(state_).text; }
+
+  const std::string& error() const requires std::same_as<E, Error> { return std::get<1>(state_).text; }
+  const E& error() const& requires(!std::same_as<E, Error>) { return std::get<1>(state_); }
+  E&& error() && requires(!std::same_as<E, Error>) { return std::get<1>(std::move(state_)); }
 
  private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
 /// The result of an operation that yields nothing but may fail.

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
+#include "base/result.h"
 #include "framework/application.h"
-#include "framework/result.h"
 
 // The hotkeys' start and end on the running application.
 namespace nolu {

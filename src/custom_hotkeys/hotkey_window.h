@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "custom_hotkeys/hotkey_requests.h"
 #include "custom_hotkeys/hotkey_state.h"
 #include "custom_hotkeys/shortcuts.h"
-#include "framework/result.h"
 #include "platform/key_grab_source.h"
 
 // The hotkey thread: it owns every grab, answers the requests of the

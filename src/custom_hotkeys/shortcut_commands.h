@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/result.h"
 #include "custom_hotkeys/shortcuts.h"
-#include "framework/result.h"
 
 // The three commands of the hotkeys, on the process's hotkey thread.
 namespace nolu {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "framework/strict_json.h"
 
 // The three hotkey bindings in the Windows key form (modifier bits and

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "custom_hotkeys/shortcuts.h"
-#include "framework/result.h"
 #include "lib/storage/atomic_file.h"
 
 // "shortcuts.json" in the application data folder: only a successful apply

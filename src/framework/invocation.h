@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu::framework {
 

@@ -9,7 +9,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // Native records that a page names by id (an update found by a check, say).
 // Ids mean something only to the document that received them: a reloaded page

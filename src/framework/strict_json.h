@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // The one strict JSON reader of the tree. `parse` turns text into a value and
 // refuses what a lenient parser would settle silently (a byte-order mark, a key

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "framework/app_context.h"
-#include "framework/result.h"
 
 namespace nolu::framework {
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "framework/resource_table.h"
-#include "framework/result.h"
 
 namespace nolu::framework {
 

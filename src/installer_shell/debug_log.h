@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/core/app_paths.h"
 
 namespace nolu::installer_shell {

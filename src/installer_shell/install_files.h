@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu::installer_shell {
 

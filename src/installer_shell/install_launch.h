@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "installer_shell/installer_status.h"
 #include "installer_shell/launch_mode.h"
 

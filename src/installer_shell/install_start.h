@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "framework/invocation.h"
-#include "framework/result.h"
 #include "installer_shell/command_records.h"
 #include "installer_shell/install_worker.h"
 #include "installer_shell/installer_status.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "installer_shell/installer_status.h"
 
 namespace nolu::installer_shell {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // The Windows build's install path rules, kept as pure functions over text so
 // that they stay tested on every platform.

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/commands/payload_records.h"
 #include "lib/input/input_events.h"
 #include "native_input_overlay/overlay_hit_index.h"

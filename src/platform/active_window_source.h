@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu::platform {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu::platform {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // What the scheduled-task tool takes from a task definition file: the
 // program to start, the description and the logon delay.

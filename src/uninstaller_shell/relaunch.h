@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // The launcher: a start of uninstall.exe copies itself and the two tools into
 // the per-user temporary folder and starts that copy, so the process that

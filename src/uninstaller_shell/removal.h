@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/core/app_paths.h"
 
 // Taking an installation off the machine. All work on the install folder goes

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // The installed companion as the uninstaller sees it: its running processes
 // and the request to quit.

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "framework/invocation.h"
-#include "framework/result.h"
 #include "framework/strict_json.h"
 #include "lib/commands/command_dispatcher.h"
 #include "lib/core/app_paths.h"

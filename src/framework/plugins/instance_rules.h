@@ -11,7 +11,7 @@
 
 #include <sys/types.h>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu::framework {
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "framework/permissions.h"
-#include "framework/result.h"
 
 namespace nolu::framework {
 

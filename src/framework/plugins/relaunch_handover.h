@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // The hand-over of a relaunch: the new process starts while the old one is
 // still ending, and must not open the web profile (storage, cookies) before

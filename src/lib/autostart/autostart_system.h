@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/autostart/elevated_autostart.h"
 
 // The elevated autostart on this system: the tools beside the program, the

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/core/child_program.h"
 
 // The two commands that read and switch the elevated autostart, over the

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/commands/command_dispatcher.h"
 #include "lib/commands/payload_records.h"
 #include "lib/input/passthrough_state.h"

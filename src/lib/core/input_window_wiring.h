@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "framework/application.h"
-#include "framework/result.h"
 #include "lib/commands/payload_records.h"
 #include "lib/input/input_events.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "framework/application.h"
-#include "framework/result.h"
 #include "lib/input/input_hook.h"
 #include "platform/active_window_source.h"
 

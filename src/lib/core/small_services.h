@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "framework/strict_json.h"
 #include "lib/core/app_paths.h"
 

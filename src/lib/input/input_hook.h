@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/input/input_events.h"
 #include "lib/input/passthrough_state.h"
 #include "platform/input_source.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/commands/payload_records.h"
 #include "lib/input/cursor_override.h"
 #include "lib/input/input_events.h"

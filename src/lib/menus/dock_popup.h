@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "framework/menu_spec.h"
-#include "framework/result.h"
 #include "lib/commands/command_dispatcher.h"
 #include "lib/core/shared_records.h"
 #include "lib/input/passthrough_state.h"

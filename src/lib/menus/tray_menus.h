@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "framework/application.h"
-#include "framework/result.h"
 
 // The tray icon "main-tray" with its menu and the pet's context ("dock")
 // menu on the framework. Both menus are rebuilt whole from NativeMenuState;

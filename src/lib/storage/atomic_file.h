@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu {
 

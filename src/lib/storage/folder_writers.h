@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // Whether anyone but the user can change what an install folder holds: the
 // companion later runs programs from it (`reg`, `schtasks`), so a folder that

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 // One hive of the registry store as it sits in its file: keys by path, each
 // with its typed values. Key paths and value names compare without regard to

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/core/app_paths.h"
 #include "lib/storage/registry_document.h"
 

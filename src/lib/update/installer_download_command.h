@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/commands/command_dispatcher.h"
 #include "updater/installer_download.h"
 #include "updater/updater_runtime.h"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/commands/command_dispatcher.h"
 #include "lib/commands/payload_records.h"
 #include "lib/core/managed_flags.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/result.h"
 #include "framework/application.h"
-#include "framework/result.h"
 
 namespace nolu {
 

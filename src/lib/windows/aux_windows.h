@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "framework/monitor_model.h"
-#include "framework/result.h"
 #include "lib/windows/aux_window_specs.h"
 #include "lib/windows/desk.h"
 #include "lib/windows/placement_geometry.h"

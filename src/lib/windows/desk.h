@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "framework/app_context.h"
 #include "framework/monitor_model.h"
-#include "framework/result.h"
 #include "lib/core/app_log.h"
 #include "platform/desktop_source.h"
 

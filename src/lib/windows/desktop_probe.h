@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "framework/monitor_model.h"
-#include "framework/result.h"
 #include "lib/windows/desk.h"
 #include "lib/windows/placement_geometry.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "base/result.h"
 #include "framework/application.h"
-#include "framework/result.h"
 #include "lib/input/input_hook.h"
 
 namespace nolu {

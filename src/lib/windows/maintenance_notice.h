@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/commands/command_dispatcher.h"
 #include "lib/core/app_log.h"
 #include "lib/core/managed_flags.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "base/result.h"
 #include "framework/monitor_model.h"
-#include "framework/result.h"
 #include "lib/commands/payload_records.h"
 #include "lib/windows/desk.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "lib/commands/payload_records.h"
 #include "lib/input/passthrough_state.h"
 #include "lib/windows/desk.h"

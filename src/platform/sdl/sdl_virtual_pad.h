@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 struct _SDL_Joystick;
 

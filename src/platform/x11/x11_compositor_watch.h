@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 
 struct xcb_connection_t;
 
@@ -21,7 +21,7 @@ class X11CompositorWatch {
   static Result<std::shared_ptr<X11CompositorWatch>> open(xcb_connection_t* connection, int screen);
   /// The same for another selection on that screen's root.
   static Result<std::shared_ptr<X11CompositorWatch>> open_selection(xcb_connection_t* connection, int screen,
-                                                                   const std::string& name);
+                                                                    const std::string& name);
 
   bool present() const { return present_.load(); }
 

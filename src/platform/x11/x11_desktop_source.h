@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "platform/desktop_source.h"
 
 namespace nolu::platform {

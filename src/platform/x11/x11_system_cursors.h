@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "platform/system_cursors.h"
 
 namespace nolu::platform {

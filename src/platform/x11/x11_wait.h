@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/result.h"
+#include "base/result.h"
 
 namespace nolu::platform {
 

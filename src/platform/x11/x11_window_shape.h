@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "framework/result.h"
+#include "base/result.h"
 #include "platform/input_overlay_window.h"
 
 struct xcb_connection_t;
