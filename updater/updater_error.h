@@ -1,8 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -63,25 +61,9 @@ nlohmann::json updater_error_to_json(const UpdaterError& error);
 /// The configuration reader's error, carrying the message unchanged.
 Error updater_error_to_config_error(const UpdaterError& error);
 
-/// An UpdaterError or a value.
+/// An UpdaterError or a value: the tree's result with the updater's record as its error.
 template <typename T>
-class [[nodiscard]] UpdaterResult {
- public:
-  UpdaterResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  UpdaterResult(UpdaterError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  const UpdaterError& error() const& { return std::get<1>(state_); }
-  UpdaterError&& error() && { return std::get<1>(std::move(state_)); }
-
- private:
-  std::variant<T, UpdaterError> state_;
-};
+using UpdaterResult = Result<T, UpdaterError>;
 
 using UpdaterStatus = UpdaterResult<Unit>;
 
