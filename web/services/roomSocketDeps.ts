@@ -1,11 +1,11 @@
 // What the room channel needs from the rest of the page, as one record so
 // that tests can replace the socket library, the clocks of the network and
-// the service calls. The defaults wire the real modules.
+// the service calls. The defaults wire the real services; the account and
+// its clicks come from the page that runs the channel (`RoomAccount`), as
+// they live in the window's models, a floor above the services.
 
 import io, { type ClientOptions, type ClientSocket } from 'socket.io-client'
 import { reportCreateRoomFail, reportCreateRoomSucc, reportJoinRoomFail, reportJoinRoomSucc, reportLeaveRoomFail, reportLeaveRoomSucc } from '../analytics/tracking'
-import { useGlobalStore } from '../pet/counting/globalStore'
-import { persistCumulativeClickCount, resolveClickReportGrossTotal, type ClickReportGross } from '../pet/counting/cumulativeClickStorage'
 import { ApiHost } from '../shell/buildConstants'
 import { getCookie } from '../shell/cookie'
 import { i18n } from '../shell/i18n'
@@ -43,15 +43,25 @@ export interface RoomTracking {
   fail(action: 'create' | 'join' | 'leave', code: string): void
 }
 
-export interface RoomSocketDeps {
-  connect(url: string, options: ClientOptions): ClientSocket
-  apiHost(): string
-  token(): string
+/** The clicks counted in a report: all of them, and how many of those were counted here. */
+export interface ClickReportGross {
+  total: number
+  includedLocal: number
+}
+
+/** The signed-in user and the click total, as the page keeps them. */
+export interface RoomAccount {
   user(): RoomUser | null
   patchRoomNo(room: string): void
   applyClickReportSuccess(total: number, includedLocal: number): void
   resolveClickReportGrossTotal(): Promise<ClickReportGross>
   persistCumulativeClickCount(total: number, cuid: unknown): Promise<void>
+}
+
+export interface RoomSocketDeps extends RoomAccount {
+  connect(url: string, options: ClientOptions): ClientSocket
+  apiHost(): string
+  token(): string
   networkStatus(): NetworkStatus
   reportNetworkTransportFailure(reason: string): void
   createRoom(): Promise<unknown>
@@ -88,20 +98,12 @@ export interface RoomSocketDeps {
 const trackSucc = { create: reportCreateRoomSucc, join: reportJoinRoomSucc, leave: reportLeaveRoomSucc }
 const trackFail = { create: reportCreateRoomFail, join: reportJoinRoomFail, leave: reportLeaveRoomFail }
 
-export function defaultRoomSocketDeps(): RoomSocketDeps {
-  const store = () => useGlobalStore()
+export function defaultRoomSocketDeps(account: RoomAccount): RoomSocketDeps {
   return {
+    ...account,
     connect: (url, options) => io(url, options),
     apiHost: () => String(ApiHost ?? '').trim(),
     token: () => getCookie(TOKEN_COOKIE) ?? '',
-    user: () => store().userInfo,
-    patchRoomNo: (room) => {
-      const current = store()
-      if (current.userInfo !== null) current.userInfo = { ...current.userInfo, room_no: room }
-    },
-    applyClickReportSuccess: (total, included) => store().applyClickReportSuccess(total, included),
-    resolveClickReportGrossTotal,
-    persistCumulativeClickCount,
     networkStatus: () => networkSnapshot.status,
     reportNetworkTransportFailure,
     createRoom,

@@ -9,7 +9,7 @@
 
 import type { Ref } from 'vue'
 import type { RoomMember } from './roomMessages'
-import { defaultRoomSocketDeps, type RoomSocketDeps } from './roomSocketDeps'
+import { defaultRoomSocketDeps, type RoomAccount, type RoomSocketDeps } from './roomSocketDeps'
 import { createRoomChannel, type RoomChannelCallbacks } from './roomChannel/channel'
 import { takeClickReportSlot } from './roomChannel/clickReports'
 import { enterRoom } from './roomChannel/enter'
@@ -19,16 +19,18 @@ import { refreshRoomDesktop } from './roomChannel/members'
 import { emitRoomDesktopChange, syncAction, syncEmotion } from './roomChannel/relays'
 import { channelSteps } from './roomChannel/steps'
 
-export interface RoomSocketOptions extends RoomChannelCallbacks {
+interface RoomSocketPlace extends RoomChannelCallbacks {
   roomMembers?: Ref<RoomMember[]>
   wsUrl?: string
   socketPath?: string
-  deps?: Partial<RoomSocketDeps>
 }
 
-export function useRoomSocket(options: RoomSocketOptions = {}) {
+/** The page's account with the real services (some replaced), or every dependency given. */
+export type RoomSocketOptions = RoomSocketPlace & ({ account: RoomAccount; deps?: Partial<RoomSocketDeps> } | { account?: undefined; deps: RoomSocketDeps })
+
+export function useRoomSocket(options: RoomSocketOptions) {
   const channel = createRoomChannel({
-    deps: { ...defaultRoomSocketDeps(), ...options.deps },
+    deps: options.account ? { ...defaultRoomSocketDeps(options.account), ...options.deps } : options.deps,
     steps: channelSteps,
     callbacks: options,
     roomMembers: options.roomMembers,

@@ -25,6 +25,7 @@ import {
   parseSafeClickCount,
 } from './clickCounts'
 import { countedClicksSoFar, useGlobalStore } from './globalStore'
+import type { ClickReportGross } from '../../services/roomSocketDeps'
 
 export interface CumulativeClickRecord {
   count: number
@@ -33,11 +34,6 @@ export interface CumulativeClickRecord {
 }
 
 /** The gross total of a click report and the local count it included. */
-export interface ClickReportGross {
-  total: number
-  includedLocal: number
-}
-
 /** What the module needs of the window's store. */
 export interface ClickStoreView {
   readonly userInfo: { cuid?: unknown; total_click_count?: unknown } | null

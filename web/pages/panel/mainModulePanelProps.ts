@@ -2,7 +2,7 @@
 // the panel page hands them on, and the frame's own switches.
 
 import type { StyleValue } from 'vue'
-import type { PanelContent, PanelRoomSummary } from '../../pet/panel/panelState'
+import type { PanelContent, PanelRoomSummary } from '../../models/panel/panelState'
 
 type PanelContentShown = Pick<
   PanelContent,

@@ -4,8 +4,8 @@
 // field is read defensively: a wrong type gives its default, lists are cut to
 // a bound so that a runaway sender cannot stall the panel.
 
-import { readPanelCountsUpdate, type PanelCounts } from '../../pet/panel/panelCounts'
-import type { PanelRoomSummary, PanelState } from '../../pet/panel/panelState'
+import { readPanelCountsUpdate, type PanelCounts } from '../../models/panel/panelCounts'
+import type { PanelRoomSummary, PanelState } from '../../models/panel/panelState'
 
 export const MAX_PANEL_LIST = 5000
 export const MAX_ROOM_MEMBERS = 500

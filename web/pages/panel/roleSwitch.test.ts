@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { AppearanceItem } from '../../pet/appearance/appearanceItems'
+import type { AppearanceItem } from '../../models/appearance/appearanceItems'
 import { shouldConfirmRoleSwitch, type RoleSwitchContext, type RoleSwitchSelection } from './roleSwitch'
 
 const item = (asset_id: number, asset_type: string, role_id: string) =>

@@ -8,7 +8,7 @@ import {
   resolveAssetRoleId,
   splitEmotesByRole,
   type AppearanceItem,
-} from '../../pet/appearance/appearanceItems'
+} from '../../models/appearance/appearanceItems'
 import { normalizeBagRoleId } from '../../services/apiShaping'
 import { getUserAccessoryAssetId, getUserCharacterAssetId } from '../../services/appearanceAssets'
 

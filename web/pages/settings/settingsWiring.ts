@@ -1,8 +1,8 @@
 // The settings tab's value rule wired to this window's services.
 
 import { reportSettingToggle } from '../../analytics/tracking'
-import { queryLaunchAtLogin, syncLaunchAtLogin } from '../../pet/settings/launchAtLogin'
-import { emitMainWindowLayout } from '../../pet/placement/mainWindowShell'
+import { queryLaunchAtLogin, syncLaunchAtLogin } from '../../models/desktop/launchAtLogin'
+import { emitMainWindowLayout } from '../../models/desktop/mainWindowShell'
 import { mainWindowCommands } from '../../shell/commands/mainWindow'
 import { applyWindowOpacity, loadDesktopPlimSettings, MAIN_WINDOW_ALWAYS_ON_TOP, persistDesktopPlimSettings } from '../../shell/desktopSettings'
 import { syncNativeMenuLocale } from '../../services/nativeMenu'

@@ -12,7 +12,7 @@ import {
   splitEmotesByRole,
   stripPngSuffix,
   type AppearanceItem,
-} from './appearanceItems'
+} from '../../models/appearance/appearanceItems'
 
 export interface WornAppearance {
   characterId: number

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { useGlobalStore, type GlobalStore } from '../counting/globalStore'
-import { NEW_ASSET_IDS_STORAGE_KEY } from './appearanceItems'
-import { bagItem } from './appearanceTestItems'
+import { useGlobalStore, type GlobalStore } from '../../models/counting/globalStore'
+import { NEW_ASSET_IDS_STORAGE_KEY } from '../../models/appearance/appearanceItems'
+import { bagItem } from '../../models/appearance/appearanceTestItems'
 
 const api = vi.hoisted(() => ({
   updateUserAppearance: vi.fn(),

@@ -24,8 +24,8 @@ import {
   stripPngSuffix,
   type AppearanceItem,
   type EmoteItem,
-} from './appearanceItems'
-import type { GlobalStore } from '../counting/globalStore'
+} from '../../models/appearance/appearanceItems'
+import type { GlobalStore } from '../../models/counting/globalStore'
 import type { OwnPet } from './useOwnPet'
 import type { PanelAppearanceOps } from '../panel/usePanelModel'
 

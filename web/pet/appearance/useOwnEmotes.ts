@@ -5,7 +5,7 @@
 // until its animation ends.
 
 import { computed, ref, watch, type Ref } from 'vue'
-import type { AppearanceItem, EmoteItem } from './appearanceItems'
+import type { AppearanceItem, EmoteItem } from '../../models/appearance/appearanceItems'
 
 export interface OwnEmoteBubble {
   id: number

@@ -23,8 +23,8 @@ import {
 } from '../../services/appearanceAssets'
 import { appearanceAssetCatalog } from '../../services/appearanceCatalog'
 import { preloadImage } from '../../shell/preload'
-import { DEFAULT_ACCESSORY_FILE, DEFAULT_ROLE_ASSET_KEY, guestAssetList, stripPngSuffix } from './appearanceItems'
-import type { GlobalStore } from '../counting/globalStore'
+import { DEFAULT_ACCESSORY_FILE, DEFAULT_ROLE_ASSET_KEY, guestAssetList, stripPngSuffix } from '../../models/appearance/appearanceItems'
+import type { GlobalStore } from '../../models/counting/globalStore'
 
 export const SPRITE_PRELOAD_TIMEOUT_MS = 2500
 export const GUEST_SPRITE_PRELOAD_TIMEOUT_MS = 400

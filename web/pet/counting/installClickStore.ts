@@ -9,8 +9,8 @@ import { setActivePinia, type Pinia } from 'pinia'
 import { configureAuthSession } from '../../services/authSession'
 import { configureLoginService } from '../../services/loginService'
 import { getBridge } from '../../shell/bridge'
-import { restoreCumulativeClickAfterLogin } from './cumulativeClickStorage'
-import { useGlobalStore } from './globalStore'
+import { restoreCumulativeClickAfterLogin } from '../../models/counting/cumulativeClickStorage'
+import { useGlobalStore } from '../../models/counting/globalStore'
 
 /** The window whose store counts the clicks. */
 export const CLICK_COUNTING_WINDOW = 'main'

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { effectScope, nextTick, ref } from 'vue'
-import { useGlobalStore, type GlobalStore } from './globalStore'
+import { useGlobalStore, type GlobalStore } from '../../models/counting/globalStore'
 import { CHEST_COOLDOWN_MS, useChests, type ChestOptions } from './useChests'
 
 const NOW = 1_700_000_000_000

@@ -7,9 +7,9 @@ import { unwrapApiData } from '../../services/apiClient'
 import { normalizeBagRarity, type BagAsset } from '../../services/apiShaping'
 import type { ChestOpenResult } from '../../services/apiEndpoints'
 import { CHEST_DROP_FADE_MS, CHEST_DROP_PLAY_MS, preloadChestDropMotionAssets } from '../../shell/preload'
-import { isPlaceholderAssetId, markAssetNew, normalizeAppearanceType, stripPngSuffix } from '../appearance/appearanceItems'
+import { isPlaceholderAssetId, markAssetNew, normalizeAppearanceType, stripPngSuffix } from '../../models/appearance/appearanceItems'
 import { formatCountdown } from '../widgets/countdownBubble'
-import type { GlobalStore } from './globalStore'
+import type { GlobalStore } from '../../models/counting/globalStore'
 
 export const CHEST_COOLDOWN_MS = 1_800_000
 export const CHEST_CLICK_COST = 1000

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { useGlobalStore, type GlobalStore } from './globalStore'
+import { useGlobalStore, type GlobalStore } from '../../models/counting/globalStore'
 import { useClickCounting, type PawSide } from './useClickCounting'
 
 let store: GlobalStore

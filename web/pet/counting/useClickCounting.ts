@@ -3,7 +3,7 @@
 // pet answers each with a paw tap, and blinks every 5 s on its own.
 
 import { ref } from 'vue'
-import type { GlobalStore } from './globalStore'
+import type { GlobalStore } from '../../models/counting/globalStore'
 
 export const PAW_FRAME_MS = 220
 export const BLINK_INTERVAL_MS = 5000

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { nextTick } from 'vue'
-import { useGlobalStore, type GlobalStore } from './globalStore'
+import { useGlobalStore, type GlobalStore } from '../../models/counting/globalStore'
 import { ApiInFlightError } from '../../services/apiErrors'
 import { usePetSession, type ActivityReply, type PetSessionOptions } from './usePetSession'
 

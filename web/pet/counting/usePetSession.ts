@@ -5,7 +5,7 @@
 import { ref, watch } from 'vue'
 import type { HeartbeatSnapshot } from '../../analytics/trackHeartbeat'
 import { ApiInFlightError } from '../../services/apiErrors'
-import type { GlobalStore } from './globalStore'
+import type { GlobalStore } from '../../models/counting/globalStore'
 
 export interface ActivityReply {
   server_time?: unknown

@@ -4,7 +4,7 @@ import { createFakeBus, type FakeBus } from '../../shell/fakeBus'
 import { installFakeDesktop, type FakeMonitorSpec } from '../../shell/fakeBusDesktop'
 import { DEFAULT_DESKTOP_PLIM_SETTINGS } from '../../shell/desktopSettings'
 import { collectBootDiagnostics, resetBootDiagnosticsForTests, runBootDiagnostics, type BootDiagnosticsDeps } from './bootDiagnostics'
-import { displayFingerprint, listDisplaysPrimaryFirst } from '../displaySwitch/displayList'
+import { displayFingerprint, listDisplaysPrimaryFirst } from '../../models/desktop/displayList'
 
 const BOOT_RECORD = {
   cpu: { logical_cores: 8, model: 'Test CPU', physical_cores: 4 },

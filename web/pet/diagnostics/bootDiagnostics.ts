@@ -17,7 +17,7 @@ import {
   physicalBounds,
   type DiagnosticFields,
 } from '../../services/diagnosticLog'
-import { displayFingerprint, listDisplaysPrimaryFirst } from '../displaySwitch/displayList'
+import { displayFingerprint, listDisplaysPrimaryFirst } from '../../models/desktop/displayList'
 
 export const BOOT_RECORD_LIMIT_MS = 4000
 export const BOOT_QUERY_LIMIT_MS = 2000

@@ -7,7 +7,7 @@
 import type { DockPosition, ScreenSafeInsets } from '../../shell/dockGeometry'
 import type { MainPetPlacement } from '../placement/mainPetPlacement'
 import { anchorRange, dockOfPlacement, placementOfDock } from '../placement/placementRatios'
-import type { MonitorSwitchLayoutRequest, MonitorSwitchPrepareRequest } from './displaySwitch'
+import type { MonitorSwitchLayoutRequest, MonitorSwitchPrepareRequest } from '../../models/desktop/displaySwitch'
 
 export const VIEWPORT_MATCH_PX = 2
 export const LAYOUT_WAIT_FRAMES = 40

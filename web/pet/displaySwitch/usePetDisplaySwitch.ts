@@ -5,13 +5,13 @@
 import type { Ref } from 'vue'
 import { clampFullscreenDockPosition, type DockPosition } from '../../shell/dockGeometry'
 import type { UnlistenFn } from '../../shell/bridge'
-import { getDesktopSafeInsets, getRawTaskbarInsets, refreshDesktopSafeArea } from '../placement/desktopSafeArea'
-import { answerMainMonitorSwitchLayout, answerMainMonitorSwitchPrepare, listenMainMonitorSwitchLayout, listenMainMonitorSwitchPrepare } from './displaySwitch'
+import { getDesktopSafeInsets, getRawTaskbarInsets, refreshDesktopSafeArea } from '../../models/desktop/desktopSafeArea'
+import { answerMainMonitorSwitchLayout, answerMainMonitorSwitchPrepare, listenMainMonitorSwitchLayout, listenMainMonitorSwitchPrepare } from '../../models/desktop/displaySwitch'
 import { writeMainPetPlacement } from '../placement/mainPetPlacement'
 import { anchorRange, placementOfDock } from '../placement/placementRatios'
 import { useDesktopRefresh, desktopRefreshDefaults } from '../placement/useDesktopRefresh'
 import { useDisplaySwitchResponders } from './useDisplaySwitchResponders'
-import { holdWholeMonitor } from '../placement/petWindowFrame'
+import { holdWholeMonitor } from '../../models/desktop/petWindowFrame'
 
 /** The window shows its whole monitor from a switch's snapshot until its layout, at most this long. */
 export const SWITCH_HOLD_MS = 15_000

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick, reactive } from 'vue'
 import { usePanelModel, type PanelModelDeps } from './usePanelModel'
-import type { PanelCounts, PanelCountsUpdate } from './panelCounts'
-import type { PanelContent, PanelRoomSummary, PanelState } from './panelState'
-import { readPanelAction } from './panelState'
+import type { PanelCounts, PanelCountsUpdate } from '../../models/panel/panelCounts'
+import type { PanelContent, PanelRoomSummary, PanelState } from '../../models/panel/panelState'
+import { readPanelAction } from '../../models/panel/panelState'
 
 function setup(over: Partial<PanelModelDeps> = {}) {
   const content = reactive<PanelContent>({

@@ -5,10 +5,10 @@
 // actions (appearance work through the appearance seams).
 
 import { nextTick, toRaw, watch } from 'vue'
-import type { FrameScheduler } from '../counting/frameSampled'
-import { isPanelTab } from './panelBridge'
-import { panelCountsFollower, type PanelCounts, type PanelCountsUpdate } from './panelCounts'
-import { assemblePanelState, newPanelStreamId, readPanelAction, type PanelAction, type PanelContent, type PanelRoomSummary, type PanelState } from './panelState'
+import type { FrameScheduler } from '../../models/counting/frameSampled'
+import { isPanelTab } from '../../models/panel/panelBridge'
+import { panelCountsFollower, type PanelCounts, type PanelCountsUpdate } from '../../models/panel/panelCounts'
+import { assemblePanelState, newPanelStreamId, readPanelAction, type PanelAction, type PanelContent, type PanelRoomSummary, type PanelState } from '../../models/panel/panelState'
 
 export const PANEL_REOPEN_GUARD_MS = 400
 

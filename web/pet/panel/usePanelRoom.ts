@@ -5,7 +5,7 @@
 import { toRaw } from 'vue'
 import type { RoomMember } from '../../services/roomMessages'
 import type { RoomSocket } from '../../services/useRoomSocket'
-import type { PanelRoomSummary } from './panelState'
+import type { PanelRoomSummary } from '../../models/panel/panelState'
 import type { PanelRoomOps } from './usePanelModel'
 
 export interface PanelRoomDeps {

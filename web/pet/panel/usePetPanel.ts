@@ -10,9 +10,9 @@ import type { UnlistenFn } from '../../shell/bridge'
 import { persistDesktopPlimSettings } from '../../shell/desktopSettings'
 import { i18n } from '../../shell/i18n'
 import { showToast } from '../../services/toast'
-import { persistCumulativeClickCount, persistKeyPressClickCount } from '../counting/cumulativeClickStorage'
-import type { useGlobalStore } from '../counting/globalStore'
-import { useOpenLoginFlow } from './openLoginFlow'
+import { persistCumulativeClickCount, persistKeyPressClickCount } from '../../models/counting/cumulativeClickStorage'
+import type { useGlobalStore } from '../../models/counting/globalStore'
+import { useOpenLoginFlow } from '../../models/panel/openLoginFlow'
 import {
   closePanelWindow,
   emitPanelRoomMembersPatch,
@@ -22,9 +22,9 @@ import {
   listenPanelWindowClosed,
   openPanelWindow,
   raisePanelWindowAbovePets,
-} from './panelBridge'
-import { emitPanelCounts } from './panelCounts'
-import type { PanelContent } from './panelState'
+} from '../../models/panel/panelBridge'
+import { emitPanelCounts } from '../../models/panel/panelCounts'
+import type { PanelContent } from '../../models/panel/panelState'
 import { usePanelModel } from './usePanelModel'
 import { usePanelRoom } from './usePanelRoom'
 import type { PetRoom } from '../room/usePetRoom'

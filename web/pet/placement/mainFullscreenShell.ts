@@ -3,7 +3,7 @@
 
 import { getBridge, type Bridge } from '../../shell/bridge'
 import { mainWindowCommands } from '../../shell/commands/mainWindow'
-import { markWindowWhole } from './petWindowFrame'
+import { markWindowWhole } from '../../models/desktop/petWindowFrame'
 
 /** Frames waited at most for the viewport to take the monitor's size. */
 export const FULLSCREEN_SETTLE_FRAMES = 40

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { ref } from 'vue'
 import { useDesktopRefresh } from './useDesktopRefresh'
-import { askDesktopSafeArea, getDesktopSafeInsets } from './desktopSafeArea'
+import { askDesktopSafeArea, getDesktopSafeInsets } from '../../models/desktop/desktopSafeArea'
 import { createBridge } from '../../shell/bridge'
 import { createFakeBus } from '../../shell/fakeBus'
 

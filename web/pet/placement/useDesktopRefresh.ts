@@ -9,9 +9,9 @@
 import type { Ref } from 'vue'
 import { currentMonitor, getBridge, type UnlistenFn } from '../../shell/bridge'
 import { clampFullscreenDockPosition, type DockPosition } from '../../shell/dockGeometry'
-import { displayFingerprint } from '../displaySwitch/displayList'
-import { askDesktopSafeArea, getDesktopSafeInsets, getTaskbarRevealEdge, isForegroundApplicationFullscreen, isForegroundFullscreen, wasDesktopSafeAreaAnswered } from './desktopSafeArea'
-import { ensureMainFullscreenShell } from './mainWindowShell'
+import { displayFingerprint } from '../../models/desktop/displayList'
+import { askDesktopSafeArea, getDesktopSafeInsets, getTaskbarRevealEdge, isForegroundApplicationFullscreen, isForegroundFullscreen, wasDesktopSafeAreaAnswered } from '../../models/desktop/desktopSafeArea'
+import { ensureMainFullscreenShell } from '../../models/desktop/mainWindowShell'
 
 export const DESKTOP_REFRESH_INTERVAL_MS = 1500
 export const DESKTOP_CHANGED_EVENT = 'plim-desktop-changed'

@@ -12,7 +12,7 @@ import { reportAlert } from '../../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic } from '../../services/diagnosticLog'
 import { currentPetScale } from './hitRegionParts'
 import { ensureMainFullscreenShell } from './mainFullscreenShell'
-import { applyMainWindowPlacement, clampMainWindowToMonitor } from './mainWindowShell'
+import { applyMainWindowPlacement, clampMainWindowToMonitor } from '../../models/desktop/mainWindowShell'
 import { relayoutMainWindow } from './mainWindowRelayout'
 import { readMainPetPlacement, writeMainPetPlacement } from './mainPetPlacement'
 import { anchorRange, dockOfPlacement, placementOfDock } from './placementRatios'
@@ -21,7 +21,7 @@ import { useMainDockPlacement } from './useMainDockPlacement'
 import { useMainHitRegion, type RegionSyncMetrics } from './useMainHitRegion'
 import { useMainWindowContentBounds } from './useMainWindowContentBounds'
 import { useNativePointerRouting, type DockMenuFlags, type NativePointerRoutingOptions } from './useNativePointerRouting'
-import { holdWholeMonitor, useWindowFrame } from './petWindowFrame'
+import { holdWholeMonitor, useWindowFrame } from '../../models/desktop/petWindowFrame'
 
 /** A drag that moved the pet is stored this long after it ended. */
 export const PLACEMENT_SAVE_AFTER_DRAG_MS = 380

@@ -8,6 +8,7 @@ import { useRoomSocket } from '../../services/useRoomSocket'
 import { getBridge } from '../../shell/bridge'
 import { pointerCommands } from '../../shell/commands/mainWindow'
 import type { DesktopPlimSettings } from '../../shell/desktopSettings'
+import { roomAccountFromStore } from './roomAccount'
 import { roomPetGrid, NO_INSETS, type Box } from './roomPetGeometry'
 import { memberLayers, useRoomPetSprites, type MemberLayers } from './roomPetSprites'
 import { emoteUrl, type OwnPet } from '../appearance/useOwnPet'
@@ -107,6 +108,7 @@ export function usePetRoom(options: PetRoomOptions) {
   })
 
   const room = useRoomSocket({
+    account: roomAccountFromStore(),
     roomMembers: members,
     onMemberJoin: (id, reason) => pets.showRoomPet(id, reason),
     onMemberLeave: (id, reason) => pets.hideRoomPet(id, reason),

@@ -2,7 +2,7 @@
 // slots, the slot swap of a drag, and the preset strip.
 
 import { toFlatBagGroup, toRecentBagGroup, type BagGroup } from '../../../services/apiShaping'
-import { MAX_EQUIPPED_EMOTES, MAX_PRESETS, PRESET_SLOTS_SHOWN, type AppearanceItem } from '../../../pet/appearance/appearanceItems'
+import { MAX_EQUIPPED_EMOTES, MAX_PRESETS, PRESET_SLOTS_SHOWN, type AppearanceItem } from '../../../models/appearance/appearanceItems'
 import { applyFilters, ofTypeTab, type AssetFilters } from '../lists/assetLists'
 
 export const EMOTE_SLOT_COUNT = MAX_EQUIPPED_EMOTES

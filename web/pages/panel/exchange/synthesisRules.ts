@@ -3,7 +3,7 @@
 // keeping the slots valid against a new bag.
 
 import { compareBagRarityOrder, normalizeBagRarity, sortBagAppearancesByRarityAndCollect } from '../../../services/apiShaping'
-import { normalizeAppearanceList, normalizeAppearanceType, type AppearanceItem } from '../../../pet/appearance/appearanceItems'
+import { normalizeAppearanceList, normalizeAppearanceType, type AppearanceItem } from '../../../models/appearance/appearanceItems'
 
 export const SYNTHESIS_UPGRADE_INPUT_COUNT = 10
 export const SYNTHESIS_SAME_LEVEL_INPUT_COUNT = 5

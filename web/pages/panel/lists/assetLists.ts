@@ -13,7 +13,7 @@ import {
   stripPngSuffix,
   type AppearanceItem,
   type AppearanceType,
-} from '../../../pet/appearance/appearanceItems'
+} from '../../../models/appearance/appearanceItems'
 
 export interface TypeTab {
   index: number
