@@ -43,4 +43,8 @@ describe('import floors', () => {
       'stray/odd.ts (on no floor)',
     ])
   })
+
+  it('finds none among the web modules', () => {
+    expect(findFloorBreaks()).toEqual([])
+  }, 60_000)
 })
