@@ -1,7 +1,7 @@
 #include "updater/check_command.h"
 
+#include "base/strict_json.h"
 #include "framework/command_route.h"
-#include "framework/strict_json.h"
 
 namespace nolu::updater {
 namespace {
@@ -66,7 +66,8 @@ VersionComparison any_different_version() {
 }
 
 Result<nlohmann::ordered_json> check_command(const UpdaterRuntime& runtime,
-                                             const framework::CallingDocument& caller, const nlohmann::json& args) {
+                                             const framework::CallingDocument& caller,
+                                             const nlohmann::json& args) {
   auto arguments = read_check_arguments(args);
   if (!arguments) return Error{arguments.error()};
   CheckArguments& given = arguments.value();

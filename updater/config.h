@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "updater/updater_error.h"
 #include "updater/url.h"
 

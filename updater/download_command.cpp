@@ -1,7 +1,7 @@
 #include "updater/download_command.h"
 
+#include "base/strict_json.h"
 #include "framework/command_route.h"
-#include "framework/strict_json.h"
 #include "updater/check_command.h"
 
 namespace nolu::updater {

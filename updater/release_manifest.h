@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "base/result.h"
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "updater/date_time.h"
 #include "updater/semver.h"
 #include "updater/url.h"

@@ -1,6 +1,6 @@
 #include "updater/update_check.h"
 
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "updater/release_manifest.h"
 
 namespace nolu::updater {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 
 // The three hotkey bindings in the Windows key form (modifier bits and
 // virtual-key codes), the one form of files, commands, events and pages.

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 
 namespace nolu::framework {
 

@@ -4,8 +4,8 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include "base/strict_json.h"
 #include "framework/app_core.h"
-#include "framework/strict_json.h"
 #include "framework/web_window.h"
 #include "framework/window_options.h"
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 
 namespace nolu::installer_shell {
 

@@ -1,6 +1,6 @@
 #include "installer_shell/payload_metadata.h"
 
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 
 namespace nolu::installer_shell {
 

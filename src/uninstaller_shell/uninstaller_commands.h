@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/strict_json.h"
 #include "framework/invocation.h"
-#include "framework/strict_json.h"
 #include "lib/commands/command_dispatcher.h"
 #include "lib/core/app_paths.h"
 #include "uninstaller_shell/uninstaller_status.h"

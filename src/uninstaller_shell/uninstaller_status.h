@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 
 namespace nolu::uninstaller_shell {
 

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "lib/commands/command_dispatcher.h"
 #include "lib/windows/fake_desk.h"
 

@@ -2,8 +2,8 @@
 // whatever a record reader accepts is written and read back equal.
 #include <concepts>
 
+#include "base/strict_json.h"
 #include "framework/command_route.h"
-#include "framework/strict_json.h"
 #include "fuzz_support.h"
 #include "installer_shell/command_records.h"
 #include "lib/commands/payload_records.h"

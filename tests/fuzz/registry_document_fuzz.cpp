@@ -1,7 +1,7 @@
 // A hive file of the registry store as any program may find it: a document
 // it reads is written and read back to the same text, and a file it cannot
 // read is refused by every reading, changing and deleting of the store.
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "fuzz_support.h"
 #include "lib/storage/registry_store.h"
 

@@ -1,6 +1,6 @@
 // The release manifest an endpoint serves, keyed or positional, and the
 // version text it names.
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "fuzz_support.h"
 #include "updater/release_manifest.h"
 

@@ -1,7 +1,7 @@
 // The strict JSON reader every reader of outside JSON goes through: a value
 // it accepts is written and read back equal, and no text nests past its cap.
+#include "base/strict_json.h"
 #include "framework/command_route.h"
-#include "framework/strict_json.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -16,10 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
+#include "base/strict_json.h"
 #include "framework/command_route.h"
 #include "framework/invocation.h"
 #include "framework/resource_table.h"
-#include "framework/strict_json.h"
 #include "lib/commands/command_context.h"
 
 namespace nolu {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "lib/core/app_log.h"
 
 // Argument records of the companion's commands. Each record reads in object

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "lib/core/app_paths.h"
 
 namespace nolu {

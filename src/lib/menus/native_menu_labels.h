@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 
 namespace nolu {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "lib/core/app_paths.h"
 #include "lib/storage/atomic_file.h"
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 #include "lib/windows/window_labels.h"
 
 namespace nolu {

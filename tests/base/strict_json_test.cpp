@@ -1,4 +1,4 @@
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 
 #include <cstdint>
 #include <functional>
@@ -124,8 +124,8 @@ TEST(Parse, refuses_nesting_deeper_than_its_cap) {
 }
 
 TEST(Parse, refuses_anything_after_the_value_a_nul_byte_included) {
-  for (const std::string& text : {std::string("{\"a\": 1}\0", 9), std::string("{\"a\": 1}\0[[[", 12),
-                                 std::string("[1,\0 2]", 7)}) {
+  for (const std::string& text :
+       {std::string("{\"a\": 1}\0", 9), std::string("{\"a\": 1}\0[[[", 12), std::string("[1,\0 2]", 7)}) {
     auto parsed = parse(text);
     ASSERT_FALSE(parsed.ok()) << testing::PrintToString(text);
     EXPECT_NE(parsed.error().find("syntax error"), std::string::npos) << parsed.error();

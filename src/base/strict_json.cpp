@@ -1,4 +1,4 @@
-#include "framework/strict_json.h"
+#include "base/strict_json.h"
 
 #include <limits>
 #include <type_traits>
