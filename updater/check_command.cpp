@@ -65,8 +65,7 @@ VersionComparison any_different_version() {
   };
 }
 
-Result<nlohmann::ordered_json> check_command(const UpdaterRuntime& runtime,
-                                             const framework::CallingDocument& caller,
+Result<nlohmann::ordered_json> check_command(const UpdaterRuntime& runtime, const CallingDocument& caller,
                                              const nlohmann::json& args) {
   auto arguments = read_check_arguments(args);
   if (!arguments) return Error{arguments.error()};

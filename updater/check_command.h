@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/resource_table.h"
 #include "base/result.h"
-#include "framework/resource_table.h"
 #include "updater/updater_builder.h"
 #include "updater/updater_runtime.h"
 
@@ -40,8 +40,7 @@ VersionComparison any_different_version();
 
 /// The check: the found update's metadata (its release date in RFC 3339),
 /// kept in the caller's resource table, or null; an error as its message.
-Result<nlohmann::ordered_json> check_command(const UpdaterRuntime& runtime,
-                                             const framework::CallingDocument& caller,
+Result<nlohmann::ordered_json> check_command(const UpdaterRuntime& runtime, const CallingDocument& caller,
                                              const nlohmann::json& args);
 
 }  // namespace nolu::updater

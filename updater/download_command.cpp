@@ -8,15 +8,14 @@ namespace nolu::updater {
 
 namespace {
 
-Error framework_error(framework::ResourceId rid) {
-  return Error{format_updater_error(
-      updater_error(UpdaterErrorKind::Framework, framework::invalid_resource_error(rid)))};
+Error framework_error(ResourceId rid) {
+  return Error{format_updater_error(updater_error(UpdaterErrorKind::Framework, invalid_resource_error(rid)))};
 }
 
 }  // namespace
 
-Result<framework::ResourceId> read_resource_id_argument(std::string_view command, const nlohmann::json& args,
-                                                        std::string_view key) {
+Result<ResourceId> read_resource_id_argument(std::string_view command, const nlohmann::json& args,
+                                             std::string_view key) {
   auto found = args.find(key);
   if (found == args.end())
     return Error{framework::invalid_argument_error(command, key, framework::missing_key_error(command, key))};
@@ -40,11 +39,10 @@ Result<DownloadOptions> read_download_options(std::string_view command, const nl
   return options;
 }
 
-UpdaterResult<Update> update_copy_for_download(const UpdaterRuntime& runtime,
-                                               const framework::CallingDocument& caller,
-                                               framework::ResourceId rid, const DownloadOptions& options) {
+UpdaterResult<Update> update_copy_for_download(const UpdaterRuntime& runtime, const CallingDocument& caller,
+                                               ResourceId rid, const DownloadOptions& options) {
   auto table = runtime.resources ? runtime.resources(caller) : nullptr;
-  if (!table) return updater_error(UpdaterErrorKind::Framework, framework::invalid_resource_error(rid));
+  if (!table) return updater_error(UpdaterErrorKind::Framework, invalid_resource_error(rid));
   auto found = table->get<Update>(rid);
   if (!found) return updater_error(UpdaterErrorKind::Framework, found.error());
   Update copy = clone_update(*found.value());
@@ -53,9 +51,9 @@ UpdaterResult<Update> update_copy_for_download(const UpdaterRuntime& runtime,
   return copy;
 }
 
-Result<nlohmann::json> download_command(const UpdaterRuntime& runtime,
-                                        const framework::CallingDocument& caller, framework::ResourceId rid,
-                                        const DownloadOptions& options, const DownloadEventSink& send) {
+Result<nlohmann::json> download_command(const UpdaterRuntime& runtime, const CallingDocument& caller,
+                                        ResourceId rid, const DownloadOptions& options,
+                                        const DownloadEventSink& send) {
   auto copy = update_copy_for_download(runtime, caller, rid, options);
   if (!copy) return Error{format_updater_error(copy.error())};
   auto bytes = download_update_package(copy.value(), runtime.download, send);

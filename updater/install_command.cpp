@@ -44,13 +44,12 @@ Status spawn_detached(const std::filesystem::path& program, const std::vector<st
   return ok_status();
 }
 
-Result<nlohmann::json> install_command(const UpdaterRuntime& runtime,
-                                       const framework::CallingDocument& caller,
-                                       framework::ResourceId update_rid, framework::ResourceId bytes_rid,
+Result<nlohmann::json> install_command(const UpdaterRuntime& runtime, const CallingDocument& caller,
+                                       ResourceId update_rid, ResourceId bytes_rid,
                                        const InstallEnvironment& environment) {
   auto table = runtime.resources ? runtime.resources(caller) : nullptr;
-  auto invalid = [](framework::ResourceId rid) {
-    return message_of(updater_error(UpdaterErrorKind::Framework, framework::invalid_resource_error(rid)));
+  auto invalid = [](ResourceId rid) {
+    return message_of(updater_error(UpdaterErrorKind::Framework, invalid_resource_error(rid)));
   };
   if (!table) return invalid(update_rid);
   auto update = table->get<Update>(update_rid);
@@ -64,8 +63,8 @@ Result<nlohmann::json> install_command(const UpdaterRuntime& runtime,
 }
 
 Result<nlohmann::json> download_and_install_command(const UpdaterRuntime& runtime,
-                                                    const framework::CallingDocument& caller,
-                                                    framework::ResourceId rid, const DownloadOptions& options,
+                                                    const CallingDocument& caller, ResourceId rid,
+                                                    const DownloadOptions& options,
                                                     const DownloadEventSink& send,
                                                     const InstallEnvironment& environment) {
   auto copy = update_copy_for_download(runtime, caller, rid, options);

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/resource_table.h"
 #include "base/result.h"
-#include "framework/resource_table.h"
 #include "updater/download_command.h"
 #include "updater/install_step.h"
 #include "updater/updater_runtime.h"
@@ -24,15 +24,14 @@ Status spawn_detached(const std::filesystem::path& program, const std::vector<st
 
 /// The update under `update_rid` and the bytes under `bytes_rid`, installed;
 /// returns only on failure (the updater's message). Both entries stay.
-Result<nlohmann::json> install_command(const UpdaterRuntime& runtime,
-                                       const framework::CallingDocument& caller,
-                                       framework::ResourceId update_rid, framework::ResourceId bytes_rid,
+Result<nlohmann::json> install_command(const UpdaterRuntime& runtime, const CallingDocument& caller,
+                                       ResourceId update_rid, ResourceId bytes_rid,
                                        const InstallEnvironment& environment);
 
 /// The download road, then the install step on the verified bytes.
 Result<nlohmann::json> download_and_install_command(const UpdaterRuntime& runtime,
-                                                    const framework::CallingDocument& caller,
-                                                    framework::ResourceId rid, const DownloadOptions& options,
+                                                    const CallingDocument& caller, ResourceId rid,
+                                                    const DownloadOptions& options,
                                                     const DownloadEventSink& send,
                                                     const InstallEnvironment& environment);
 

@@ -31,8 +31,7 @@ std::string write_update_metadata(const UpdateMetadata& metadata) {
   return compact(update_metadata_json(metadata));
 }
 
-UpdateMetadata keep_found_update(framework::ResourceTable& table, Update update,
-                                 std::optional<std::string> date) {
+UpdateMetadata keep_found_update(ResourceTable& table, Update update, std::optional<std::string> date) {
   UpdateMetadata metadata;
   metadata.current_version = update.current_version;
   metadata.version = update.version;

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/resource_table.h"
+#include "base/resource_table.h"
 #include "updater/update.h"
 
 // The JSON forms the updater hands to the pages: the description of a found
@@ -15,7 +15,7 @@
 namespace nolu::updater {
 
 struct UpdateMetadata {
-  framework::ResourceId rid = 0;
+  ResourceId rid = 0;
   std::string current_version;
   std::string version;
   std::optional<std::string> date;
@@ -31,8 +31,7 @@ std::string write_update_metadata(const UpdateMetadata& metadata);
 
 /// Keeps the update in the calling document's table (under a fresh id) and
 /// describes it; `date` is the release date as the calling command writes it.
-UpdateMetadata keep_found_update(framework::ResourceTable& table, Update update,
-                                 std::optional<std::string> date);
+UpdateMetadata keep_found_update(ResourceTable& table, Update update, std::optional<std::string> date);
 
 struct DownloadStarted {
   std::optional<std::uint64_t> content_length;

@@ -11,8 +11,7 @@ Result<UpdaterState> updater_state_from_plugins(const nlohmann::json& plugins, U
   return make_updater_state(std::move(options), std::move(config).value());
 }
 
-Result<nlohmann::ordered_json> check_and_reply(const UpdaterRuntime& runtime,
-                                               const framework::CallingDocument& caller,
+Result<nlohmann::ordered_json> check_and_reply(const UpdaterRuntime& runtime, const CallingDocument& caller,
                                                const Updater& updater, const ReleaseDateWriter& write_date) {
   auto found = updater_check(updater, runtime.check);
   if (!found) return Error{format_updater_error(found.error())};

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/resource_table.h"
 #include "base/result.h"
-#include "framework/resource_table.h"
 #include "updater/package_download.h"
 #include "updater/update.h"
 #include "updater/update_check.h"
@@ -25,7 +25,7 @@ struct UpdaterRuntime {
   CheckEnvironment check;
   DownloadEnvironment download;
   /// The resource table of the document that called; null once it is gone.
-  std::function<std::shared_ptr<framework::ResourceTable>(const framework::CallingDocument&)> resources;
+  std::function<std::shared_ptr<ResourceTable>(const CallingDocument&)> resources;
 };
 
 /// The set-up's state from the configuration's plugin settings: the entry
@@ -40,8 +40,7 @@ using ReleaseDateWriter = std::function<UpdaterResult<std::string>(const DateTim
 /// without an update; else the update kept as a resource of the calling
 /// document and described, its date written by `write_date`. A failure
 /// replies the updater's message.
-Result<nlohmann::ordered_json> check_and_reply(const UpdaterRuntime& runtime,
-                                               const framework::CallingDocument& caller,
+Result<nlohmann::ordered_json> check_and_reply(const UpdaterRuntime& runtime, const CallingDocument& caller,
                                                const Updater& updater, const ReleaseDateWriter& write_date);
 
 }  // namespace nolu::updater

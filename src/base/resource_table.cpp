@@ -1,8 +1,8 @@
-#include "framework/resource_table.h"
+#include "base/resource_table.h"
 
 #include <utility>
 
-namespace nolu::framework {
+namespace nolu {
 
 std::string invalid_resource_error(ResourceId rid) {
   return "The resource id " + std::to_string(rid) + " is invalid.";
@@ -73,4 +73,4 @@ std::shared_ptr<ResourceTable> DocumentResources::table(const std::string& label
   return found->second.table;
 }
 
-}  // namespace nolu::framework
+}  // namespace nolu

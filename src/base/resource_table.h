@@ -14,7 +14,7 @@
 // Native records that a page names by id (an update found by a check, say).
 // Ids mean something only to the document that received them: a reloaded page
 // or another window cannot reach them.
-namespace nolu::framework {
+namespace nolu {
 
 using ResourceId = std::uint32_t;
 
@@ -90,4 +90,4 @@ class DocumentResources {
   std::map<std::string, Current> windows_;
 };
 
-}  // namespace nolu::framework
+}  // namespace nolu

@@ -14,11 +14,11 @@
 #include <QPointer>
 #include <QString>
 
+#include "base/resource_table.h"
 #include "framework/application.h"
 #include "framework/event_batch.h"
 #include "framework/event_burst.h"
 #include "framework/event_listeners.h"
-#include "framework/resource_table.h"
 #include "framework/worker_pool.h"
 
 class QMenu;

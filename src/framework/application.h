@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/resource_table.h"
 #include "base/result.h"
 #include "framework/app_context.h"
 #include "framework/command_route.h"
@@ -21,7 +22,6 @@
 #include "framework/menu_spec.h"
 #include "framework/monitor_model.h"
 #include "framework/permissions.h"
-#include "framework/resource_table.h"
 #include "framework/worker_pool.h"
 
 namespace nolu::framework {

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/resource_table.h"
 #include "base/result.h"
-#include "framework/resource_table.h"
 
 namespace nolu::framework {
 

@@ -83,7 +83,7 @@ bool installer_invoke_handler(const std::vector<CommandRow>& table, const framew
                               const framework::Responder& responder, CommandContext& context) {
   for (const CommandRow& row : table) {
     if (row.name != invocation.command) continue;
-    framework::CallingDocument caller{invocation.window_label, invocation.document};
+    CallingDocument caller{invocation.window_label, invocation.document};
     if (row.run == RunMode::async) {
       // The context lives as long as the dispatcher, which the application keeps to its end.
       context.run_async([row, args = invocation.args, &context, caller, responder] {

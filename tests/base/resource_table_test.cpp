@@ -1,11 +1,11 @@
-#include "framework/resource_table.h"
+#include "base/resource_table.h"
 
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace nolu::framework {
+namespace nolu {
 namespace {
 
 struct Found {
@@ -115,4 +115,4 @@ TEST(DocumentResources, a_table_held_by_a_running_call_lives_until_the_call_ends
 }
 
 }  // namespace
-}  // namespace nolu::framework
+}  // namespace nolu

@@ -1,7 +1,7 @@
 // The update check on any answer an endpoint may give: the body goes through
 // the whole check (reading, release choice, the update it makes) and what the
 // page would get is written out.
-#include "framework/resource_table.h"
+#include "base/resource_table.h"
 #include "fuzz_support.h"
 #include "updater/update_check.h"
 #include "updater/update_metadata.h"
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!checked.value()) return 0;
-  nolu::framework::ResourceTable table;
+  ResourceTable table;
   Update update = std::move(*checked.value());
   std::optional<std::string> date;
   if (update.date) date = write_plain_date_time(*update.date);

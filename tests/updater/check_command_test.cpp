@@ -147,7 +147,7 @@ TEST(CheckCommand, a_manifest_without_date_or_notes_gives_nulls) {
 TEST(CheckCommand, an_update_for_a_document_that_is_gone_is_dropped) {
   FakeRuntime fake;
   fake.http.on("https://u.example/m.json", answer(200, manifest("1.0.5")));
-  EXPECT_EQ(check_command(fake.runtime, framework::CallingDocument{"main", 7}, json::object()).error(),
+  EXPECT_EQ(check_command(fake.runtime, CallingDocument{"main", 7}, json::object()).error(),
             "the page that asked for the check is gone");
   EXPECT_EQ(fake.documents.table("main", 1)->size(), 0u);
 }

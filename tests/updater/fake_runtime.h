@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "base/resource_table.h"
 #include "fake_http.h"
-#include "framework/resource_table.h"
 #include "updater/updater_runtime.h"
 
 namespace nolu::updater::testing_support {
@@ -13,7 +13,7 @@ namespace nolu::updater::testing_support {
 /// documents "main" and "panel" (generation 1) hold resource tables.
 struct FakeRuntime {
   FakeHttp http;
-  framework::DocumentResources documents;
+  DocumentResources documents;
   UpdaterRuntime runtime;
 
   explicit FakeRuntime(std::vector<std::string> endpoints = {"https://u.example/m.json"},
@@ -34,7 +34,7 @@ struct FakeRuntime {
     runtime.app.before_exit = [] {};
     runtime.executable = std::filesystem::path("/opt/nolu/NoluMoxle");
     runtime.check.http_get = http.get();
-    runtime.resources = [this](const framework::CallingDocument& caller) {
+    runtime.resources = [this](const CallingDocument& caller) {
       return documents.table(caller.window_label, caller.document);
     };
     documents.begin_document("main", 1);
@@ -44,12 +44,12 @@ struct FakeRuntime {
   std::shared_ptr<const Update> kept(const std::string& label, const nlohmann::json& reply) {
     auto table = documents.table(label, 1);
     if (!table || !reply.is_object()) return nullptr;
-    auto found = table->get<Update>(reply["rid"].get<framework::ResourceId>());
+    auto found = table->get<Update>(reply["rid"].get<ResourceId>());
     return found ? found.value() : nullptr;
   }
 };
 
-inline const framework::CallingDocument kMain{"main", 1};
-inline const framework::CallingDocument kPanel{"panel", 1};
+inline const CallingDocument kMain{"main", 1};
+inline const CallingDocument kPanel{"panel", 1};
 
 }  // namespace nolu::updater::testing_support

@@ -26,7 +26,7 @@ TEST(UpdateMetadata, writes_every_key_in_order_with_null_for_the_absent) {
 }
 
 TEST(UpdateMetadata, a_kept_update_is_found_under_the_id_it_is_described_by) {
-  framework::ResourceTable table;
+  ResourceTable table;
   Update update;
   update.current_version = "1.0.4";
   update.version = "1.0.5";

@@ -34,7 +34,7 @@ void AppCommandContext::run_async(std::function<void()> task) {
   (void)app_.spawn(std::move(task));
 }
 
-Status AppCommandContext::run_call_task(const framework::CallingDocument& caller, framework::Workers workers,
+Status AppCommandContext::run_call_task(const CallingDocument& caller, framework::Workers workers,
                                         std::function<void()> task) {
   return app_.spawn_for(caller, workers, std::move(task));
 }

@@ -21,7 +21,7 @@ class AppCommandContext : public CommandContext,
   explicit AppCommandContext(framework::AppHandle app);
 
   void run_async(std::function<void()> task) override;
-  Status run_call_task(const framework::CallingDocument& caller, framework::Workers workers,
+  Status run_call_task(const CallingDocument& caller, framework::Workers workers,
                        std::function<void()> task) override;
   std::shared_ptr<void> find_state(std::type_index type) const override;
   std::string app_identifier() const override;

@@ -49,7 +49,7 @@ class CommandContext {
   /// Runs the task of an asynchronous call of `caller` on the workers the
   /// command's row names; the reason when they refuse it. A program that
   /// keeps no such workers runs it as run_async does.
-  virtual Status run_call_task(const framework::CallingDocument& caller, framework::Workers workers,
+  virtual Status run_call_task(const CallingDocument& caller, framework::Workers workers,
                                std::function<void()> task) {
     (void)caller;
     (void)workers;

@@ -58,7 +58,7 @@ Result<framework::Responder> Answer::read(const CommandCall& call) const {
 }  // namespace args
 
 CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
-                         const framework::CallingDocument& caller, const framework::Responder* responder) {
+                         const CallingDocument& caller, const framework::Responder* responder) {
   if (!serves_areas(context, row.areas)) return Error{command_not_found_error(row.name)};
   try {
     return row.runner(CommandCall{row.name, args, context, caller, responder});
@@ -70,7 +70,7 @@ CommandReply run_command(const CommandRow& row, const nlohmann::json& args, Comm
 }
 
 void answer_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
-                    const framework::CallingDocument& caller, const framework::Responder& responder) {
+                    const CallingDocument& caller, const framework::Responder& responder) {
   CommandReply reply = run_command(row, args, context, caller, &responder);
   if (!reply.ok())
     responder.reject(reply.error());
@@ -82,7 +82,7 @@ bool invoke_handler(const framework::Invocation& invocation, const framework::Re
                     const std::shared_ptr<CommandContext>& context) {
   const CommandRow* row = find_command(invocation.command);
   if (row == nullptr) return false;
-  framework::CallingDocument caller{invocation.window_label, invocation.document};
+  CallingDocument caller{invocation.window_label, invocation.document};
   if (row->run == RunMode::sync) {
     answer_command(*row, invocation.args, *context, caller, responder);
     return true;

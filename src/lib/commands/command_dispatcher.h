@@ -15,11 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/resource_table.h"
 #include "base/result.h"
 #include "base/strict_json.h"
 #include "framework/command_route.h"
 #include "framework/invocation.h"
-#include "framework/resource_table.h"
 #include "lib/commands/command_context.h"
 
 namespace nolu {
@@ -35,7 +35,7 @@ struct CommandCall {
   std::string_view command;
   const nlohmann::json& args;
   CommandContext& context;
-  const framework::CallingDocument& caller;
+  const CallingDocument& caller;
   /// Who waits for the answer; null where nobody does (a call run directly).
   const framework::Responder* responder = nullptr;
 };
@@ -82,7 +82,7 @@ struct Serves {
 
 /// The document that made the call: its window and generation; cannot fail.
 struct Caller {
-  using Stored = framework::CallingDocument;
+  using Stored = CallingDocument;
   Result<Stored> read(const CommandCall& call) const { return call.caller; }
   static const Stored& pass(Stored& stored) { return stored; }
 };
@@ -256,13 +256,13 @@ std::string refused_call_error(std::string_view command, std::string_view reason
 /// escapes the handler becomes an error answer. A row that needs an area the
 /// context does not serve is answered as a name not in the table.
 CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
-                         const framework::CallingDocument& caller = framework::CallingDocument{},
+                         const CallingDocument& caller = CallingDocument{},
                          const framework::Responder* responder = nullptr);
 
 /// Runs one call of `row` and answers it with the reply; a row that answers
 /// itself is answered here only when it fails.
 void answer_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
-                    const framework::CallingDocument& caller, const framework::Responder& responder);
+                    const CallingDocument& caller, const framework::Responder& responder);
 
 /// The program's command entry: false for a name that is not in the table
 /// (the call is left unanswered); otherwise the call is answered exactly once,

@@ -9,8 +9,7 @@ std::string installer_exe_argument(const std::string& program_path) {
 }
 
 Result<nlohmann::ordered_json> check_app_update(const updater::UpdaterRuntime& runtime,
-                                                const framework::CallingDocument& caller,
-                                                const std::string& endpoint) {
+                                                const CallingDocument& caller, const std::string& endpoint) {
   using namespace updater;
   const std::string_view trimmed = trim_white_space(endpoint);
   if (trimmed.empty()) return Error{"更新清单地址为空"};

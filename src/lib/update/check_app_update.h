@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/resource_table.h"
 #include "base/result.h"
-#include "framework/resource_table.h"
 #include "updater/updater_runtime.h"
 
 namespace nolu {
@@ -21,7 +21,6 @@ std::string installer_exe_argument(const std::string& program_path);
 /// (its date in the plain form), kept in the calling document's resources, or
 /// null. Other failures reply the updater's message.
 Result<nlohmann::ordered_json> check_app_update(const updater::UpdaterRuntime& runtime,
-                                                const framework::CallingDocument& caller,
-                                                const std::string& endpoint);
+                                                const CallingDocument& caller, const std::string& endpoint);
 
 }  // namespace nolu

@@ -320,7 +320,7 @@ TEST_F(Dispatcher, the_installer_download_reads_its_address_before_the_task) {
 // Admits the tasks of asynchronous calls up to a number, recording on which workers each was asked for.
 class AdmittingContext : public FakeCommandContext {
  public:
-  Status run_call_task(const framework::CallingDocument& caller, framework::Workers workers,
+  Status run_call_task(const CallingDocument& caller, framework::Workers workers,
                        std::function<void()> task) override {
     asked.push_back({caller.window_label, workers});
     if (admitted == room) return fail("this page already has 2 calls waiting or running on the worker pool");
