@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { computed, ref } from 'vue'
+import { computed, effectScope, ref } from 'vue'
 import { frameSamples, pacedFrames, type BurstPace, type Delay, type FrameScheduler } from './frameSampled'
 
 /** Frames every 16 ms of a clock the test moves, and timers that fire between them. */
@@ -125,5 +125,18 @@ describe('frameSamples', () => {
     samples.stop()
     clock.frame()
     expect([shown.value, reads, clock.pending()]).toEqual(['150', 2, 0])
+  })
+
+  it('stops with the scope it was made in, the frame it asked for cancelled', () => {
+    const clock = fakeFrames()
+    const scope = effectScope()
+    const clicks = ref(0)
+    const shown = scope.run(() => frameSamples(clock.frames).sampled(() => clicks.value))!
+    clicks.value++
+    expect(clock.pending()).toBe(1)
+    scope.stop()
+    clicks.value++
+    clock.frame()
+    expect([shown.value, clock.pending()]).toEqual([0, 0])
   })
 })

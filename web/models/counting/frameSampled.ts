@@ -8,7 +8,7 @@
 // types (a key mashed by a program, a macro) about every seventh, while a lone key after
 // a pause is still drawn in the next frame.
 
-import { ReactiveEffect, shallowRef, type Ref } from 'vue'
+import { getCurrentScope, onScopeDispose, ReactiveEffect, shallowRef, type Ref } from 'vue'
 
 export interface FrameScheduler {
   request(run: () => void): number
@@ -141,6 +141,8 @@ export function frameSamples(frames: FrameScheduler = animationFrames) {
     if (pending !== null) frames.cancel(pending)
     pending = null
   }
+  // Built outside any component (a test), the caller stops them itself.
+  if (getCurrentScope()) onScopeDispose(stop)
 
   return { sampled, stop }
 }

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
+import { effectScope } from 'vue'
 import { useGlobalStore, type GlobalStore } from '../../models/counting/globalStore'
 import { useClickCounting, type PawSide } from './useClickCounting'
 
@@ -87,6 +88,17 @@ describe('the tap reaction', () => {
     expect(c.headFrame.value).toBe(1)
     c.dispose()
     vi.advanceTimersByTime(10_000)
+    expect(c.headFrame.value).toBe(1)
+    expect(vi.getTimerCount()).toBe(0)
+  })
+
+  it('stops blinking when the scope it was built in ends', () => {
+    const scope = effectScope()
+    const c = scope.run(counting)!
+    c.startBlink()
+    vi.advanceTimersByTime(5000)
+    expect(c.headFrame.value).toBe(2)
+    scope.stop()
     expect(c.headFrame.value).toBe(1)
     expect(vi.getTimerCount()).toBe(0)
   })

@@ -2,7 +2,7 @@
 // count at their release (a held key counts once), presses at the press. The
 // pet answers each with a paw tap, and blinks every 5 s on its own.
 
-import { ref } from 'vue'
+import { getCurrentScope, onScopeDispose, ref } from 'vue'
 import type { GlobalStore } from '../../models/counting/globalStore'
 
 export const PAW_FRAME_MS = 220
@@ -179,6 +179,8 @@ export function useClickCounting(options: ClickCountingOptions) {
     heldKeys.clear()
     f5Counted.clear()
   }
+  // Built outside any component (a test), the caller disposes itself.
+  if (getCurrentScope()) onScopeDispose(dispose)
 
   return {
     bodyFrame,

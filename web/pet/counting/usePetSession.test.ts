@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { nextTick } from 'vue'
+import { effectScope, nextTick } from 'vue'
 import { useGlobalStore, type GlobalStore } from '../../models/counting/globalStore'
 import { ApiInFlightError } from '../../services/apiErrors'
 import { usePetSession, type ActivityReply, type PetSessionOptions } from './usePetSession'
@@ -104,6 +104,18 @@ describe('the heartbeat', () => {
     store.incrementLocalClickCount()
     expect(heartbeatReads[0]!().totalClicks).toBe(1508)
     pet.dispose()
+    expect(heartbeatReads).toEqual([])
+  })
+
+  it('the end of the scope it was built in stops the run', async () => {
+    const scope = effectScope()
+    const pet = scope.run(() => session())!
+    store.updateUserInfo({ total_click_count: 1500, total_click_consume: 1000 })
+    const refresh = pet.refreshAfterLogin(false)
+    await answerActivity()
+    await refresh
+    expect(heartbeatReads).toHaveLength(1)
+    scope.stop()
     expect(heartbeatReads).toEqual([])
   })
 })

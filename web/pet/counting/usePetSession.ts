@@ -2,7 +2,7 @@
 // clock, assets host, catalog), the refresh after a login, the reset after a
 // logout, the catch-up when the network returns, and the heartbeat.
 
-import { ref, watch } from 'vue'
+import { getCurrentScope, onScopeDispose, ref, watch } from 'vue'
 import type { HeartbeatSnapshot } from '../../analytics/trackHeartbeat'
 import { ApiInFlightError } from '../../services/apiErrors'
 import type { GlobalStore } from '../../models/counting/globalStore'
@@ -245,6 +245,8 @@ export function usePetSession(options: PetSessionOptions) {
     stopHeartbeat()
     stopLoginWatch()
   }
+  // Built outside any component (a test), the caller disposes itself.
+  if (getCurrentScope()) onScopeDispose(dispose)
 
   return {
     loginRefresh,

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { effectScope } from 'vue'
 import { createPetScaleQueue, PET_SCALE_DRAG_END_MS, PET_SCALE_RELAYOUT_MS, type PetScaleQueue } from './petScaleQueue'
 
 interface Deferred {
@@ -242,5 +243,19 @@ describe('handlePetScaleDrag', () => {
     f.queue.dispose()
     await tick(1000)
     expect(f.log.filter((entry) => entry.startsWith('relayout'))).toEqual([])
+  })
+
+  it('the end of the scope it was made in cancels the pending end-of-drag work', async () => {
+    const scope = effectScope()
+    const f = scope.run(() => fixture(100))!
+    await f.queue.applyPetScaleQueued(120)
+    void f.queue.handlePetScaleDrag(true)
+    f.geometry[0]!.resolve()
+    await tick()
+    void f.queue.handlePetScaleDrag(false)
+    scope.stop()
+    await tick(1000)
+    expect(f.log.filter((entry) => entry.startsWith('relayout'))).toEqual([])
+    expect(vi.getTimerCount()).toBe(0)
   })
 })

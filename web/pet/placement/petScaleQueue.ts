@@ -3,7 +3,7 @@
 // slider is held the window's facts are read once and every size is applied
 // at once, with the expensive relayout left for 80 ms after the release.
 
-import { nextTick, ref } from 'vue'
+import { getCurrentScope, nextTick, onScopeDispose, ref } from 'vue'
 import type { UnlistenFn } from '../../shell/bridge'
 import { getBridge } from '../../shell/bridge'
 import { applyPetScale, clampPetScale } from '../../shell/desktopSettings'
@@ -176,6 +176,8 @@ export function createPetScaleQueue(deps: PetScaleQueueDeps): PetScaleQueue {
     if (relayoutTimer !== null) clearTimeout(relayoutTimer)
     relayoutTimer = null
   }
+  // Built outside any component (a test), the caller disposes itself.
+  if (getCurrentScope()) onScopeDispose(dispose)
 
   return {
     applyPetScaleQueued,

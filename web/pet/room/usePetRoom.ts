@@ -1,7 +1,7 @@
 // The pet page's room: the room channel with the members' pets it feeds,
 // their pictures, and the records the page draws them from.
 
-import { computed, ref, toRaw, watch, type ComputedRef, type Ref } from 'vue'
+import { computed, getCurrentScope, onScopeDispose, ref, toRaw, watch, type ComputedRef, type Ref } from 'vue'
 import { appearanceAssetCatalog, fileKeyFromAssetUrl, getLoadedAppearanceAssetJsonTs } from '../../services/appearanceCatalog'
 import type { RoomDesktopChange, RoomMember } from '../../services/roomMessages'
 import { useRoomSocket } from '../../services/useRoomSocket'
@@ -197,6 +197,7 @@ export function usePetRoom(options: PetRoomOptions) {
     pets.dispose()
     room.dispose()
   }
+  if (getCurrentScope()) onScopeDispose(dispose)
 
   return { room, pets, items, zIndexes, members, dispose }
 }
