@@ -4,8 +4,9 @@
 // they are what was sent last), keeps them still during drags, and watches
 // for chest buttons that take no input. The steps live in `hitRegionSync/`,
 // each a plain function over one state record; this puts them together for
-// the page.
+// the page. Inside a component, its timers and a member's freeze end with it.
 
+import { getCurrentScope, onScopeDispose } from 'vue'
 import { createHitRegionSync, type MainHitRegionOptions } from './hitRegionSync/regionSync'
 import {
   beginMemberDragFreeze,
@@ -33,6 +34,12 @@ export type { MainHitRegionOptions, RegionSyncMetrics } from './hitRegionSync/re
 
 export function useMainHitRegion(options: MainHitRegionOptions) {
   const sync = createHitRegionSync(options)
+  if (getCurrentScope()) {
+    onScopeDispose(() => {
+      endMemberDragFreeze(sync)
+      stopTimers(sync)
+    })
+  }
 
   return {
     syncMainHitRegion: (request?: { updateNativeInput?: boolean }) => requestSync(sync, request),

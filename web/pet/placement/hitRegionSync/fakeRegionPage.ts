@@ -58,7 +58,7 @@ export function fakeRegionPage(overrides: Partial<MainHitRegionOptions> = {}) {
       return world.answer()
     }),
   } as unknown as Bridge
-  const sync = createHitRegionSync({
+  const options: MainHitRegionOptions = {
     appWindow: () => (flags.window ? {} : null),
     petDockRef: ref(dock),
     panelWindowVisible: () => false,
@@ -72,8 +72,8 @@ export function fakeRegionPage(overrides: Partial<MainHitRegionOptions> = {}) {
     logDiagnostic: world.logDiagnostic,
     now: () => world.clock.now,
     ...overrides,
-  })
-  return { ...world, sync }
+  }
+  return { ...world, options, sync: createHitRegionSync(options) }
 }
 
 /** The own pet's visual regions (padded 6, 6, 4, 8) and input regions on the page above. */
