@@ -1,7 +1,7 @@
 #include "updater/check_command.h"
 
+#include "base/argument_errors.h"
 #include "base/strict_json.h"
-#include "framework/command_route.h"
 
 namespace nolu::updater {
 namespace {
@@ -16,7 +16,7 @@ bool read_optional(const nlohmann::json& args, std::string_view key, std::option
   if (found == args.end() || found->is_null()) return true;
   auto value = read(*found);
   if (!value) {
-    error = framework::invalid_argument_error(kCommand, key, value.error());
+    error = invalid_argument_error(kCommand, key, value.error());
     return false;
   }
   target = std::move(value).value();

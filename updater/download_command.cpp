@@ -1,7 +1,7 @@
 #include "updater/download_command.h"
 
+#include "base/argument_errors.h"
 #include "base/strict_json.h"
-#include "framework/command_route.h"
 #include "updater/check_command.h"
 
 namespace nolu::updater {
@@ -18,9 +18,9 @@ Result<ResourceId> read_resource_id_argument(std::string_view command, const nlo
                                              std::string_view key) {
   auto found = args.find(key);
   if (found == args.end())
-    return Error{framework::invalid_argument_error(command, key, framework::missing_key_error(command, key))};
+    return Error{invalid_argument_error(command, key, missing_key_error(command, key))};
   auto rid = strict_json::read_u32(*found);
-  if (!rid) return Error{framework::invalid_argument_error(command, key, rid.error())};
+  if (!rid) return Error{invalid_argument_error(command, key, rid.error())};
   return rid.value();
 }
 
@@ -28,12 +28,12 @@ Result<DownloadOptions> read_download_options(std::string_view command, const nl
   DownloadOptions options;
   if (auto headers = args.find("headers"); headers != args.end() && !headers->is_null()) {
     auto pairs = read_header_pairs(*headers);
-    if (!pairs) return Error{framework::invalid_argument_error(command, "headers", pairs.error())};
+    if (!pairs) return Error{invalid_argument_error(command, "headers", pairs.error())};
     options.headers = std::move(pairs).value();
   }
   if (auto timeout = args.find("timeout"); timeout != args.end() && !timeout->is_null()) {
     auto millis = strict_json::read_u64(*timeout);
-    if (!millis) return Error{framework::invalid_argument_error(command, "timeout", millis.error())};
+    if (!millis) return Error{invalid_argument_error(command, "timeout", millis.error())};
     options.timeout = millis.value();
   }
   return options;

@@ -86,15 +86,6 @@ std::string plugin_not_available_error(std::string_view area) {
   return "plugin " + std::string(area) + " not available";
 }
 
-std::string missing_key_error(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " missing required key " + std::string(key);
-}
-
-std::string invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-         "`: " + std::string(reason);
-}
-
 std::string not_available_error(std::string_view command) {
   return "command " + std::string(command) + " is not available yet";
 }

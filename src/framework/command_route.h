@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/argument_errors.h"
 #include "base/result.h"
 
 namespace nolu::framework {
@@ -41,10 +42,6 @@ bool is_valid_event_name(std::string_view name);
 std::string command_not_found_error(std::string_view key);
 std::string command_not_allowed_error(std::string_view key, std::string_view label);
 std::string plugin_not_available_error(std::string_view area);
-/// The argument errors: "command <name> missing required key <key>" and
-/// "invalid args `<key>` for command `<name>`: <reason>".
-std::string missing_key_error(std::string_view command, std::string_view key);
-std::string invalid_argument_error(std::string_view command, std::string_view key, std::string_view reason);
 /// A command whose feature has not landed yet.
 std::string not_available_error(std::string_view command);
 

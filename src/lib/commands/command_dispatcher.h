@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/argument_errors.h"
 #include "base/resource_table.h"
 #include "base/result.h"
 #include "base/strict_json.h"
@@ -42,8 +43,6 @@ struct CommandCall {
 
 // The framework's error texts; each names the command and, where there is one, the key.
 std::string command_not_found_error(std::string_view command);
-using framework::invalid_argument_error;
-using framework::missing_key_error;
 using framework::not_available_error;
 std::string arguments_not_object_error(std::string_view command, std::string_view key);
 std::string state_not_managed_error(std::string_view command, std::string_view argument,
