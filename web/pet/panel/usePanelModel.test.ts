@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest'
+import { effectScope } from 'vue'
 import { fakePanel, fakeTimersPerTest, flush } from './panelModel/fakePanel'
 import { usePanelModel } from './usePanelModel'
 
@@ -45,5 +46,24 @@ describe('the model the page gets', () => {
     t.frame()
     expect(t.states).toHaveLength(pushed)
     expect([t.patches, t.countUpdates]).toEqual([[], []])
+  })
+
+  it('made in a scope, it stops following when the scope ends (a later dispose is harmless)', async () => {
+    const t = fakePanel()
+    t.stopRoom()
+    const scope = effectScope()
+    const model = scope.run(() => usePanelModel(t.deps))!
+    // Opened after set-up, as the page does: the content follower starts outside the scope.
+    await model.openPanel()
+    const pushed = t.states.length
+    scope.stop()
+    t.content.bagList = [{ asset_id: 6 }]
+    t.room.participantsLength = 5
+    t.clicks.localClickCount = 2
+    await flush()
+    t.frame()
+    expect(t.states).toHaveLength(pushed)
+    expect([t.patches, t.countUpdates]).toEqual([[], []])
+    model.dispose()
   })
 })

@@ -6,6 +6,7 @@
 // `panelModel/`, each a plain function over one state record; this puts them
 // together for the page.
 
+import { getCurrentScope, onScopeDispose } from 'vue'
 import { handlePanelAction, runAction } from './panelModel/actions'
 import { followRoom } from './panelModel/roomFollow'
 import { createPanelModelState, type PanelModelDeps } from './panelModel/state'
@@ -20,10 +21,12 @@ export function usePanelModel(deps: PanelModelDeps) {
   const panel = createPanelModelState(deps, pushCounts)
   const stopRoom = followRoom(panel)
 
+  /** Stops following the content and the room; harmless when repeated. Made in a scope, the scope's end calls it. */
   function dispose(): void {
     followContent(panel, false)
     stopRoom()
   }
+  if (getCurrentScope()) onScopeDispose(dispose)
 
   return {
     streamId: panel.streamId,
