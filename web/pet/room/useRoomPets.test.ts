@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { effectScope } from 'vue'
 import { addMembers, fakeRoomPetOptions, nextFrame } from './roomPets/fakeRoomPets'
 import { useRoomPets } from './useRoomPets'
 
@@ -26,5 +27,27 @@ describe('useRoomPets', () => {
     expect(pets.views.get(2)!.action).toBe(2)
     pets.dispose()
     expect(vi.getTimerCount()).toBe(0)
+  })
+
+  it('stops its timers with the scope it runs in, and a dispose after that is harmless', async () => {
+    const { options, members, calls } = fakeRoomPetOptions()
+    const scope = effectScope()
+    const pets = scope.run(() => useRoomPets(options))!
+    addMembers(members, [2, 3])
+    pets.showRoomPet('2', 'joined')
+    pets.showRoomPet('3', 'joined')
+    await nextFrame()
+    calls.sync.mockClear()
+    pets.onRemoteAction('2')
+    pets.onRemoteEmotion('3', 'emote_happy')
+    pets.onBlinkTick()
+    pets.pointer.updateRoomPetHover(10, 10, 2)
+    expect(vi.getTimerCount()).toBeGreaterThan(0)
+    scope.stop()
+    expect(vi.getTimerCount()).toBe(0)
+    pets.dispose()
+    await vi.advanceTimersByTimeAsync(2000)
+    expect(calls.sync).not.toHaveBeenCalled()
+    expect(pets.hovered.value).toBeNull()
   })
 })

@@ -3,8 +3,9 @@
 // user's hide toggle and the blink wave. The room channel owns the member
 // list; this owns each member pet's place and looks on the page. The steps
 // live in `roomPets/`, each a plain function over one state record; this
-// puts them together for the page.
+// puts them together for the page, stopped with the scope it runs in.
 
+import { getCurrentScope, onScopeDispose } from 'vue'
 import type { RoomDesktopChange } from '../../services/roomMessages'
 import { onBlinkTick } from './roomPets/blinks'
 import { onRemoteEmotion } from './roomPets/bubbles'
@@ -27,6 +28,9 @@ export type { EmoteBubble, RoomPetView, RoomPetsOptions } from './roomPets/roomP
 export function useRoomPets(options: RoomPetsOptions) {
   const state = createRoomPetsState(options)
   const isPet = (id: number) => isDesktopPet(state, id)
+  const dispose = () => disposeRoomPets(state)
+  // On the page the pets stop with its scope; a unit test outside one calls dispose().
+  if (getCurrentScope()) onScopeDispose(dispose)
 
   return {
     views: state.views,
@@ -57,7 +61,7 @@ export function useRoomPets(options: RoomPetsOptions) {
       updateRoomPetHover: (x: number, y: number, memberId: number | null) => updateRoomPetHover(state, x, y, memberId),
     },
     clearHover: () => clearHover(state),
-    dispose: () => disposeRoomPets(state),
+    dispose,
   }
 }
 
