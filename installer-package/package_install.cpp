@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text.h"
 #include "desktop_entry.h"
 #include "lib/storage/folder_writers.h"
 #include "lib/storage/registry_store.h"
@@ -34,15 +35,6 @@ bool has_control_character(std::string_view text) {
 RegistryKeyPath user_key(std::string key) { return {RegistryHive::current_user, std::move(key)}; }
 
 std::string quoted(const fs::path& path) { return '"' + path.string() + '"'; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 struct Run {
   const PackageOptions& options;

@@ -1,17 +1,10 @@
 #include "package_options.h"
 
+#include "base/text.h"
+
 namespace nolu::package {
 
 namespace {
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The value of "name=value" when `argument` starts with `name` (any case).
 std::optional<std::string> value_of(std::string_view argument, std::string_view name) {

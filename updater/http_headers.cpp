@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace nolu::updater {
 namespace {
 
 bool is_token_char(unsigned char c) {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-std::string lower_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
 }
 
 Status check(std::string_view name, std::string_view value) {
@@ -40,14 +34,14 @@ bool is_valid_header_value(std::string_view value) {
 }
 
 bool has_header(const HeaderMap& headers, std::string_view name) {
-  const std::string wanted = lower_case(name);
+  const std::string wanted = ascii_lower(name);
   return std::any_of(headers.entries.begin(), headers.entries.end(),
                      [&](const auto& entry) { return entry.first == wanted; });
 }
 
 Status insert_header(HeaderMap& headers, std::string_view name, std::string_view value) {
   if (Status s = check(name, value); !s) return s;
-  std::string key = lower_case(name);
+  std::string key = ascii_lower(name);
   auto& entries = headers.entries;
   // The name keeps the place of its first entry.
   auto first = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
@@ -65,7 +59,7 @@ Status insert_header(HeaderMap& headers, std::string_view name, std::string_view
 Status append_header(HeaderMap& headers, std::string_view name, std::string_view value) {
   if (Status s = check(name, value); !s) return s;
   if (headers.entries.size() >= kMaxHeaderEntries) return Error{"too many HTTP headers"};
-  headers.entries.emplace_back(lower_case(name), std::string(value));
+  headers.entries.emplace_back(ascii_lower(name), std::string(value));
   return ok_status();
 }
 

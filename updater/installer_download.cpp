@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/text.h"
 #include "updater/base64.h"
 #include "updater/http_status.h"
 #include "updater/package_staging.h"
@@ -27,10 +28,7 @@ constexpr char kStartFailed[] = "无法启动安装包: ";
 
 bool ends_with_exe(std::string_view name) {
   if (name.size() < 4) return false;
-  std::string ending(name.substr(name.size() - 4));
-  for (char& c : ending)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ending == ".exe";
+  return ascii_lower(name.substr(name.size() - 4)) == ".exe";
 }
 
 // The file being written and its private folder; both go unless the installer started.

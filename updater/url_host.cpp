@@ -8,6 +8,8 @@
 
 #include <idn2.h>
 
+#include "base/text.h"
+
 namespace nolu::updater::url_detail {
 namespace {
 
@@ -262,11 +264,7 @@ Result<std::string> domain_to_ascii(const std::string& domain) {
   bool ascii = true;
   for (char c : domain) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (ascii && !has_ace_label(domain)) {
-    std::string out = domain;
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
+    return ascii_lower(domain);
   }
   // A forbidden ASCII character is named as such, not as an IDNA failure.
   for (char c : domain) {

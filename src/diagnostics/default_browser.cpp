@@ -1,5 +1,6 @@
 #include "diagnostics/default_browser.h"
 
+#include "base/text.h"
 #include "diagnostics/system_file.h"
 
 namespace nolu {
@@ -56,14 +57,6 @@ fs::path home_or(const EnvLookup& env, const char* name, const fs::path& fallbac
   return fallback;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string unescape(std::string_view value) {
   std::string out;
   for (std::size_t i = 0; i < value.size(); ++i) {
@@ -103,7 +96,7 @@ XdgDirs xdg_dirs(const EnvLookup& env) {
   for (;;) {
     const std::size_t colon = desktops.find(':', start);
     const std::string part = desktops.substr(start, colon == std::string::npos ? colon : colon - start);
-    if (!part.empty() && part.find('/') == std::string::npos) dirs.desktops.push_back(lower(part));
+    if (!part.empty() && part.find('/') == std::string::npos) dirs.desktops.push_back(ascii_lower(part));
     if (colon == std::string::npos) break;
     start = colon + 1;
   }

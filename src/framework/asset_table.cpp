@@ -8,6 +8,8 @@
 
 #include <brotli/decode.h>
 
+#include "base/text.h"
+
 namespace nolu::framework {
 namespace {
 
@@ -70,9 +72,7 @@ std::string lower_extension(std::string_view key) {
   const std::size_t slash = key.rfind('/');
   const std::size_t dot = key.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
-  std::string ext(key.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
+  return ascii_lower(key.substr(dot + 1));
 }
 
 }  // namespace

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
+
 namespace nolu::framework {
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 std::string attribute_text(std::string_view text) {
   std::string out;
@@ -52,7 +48,7 @@ std::string apply_content_security_policy(std::string_view html, std::string_vie
   if (policy.empty()) return std::string(html);
   const std::string meta =
       "<meta http-equiv=\"Content-Security-Policy\" content=\"" + attribute_text(policy) + "\">";
-  const std::string lowered = lower(html);
+  const std::string lowered = ascii_lower(html);
 
   std::size_t insert_at = 0;
   if (const std::size_t head = end_of_tag(lowered, "<head", 0, lowered.size()); head != std::string::npos) {

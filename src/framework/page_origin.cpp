@@ -4,15 +4,11 @@
 #include <cctype>
 #include <string>
 
+#include "base/text.h"
+
 namespace nolu::framework {
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 std::string_view scheme_of(std::string_view url) {
   auto colon = url.find(':');
@@ -28,17 +24,17 @@ std::string_view scheme_of(std::string_view url) {
 }  // namespace
 
 bool is_app_origin(std::string_view url) {
-  if (lower(scheme_of(url)) != "app") return false;
+  if (ascii_lower(scheme_of(url)) != "app") return false;
   std::string_view rest = url.substr(4);
   if (rest.substr(0, 2) != "//") return false;
   rest.remove_prefix(2);
   auto end = rest.find_first_of("/?#");
   std::string_view authority = rest.substr(0, end);
-  return lower(authority) == "localhost";
+  return ascii_lower(authority) == "localhost";
 }
 
 bool is_external_browser_url(std::string_view url) {
-  std::string scheme = lower(scheme_of(url));
+  std::string scheme = ascii_lower(scheme_of(url));
   if (scheme == "mailto") return url.size() > 7;
   if (scheme != "http" && scheme != "https") return false;
   std::string_view rest = url.substr(scheme.size() + 1);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "lib/storage/local_file_read.h"
 #include "updater/platform_select.h"
 
@@ -42,15 +43,6 @@ struct Sha256 {
     return text;
   }
 };
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string system_error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
@@ -102,8 +94,7 @@ ExecutableDigests ExecutableDigester::finish() {
 }
 
 bool digest_matches(std::string_view expected, const ExecutableDigests& digests) {
-  return equal_ignoring_ascii_case(expected, digests.raw) ||
-         equal_ignoring_ascii_case(expected, digests.normalised);
+  return equals_ignoring_case(expected, digests.raw) || equals_ignoring_case(expected, digests.normalised);
 }
 
 Status verify_executable_descriptor(int fd, const std::filesystem::path& path, std::string_view expected,

@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "base/text.h"
 #include "installer_shell/debug_log.h"
 #include "installer_shell/install_files.h"
 #include "installer_shell/install_path_checks.h"
@@ -26,13 +27,7 @@ bool names_regular_file(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool is_program_name(const std::string& name) {
-  if (name.size() != 13) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(name[i])) != "nolumoxle.exe"[i]) return false;
-  }
-  return true;
-}
+bool is_program_name(const std::string& name) { return equals_ignoring_case(name, "nolumoxle.exe"); }
 
 // Writes the files and reports "preparing", 5; a fault escaping it becomes a
 // failure like any other, so the page is always answered.

@@ -4,19 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace nolu::installer_shell {
 
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_folded(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (ascii_lower(text[i]) != lower_word[i]) return false;
-  }
-  return true;
-}
 
 // Whether `bytes` starts a valid UTF-8 sequence at `at`; its length or 0.
 std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
@@ -72,13 +64,13 @@ InstallerLaunchMode parse_installer_arguments(const std::vector<std::string>& ar
   std::size_t index = 0;
   for (; index < argv.size(); ++index) {
     const std::string_view argument = argv[index];
-    if (equals_folded(argument, "/args")) break;
-    if (equals_folded(argument, "/update")) {
+    if (equals_ignoring_case(argument, "/args")) break;
+    if (equals_ignoring_case(argument, "/update")) {
       mode.ota_update = true;
-    } else if (equals_folded(argument, "/r")) {
+    } else if (equals_ignoring_case(argument, "/r")) {
       mode.restart_requested = true;
     } else if (!mode.ota_exe && argument.size() >= kOtaExe.size() &&
-               equals_folded(argument.substr(0, kOtaExe.size()), kOtaExe)) {
+               equals_ignoring_case(argument.substr(0, kOtaExe.size()), kOtaExe)) {
       mode.ota_exe = lossy_text(argument.substr(kOtaExe.size()));
     }
   }

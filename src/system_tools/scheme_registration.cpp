@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/text.h"
 #include "lib/storage/registry_document.h"
 #include "system_tools/tool_arguments.h"
 
@@ -17,11 +18,6 @@ namespace nolu {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::string trim(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
@@ -50,7 +46,7 @@ std::optional<std::string> deleted_scheme_key(const std::vector<std::string>& ar
   auto key = parse_registry_key_path(args[1]);
   const std::string prefix = "software\\classes\\";
   if (!key || key->hive != RegistryHive::current_user) return std::nullopt;
-  const std::string path = lower(key->key);
+  const std::string path = ascii_lower(key->key);
   if (!path.starts_with(prefix)) return std::nullopt;
   const std::string scheme = path.substr(prefix.size());
   if (scheme.empty() || scheme.find('\\') != std::string::npos) return std::nullopt;
@@ -59,13 +55,13 @@ std::optional<std::string> deleted_scheme_key(const std::vector<std::string>& ar
 
 std::string drop_scheme_handlers(const std::string& text, const std::string& scheme,
                                  const std::vector<std::string>& desktop_ids) {
-  const std::string wanted = "x-scheme-handler/" + lower(scheme);
+  const std::string wanted = "x-scheme-handler/" + ascii_lower(scheme);
   std::string out;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
     const auto equals = line.find('=');
-    if (equals == std::string::npos || lower(trim(line.substr(0, equals))) != wanted) {
+    if (equals == std::string::npos || ascii_lower(trim(line.substr(0, equals))) != wanted) {
       out += line + "\n";
       continue;
     }

@@ -68,7 +68,7 @@ std::optional<ToolOutcome> read_request(const std::vector<std::string>& args, Re
     std::optional<ToolOutcome> problem;
     if (switch_is(arg, "/Create") || switch_is(arg, "/Query") || switch_is(arg, "/Delete")) {
       if (!request.operation.empty()) return invalid("Only one operation may be given.");
-      request.operation = lower_ascii(arg.substr(1));
+      request.operation = ascii_lower(arg.substr(1));
     } else if (switch_is(arg, "/TN")) {
       problem = value_of(request.task_name);
     } else if (switch_is(arg, "/XML")) {
@@ -88,7 +88,7 @@ std::optional<ToolOutcome> read_request(const std::vector<std::string>& args, Re
   if (create != request.xml_file.has_value())
     return create ? invalid("Mandatory option '/XML' is missing.")
                   : invalid("'/XML' belongs to /Create only.");
-  if (request.format && (request.operation != "query" || lower_ascii(*request.format) != "list"))
+  if (request.format && (request.operation != "query" || ascii_lower(*request.format) != "list"))
     return invalid("Only /Query takes /FO, and only with LIST.");
   return std::nullopt;
 }
@@ -150,7 +150,7 @@ std::optional<std::string> task_entry_file_name(std::string_view task_name) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
     }
     if (!file.empty()) file += '-';
-    file += lower_ascii(part);
+    file += ascii_lower(part);
     if (end == std::string_view::npos) break;
     start = end + 1;
   }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/text.h"
 #include "framework/plugins/plugin_rules.h"
 
 namespace nolu::framework {
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDefaultGroup = "[Default Applications]";
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::string trim(const std::string& text) {
   auto begin = text.find_first_not_of(" \t\r");
@@ -62,7 +58,7 @@ std::string line_key(const std::string& line) {
   if (trimmed.empty() || trimmed[0] == '#' || is_group_header(trimmed)) return "";
   auto equals = trimmed.find('=');
   if (equals == std::string::npos) return "";
-  return lower(trim(trimmed.substr(0, equals)));
+  return ascii_lower(trim(trimmed.substr(0, equals)));
 }
 
 void sync_folder(const fs::path& folder) {
@@ -77,7 +73,7 @@ void sync_folder(const fs::path& folder) {
 std::vector<std::string> desktop_handler_schemes(const std::vector<std::string>& schemes) {
   std::vector<std::string> usable;
   for (const auto& scheme : schemes) {
-    std::string name = lower(scheme);
+    std::string name = ascii_lower(scheme);
     if (is_scheme(name) && std::find(usable.begin(), usable.end(), name) == usable.end())
       usable.push_back(name);
   }
@@ -128,7 +124,7 @@ std::string set_mimeapps_defaults(const std::string& text, const std::vector<std
     bool placed = false;
     std::vector<std::string> kept;
     for (const auto& line : body) {
-      if (line_key(line) != lower(type)) {
+      if (line_key(line) != ascii_lower(type)) {
         kept.push_back(line);
       } else if (!placed) {
         kept.push_back(wanted);

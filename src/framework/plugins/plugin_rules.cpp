@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/text.h"
 #include "framework/page_origin.h"
 
 namespace nolu::framework {
@@ -38,9 +39,7 @@ std::vector<std::string> deep_link_urls(const std::vector<std::string>& args,
     const std::string& arg = args[i];
     auto colon = arg.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == arg.size()) continue;
-    std::string scheme = arg.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    const std::string scheme = ascii_lower(std::string_view(arg).substr(0, colon));
     if (std::find(schemes.begin(), schemes.end(), scheme) != schemes.end()) urls.push_back(arg);
   }
   return urls;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/strict_json.h"
+#include "base/text.h"
 
 namespace nolu {
 namespace {
@@ -42,13 +43,10 @@ constexpr std::array<TypeName, 5> kTypes{{
     {"REG_BINARY", RegistryValueType::binary},
 }};
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The name as registry_names_equal compares it: a set of these finds one given
 // twice in one look, however many came before.
 std::string folded(std::string_view name) {
-  std::string text(name);
-  for (char& c : text) c = fold(c);
+  std::string text = ascii_lower(name);
   return text;
 }
 
@@ -204,8 +202,8 @@ RegistryValue registry_dword(std::uint32_t number) {
 }
 
 bool registry_names_equal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 Result<RegistryDocument> parse_registry_document(std::string_view text) {
