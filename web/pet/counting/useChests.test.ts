@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
-import { nextTick } from 'vue'
-import { chestTestWorld, loggedInCooling, logIn } from './chests/fakeChests'
+import { effectScope, nextTick } from 'vue'
+import { chestTestWorld, loggedInCooling, logIn, NOW } from './chests/fakeChests'
 import { useChests } from './useChests'
 
 const t = chestTestWorld()
@@ -25,5 +25,22 @@ describe('useChests', () => {
     expect(chests.countdownText('left')).toBe('09:59')
     chests.dispose()
     expect(vi.getTimerCount()).toBe(0)
+  })
+
+  it('stops its countdown and press animation with the scope it runs in, and a dispose after that is harmless', async () => {
+    // The left chest counts down; the right one opens.
+    logIn(t.world.store, 2500, NOW + 600_000, 0)
+    t.world.alwaysShow = true
+    const scope = effectScope()
+    const chests = scope.run(() => useChests({ ...t.world.options, openChest: async () => ({ code: 0, data: {} }) }))!
+    chests.startCountdown()
+    void chests.claimChestReward('right')
+    await vi.advanceTimersByTimeAsync(0)
+    expect(chests.sides.right.pressing).toBe(true)
+    expect(vi.getTimerCount()).toBe(3)
+    scope.stop()
+    expect(vi.getTimerCount()).toBe(0)
+    chests.dispose()
+    expect(chests.popups.value).toEqual([])
   })
 })

@@ -1,9 +1,10 @@
 // The two reward chests beside the pet: their countdowns on the server clock,
 // which of them are offered, and the opening that spends 1000 clicks and
 // shows the reward. The steps live in `chests/`, each a plain function over
-// one state record; this puts them together for the page.
+// one state record; this puts them together for the page, stopped with the
+// scope it runs in.
 
-import { watch } from 'vue'
+import { getCurrentScope, onScopeDispose, watch } from 'vue'
 import { createChestState, ready, type ChestOptions, type ChestSide } from './chests/chests'
 import { claimChestReward } from './chests/claim'
 import { chestProgress, countdownText, dropLocalCooldowns, refreshChestCountdowns, startCountdown, stopCountdown } from './chests/countdown'
@@ -17,6 +18,9 @@ export { isDuplicateReward, rewardLabelKey } from './chests/rewards'
 export function useChests(options: ChestOptions) {
   const state = createChestState(options)
   watch([state.leftAnchorShown, state.rightAnchorShown], () => options.syncHitRegionsAfterPaint())
+  const dispose = () => disposeChests(state)
+  // On the page the chests stop with its scope; a unit test outside one calls dispose().
+  if (getCurrentScope()) onScopeDispose(dispose)
 
   return {
     sides: state.sides,
@@ -35,7 +39,7 @@ export function useChests(options: ChestOptions) {
     dropLocalCooldowns: () => dropLocalCooldowns(state),
     startCountdown: () => startCountdown(state),
     stopCountdown: () => stopCountdown(state),
-    dispose: () => disposeChests(state),
+    dispose,
   }
 }
 
