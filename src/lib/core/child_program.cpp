@@ -9,11 +9,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "base/spawn.h"
 
 namespace nolu {
 namespace {
@@ -51,25 +50,17 @@ int exit_code_of(int status) {
 
 Result<pid_t> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, Pipe& out,
                     Pipe& err) {
-  std::vector<char*> argv;
-  std::string program_text = program.string();
-  argv.push_back(program_text.data());
-  std::vector<std::string> copies(args);
-  for (auto& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.write, 1);
-  posix_spawn_file_actions_adddup2(&actions, err.write, 2);
+  SpawnOptions options;
+  options.path = program.string();
+  options.argv.push_back(options.path);
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.null_input = true;
+  options.descriptors = {{out.write, 1}, {err.write, 2}};
   // Nothing the program holds open (sockets, locks, the log) reaches the child.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, program_text.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return fail(system_text(error));
-  return pid;
+  options.close_from = 3;
+  auto pid = spawn_program(options);
+  if (!pid) return fail(system_text(pid.error().error));
+  return pid.value();
 }
 
 }  // namespace
