@@ -1,8 +1,9 @@
-// The pet page's start and end: what it sets up before mounting, the mount
-// steps in their order (listeners, timers, the deferred start-up services)
-// and the unmount that takes every timer and listener away again.
+// The pet page's start: what it sets up before mounting and the mount steps
+// in their order (listeners, timers, the deferred start-up services). What
+// the page registers is held by its scope and goes with it; each part stops
+// its own work there too.
 
-import { computed, nextTick, onBeforeUnmount, onMounted, reactive, ref, watch } from 'vue'
+import { computed, nextTick, onMounted, onScopeDispose, reactive, ref, watch } from 'vue'
 import { reportAlert } from '../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import { loginService } from '../services/loginService'
@@ -18,6 +19,7 @@ import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from '../s
 import { listenDisconnectSocketBeforeExit, listenFlushClicksBeforeLogout, listenPersistClicksBeforeExit } from '../shell/handshakes'
 import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, listenAuthLoginSuccess, listenAuthLogout } from '../shell/modalBridge'
 import { openAboutWindow } from '../shell/modalWindows'
+import { useScopedListeners } from '../shell/scopedListeners'
 import { setPetDockVisibleForNativeMenu, syncNativeMenuLocale, syncTaskbarIcon } from '../services/nativeMenu'
 import { collectBootDiagnostics } from './diagnostics/bootDiagnostics'
 import { buildPetPageParts, type PetPageHost } from './petPageParts'
@@ -44,10 +46,14 @@ export const ABOUT_STARTUP_SKIP_KEY = 'about_startup_skip'
 export function useMainPetPage() {
   const store = useGlobalStore()
   const bridge = getBridge()
+  // Made first, so that its end comes first: the page counts as gone before any part stops.
+  const listeners = useScopedListeners((error, what) => console.warn(`[main] ${what} listener failed`, error))
+  const unmounted = () => listeners.ended
+  // The key presses counted since the last save are saved as the page goes, before its parts stop.
+  onScopeDispose(() => void persistKeyPressClickCount())
   // Reactive: the room's pets follow `onlyShowSelf` as the panel changes it.
   const settings = reactive(loadDesktopPlimSettings())
 
-  // ---- set-up, before mount ----
   applyWindowOpacity(settings.windowOpacity)
   applyPetScale(settings.petScale)
   // Already logged and counted by the command's caller; the start goes on.
@@ -56,7 +62,6 @@ export function useMainPetPage() {
   const startupPending = ref(true)
   const petDock = ref<HTMLElement | null>(null)
   const host: PetPageHost = { devtoolsHotkeys: false, f5BoundAsShortcut: false, pointerRecorder: null }
-  let unmounted = false
 
   const parts = buildPetPageParts({ store, settings, host, layoutReady, startupPending, petDock })
   const { counting, dockMenu, reactions, petVisible, pointer, petScale, displaySwitch, ownPet, petRoom, panel, ownEmotes, chests, gameInput } = parts
@@ -66,26 +71,23 @@ export function useMainPetPage() {
   const drawn = frameSamples(pacedFrames(COUNTED_INPUT_DRAW_GAP_MS, animationFrames, () => performance.now(), COUNTED_INPUT_BURST_PACE))
   const drawnCount = drawn.sampled(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
   const drawnBodyFrame = drawn.sampled(() => counting.bodyFrame.value)
+  // Their modules do not stop with the scope themselves.
+  onScopeDispose(() => {
+    pointer.dispose()
+    chests.dispose()
+    panel.model.dispose()
+  })
 
-  // ---- registrations, undone at unmount ----
-  const busListeners: UnlistenFn[] = []
-  const domListeners: Array<() => void> = []
-  const timers: Array<() => void> = []
-  const keep = (registration: Promise<UnlistenFn>, what: string) => {
-    registration.then(
-      (release) => (unmounted ? release() : busListeners.push(release)),
-      (error: unknown) => console.warn(`[main] ${what} listener failed`, error),
-    )
-  }
+  const keep = (registration: Promise<UnlistenFn>, what: string) => void listeners.keep(registration, what)
   const listen = <T>(event: string, handler: (payload: T) => void) =>
     keep(bridge.listen<T>(event, (e) => handler(e.payload)), event)
   const onDom = (target: EventTarget, type: string, handler: (event: Event) => void) => {
     target.addEventListener(type, handler)
-    domListeners.push(() => target.removeEventListener(type, handler))
+    listeners.own(() => target.removeEventListener(type, handler))
   }
   const every = (ms: number, work: () => void) => {
     const timer = setInterval(work, ms)
-    timers.push(() => clearInterval(timer))
+    listeners.own(() => clearInterval(timer))
   }
   const attempt = async (what: string, work: () => unknown) => {
     try {
@@ -154,7 +156,7 @@ export function useMainPetPage() {
         console.warn('[main] auth bootstrap during open failed', error)
       }
       await activity.catch((error: unknown) => console.warn('[main] auth bootstrap during open failed', error))
-      if (unmounted) return
+      if (unmounted()) return
       petSession.startHeartbeat()
       startupPending.value = false
       const booted = await collectBootDiagnostics({
@@ -179,7 +181,7 @@ export function useMainPetPage() {
       layoutReady.value = true
     } catch (error) {
       // A page that went away meanwhile cut the layout short: nothing failed.
-      if (unmounted) return
+      if (unmounted()) return
       console.warn('[main] window layout during open failed', error)
       petTracking.trackAppOpenOutcome('window_layout_failed')
       reportAlert('boot:window_layout_failed')
@@ -193,36 +195,35 @@ export function useMainPetPage() {
     startDeferredServices()
     // The page may go away at any wait of its start: nothing is set up after that.
     await attempt('taskbar button', () => syncTaskbarIcon(settings.showTaskbarIcon))
-    if (unmounted) return
+    if (unmounted()) return
     setPetDockVisibleForNativeMenu(petVisible.value)
     void syncNativeMenuLocale()
     await attempt('window focusable', () => bridge.getCurrentWindow().setFocusable(false))
-    if (unmounted) return
+    if (unmounted()) return
     await attempt('webview passthrough', () => pointerCommands.setMainForceCursorIgnore({ enabled: true }, bridge))
-    if (unmounted) return
+    if (unmounted()) return
     await displaySwitch.refreshDesktopState()
-    if (unmounted) return
+    if (unmounted()) return
     let internalTesting = false
     await attempt('internal testing flag', async () => {
       internalTesting = (await appCommands.isInternalTestingBuild(bridge)) === true
     })
-    if (unmounted) return
+    if (unmounted()) return
     try {
       host.devtoolsHotkeys = (await appCommands.isDevtoolsHotkeysBuild(bridge)) === true
     } catch (error) {
       console.warn('[main] devtools hotkeys flag failed', error)
       host.devtoolsHotkeys = internalTesting
     }
-    if (unmounted) return
-    host.pointerRecorder = internalTesting ? usePointerDiagnosticsRecorder() : null
-    if (host.pointerRecorder) exposePointerDiagnostics(host.pointerRecorder)
+    if (unmounted()) return
+    if (internalTesting) recordPointerDiagnostics()
     try {
       localStorage.removeItem(OBSOLETE_DOCK_STORAGE_KEY)
     } catch {
       // Nothing to clean then.
     }
     await layOutWindow()
-    if (unmounted) return
+    if (unmounted()) return
     let skipAbout = false
     try {
       skipAbout = localStorage.getItem(ABOUT_STARTUP_SKIP_KEY) === '1'
@@ -257,9 +258,10 @@ export function useMainPetPage() {
     chests.refreshChestCountdowns()
     void petSession.refreshActivityConfig()
     scheduleSilentAppUpdateCheck(5000)
+    listeners.own(stopSilentAppUpdateCheck)
 
     const settingsReactions = reactions.bind()
-    domListeners.push(settingsReactions.stopWatch)
+    listeners.own(settingsReactions.stopWatch)
     for (const registration of settingsReactions.listeners) keep(registration, 'settings')
     for (const registration of listenPetScale(petScale)) keep(registration, 'pet scale')
     for (const registration of panel.listenPanel()) keep(registration, 'panel')
@@ -302,16 +304,16 @@ export function useMainPetPage() {
     if (petDock.value && typeof ResizeObserver !== 'undefined') {
       const observer = new ResizeObserver(() => pointer.syncHitRegions())
       observer.observe(petDock.value)
-      domListeners.push(() => observer.disconnect())
+      listeners.own(() => observer.disconnect())
     }
     // The flags, not the record: a fresh record each time the chest's state flips would
     // re-apply an unchanged input mode through four native calls.
-    domListeners.push(
+    listeners.own(
       watch([() => gameInput.value.windowPassthrough, () => gameInput.value.chestOnlyInput], () => void pointer.routing.onInputModeChange()),
     )
 
     await nextTick()
-    if (unmounted) return
+    if (unmounted()) return
     pointer.syncHitRegions()
     listen<unknown>(MAIN_WINDOW_LAYOUT_EVENT, relayoutFor)
 
@@ -324,12 +326,24 @@ export function useMainPetPage() {
     }
     followVisibility()
     onDom(document, 'visibilitychange', followVisibility)
-    domListeners.push(watch(petVisible, followVisibility))
+    listeners.own(watch(petVisible, followVisibility))
+  }
+
+  /** Internal-testing builds: the recorder counts until the page goes. */
+  function recordPointerDiagnostics(): void {
+    const recorder = usePointerDiagnosticsRecorder()
+    host.pointerRecorder = recorder
+    exposePointerDiagnostics(recorder)
+    listeners.own(() => {
+      recorder.dispose()
+      host.pointerRecorder = null
+      exposePointerDiagnostics(null)
+    })
   }
 
   // The monitor passes through "reconnecting" on its way back, so an outage is remembered until "online".
   let networkWasDown = false
-  const stopNetworkWatch = watch(
+  watch(
     () => networkSnapshot.status,
     (status) => {
       if (status === 'offline' || status === 'degraded') networkWasDown = true
@@ -347,28 +361,6 @@ export function useMainPetPage() {
       reportAlert('boot:main_mount_failed')
       void logDiagnostic('APP', 'boot_failed', { stage: 'main_mount', reason_code: diagnosticErrorCode(error) }, 'error')
     })
-  })
-
-  onBeforeUnmount(() => {
-    unmounted = true
-    stopNetworkWatch()
-    petSession.stopHeartbeat()
-    pointer.dispose()
-    host.pointerRecorder?.dispose()
-    host.pointerRecorder = null
-    exposePointerDiagnostics(null)
-    stopSilentAppUpdateCheck()
-    void persistKeyPressClickCount()
-    chests.dispose()
-    for (const stop of timers.splice(0)) stop()
-    for (const release of busListeners.splice(0)) release()
-    for (const remove of domListeners.splice(0)) remove()
-    counting.dispose()
-    drawn.stop()
-    petScale.dispose()
-    petSession.dispose()
-    petRoom.dispose()
-    panel.model.dispose()
   })
 
   return {
