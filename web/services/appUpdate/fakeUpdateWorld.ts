@@ -3,6 +3,7 @@
 // and a network the test drives, and a manifest host.
 
 import { afterEach, beforeEach, vi } from 'vitest'
+import { updateCommands } from '../../shell/commands/update'
 import type { AppUpdateDeps, DownloadEvent } from './state'
 
 export const MANIFEST_URL = 'https://updates.example/update/latest.json'
@@ -45,8 +46,8 @@ export function harness(label = 'main'): Harness {
     async invoke<T>(command: string, args?: Record<string, unknown>) {
       h.calls.push([command, args])
       if (command === 'plugin:app|version') return '1.0.4' as T
-      if (command === 'check_app_update') return h.checkReply() as T
-      if (command === 'open_update_window') return true as T
+      if (command === updateCommands.checkAppUpdate.command) return h.checkReply() as T
+      if (command === updateCommands.openUpdateWindow.command) return true as T
       if (command === 'plugin:updater|download') {
         h.downloadEvents.forEach((e) => channelHandler?.(e))
         return 9 as T
