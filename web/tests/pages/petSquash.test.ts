@@ -5,7 +5,7 @@ import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { answerPetAndPanel } from './petPanelBus'
 import { startPageServer } from './serve'
-import { spawnStandin, type StandinProcess } from './standin'
+import { spawnStandin, standinCall, standinControl, standinLogInBob, type StandinProcess } from './standin'
 
 // The pet's squash at a press, in Chromium with the fake bridge: the figure
 // pressed must look as it did when the whole figure was scaled about its feet
@@ -32,7 +32,17 @@ afterAll(async () => {
 afterEach(async () => {
   for (const context of open.splice(0)) await context.close()
   expect(errors.splice(0)).toEqual([])
+  await standinControl(standin.origin, 'reset', {})
 })
+
+/** Bob logged in, wearing a skin that moves the accessory by (2, 6) and an accessory; the token's cookie value. */
+async function wearingAnAccessory(): Promise<string> {
+  const token = await standinLogInBob(standin.origin)
+  await standinControl(standin.origin, 'bag', { cuid: 'cuid-bob', items: [{ asset_id: 1503001, quantity: 1 }, { asset_id: 2001, quantity: 1 }] })
+  const worn = await standinCall(standin.origin, '/api/frontend/user/me/appearance', { character_asset_id: 1503001, accessory_asset_id: 2001, emote_asset_ids: [] }, token, 'PUT')
+  expect(worn.json.code).toBe(0)
+  return token
+}
 
 interface Pet {
   host: FakeIpcHost
@@ -41,9 +51,16 @@ interface Pet {
 }
 
 /** At pixel ratio 1: a capture of the whole page is in device pixels only there. */
-async function openPet(scale: number): Promise<Pet> {
+async function openPet(scale: number, token?: string): Promise<Pet> {
   const context = await browser.newContext({ viewport: { width: 800, height: 600 } })
   open.push(context)
+  if (token) {
+    const expire = String(Math.floor(Date.now() / 1000) + 3600)
+    await context.addCookies([
+      { name: 'fendral_infoToken', value: token, url: vite.baseUrl },
+      { name: 'fendral_lastLoginTime', value: expire, url: vite.baseUrl },
+    ])
+  }
   const host = await createFakeIpcHost(context, vite.baseUrl)
   await answerPetAndPanel(context, host.bus, ['main'])
   host.bus.handle('set_main_hit_region', () => null)
@@ -139,19 +156,32 @@ describe('the squash of a press', { timeout: 90_000 }, () => {
   // transform differ by as much): there the copy is as sharp as the pose at rest, and only the mean
   // is held, well under what a copy one device pixel off gives (about 4 levels).
   it.each([
-    [100, { largest: 12, overShare: 0.005, mean: 0.1 }],
-    [150, { largest: 255, overShare: 1, mean: 2 }],
-  ])('at scale %d a press draws the pose squashed as the scaled figure looked, scaling nothing; the release draws it at rest', async (scale, bound) => {
-    const pet = await openPet(scale)
+    [100, 'the guest', { largest: 12, overShare: 0.005, mean: 0.1 }],
+    [150, 'the guest', { largest: 255, overShare: 1, mean: 2 }],
+    [100, 'a skin with an accessory moved by (2, 6)', { largest: 12, overShare: 0.005, mean: 0.1 }],
+  ])('at scale %d, %s, a press draws the pose squashed as the scaled figure looked, scaling nothing; the release draws it at rest', async (scale, who, bound) => {
+    const accessory = who !== 'the guest'
+    const pet = await openPet(scale, accessory ? await wearingAnAccessory() : undefined)
     const pixels = 2 * scale
-    // Every frame drawn at its pixels and the figure put on whole pixels.
-    await expect
-      .poll(async () => (await settle(pet, 200), pet.page.locator('.plim-stack__base').evaluate((canvas) => (canvas as HTMLCanvasElement).width)), { timeout: 10_000 })
-      .toBe(pixels)
-    await settle(pet, 500)
+    // Every frame drawn at its pixels (the account's own once it is in) and the figure put on whole pixels.
+    const ready = async () => {
+      await settle(pet, 200)
+      const body = pet.page.locator('.plim-stack__base')
+      const shown = accessory ? [await body.getAttribute('data-src'), await pet.page.locator('.plim-stack__layer').getAttribute('data-src')] : []
+      return { width: await body.evaluate((canvas) => (canvas as HTMLCanvasElement).width), worn: shown.every((src) => /role_1503|accessory_1000/.test(src ?? '')) }
+    }
+    await expect.poll(ready, { timeout: 15_000 }).toEqual({ width: pixels, worn: true })
     const box = (await pet.page.locator('.plim-mainbox').boundingBox())!
     const around = { x: Math.floor(box.x) - 12, y: Math.floor(box.y) - 4, width: Math.ceil(box.width) + 24, height: Math.ceil(box.height) + 8 }
-    const rest = await figureShot(pet, around)
+    // The pictures load on real time: the figure at rest is what stays the same across a while.
+    let rest = await figureShot(pet, around)
+    for (let still = 0; still < 2; ) {
+      await new Promise((resolve) => setTimeout(resolve, 300))
+      await settle(pet, 100)
+      const again = await figureShot(pet, around)
+      still = (await difference(rest, again)).largest === 0 ? still + 1 : 0
+      rest = again
+    }
 
     await pet.host.emitFromNative('key-press', 'KeyA', 'main')
     await settle(pet, 20)
