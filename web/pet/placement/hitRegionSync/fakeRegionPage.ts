@@ -1,12 +1,12 @@
 // The tests' page for the hit-region steps: a dock with the pet's content
 // and one chest, a room member's pet, boxes set by hand (happy-dom lays
 // nothing out), switches to flip, a clock to set, and a bridge that records
-// each `set_main_hit_region` and answers as told.
+// each hit-region command and answers as told.
 
 import { ref } from 'vue'
 import { afterEach, beforeEach, vi } from 'vitest'
 import type { Bridge } from '../../../shell/bridge'
-import type { SetMainHitRegionPayload } from '../../../shell/commands/mainWindow'
+import { pointerCommands, type SetMainHitRegionPayload } from '../../../shell/commands/mainWindow'
 import type { Rect } from '../hitRegionGeometry'
 import { createHitRegionSync, type MainHitRegionOptions } from './regionSync'
 
@@ -53,7 +53,7 @@ export function fakeRegionPage(overrides: Partial<MainHitRegionOptions> = {}) {
   const bridge = {
     available: true,
     invoke: vi.fn(async (command: string, args?: Record<string, unknown>) => {
-      if (command !== 'set_main_hit_region') return null
+      if (command !== pointerCommands.setMainHitRegion.command) return null
       sent.push(args!.payload as SetMainHitRegionPayload)
       return world.answer()
     }),
