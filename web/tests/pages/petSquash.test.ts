@@ -1,45 +1,27 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest'
-import type { Browser, BrowserContext, CDPSession, Page } from 'playwright-core'
-import type { ViteDevServer } from 'vite'
-import { launchChromium } from './browser'
+import { afterEach, describe, expect, inject, it } from 'vitest'
+import type { CDPSession, Page } from 'playwright-core'
+import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { answerPetAndPanel } from './petPanelBus'
-import { startPageServer } from './serve'
-import { spawnStandin, standinCall, standinControl, standinLogInBob, type StandinProcess } from './standin'
+import { standinCall, standinControl, standinLogInBob } from './standin'
 
 // The pet's squash at a press, in Chromium with the fake bridge: the figure
 // pressed must look as it did when the whole figure was scaled about its feet
 // at every press, without any element of it scaled (a scaled figure is
 // resampled by the compositor, layer by layer, in every frame of a key).
-let browser: Browser
-let standin: StandinProcess
-let vite: { server: ViteDevServer; baseUrl: string }
-const open: BrowserContext[] = []
+const { newContext } = useBrowserPerFile()
+const origin = () => inject('standinOrigin')
 const errors: string[] = []
 
-beforeAll(async () => {
-  browser = await launchChromium()
-  standin = await spawnStandin()
-  vite = await startPageServer(`${standin.origin}/`)
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await vite?.server.close()
-  await standin?.stop()
-})
-
-afterEach(async () => {
-  for (const context of open.splice(0)) await context.close()
+afterEach(() => {
   expect(errors.splice(0)).toEqual([])
-  await standinControl(standin.origin, 'reset', {})
 })
 
 /** Bob logged in, wearing a skin that moves the accessory by (2, 6) and an accessory; the token's cookie value. */
 async function wearingAnAccessory(): Promise<string> {
-  const token = await standinLogInBob(standin.origin)
-  await standinControl(standin.origin, 'bag', { cuid: 'cuid-bob', items: [{ asset_id: 1503001, quantity: 1 }, { asset_id: 2001, quantity: 1 }] })
-  const worn = await standinCall(standin.origin, '/api/frontend/user/me/appearance', { character_asset_id: 1503001, accessory_asset_id: 2001, emote_asset_ids: [] }, token, 'PUT')
+  const token = await standinLogInBob(origin())
+  await standinControl(origin(), 'bag', { cuid: 'cuid-bob', items: [{ asset_id: 1503001, quantity: 1 }, { asset_id: 2001, quantity: 1 }] })
+  const worn = await standinCall(origin(), '/api/frontend/user/me/appearance', { character_asset_id: 1503001, accessory_asset_id: 2001, emote_asset_ids: [] }, token, 'PUT')
   expect(worn.json.code).toBe(0)
   return token
 }
@@ -52,16 +34,16 @@ interface Pet {
 
 /** At pixel ratio 1: a capture of the whole page is in device pixels only there. */
 async function openPet(scale: number, token?: string): Promise<Pet> {
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 } })
-  open.push(context)
+  const context = await newContext({ viewport: { width: 800, height: 600 } })
+  const baseUrl = inject('baseUrl')
   if (token) {
     const expire = String(Math.floor(Date.now() / 1000) + 3600)
     await context.addCookies([
-      { name: 'fendral_infoToken', value: token, url: vite.baseUrl },
-      { name: 'fendral_lastLoginTime', value: expire, url: vite.baseUrl },
+      { name: 'fendral_infoToken', value: token, url: baseUrl },
+      { name: 'fendral_lastLoginTime', value: expire, url: baseUrl },
     ])
   }
-  const host = await createFakeIpcHost(context, vite.baseUrl)
+  const host = await createFakeIpcHost(context, baseUrl)
   await answerPetAndPanel(context, host.bus, ['main'])
   host.bus.handle('set_main_hit_region', () => null)
   host.bus.handle('get_app_shortcuts', () => ({}))
@@ -70,7 +52,7 @@ async function openPet(scale: number, token?: string): Promise<Pet> {
   const page = await context.newPage()
   await host.install(page, 'main')
   page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(new URL('#/', vite.baseUrl).href)
+  await page.goto(new URL('#/', baseUrl).href)
   await page.locator('.plim-stack__face').waitFor()
   // The count's pill overlaps the figure's feet: its number changes at the release, and is read as text.
   await page.addStyleTag({ content: '.pet-info { visibility: hidden; }' })
@@ -102,9 +84,7 @@ interface Shot {
  * difference, how many pixels differ by more than 2 levels, and the mean difference.
  */
 async function difference(a: Shot, b: Shot): Promise<{ largest: number; over: number; mean: number; pixels: number }> {
-  const lab = await browser.newContext()
-  open.push(lab)
-  const page = await lab.newPage()
+  const page = await (await newContext()).newPage()
   return page.evaluate(
     async ({ a, b, box }) => {
       const pixelsOf = async (png: string) => {
