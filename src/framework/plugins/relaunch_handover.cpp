@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "base/spawn.h"
 
 namespace nolu::framework {
 
@@ -38,31 +39,20 @@ Status start_successor(const std::string& program, const std::vector<std::string
     if (std::string_view(*entry).rfind(variable, 0) != 0) environment.emplace_back(*entry);
   }
   environment.push_back(variable + std::to_string(kPipeDescriptor));
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arguments{program};
-  arguments.insert(arguments.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
 
-  posix_spawnattr_t attributes;
-  ::posix_spawnattr_init(&attributes);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  posix_spawn_file_actions_t descriptors;
-  ::posix_spawn_file_actions_init(&descriptors);
-  ::posix_spawn_file_actions_adddup2(&descriptors, pipe.value().read_end, kPipeDescriptor);
-  ::posix_spawn_file_actions_addclosefrom_np(&descriptors, kPipeDescriptor + 1);
-  pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, program.c_str(), &descriptors, &attributes, argv.data(), envp.data());
-  ::posix_spawn_file_actions_destroy(&descriptors);
-  ::posix_spawnattr_destroy(&attributes);
+  SpawnOptions options;
+  options.path = program;
+  options.argv = {program};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.descriptors = {{pipe.value().read_end, kPipeDescriptor}};
+  options.close_from = kPipeDescriptor + 1;
+  options.own_session = true;
+  options.environment = std::move(environment);
+  const auto spawned = spawn_program(options);
   ::close(pipe.value().read_end);
-  if (spawned != 0) {
+  if (!spawned) {
     ::close(pipe.value().write_end);
-    return fail("cannot start " + program + ": " + std::strerror(spawned));
+    return fail("cannot start " + program + ": " + std::strerror(spawned.error().error));
   }
   // The write end is left open on purpose: the successor waits for it to close with this process.
   return ok_status();
