@@ -1,7 +1,6 @@
 #include "installer_shell/install_launch.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,12 +8,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/spawn.h"
 #include "installer_shell/executable_digest.h"
 #include "installer_shell/payload_metadata.h"
 #include "installer_shell/windows_command_line.h"
 #include "lib/storage/local_file_read.h"
-
-extern char** environ;
 
 namespace nolu::installer_shell {
 
@@ -50,31 +48,23 @@ Status launch_installed_app(InstallerRunState& state, const InstallerLaunchMode&
   }
   // The started file is the one just verified, even if the name changes meanwhile.
   const std::string_view code = launch_locale_code(locale);
-  std::vector<std::string> arguments = launch_arguments(mode.args, locale);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawnattr_t attributes;
-  ::posix_spawnattr_init(&attributes);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  SpawnOptions options;
+  options.argv = {program.string()};
+  for (std::string& argument : launch_arguments(mode.args, locale))
+    options.argv.push_back(std::move(argument));
   // The program outlives the shell: it gets the standard streams and its own
   // image only, not the shell's descriptors (the web engine's sockets would
   // stay open in it, a listening one still bound).
   constexpr int kProgramDescriptor = 3;
-  posix_spawn_file_actions_t descriptors;
-  ::posix_spawn_file_actions_init(&descriptors);
-  ::posix_spawn_file_actions_adddup2(&descriptors, fd, kProgramDescriptor);
-  ::posix_spawn_file_actions_addclosefrom_np(&descriptors, kProgramDescriptor + 1);
-  const std::string through_fd = "/proc/self/fd/" + std::to_string(kProgramDescriptor);
-  pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, through_fd.c_str(), &descriptors, &attributes, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&descriptors);
-  ::posix_spawnattr_destroy(&attributes);
+  options.descriptors = {{fd, kProgramDescriptor}};
+  options.close_from = kProgramDescriptor + 1;
+  options.path = "/proc/self/fd/" + std::to_string(kProgramDescriptor);
+  options.own_session = true;
+  const auto spawned = spawn_program(options);
   ::close(fd);
-  if (spawned != 0) {
-    debug_log("APP_LAUNCH_FAILED: exec errno=" + std::to_string(spawned) + " (" + std::strerror(spawned) +
-              ")");
+  if (!spawned) {
+    const int error = spawned.error().error;
+    debug_log("APP_LAUNCH_FAILED: exec errno=" + std::to_string(error) + " (" + std::strerror(error) + ")");
     return fail("APP_LAUNCH_FAILED");
   }
   debug_log("launching installed app=" + program.string() + " locale=" + std::string(code) +
