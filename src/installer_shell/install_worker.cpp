@@ -1,7 +1,6 @@
 #include "installer_shell/install_worker.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +10,10 @@
 #include <optional>
 #include <thread>
 
+#include "base/spawn.h"
 #include "installer_shell/executable_digest.h"
 #include "installer_shell/nsis_progress.h"
 #include "lib/storage/local_file_read.h"
-
-extern char** environ;
 
 namespace nolu::installer_shell {
 
@@ -72,12 +70,6 @@ Status wait_until_replaceable(const fs::path& program, const InstallWorkerServic
 constexpr int kPackageLockFd = 3;
 constexpr int kPackageImageFd = 4;
 
-struct SpawnActions {
-  posix_spawn_file_actions_t actions;
-  SpawnActions() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
-};
-
 // Opens the package, checks its digest on that descriptor and starts that
 // very file; a package changed on disk after extraction never runs.
 Result<pid_t> start_verified_package(const SilentInstallJob& job, const InstallWorkerServices& services) {
@@ -95,26 +87,19 @@ Result<pid_t> start_verified_package(const SilentInstallJob& job, const InstallW
   ::close(fd);
   if (image < 0) return fail(system_error_text(errno));
   const int lock = job.lock_fd >= 0 ? ::fcntl(job.lock_fd, F_DUPFD_CLOEXEC, 10) : -1;
-  SpawnActions spawn;
-  // Without a lock the lock's number stays closed: whatever the shell has there is not the package's.
-  if (lock >= 0)
-    posix_spawn_file_actions_adddup2(&spawn.actions, lock, kPackageLockFd);
-  else
-    posix_spawn_file_actions_addclose(&spawn.actions, kPackageLockFd);
-  posix_spawn_file_actions_adddup2(&spawn.actions, image, kPackageImageFd);
-  posix_spawn_file_actions_addclosefrom_np(&spawn.actions, kPackageImageFd + 1);
-  const std::string program = "/proc/self/fd/" + std::to_string(kPackageImageFd);
-  std::vector<std::string> arguments = package_argv(job);
-  std::vector<char*> argv{const_cast<char*>(job.installer_path.c_str())};
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &spawn.actions, nullptr, argv.data(), environ);
+  SpawnOptions options;
+  // Without a lock the lock's number stays closed (-1): whatever the shell has there is not the package's.
+  options.descriptors = {{lock, kPackageLockFd}, {image, kPackageImageFd}};
+  options.close_from = kPackageImageFd + 1;
+  options.path = "/proc/self/fd/" + std::to_string(kPackageImageFd);
+  options.argv = {job.installer_path.string()};
+  for (std::string& argument : package_argv(job)) options.argv.push_back(std::move(argument));
+  const auto spawned = spawn_program(options);
   ::close(image);
   if (lock >= 0) ::close(lock);
-  if (spawned != 0) return fail(system_error_text(spawned));
+  if (!spawned) return fail(system_error_text(spawned.error().error));
   (void)services;
-  return pid;
+  return spawned.value();
 }
 
 }  // namespace
