@@ -1,19 +1,17 @@
 #include "uninstaller_shell/relaunch.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "base/spawn.h"
 #include "installer_shell/debug_log.h"
 #include "lib/core/app_paths.h"
 #include "lib/core/unique_fd.h"
 #include "uninstaller_shell/uninstaller_arguments.h"
-
-extern char** environ;
 
 namespace nolu::uninstaller_shell {
 
@@ -47,7 +45,8 @@ Status copy_program_file(const fs::path& source, int folder_fd, std::string_view
   UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Error{os_error("open " + source.string(), errno)};
   const std::string entry(name);
-  UniqueFd out(::openat(folder_fd, entry.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0700));
+  UniqueFd out(
+      ::openat(folder_fd, entry.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0700));
   if (out.get() < 0) return Error{os_error("write " + entry, errno)};
   struct stat info {};
   if (::fstat(out.get(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -83,15 +82,13 @@ Result<fs::path> copy_for_relaunch(const fs::path& program, const fs::path& fold
 }
 
 Result<pid_t> start_detached(const fs::path& program, const std::vector<std::string>& args) {
-  std::vector<std::string> argv_text{program.string()};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& text : argv_text) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ); error != 0)
-    return Error{os_error("start " + program.string(), error)};
-  return pid;
+  SpawnOptions options;
+  options.path = program.string();
+  options.argv = {program.string()};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  auto started = spawn_program(options);
+  if (!started) return Error{os_error("start " + program.string(), started.error().error)};
+  return started.value();
 }
 
 int run_launcher(const std::vector<std::string>& args) {
