@@ -1,10 +1,8 @@
 #include "updater/install_command.h"
 
-#include <spawn.h>
-
 #include <cstring>
 
-extern char** environ;
+#include "base/spawn.h"
 
 namespace nolu::updater {
 
@@ -20,27 +18,17 @@ Result<nlohmann::json> installed(UpdaterStatus status) {
 }  // namespace
 
 Status spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
-  std::vector<std::string> owned;
-  owned.push_back(program.string());
-  owned.insert(owned.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : owned) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
+  SpawnOptions options;
+  options.path = program.string();
+  options.argv = {program.string()};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
   // Its own session: the installer outlives the program that started it.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  options.own_session = true;
   // Nothing but the standard streams: an inherited listening socket (the
   // debugging port, the single-instance socket) would stay open in the
   // installer after this program has quit.
-  posix_spawn_file_actions_t descriptors;
-  posix_spawn_file_actions_init(&descriptors);
-  posix_spawn_file_actions_addclosefrom_np(&descriptors, 3);
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &descriptors, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&descriptors);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) return fail(std::strerror(error));
+  options.close_from = 3;
+  if (auto started = spawn_program(options); !started) return fail(std::strerror(started.error().error));
   return ok_status();
 }
 
