@@ -4,6 +4,7 @@
 
 import { afterEach, beforeEach, vi } from 'vitest'
 import { createBridge } from '../../shell/bridge'
+import { windowCommands } from '../../shell/commands/windows'
 import { createFakeBus, type FakeBus } from '../../shell/fakeBus'
 import { installCrossWindowToast } from './install'
 import { hasLocalToast } from './local'
@@ -33,8 +34,8 @@ export function toastWorldPerTest(): ToastWorld {
       if (state === 'fail') throw 'window gone'
       return state
     })
-    world.bus.handle('show_toast_overlay', () => null)
-    world.bus.handle('set_toast_overlay_drawn', () => null)
+    world.bus.handle(windowCommands.showToastOverlay.command, () => null)
+    world.bus.handle(windowCommands.setToastOverlayDrawn.command, () => null)
   })
   afterEach(() => {
     vi.useRealTimers()
