@@ -26,6 +26,8 @@ import { buildPetPageParts, type PetPageHost } from './petPageParts'
 import { formatDisplayClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN, normalizeClickAccountCuid } from '../models/counting/clickCounts'
 import { hydrateLocalClickCountFromDisk, persistCumulativeClickCount, persistKeyPressClickCount } from '../models/counting/cumulativeClickStorage'
 import { useGlobalStore } from '../models/counting/globalStore'
+import { pageF5KeyListener } from './counting/pageF5Keys'
+import { resumeAfterOutage } from './counting/resumeAfterOutage'
 import { queryLaunchAtLogin, syncLaunchAtLogin } from '../models/desktop/launchAtLogin'
 import { petTracking } from './diagnostics/petTracking'
 import { usePointerDiagnosticsRecorder, type PointerDiagnosticsRecorder } from './diagnostics/pointerDiagnosticsRecorder'
@@ -35,10 +37,10 @@ import { DESKTOP_REFRESH_INTERVAL_MS } from './placement/useDesktopRefresh'
 import { isMainWindowLayoutEvent, MAIN_WINDOW_LAYOUT_EVENT } from '../models/desktop/mainWindowShell'
 import { switchDisplayMonitor } from '../models/desktop/displaySwitch'
 import { listenPetScale } from './placement/petScaleQueue'
+import { appShortcutHandler, bindsF5 } from './settings/appShortcutActions'
 import { animationFrames, COUNTED_INPUT_BURST_PACE, COUNTED_INPUT_DRAW_GAP_MS, frameSamples, pacedFrames } from '../models/counting/frameSampled'
 
 export const KEY_PRESS_SAVE_INTERVAL_MS = 5000
-export const APP_SHORTCUT_THROTTLE_MS = 280
 export const DISCONNECT_SETTLE_MS = 200
 export const OBSOLETE_DOCK_STORAGE_KEY = 'nolumoxle-main-dock'
 export const ABOUT_STARTUP_SKIP_KEY = 'about_startup_skip'
@@ -97,34 +99,16 @@ export function useMainPetPage() {
     }
   }
 
-  const throttles = new Map<string, number>()
-  const throttled = (name: string) => {
-    const now = performance.now()
-    if (now - (throttles.get(name) ?? -Infinity) < APP_SHORTCUT_THROTTLE_MS) return false
-    throttles.set(name, now)
-    return true
-  }
-  function handleAppShortcut(action: unknown): void {
-    if (isForceUpdateLocked()) return
-    if (action === 'togglePet' && throttled('togglePet')) reactions.togglePetVisible()
-    else if (action === 'gameMode' && throttled('gameMode')) reactions.setGameModeFromShortcut()
-    else if (action === 'switchScreen' && throttled('switchScreen')) void switchDisplayMonitor()
-  }
-  const readF5Binding = (shortcuts: Shortcuts | null | undefined) => {
-    host.f5BoundAsShortcut = Boolean(shortcuts && Object.values(shortcuts).some((binding) => binding?.key === 116))
-  }
+  const handleAppShortcut = appShortcutHandler({
+    locked: isForceUpdateLocked,
+    now: () => performance.now(),
+    togglePet: () => reactions.togglePetVisible(),
+    gameMode: () => reactions.setGameModeFromShortcut(),
+    switchScreen: () => void switchDisplayMonitor(),
+  })
+  const readF5Binding = (shortcuts: Shortcuts | null | undefined) => void (host.f5BoundAsShortcut = bindsF5(shortcuts))
 
-  const isTextInput = (target: EventTarget | null) =>
-    target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement
-  const onKey = (down: boolean) => (event: Event) => {
-    const key = (event as KeyboardEvent).key
-    if (down && isTextInput(event.target)) return
-    if (key !== 'F5' && key !== 'f5') return
-    event.preventDefault()
-    if (!host.devtoolsHotkeys) return
-    if (down) counting.countKeyPress(key)
-    else counting.countKeyRelease(key)
-  }
+  const f5Counting = { devtoolsHotkeys: () => host.devtoolsHotkeys, countKeyPress: counting.countKeyPress, countKeyRelease: counting.countKeyRelease }
 
   /** A layout announcement {reason}: the corner chosen in the settings, or anything else. */
   function relayoutFor(detail: unknown): void {
@@ -276,8 +260,8 @@ export function useMainPetPage() {
       'disconnect-before-exit',
     )
 
-    onDom(window, 'keydown', onKey(true))
-    onDom(window, 'keyup', onKey(false))
+    onDom(window, 'keydown', pageF5KeyListener(true, f5Counting))
+    onDom(window, 'keyup', pageF5KeyListener(false, f5Counting))
     listen('app-shortcut', handleAppShortcut)
     listen<Shortcuts>('app-shortcuts-changed', (shortcuts) => {
       readF5Binding(shortcuts)
@@ -341,18 +325,7 @@ export function useMainPetPage() {
     })
   }
 
-  // The monitor passes through "reconnecting" on its way back, so an outage is remembered until "online".
-  let networkWasDown = false
-  watch(
-    () => networkSnapshot.status,
-    (status) => {
-      if (status === 'offline' || status === 'degraded') networkWasDown = true
-      else if (status === 'online' && networkWasDown) {
-        networkWasDown = false
-        void petSession.resumeSessionAfterOnline()
-      }
-    },
-  )
+  resumeAfterOutage(() => networkSnapshot.status, () => void petSession.resumeSessionAfterOnline())
 
   onMounted(() => {
     mount().catch((error: unknown) => {
