@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app_exit/elapsed_text.h"
-#include "installer_shell/debug_log.h"
+#include "setup_shells/debug_log.h"
 
 namespace nolu::app_exit {
 
@@ -66,7 +66,7 @@ Status request_app_exit(const std::filesystem::path& folder, const AppExitLog& l
 
 Status request_app_exit(const std::filesystem::path& folder) {
   return request_app_exit(folder,
-                          [](std::string_view line) { installer_shell::write_uninstaller_debug_log(line); });
+                          [](std::string_view line) { setup_shells::write_uninstaller_debug_log(line); });
 }
 
 }  // namespace nolu::app_exit

@@ -7,13 +7,13 @@
 #include <exception>
 
 #include "base/text.h"
-#include "installer_shell/debug_log.h"
 #include "installer_shell/install_files.h"
 #include "installer_shell/install_path_checks.h"
 #include "installer_shell/payload_metadata.h"
 #include "lib/commands/command_dispatcher.h"
 #include "lib/core/install_lock.h"
 #include "lib/storage/registry_store.h"
+#include "setup_shells/debug_log.h"
 #include "updater/unicode_trim.h"
 
 namespace nolu::installer_shell {
@@ -102,7 +102,7 @@ Status start_silent_nsis_install(InstallerRunState& state, const InstallerLaunch
   if (!expected) return fail(expected.error());
   services.debug_log("start_silent_nsis_install accepted");
 
-  auto temp_folder = installer_temp_folder(services.env, services.uid);
+  auto temp_folder = setup_shells::installer_temp_folder(services.env, services.uid);
   if (!temp_folder) return fail(format_install_error("INSTALL_TEMP_DIR_FAILED", temp_folder.error()));
   // The flag is per process; two installers of one user share the install
   // folder (and, with one TMPDIR, the package file): the second one is refused

@@ -19,7 +19,6 @@
 #include "framework/context_thread.h"
 #include "framework/plugins/plugins.h"
 #include "installer_shell/close_requests.h"
-#include "installer_shell/debug_log.h"
 #include "installer_shell/install_launch.h"
 #include "installer_shell/install_start.h"
 #include "installer_shell/install_worker.h"
@@ -32,6 +31,7 @@
 #include "lib/core/small_services.h"
 #include "lib/storage/registry_store.h"
 #include "lib/windows/webview_scale.h"
+#include "setup_shells/debug_log.h"
 
 namespace nolu::installer_shell {
 
@@ -57,7 +57,7 @@ void run_worker(const fw::AppHandle& app, SilentInstallJob job, int lock) {
                                const nlohmann::ordered_json& payload) {
     (void)app.emit_to(label, event, payload);
   };
-  services.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
+  services.debug_log = [](std::string_view line) { setup_shells::write_installer_debug_log(line); };
   services.request_app_exit = [](const std::filesystem::path& folder) {
     return app_exit::request_app_exit(folder);
   };
@@ -91,7 +91,7 @@ InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayloa
     for (const QString& name : QLocale::system().uiLanguages()) languages.push_back(name.toStdString());
     return languages;
   };
-  services.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
+  services.debug_log = [](std::string_view line) { setup_shells::write_installer_debug_log(line); };
   services.start_install = [app, payload](InstallerRunState& state, const InstallerLaunchMode& mode,
                                           const StartSilentNsisPayload& request,
                                           const fw::Responder& answer) {
@@ -106,7 +106,7 @@ InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayloa
     start.registry_folder = registry_folder(start.env);
     start.start_thread = [app](std::function<void()> task) { start_install_thread(app, std::move(task)); };
     start.run_worker = [app](SilentInstallJob job, int lock) { run_worker(app, std::move(job), lock); };
-    start.debug_log = [](std::string_view line) { write_installer_debug_log(line); };
+    start.debug_log = [](std::string_view line) { setup_shells::write_installer_debug_log(line); };
     start.emit_status = [app](const std::string& label, const std::string& event,
                               const nlohmann::ordered_json& status) {
       (void)app.emit_to(label, event, status);
@@ -116,7 +116,7 @@ InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayloa
   services.launch_app = [payload](InstallerRunState& state, const InstallerLaunchMode& mode,
                                   std::string_view locale) {
     return launch_installed_app(state, mode, locale, payload.metadata,
-                                [](std::string_view line) { write_installer_debug_log(line); });
+                                [](std::string_view line) { setup_shells::write_installer_debug_log(line); });
   };
   return services;
 }
@@ -152,9 +152,9 @@ void installer_setup(const fw::AppHandle& app) {
 }
 
 int run_installer_shell(int argc, char** argv, fw::AppContext context, CarriedPayload payload) {
-  write_installer_debug_log("installer shell process started");
+  setup_shells::write_installer_debug_log("installer shell process started");
   const InstallerLaunchMode mode = parse_installer_arguments(std::vector<std::string>(argv, argv + argc));
-  write_installer_debug_log(startup_log_line(mode));
+  setup_shells::write_installer_debug_log(startup_log_line(mode));
 
   std::optional<fw::Application> app;
   try {

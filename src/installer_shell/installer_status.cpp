@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "installer_shell/debug_log.h"
+#include "setup_shells/debug_log.h"
 
 namespace nolu::installer_shell {
 
@@ -34,19 +34,18 @@ void emit_installer_status(InstallerRunState& state, const StatusEventSink& emit
     std::lock_guard lock(state.status_lock);
     state.status = status;
   }
-  write_installer_debug_log("status phase=" + status.phase + " percent=" + std::to_string(status.percent) +
-                            " message=" + status.message);
+  setup_shells::write_installer_debug_log("status phase=" + status.phase + " percent=" +
+                                          std::to_string(status.percent) + " message=" + status.message);
   if (!emit) return;
   try {
-    emit(std::string(kInstallerWindowLabel), std::string(kInstallerStatusEvent),
-         strict_json::write(status));
+    emit(std::string(kInstallerWindowLabel), std::string(kInstallerStatusEvent), strict_json::write(status));
   } catch (...) {
     // The window may already be gone; the status and its log line are kept.
   }
 }
 
 std::string format_install_error(std::string_view code, std::string_view detail) {
-  write_installer_debug_log(std::string(code) + ": " + std::string(detail));
+  setup_shells::write_installer_debug_log(std::string(code) + ": " + std::string(detail));
   return std::string(code);
 }
 

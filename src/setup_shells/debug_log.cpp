@@ -1,4 +1,4 @@
-#include "installer_shell/debug_log.h"
+#include "setup_shells/debug_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace nolu::installer_shell {
+namespace nolu::setup_shells {
 
 namespace {
 
@@ -111,4 +111,4 @@ void write_installer_debug_log(std::string_view text) { write_shell_log(kInstall
 
 void write_uninstaller_debug_log(std::string_view text) { write_shell_log(kUninstallerDebugLogName, text); }
 
-}  // namespace nolu::installer_shell
+}  // namespace nolu::setup_shells

@@ -10,7 +10,7 @@
 #include "base/result.h"
 #include "lib/core/app_paths.h"
 
-namespace nolu::installer_shell {
+namespace nolu::setup_shells {
 
 inline constexpr std::string_view kInstallerDebugLogName = "installer-shell-debug.log";
 inline constexpr std::string_view kUninstallerDebugLogName = "uninstaller-shell-debug.log";
@@ -40,4 +40,4 @@ Status append_to_shell_log(const std::filesystem::path& folder, std::string_view
 void write_installer_debug_log(std::string_view text);
 void write_uninstaller_debug_log(std::string_view text);
 
-}  // namespace nolu::installer_shell
+}  // namespace nolu::setup_shells

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "base/spawn.h"
-#include "installer_shell/debug_log.h"
 #include "lib/core/app_paths.h"
 #include "lib/core/unique_fd.h"
+#include "setup_shells/debug_log.h"
 #include "uninstaller_shell/uninstaller_arguments.h"
 
 namespace nolu::uninstaller_shell {
@@ -93,13 +93,13 @@ Result<pid_t> start_detached(const fs::path& program, const std::vector<std::str
 
 int run_launcher(const std::vector<std::string>& args) {
   auto fail = [](const std::string& why) {
-    installer_shell::write_uninstaller_debug_log("uninstaller relaunch failed: " + why);
+    setup_shells::write_uninstaller_debug_log("uninstaller relaunch failed: " + why);
     return 1;
   };
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   if (error || !program.has_parent_path()) return fail("the program's own path cannot be read");
-  auto temp = installer_shell::installer_temp_folder(process_environment(), ::getuid());
+  auto temp = setup_shells::installer_temp_folder(process_environment(), ::getuid());
   if (!temp) return fail(temp.error());
   auto copy = copy_for_relaunch(program, temp.value() / kRelaunchFolderName, ::getuid());
   if (!copy) return fail(copy.error());

@@ -13,10 +13,10 @@
 #include <thread>
 #include <utility>
 
-#include "installer_shell/debug_log.h"
 #include "installer_shell/install_path_checks.h"
 #include "lib/core/child_program.h"
 #include "lib/core/unique_fd.h"
+#include "setup_shells/debug_log.h"
 
 namespace nolu::uninstaller_shell {
 
@@ -250,7 +250,7 @@ RemovalServices system_removal_services(const fs::path& tools_folder, std::strin
     (void)run_child_program(tools_folder / run.program, run.args, kRemovalToolLimit);
   };
   services.env = process_environment();
-  services.debug_log = [](std::string_view line) { installer_shell::write_uninstaller_debug_log(line); };
+  services.debug_log = [](std::string_view line) { setup_shells::write_uninstaller_debug_log(line); };
   services.data_identifier = std::move(data_identifier);
   return services;
 }

@@ -12,10 +12,10 @@
 
 #include "framework/application.h"
 #include "framework/context_thread.h"
-#include "installer_shell/debug_log.h"
 #include "installer_shell/installer_command_context.h"
 #include "lib/core/small_services.h"
 #include "lib/windows/webview_scale.h"
+#include "setup_shells/debug_log.h"
 #include "uninstaller_shell/relaunch.h"
 #include "uninstaller_shell/removal.h"
 #include "uninstaller_shell/running_app.h"
@@ -30,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace fw = framework;
-using installer_shell::write_uninstaller_debug_log;
 
 constexpr int kFatalExitCode = 101;
 constexpr std::chrono::milliseconds kWorkerStopBound{2000};
@@ -61,7 +60,7 @@ UninstallerCommandServices command_services(const fw::AppHandle& app) {
   services.start_thread = [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
   services.emit = [app](const std::string& label, const std::string& event,
                         const nlohmann::ordered_json& payload) { (void)app.emit_to(label, event, payload); };
-  services.debug_log = [](std::string_view line) { write_uninstaller_debug_log(line); };
+  services.debug_log = [](std::string_view line) { setup_shells::write_uninstaller_debug_log(line); };
   services.env = process_environment();
   return services;
 }
@@ -97,14 +96,14 @@ void uninstaller_setup(const fw::AppHandle& app) {
 
 int run_silent(const fs::path& install_dir) {
   if (Status removed = remove_installation(install_dir, false, removal_services()); !removed) {
-    write_uninstaller_debug_log("silent uninstall failed: " + removed.error());
+    setup_shells::write_uninstaller_debug_log("silent uninstall failed: " + removed.error());
     return 1;
   }
   return 0;
 }
 
 int run_windowed(int argc, char** argv, fw::AppContext context, const fs::path& install_dir) {
-  write_uninstaller_debug_log("uninstaller shell started for " + install_dir.string());
+  setup_shells::write_uninstaller_debug_log("uninstaller shell started for " + install_dir.string());
   std::optional<fw::Application> app;
   try {
     app.emplace(argc, argv, std::move(context));

@@ -2,12 +2,12 @@
 // runs; every request leaves its line in the debug log.
 #include "installer_shell/close_requests.h"
 
-#include "installer_shell/shell_log_fixture.h"
+#include "setup_shells/shell_log_fixture.h"
 
 namespace nolu::installer_shell {
 namespace {
 
-using CloseRequests = testing_support::ShellLogFixture;
+using CloseRequests = setup_shells::testing_support::ShellLogFixture;
 
 TEST_F(CloseRequests, RefusedWhileRunningAllowedAfterwards) {
   InstallerRunState state;

@@ -4,12 +4,12 @@
 
 #include <set>
 
-#include "installer_shell/shell_log_fixture.h"
+#include "setup_shells/shell_log_fixture.h"
 
 namespace nolu::installer_shell {
 namespace {
 
-using testing_support::ShellLogFixture;
+using setup_shells::testing_support::ShellLogFixture;
 
 TEST(InstallerStatusJson, KeysInOrderCompact) {
   const std::vector<std::pair<InstallerStatus, std::string>> cases = {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "installer_shell/registry_languages.h"
-#include "installer_shell/shell_log_fixture.h"
 #include "lib/storage/registry_store.h"
+#include "setup_shells/shell_log_fixture.h"
 
 namespace nolu::installer_shell {
 namespace {
@@ -55,7 +55,7 @@ TEST(PreferredLanguages, LogLine) {
   EXPECT_EQ(preferred_languages_log_line({}), "system preferred languages=[]");
 }
 
-using RegistryStore = testing_support::ShellLogFixture;
+using RegistryStore = setup_shells::testing_support::ShellLogFixture;
 
 // The values are written by the store's own writer, as the programs and
 // their tools write them.

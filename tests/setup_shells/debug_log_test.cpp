@@ -1,15 +1,15 @@
 // The shells' debug logs: the line form on a set clock, the private temporary
 // folder, and what a hijacked folder or file costs (only the line).
-#include "installer_shell/debug_log.h"
+#include "setup_shells/debug_log.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "installer_shell/shell_log_fixture.h"
+#include "setup_shells/shell_log_fixture.h"
 
-namespace nolu::installer_shell {
+namespace nolu::setup_shells {
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,4 +96,4 @@ TEST_F(DebugLog, AFileThatIsNoLogIsRefused) {
 }
 
 }  // namespace
-}  // namespace nolu::installer_shell
+}  // namespace nolu::setup_shells

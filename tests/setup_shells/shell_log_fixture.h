@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nolu::installer_shell::testing_support {
+namespace nolu::setup_shells::testing_support {
 
 class ShellLogFixture : public ::testing::Test {
  protected:
@@ -67,4 +67,4 @@ class ShellLogFixture : public ::testing::Test {
   std::optional<std::string> previous_tmpdir_;
 };
 
-}  // namespace nolu::installer_shell::testing_support
+}  // namespace nolu::setup_shells::testing_support
