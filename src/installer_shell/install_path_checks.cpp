@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "lib/storage/folder_writers.h"
+#include "setup_shells/install_path_safety.h"
 #include "updater/unicode_trim.h"
 
 namespace nolu::installer_shell {
@@ -15,13 +14,6 @@ namespace nolu::installer_shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool has_normal_component(const fs::path& path) {
-  for (const fs::path& part : path.relative_path()) {
-    if (!part.empty() && part != "." && part != "..") return true;
-  }
-  return false;
-}
 
 std::string joined(std::string_view folder, std::string_view name) {
   std::string path(folder);
@@ -41,23 +33,9 @@ Status validate_install_path(std::string_view text) {
     if (byte < 0x20 || byte == 0x7F || c == '"') return fail("INSTALL_PATH_UNSUPPORTED_CHARACTERS");
   }
   const fs::path folder(std::string{text});
-  if (Status safe = check_install_path_safety(folder); !safe) return safe;
+  if (Status safe = setup_shells::check_install_path_safety(folder); !safe) return safe;
   // The companion later runs programs from the folder: nobody else may write into it.
   if (!check_folder_writers(folder, ::getuid())) return fail("INSTALL_PATH_INVALID");
-  return ok_status();
-}
-
-Status check_install_path_safety(const fs::path& path) {
-  if (!path.is_absolute()) return fail("INSTALL_PATH_NOT_ABSOLUTE");
-  for (const fs::path& part : path.relative_path()) {
-    if (part == "..") return fail("INSTALL_PATH_PARENT_REFERENCE");
-  }
-  if (!has_normal_component(path)) return fail("INSTALL_PATH_ROOT");
-  // A folder not there yet cannot be resolved and passes; a link (anywhere
-  // on the path) that leads to "/" is the root itself.
-  std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(path.c_str(), nullptr), &std::free);
-  if (!canonical) return ok_status();
-  if (!has_normal_component(fs::path(canonical.get()))) return fail("INSTALL_PATH_ROOT");
   return ok_status();
 }
 

@@ -13,10 +13,10 @@
 #include <thread>
 #include <utility>
 
-#include "installer_shell/install_path_checks.h"
 #include "lib/core/child_program.h"
 #include "lib/core/unique_fd.h"
 #include "setup_shells/debug_log.h"
+#include "setup_shells/install_path_safety.h"
 
 namespace nolu::uninstaller_shell {
 
@@ -188,7 +188,7 @@ const std::vector<ToolRun>& removal_tool_runs() {
 }
 
 Status check_removal_path(const fs::path& install_dir) {
-  return installer_shell::check_install_path_safety(install_dir);
+  return setup_shells::check_install_path_safety(install_dir);
 }
 
 int open_folder_without_links(const fs::path& folder) {

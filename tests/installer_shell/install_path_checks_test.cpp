@@ -89,21 +89,6 @@ TEST(ValidateInstallPath, RefusesFoldersOtherUsersCanWrite) {
   }
 }
 
-TEST(CheckInstallPathSafety, ResolvesExistingLinks) {
-  TempRoot root;
-  fs::create_directory(root.path / "apps");
-  fs::create_directory_symlink("/", root.path / "to-root");
-  fs::create_directory_symlink(root.path / "apps", root.path / "to-apps");
-  fs::create_directory_symlink(root.path / "to-root", root.path / "to-link-to-root");
-
-  EXPECT_EQ(outcome(check_install_path_safety(root.path / "to-root")), "INSTALL_PATH_ROOT");
-  EXPECT_EQ(outcome(check_install_path_safety(root.path / "to-link-to-root")), "INSTALL_PATH_ROOT");
-  EXPECT_EQ(outcome(check_install_path_safety(root.path / "to-root" / ".")), "INSTALL_PATH_ROOT");
-  EXPECT_EQ(outcome(check_install_path_safety(root.path / "to-apps")), "ok");
-  EXPECT_EQ(outcome(check_install_path_safety(root.path / "to-root" / "new")), "ok") << "not there yet";
-  EXPECT_EQ(outcome(check_install_path_safety("apps/x")), "INSTALL_PATH_NOT_ABSOLUTE");
-}
-
 TEST(InspectInstallDirectory, FindsTheFirstInstalledFile) {
   TempRoot root;
   const fs::path folder = root.path / "Nolu Moxle";
