@@ -73,12 +73,8 @@ export function useMainPetPage() {
   const drawn = frameSamples(pacedFrames(COUNTED_INPUT_DRAW_GAP_MS, animationFrames, () => performance.now(), COUNTED_INPUT_BURST_PACE))
   const drawnCount = drawn.sampled(() => formatDisplayClickCount(store.totalClickCount, MAX_DISPLAY_CLICK_COUNT_MAIN))
   const drawnBodyFrame = drawn.sampled(() => counting.bodyFrame.value)
-  // Their modules do not stop with the scope themselves.
-  onScopeDispose(() => {
-    pointer.dispose()
-    chests.dispose()
-    panel.model.dispose()
-  })
+  // The pointer wiring does not stop with the scope itself.
+  onScopeDispose(() => pointer.dispose())
 
   const keep = (registration: Promise<UnlistenFn>, what: string) => void listeners.keep(registration, what)
   const listen = <T>(event: string, handler: (payload: T) => void) =>
