@@ -22,7 +22,6 @@
 #include "installer_shell/install_launch.h"
 #include "installer_shell/install_start.h"
 #include "installer_shell/install_worker.h"
-#include "installer_shell/installer_command_context.h"
 #include "installer_shell/installer_commands.h"
 #include "installer_shell/installer_context.h"
 #include "installer_shell/installer_status.h"
@@ -30,8 +29,9 @@
 #include "installer_shell/registry_languages.h"
 #include "lib/core/small_services.h"
 #include "lib/storage/registry_store.h"
-#include "lib/windows/webview_scale.h"
 #include "setup_shells/debug_log.h"
+#include "setup_shells/shell_command_context.h"
+#include "setup_shells/shell_window.h"
 
 namespace nolu::installer_shell {
 
@@ -122,33 +122,15 @@ InstallerCommandServices system_services(const fw::AppHandle& app, CarriedPayloa
 }
 
 void on_installer_window_event(const fw::AppHandle& app, fw::WindowEvent& event) {
-  if (event.kind == fw::WindowEvent::Kind::CloseRequested) {
-    auto state = app.state<InstallerRunState>();
-    if (state && !allow_window_close(*state)) event.prevent_close();
-    return;
-  }
-  if (event.kind == fw::WindowEvent::Kind::ScaleFactorChanged) {
-    auto window = app.window(event.label);
-    if (!window) return;
-    if (Status applied = apply_webview_scale(*window, event.scale_factor); !applied) {
-      std::fprintf(stderr, "[webview-scale] %s: update scale factor failed: %s\n", event.label.c_str(),
-                   applied.error().c_str());
-    }
-  }
+  setup_shells::handle_shell_window_event(app, event, [](const fw::AppHandle& running) {
+    auto state = running.state<InstallerRunState>();
+    return state && !allow_window_close(*state);
+  });
 }
 
 bool on_installer_exit_request(const fw::AppHandle& app) {
   auto state = app.state<InstallerRunState>();
   return !state || allow_application_exit(*state);
-}
-
-// After the framework created the window: its web view follows the window's scale.
-void installer_setup(const fw::AppHandle& app) {
-  auto window = app.window(std::string(kInstallerWindowLabel));
-  if (!window) return;
-  if (Status scaled = init_webview_scale(*window); !scaled) {
-    std::fprintf(stderr, "[webview-scale] installer-shell: initialize failed: %s\n", scaled.error().c_str());
-  }
 }
 
 int run_installer_shell(int argc, char** argv, fw::AppContext context, CarriedPayload payload) {
@@ -169,13 +151,14 @@ int run_installer_shell(int argc, char** argv, fw::AppContext context, CarriedPa
   handle.manage(std::make_shared<InstallerRunState>());
   handle.manage(std::make_shared<InstallerLaunchMode>(mode));
   app->set_dispatcher(make_installer_dispatcher(installer_command_table(system_services(handle, payload)),
-                                                std::make_shared<InstallerCommandContext>(handle)));
+                                                std::make_shared<setup_shells::ShellCommandContext>(handle)));
   app->set_window_event_handler(on_installer_window_event);
   app->set_exit_request_handler(on_installer_exit_request);
 
   if (Status created = app->create_configured_windows(); !created)
     return fatal_stop("启动安装器壳失败: " + created.error());
-  installer_setup(handle);
+  // After the framework created the window: its web view follows the window's scale.
+  setup_shells::init_shell_window_scale(handle, kInstallerWindowLabel, "installer-shell");
   const int code = app->exec();
   const bool clean = app->stop_workers(kWorkerStopBound);
   app.reset();

@@ -12,10 +12,10 @@
 
 #include "framework/application.h"
 #include "framework/context_thread.h"
-#include "installer_shell/installer_command_context.h"
 #include "lib/core/small_services.h"
-#include "lib/windows/webview_scale.h"
 #include "setup_shells/debug_log.h"
+#include "setup_shells/shell_command_context.h"
+#include "setup_shells/shell_window.h"
 #include "uninstaller_shell/relaunch.h"
 #include "uninstaller_shell/removal.h"
 #include "uninstaller_shell/running_app.h"
@@ -71,27 +71,7 @@ bool removal_running(const fw::AppHandle& app) {
 }
 
 void on_uninstaller_window_event(const fw::AppHandle& app, fw::WindowEvent& event) {
-  if (event.kind == fw::WindowEvent::Kind::CloseRequested) {
-    if (removal_running(app)) event.prevent_close();
-    return;
-  }
-  if (event.kind == fw::WindowEvent::Kind::ScaleFactorChanged) {
-    auto window = app.window(event.label);
-    if (!window) return;
-    if (Status applied = apply_webview_scale(*window, event.scale_factor); !applied) {
-      std::fprintf(stderr, "[webview-scale] %s: update scale factor failed: %s\n", event.label.c_str(),
-                   applied.error().c_str());
-    }
-  }
-}
-
-void uninstaller_setup(const fw::AppHandle& app) {
-  auto window = app.window(std::string(kUninstallerWindowLabel));
-  if (!window) return;
-  if (Status scaled = init_webview_scale(*window); !scaled) {
-    std::fprintf(stderr, "[webview-scale] uninstaller-shell: initialize failed: %s\n",
-                 scaled.error().c_str());
-  }
+  setup_shells::handle_shell_window_event(app, event, removal_running);
 }
 
 int run_silent(const fs::path& install_dir) {
@@ -114,12 +94,12 @@ int run_windowed(int argc, char** argv, fw::AppContext context, const fs::path& 
   handle.manage(std::make_shared<UninstallerState>(install_dir));
   app->set_dispatcher(
       make_uninstaller_dispatcher(uninstaller_command_table(command_services(handle)),
-                                  std::make_shared<installer_shell::InstallerCommandContext>(handle)));
+                                  std::make_shared<setup_shells::ShellCommandContext>(handle)));
   app->set_window_event_handler(on_uninstaller_window_event);
   app->set_exit_request_handler([](const fw::AppHandle& running) { return !removal_running(running); });
   if (Status created = app->create_configured_windows(); !created)
     return fatal_stop("启动自定义卸载器失败: " + created.error());
-  uninstaller_setup(handle);
+  setup_shells::init_shell_window_scale(handle, kUninstallerWindowLabel, "uninstaller-shell");
   const int code = app->exec();
   const bool clean = app->stop_workers(kWorkerStopBound);
   app.reset();

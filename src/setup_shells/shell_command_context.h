@@ -3,14 +3,14 @@
 #include "framework/application.h"
 #include "lib/commands/command_dispatcher.h"
 
-namespace nolu::installer_shell {
+namespace nolu::setup_shells {
 
 /// The services the installer's and the uninstaller's commands get from the
 /// running application: the records and the worker pool only. Neither serves
 /// the companion's program, window, autostart or diagnostics areas.
-class InstallerCommandContext : public CommandContext {
+class ShellCommandContext : public CommandContext {
  public:
-  explicit InstallerCommandContext(framework::AppHandle app);
+  explicit ShellCommandContext(framework::AppHandle app);
 
   void run_async(std::function<void()> task) override;
   std::shared_ptr<void> find_state(std::type_index type) const override;
@@ -19,4 +19,4 @@ class InstallerCommandContext : public CommandContext {
   framework::AppHandle app_;
 };
 
-}  // namespace nolu::installer_shell
+}  // namespace nolu::setup_shells
