@@ -30,7 +30,7 @@ import { pageF5KeyListener } from './counting/pageF5Keys'
 import { resumeAfterOutage } from './counting/resumeAfterOutage'
 import { queryLaunchAtLogin, syncLaunchAtLogin } from '../models/desktop/launchAtLogin'
 import { petTracking } from './diagnostics/petTracking'
-import { usePointerDiagnosticsRecorder, type PointerDiagnosticsRecorder } from './diagnostics/pointerDiagnosticsRecorder'
+import { recordPagePointerDiagnostics } from './diagnostics/pagePointerDiagnostics'
 import { emoteMenuUrl } from './appearance/useOwnPet'
 import type { NativePointerPayload } from './placement/useNativePointerRouting'
 import { DESKTOP_REFRESH_INTERVAL_MS } from './placement/useDesktopRefresh'
@@ -196,7 +196,7 @@ export function useMainPetPage() {
       host.devtoolsHotkeys = internalTesting
     }
     if (unmounted()) return
-    if (internalTesting) recordPointerDiagnostics()
+    if (internalTesting) recordPagePointerDiagnostics(host, listeners.own)
     try {
       localStorage.removeItem(OBSOLETE_DOCK_STORAGE_KEY)
     } catch {
@@ -309,18 +309,6 @@ export function useMainPetPage() {
     listeners.own(watch(petVisible, followVisibility))
   }
 
-  /** Internal-testing builds: the recorder counts until the page goes. */
-  function recordPointerDiagnostics(): void {
-    const recorder = usePointerDiagnosticsRecorder()
-    host.pointerRecorder = recorder
-    exposePointerDiagnostics(recorder)
-    listeners.own(() => {
-      recorder.dispose()
-      host.pointerRecorder = null
-      exposePointerDiagnostics(null)
-    })
-  }
-
   resumeAfterOutage(() => networkSnapshot.status, () => void petSession.resumeSessionAfterOnline())
 
   onMounted(() => {
@@ -356,11 +344,4 @@ export function useMainPetPage() {
     onPetDockMouseDown: (event: MouseEvent) => pointer.placement.onPetDockMouseDown(event),
     onPetDockContextMenu: (event: MouseEvent) => void pointer.routing.openDockMenu(event.clientX, event.clientY),
   }
-}
-
-/** Where the capacity experiment of an internal-testing build reads the recorder. */
-function exposePointerDiagnostics(recorder: PointerDiagnosticsRecorder | null): void {
-  const target = window as unknown as { __noluPointerDiagnostics?: Pick<PointerDiagnosticsRecorder, 'snapshot' | 'reset'> }
-  if (recorder) target.__noluPointerDiagnostics = { snapshot: () => recorder.snapshot(), reset: () => recorder.reset() }
-  else delete target.__noluPointerDiagnostics
 }
