@@ -36,8 +36,8 @@
 #include "framework/plugins/relaunch_handover.h"
 #include "framework/web_window.h"
 #include "framework/window_options.h"
-#include "framework/x11_window_hints.h"
 #include "lib/core/app_paths.h"
+#include "platform/x11/x11_window_hints.h"
 #include "updater/http_client.h"
 
 namespace nolu::framework {
@@ -505,7 +505,7 @@ Application::Application(int& argc, char** argv, AppContext context) : core_(std
   QApplication::setApplicationName(QString::fromStdString(core_->context.product_name));
   QApplication::setApplicationVersion(QString::fromStdString(core_->context.version));
   install_compositor_follow(*core_);
-  watch_x11_user_input();
+  platform::watch_x11_user_input();
 
   // One profile for every window. Normally a named, persistent one: storage is shared and kept
   // across restarts; an off-the-record one writes nothing to disk.

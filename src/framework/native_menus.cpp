@@ -7,7 +7,7 @@
 
 #include "framework/app_core.h"
 #include "framework/web_window.h"
-#include "framework/x11_window_hints.h"
+#include "platform/x11/x11_window_hints.h"
 
 namespace nolu::framework {
 
@@ -17,7 +17,7 @@ namespace {
 void type_as_popup_menu(QMenu* menu) {
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
     menu->winId();
-    set_x11_popup_menu_type(menu->windowHandle());
+    platform::set_x11_popup_menu_type(menu->windowHandle());
   });
 }
 

@@ -30,8 +30,8 @@
 #include "framework/plugins/plugin_rules.h"
 #include "framework/web_page.h"
 #include "framework/window_options.h"
-#include "framework/x11_window_hints.h"
 #include "platform/x11/x11_compositor_watch.h"
+#include "platform/x11/x11_window_hints.h"
 
 namespace nolu::framework {
 
@@ -171,14 +171,14 @@ void WebWindow::show() {
   unfold_when_shown();
   view_->show();
   // Some window managers drop the hint on map; say it again once mapped.
-  if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
+  if (config_.skip_taskbar) platform::set_x11_skip_taskbar(view_->windowHandle(), true);
   // A window shown anew is put on the current workspace.
-  if (config_.visible_on_all_workspaces) set_x11_all_workspaces(view_->windowHandle(), true);
+  if (config_.visible_on_all_workspaces) platform::set_x11_all_workspaces(view_->windowHandle(), true);
   // The window manager frames a window after it is mapped.
   if (config_.ignore_cursor_events) {
     QTimer::singleShot(300, view_, [view = view_] {
       if (view->isVisible() && view->windowFlags().testFlag(Qt::WindowTransparentForInput))
-        set_x11_frame_click_through(view->windowHandle(), true);
+        platform::set_x11_frame_click_through(view->windowHandle(), true);
     });
   }
 }
@@ -263,18 +263,18 @@ void WebWindow::set_focusable(bool on) {
 
 void WebWindow::set_skip_taskbar(bool on) {
   config_.skip_taskbar = on;
-  set_x11_skip_taskbar(view_->windowHandle(), on);
+  platform::set_x11_skip_taskbar(view_->windowHandle(), on);
 }
 
 void WebWindow::set_visible_on_all_workspaces(bool on) {
   config_.visible_on_all_workspaces = on;
-  set_x11_all_workspaces(view_->windowHandle(), on);
+  platform::set_x11_all_workspaces(view_->windowHandle(), on);
 }
 
 void WebWindow::set_ignore_cursor_events(bool on) {
   config_.ignore_cursor_events = on;
   apply_flags();
-  if (view_->isVisible()) set_x11_frame_click_through(view_->windowHandle(), on);
+  if (view_->isVisible()) platform::set_x11_frame_click_through(view_->windowHandle(), on);
 }
 
 void WebWindow::set_resizable(bool on) {
@@ -423,8 +423,8 @@ void WebWindow::apply_size_constraints() {
 }
 
 void WebWindow::apply_x11_state() {
-  if (config_.skip_taskbar) set_x11_skip_taskbar(view_->windowHandle(), true);
-  if (config_.visible_on_all_workspaces) set_x11_all_workspaces(view_->windowHandle(), true);
+  if (config_.skip_taskbar) platform::set_x11_skip_taskbar(view_->windowHandle(), true);
+  if (config_.visible_on_all_workspaces) platform::set_x11_all_workspaces(view_->windowHandle(), true);
 }
 
 bool WebWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -5,7 +5,7 @@
 #include "framework/application.h"
 #include "framework/web_page.h"
 #include "framework/web_window.h"
-#include "framework/x11_window_hints.h"
+#include "platform/x11/x11_window_hints.h"
 
 namespace nolu::framework {
 
@@ -52,7 +52,7 @@ Status WindowHandle::set_focus() const {
     w.view()->raise();
     // Not through the toolkit, whose request carries the time of the last event it read, not of
     // the user's last input: the window manager may keep the keyboard where the user works.
-    request_x11_activation(w.view()->windowHandle(), ActivationAsk::program);
+    platform::request_x11_activation(w.view()->windowHandle(), platform::ActivationAsk::program);
   });
 }
 Status WindowHandle::set_focus_for_user() const {
@@ -63,7 +63,7 @@ Status WindowHandle::set_focus_for_user() const {
     // one focused after it, and the window manager's focus-stealing rules may refuse a program.
     QWindow* window = w.view()->windowHandle();
     if (window && window->isExposed()) w.view()->activateWindow();
-    request_x11_activation(window, ActivationAsk::user);
+    platform::request_x11_activation(window, platform::ActivationAsk::user);
   });
 }
 Status WindowHandle::minimize() const {

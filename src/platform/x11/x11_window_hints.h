@@ -2,7 +2,7 @@
 
 class QWindow;
 
-namespace nolu::framework {
+namespace nolu::platform {
 
 /// EWMH hints Qt has no flag for. Before the window is mapped they are written
 /// to _NET_WM_STATE; afterwards they are asked of the window manager.
@@ -40,4 +40,4 @@ void set_x11_popup_menu_type(QWindow* window);
 /// does not reach its frame, which would catch every click.
 void set_x11_frame_click_through(QWindow* window, bool on);
 
-}  // namespace nolu::framework
+}  // namespace nolu::platform

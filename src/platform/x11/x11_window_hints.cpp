@@ -1,4 +1,4 @@
-#include "framework/x11_window_hints.h"
+#include "platform/x11/x11_window_hints.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <QInputEvent>
 #include <QWindow>
 
-namespace nolu::framework {
+namespace nolu::platform {
 
 namespace {
 
@@ -195,4 +195,4 @@ void set_x11_frame_click_through(QWindow* window, bool on) {
   xcb_flush(connection);
 }
 
-}  // namespace nolu::framework
+}  // namespace nolu::platform
