@@ -29,7 +29,7 @@ class [[nodiscard]] Result {
   const T& value() const& { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
 
-  const std::string& error() const requires std::same_as<E, Error> { return std::get<1>(state_).text; }
+  const std::string& error() const& requires std::same_as<E, Error> { return std::get<1>(state_).text; }
   const E& error() const& requires(!std::same_as<E, Error>) { return std::get<1>(state_); }
   E&& error() && requires(!std::same_as<E, Error>) { return std::get<1>(std::move(state_)); }
 
