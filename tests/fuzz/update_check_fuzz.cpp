@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!checked.value()) return 0;
-  ResourceTable table;
+  nolu::ResourceTable table;
   Update update = std::move(*checked.value());
   std::optional<std::string> date;
   if (update.date) date = write_plain_date_time(*update.date);
