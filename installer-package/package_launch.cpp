@@ -8,10 +8,7 @@ namespace nolu::package {
 
 Status start_installed_program(const std::filesystem::path& program,
                                const std::vector<std::string>& arguments) {
-  SpawnOptions options;
-  options.path = program.string();
-  options.argv = {program.string()};
-  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  SpawnOptions options = program_options(program.string(), arguments);
   // The program outlives the package, which ends right after the start.
   options.own_session = true;
   options.close_from = 3;

@@ -18,10 +18,7 @@ Result<nlohmann::json> installed(UpdaterStatus status) {
 }  // namespace
 
 Status spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
-  SpawnOptions options;
-  options.path = program.string();
-  options.argv = {program.string()};
-  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  SpawnOptions options = program_options(program.string(), args);
   // Its own session: the installer outlives the program that started it.
   options.own_session = true;
   // Nothing but the standard streams: an inherited listening socket (the

@@ -17,6 +17,15 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
+SpawnOptions program_options(const std::string& program, const std::vector<std::string>& args) {
+  SpawnOptions options;
+  options.path = program;
+  options.argv.reserve(args.size() + 1);
+  options.argv.push_back(program);
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  return options;
+}
+
 Result<pid_t, SpawnFailure> spawn_program(const SpawnOptions& options) {
   std::vector<std::string> arguments = options.argv;
   std::vector<char*> argv = pointers(arguments);

@@ -36,6 +36,10 @@ struct SpawnOptions {
   std::optional<std::vector<std::string>> environment;
 };
 
+/// The options that run `program` by its path, with `args` after its name and
+/// nothing else set.
+SpawnOptions program_options(const std::string& program, const std::vector<std::string>& args);
+
 /// The system's error number when the program could not be started.
 struct SpawnFailure {
   int error = 0;

@@ -82,11 +82,7 @@ Result<fs::path> copy_for_relaunch(const fs::path& program, const fs::path& fold
 }
 
 Result<pid_t> start_detached(const fs::path& program, const std::vector<std::string>& args) {
-  SpawnOptions options;
-  options.path = program.string();
-  options.argv = {program.string()};
-  options.argv.insert(options.argv.end(), args.begin(), args.end());
-  auto started = spawn_program(options);
+  auto started = spawn_program(program_options(program.string(), args));
   if (!started) return Error{os_error("start " + program.string(), started.error().error)};
   return started.value();
 }

@@ -21,8 +21,9 @@ struct Ended {
 Ended run_shell(SpawnOptions options, const std::string& script) {
   int ends[2];
   EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-  options.path = "/bin/sh";
-  options.argv = {"sh", "-c", script};
+  const SpawnOptions program = program_options("/bin/sh", {"-c", script});
+  options.path = program.path;
+  options.argv = program.argv;
   options.descriptors.insert(options.descriptors.begin(), SpawnDescriptor{ends[1], 1});
   auto pid = spawn_program(options);
   ::close(ends[1]);
@@ -58,14 +59,11 @@ TEST(Spawn, runs_the_path_with_its_arguments_and_answers_its_process) {
   SpawnOptions options;
   const Ended ended = run_shell(options, "echo \"$0 $1\"; exit 7");
   EXPECT_EQ(ended.status, 7);
-  EXPECT_EQ(ended.out, "sh \n");
+  EXPECT_EQ(ended.out, "/bin/sh \n");
 }
 
 TEST(Spawn, a_program_that_cannot_start_answers_the_system_error) {
-  SpawnOptions options;
-  options.path = "/nonexistent/program";
-  options.argv = {"program"};
-  auto pid = spawn_program(options);
+  auto pid = spawn_program(program_options("/nonexistent/program", {}));
   ASSERT_FALSE(pid);
   EXPECT_EQ(pid.error().error, ENOENT);
 }

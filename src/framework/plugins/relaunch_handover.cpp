@@ -40,10 +40,7 @@ Status start_successor(const std::string& program, const std::vector<std::string
   }
   environment.push_back(variable + std::to_string(kPipeDescriptor));
 
-  SpawnOptions options;
-  options.path = program;
-  options.argv = {program};
-  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  SpawnOptions options = program_options(program, args);
   options.descriptors = {{pipe.value().read_end, kPipeDescriptor}};
   options.close_from = kPipeDescriptor + 1;
   options.own_session = true;

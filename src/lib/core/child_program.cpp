@@ -50,10 +50,7 @@ int exit_code_of(int status) {
 
 Result<pid_t> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, Pipe& out,
                     Pipe& err) {
-  SpawnOptions options;
-  options.path = program.string();
-  options.argv.push_back(options.path);
-  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  SpawnOptions options = program_options(program.string(), args);
   options.null_input = true;
   options.descriptors = {{out.write, 1}, {err.write, 2}};
   // Nothing the program holds open (sockets, locks, the log) reaches the child.
