@@ -1,6 +1,5 @@
 #include "framework/content_policy.h"
 
-#include <algorithm>
 #include <cctype>
 
 #include "base/text.h"

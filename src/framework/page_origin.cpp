@@ -1,6 +1,5 @@
 #include "framework/page_origin.h"
 
-#include <algorithm>
 #include <cctype>
 #include <string>
 

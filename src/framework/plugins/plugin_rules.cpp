@@ -1,7 +1,6 @@
 #include "framework/plugins/plugin_rules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
