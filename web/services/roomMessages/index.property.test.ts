@@ -1,6 +1,6 @@
 import fc from 'fast-check'
 import { describe, expect, it } from 'vitest'
-import { outsideJson } from '../tests/support/outsideJson'
+import { outsideJson } from '../../tests/support/outsideJson'
 import {
   RoomDecodeError,
   applyDesktopData,
@@ -23,7 +23,7 @@ import {
   tapBatchIds,
   type RoomContext,
   type RoomMember,
-} from './roomMessages'
+} from './index'
 
 const RUNS = { numRuns: 300 }
 // The fields of the room pushes, so that generated objects look like them.

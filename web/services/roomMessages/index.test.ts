@@ -26,7 +26,7 @@ import {
   TAP_BATCH_MAX_LENGTH,
   type RoomContext,
   type RoomMember,
-} from './roomMessages'
+} from './index'
 
 const OWN = 1
 
