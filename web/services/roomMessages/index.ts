@@ -2,96 +2,18 @@
 // rules, the asset naming of members' pets, and what each push does to the
 // member list. Every handler works on a copy and returns the new list with
 // the page callbacks to fire, so a push that throws halfway changes nothing.
-// Nothing a push carries grows the page past what a room holds: members and
-// the ids of a tap batch stop at the service's room capacity, nicknames at
-// their length, and neither is read further than what can be kept; a result
-// that had to cut says so (`capped`).
+// A result that had to cut a push at what a room holds says so (`capped`).
+
+import { isOwn, type AssetKind, type RoomContext } from './context'
+import { NICKNAME_READ_LENGTH, ROOM_CAPACITY, ROOM_NICKNAME_MAX_LENGTH, TAP_BATCH_MAX_LENGTH } from './limits'
+import { RoomDecodeError, type DecodedType, type DesktopState, type MemberListResult, type RoomDesktopChange, type RoomEffect, type RoomMember, type RoomMode } from './types'
+
+export type { AssetKind, RoomContext } from './context'
+export { ROOM_CAPACITY, ROOM_NICKNAME_MAX_LENGTH, TAP_BATCH_MAX_LENGTH } from './limits'
+export { RoomDecodeError } from './types'
+export type { DecodedType, DesktopState, JoinReason, LeaveReason, MemberListResult, RoomDesktopChange, RoomEffect, RoomMember, RoomMode } from './types'
 
 export const DEFAULT_ROLE = 'role_1501_1001'
-/** The most members a room of the service holds. */
-export const ROOM_CAPACITY = 100
-/** Nicknames are cut to this many characters. */
-export const ROOM_NICKNAME_MAX_LENGTH = 64
-/** A tap batch is read this far at most: a full room's taps of one batch fit many times over. */
-export const TAP_BATCH_MAX_LENGTH = 65_536
-/** A nickname is read this far at most: its kept characters (surrogate pairs too) with blanks around them. */
-const NICKNAME_READ_LENGTH = ROOM_NICKNAME_MAX_LENGTH * 4
-
-export type RoomMode = 'idle' | 'owner' | 'member'
-export type DesktopState = 'idle' | 'left' | 'right'
-export type JoinReason = 'snapshot' | 'reconnect' | 'joined'
-export type LeaveReason = 'left' | 'offline'
-export type DecodedType = 'rj' | 'rl' | 'ro' | 'rc' | 'ru'
-
-export interface RoomMember {
-  id: number
-  dockId: string
-  nickname: string
-  isOwner: boolean
-  online: boolean
-  dockVisible: boolean
-  left: number
-  top: number
-  action: number
-  faceAction: number
-  roleId: string | null
-  characterAssetId: number
-  partId: string | null
-  partOffsetX: number
-  partOffsetY: number
-  [pageField: string]: unknown
-}
-
-export interface RoomDesktopChange {
-  memberId: number
-  roleId: string
-  partId: string
-  partOffsetX: number
-  partOffsetY: number
-  desktopState: string
-  roleIdChanged: boolean
-  partIdChanged: boolean
-  partOffsetChanged: boolean
-  desktopStateChanged: boolean
-}
-
-export type RoomEffect =
-  | { kind: 'join'; id: string; reason: JoinReason }
-  | { kind: 'leave'; id: string; reason: LeaveReason }
-  | { kind: 'action'; id: string }
-  | { kind: 'emotion'; id: string; key: string }
-  | { kind: 'desktop'; change: RoomDesktopChange }
-  | { kind: 'leave-locally' }
-  | { kind: 'request-desktop' }
-
-/** What the decoders need from outside: the own id, texts and the appearance catalogue. */
-export interface RoomContext {
-  ownId: number
-  defaultNickname: string
-  /** File key of a positive asset id (empty when the catalogue does not know it). */
-  assetFileKey(id: number): string
-  /** Accessory offsets of a character asset id, null when it is no character skin. */
-  characterOffsets(id: number): { x: number; y: number } | null
-  /** An asset id the catalogue does not know (counted and warned by the caller). */
-  onMappingMiss(kind: AssetKind, assetId: number): void
-}
-
-export type AssetKind = 'role' | 'part' | 'emote'
-
-export interface MemberListResult {
-  members: RoomMember[]
-  participants: string[]
-  effects: RoomEffect[]
-  /** Members, ids or a nickname of the push were left out or cut. */
-  capped?: boolean
-}
-
-/** Thrown for a push whose shape its type does not accept. */
-export class RoomDecodeError extends Error {
-  constructor(readonly messageType: DecodedType) {
-    super(`${messageType} 无法解析`)
-  }
-}
 
 // ---- value rules ----
 
@@ -181,8 +103,6 @@ export function accessoryOffsets(entry: RoomMember | null, c: number, b: number,
 }
 
 // ---- entries ----
-
-const isOwn = (id: number, ctx: RoomContext) => ctx.ownId > 0 && id === ctx.ownId
 
 export function newRoomMember(id: number, nickname: string): RoomMember {
   return {
