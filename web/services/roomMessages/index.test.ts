@@ -2,14 +2,12 @@ import { describe, expect, it, vi } from 'vitest'
 import {
   DEFAULT_ROLE,
   RoomDecodeError,
-  accessoryOffsets,
   applyDesktopData,
   applyMemberJoined,
   applyMemberLeft,
   applyMemberOffline,
   applyRoomChange,
   applySnapshot,
-  assetName,
   createCapReporter,
   createDecodeFailureReporter,
   decodeForcedDisconnectCode,
@@ -18,62 +16,11 @@ import {
   flattenDesktopItems,
   ROOM_CAPACITY,
   ROOM_NICKNAME_MAX_LENGTH,
-  newRoomMember,
   tapBatchIds,
   TAP_BATCH_MAX_LENGTH,
-  type RoomContext,
   type RoomMember,
 } from './index'
-
-const OWN = 1
-
-/** A catalogue of two characters (12 with offsets 5,-3; 13 without a skin) and an accessory 40. */
-function context(ownId = OWN): RoomContext & { misses: Array<[string, number]> } {
-  const keys = new Map([
-    [12, 'role_1502_1001'],
-    [13, 'role_1503_1001'],
-    [40, 'part_hat'],
-    [70, 'emote_happy'],
-  ])
-  const misses: Array<[string, number]> = []
-  return {
-    ownId,
-    defaultNickname: 'Buddy',
-    misses,
-    assetFileKey: (id) => keys.get(id) ?? '',
-    characterOffsets: (id) => (id === 12 ? { x: 5, y: -3 } : null),
-    onMappingMiss: (kind, id) => misses.push([kind, id]),
-  }
-}
-
-function member(id: number, fields: Partial<RoomMember> = {}): RoomMember {
-  return { ...newRoomMember(id, `m${id}`), ...fields }
-}
-
-describe('asset names', () => {
-  it.each([
-    [12, 'role', 'role_1502_1001', 0],
-    [99, 'role', DEFAULT_ROLE, 1],
-    [99, 'part', '', 1],
-    ['emote_happy.PNG', 'emote', 'emote_happy', 0],
-    ['70', 'emote', 'emote_happy', 0],
-    ['  ', 'emote', '', 0],
-    [undefined, 'role', DEFAULT_ROLE, 0],
-  ] as const)('%j as %s names %j', (value, kind, name, misses) => {
-    const ctx = context()
-    expect(assetName(value, kind, ctx)).toBe(name)
-    expect(ctx.misses).toHaveLength(misses)
-  })
-
-  it('takes accessory offsets from the character, the own entry keeps its own', () => {
-    const ctx = context()
-    expect(accessoryOffsets(member(2), 40, 12, ctx)).toEqual({ x: 5, y: -3 })
-    expect(accessoryOffsets(member(2), 40, 13, ctx)).toEqual({ x: 0, y: 0 })
-    expect(accessoryOffsets(member(2, { partOffsetX: 9, partOffsetY: 8 }), 40, 0, ctx)).toEqual({ x: 9, y: 8 })
-    expect(accessoryOffsets(member(OWN, { partOffsetX: 9, partOffsetY: 8 }), 40, 12, ctx)).toEqual({ x: 9, y: 8 })
-    expect(accessoryOffsets(member(2, { partOffsetX: 9 }), 0, 12, ctx)).toEqual({ x: 0, y: 0 })
-  })
-})
+import { context, member, OWN } from './fakeRoomContext'
 
 describe('snapshot', () => {
   it.each([

@@ -4,47 +4,18 @@
 // the page callbacks to fire, so a push that throws halfway changes nothing.
 // A result that had to cut a push at what a room holds says so (`capped`).
 
-import { isOwn, type AssetKind, type RoomContext } from './context'
+import { accessoryOffsets, assetName, DEFAULT_ROLE, partNameOf, roleNameOf } from './assetNames'
+import { isOwn, type RoomContext } from './context'
 import { ROOM_CAPACITY, TAP_BATCH_MAX_LENGTH } from './limits'
 import { RoomDecodeError, type DecodedType, type MemberListResult, type RoomDesktopChange, type RoomEffect, type RoomMember, type RoomMode } from './types'
 import { isObject, nicknameOf, desktopStateOf, readFlag, readPositiveAssetId, readRoomId, trimmedText } from './valueRules'
 
+export { accessoryOffsets, assetName, DEFAULT_ROLE } from './assetNames'
 export type { AssetKind, RoomContext } from './context'
 export { ROOM_CAPACITY, ROOM_NICKNAME_MAX_LENGTH, TAP_BATCH_MAX_LENGTH } from './limits'
 export { RoomDecodeError } from './types'
 export type { DecodedType, DesktopState, JoinReason, LeaveReason, MemberListResult, RoomDesktopChange, RoomEffect, RoomMember, RoomMode } from './types'
 export { desktopStateOf, isEmptyAccessory, readFlag, readPositiveAssetId, readRoomId } from './valueRules'
-
-export const DEFAULT_ROLE = 'role_1501_1001'
-
-// ---- asset names ----
-
-export function assetName(value: unknown, kind: AssetKind, ctx: RoomContext): string {
-  const fallback = kind === 'role' ? DEFAULT_ROLE : ''
-  const id = readPositiveAssetId(value)
-  if (id > 0) {
-    const key = ctx.assetFileKey(id)
-    if (key !== '') return key
-    ctx.onMappingMiss(kind, id)
-    return fallback
-  }
-  if (typeof value === 'string') {
-    const key = value.trim().replace(/\.png$/i, '').trim()
-    if (key !== '') return key
-  }
-  return fallback
-}
-
-const roleNameOf = (b: number, ctx: RoomContext) => assetName(b, 'role', ctx)
-const partNameOf = (c: number, ctx: RoomContext) => (c > 0 ? assetName(c, 'part', ctx) : '')
-
-export function accessoryOffsets(entry: RoomMember | null, c: number, b: number, ctx: RoomContext): { x: number; y: number } {
-  if (c <= 0) return { x: 0, y: 0 }
-  const current = { x: entry?.partOffsetX ?? 0, y: entry?.partOffsetY ?? 0 }
-  if (entry !== null && isOwn(entry.id, ctx)) return current
-  if (b <= 0) return current
-  return ctx.characterOffsets(b) ?? { x: 0, y: 0 }
-}
 
 // ---- entries ----
 
