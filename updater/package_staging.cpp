@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "base/installer_folder.h"
 #include "updater/quoted_text.h"
 
 namespace nolu::updater {
@@ -37,20 +38,9 @@ std::string random_suffix(std::mt19937& random) {
 }  // namespace
 
 UpdaterResult<fs::path> installer_temp_folder(const std::optional<std::string>& tmpdir, uid_t uid) {
-  fs::path base = "/tmp";
-  if (tmpdir && !tmpdir->empty() && fs::path(*tmpdir).is_absolute()) base = *tmpdir;
-  std::error_code error;
-  fs::create_directories(base, error);
-  if (error) return io_error(error.message(), base);
-  const fs::path folder = base / ("NoluMoxleInstaller-" + std::to_string(uid));
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno_error(folder);
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return errno_error(folder);
-  if (S_ISLNK(info.st_mode)) return io_error("the folder is a link", folder);
-  if (!S_ISDIR(info.st_mode)) return io_error("not a folder", folder);
-  if (info.st_uid != uid) return io_error("the folder belongs to another user", folder);
-  if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return errno_error(folder);
-  return folder;
+  auto folder = nolu::installer_temp_folder(tmpdir, uid);
+  if (!folder) return updater_error(UpdaterErrorKind::Io, folder.error());
+  return std::move(folder).value();
 }
 
 StagingPlaces process_staging_places() {

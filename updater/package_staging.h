@@ -18,9 +18,7 @@
 // never through a link. What is started is checked to be what was written.
 namespace nolu::updater {
 
-/// ${TMPDIR:-/tmp}/NoluMoxleInstaller-<uid>: created 0700 when missing;
-/// refused when it is a link, not a folder or another user's; a folder of
-/// ours that others may enter is closed to them.
+/// nolu::installer_temp_folder, its refusal an Io error.
 UpdaterResult<std::filesystem::path> installer_temp_folder(const std::optional<std::string>& tmpdir,
                                                            uid_t uid);
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/installer_folder.h"
+
 namespace nolu::setup_shells {
 
 namespace {
@@ -26,17 +28,6 @@ struct Descriptor {
     if (fd >= 0) ::close(fd);
   }
 };
-
-Status check_owned_folder(const fs::path& folder, uid_t uid) {
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return fail(errno_text(folder.string()));
-  if (S_ISLNK(info.st_mode)) return fail(folder.string() + " is a link");
-  if (!S_ISDIR(info.st_mode)) return fail(folder.string() + " is not a folder");
-  if (info.st_uid != uid) return fail(folder.string() + " belongs to another user");
-  if ((info.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-    return fail(errno_text(folder.string()));
-  return ok_status();
-}
 
 void write_shell_log(std::string_view name, std::string_view text) {
   try {
@@ -69,15 +60,7 @@ std::string debug_log_line(std::string_view text, std::chrono::system_clock::tim
 }
 
 Result<fs::path> installer_temp_folder(const EnvLookup& env, uid_t uid) {
-  fs::path base = "/tmp";
-  if (auto tmp = env("TMPDIR"); tmp && !tmp->empty() && fs::path(*tmp).is_absolute()) base = *tmp;
-  std::error_code error;
-  fs::create_directories(base, error);
-  if (error) return fail(base.string() + ": " + error.message());
-  const fs::path folder = base / ("NoluMoxleInstaller-" + std::to_string(uid));
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(errno_text(folder.string()));
-  if (Status owned = check_owned_folder(folder, uid); !owned) return fail(owned.error());
-  return folder;
+  return nolu::installer_temp_folder(env("TMPDIR"), uid);
 }
 
 Status append_to_shell_log(const fs::path& folder, std::string_view name, std::string_view line, uid_t uid) {

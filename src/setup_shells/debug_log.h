@@ -22,10 +22,8 @@ std::string system_time_text(std::chrono::system_clock::time_point now);
 /// One line of a debug log: the time, a blank, the text unchanged and a line feed.
 std::string debug_log_line(std::string_view text, std::chrono::system_clock::time_point now);
 
-/// The shells' temporary folder, ${TMPDIR:-/tmp}/NoluMoxleInstaller-<uid>:
-/// created 0700 (with its missing parents) when it does not exist; refused
-/// when it is a link, not a folder or owned by another user. A folder of
-/// ours that others may enter is closed to them.
+/// The shells' temporary folder: nolu::installer_temp_folder under this
+/// environment's TMPDIR.
 Result<std::filesystem::path> installer_temp_folder(const EnvLookup& env, uid_t uid);
 
 /// Appends `line` to the file `name` inside `folder`, created 0600 when
