@@ -1,7 +1,7 @@
 // The catalogue and member entries the room messages' tests decode against.
 
 import type { RoomContext } from './context'
-import { newRoomMember } from './index'
+import { newRoomMember } from './memberEntries'
 import type { RoomMember } from './types'
 
 export const OWN = 1

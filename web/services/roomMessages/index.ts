@@ -7,103 +7,17 @@
 import { accessoryOffsets, assetName, DEFAULT_ROLE, partNameOf, roleNameOf } from './assetNames'
 import { isOwn, type RoomContext } from './context'
 import { ROOM_CAPACITY, TAP_BATCH_MAX_LENGTH } from './limits'
+import { appearanceFromItem, indexOf, memberFromItem, memberKey, newRoomMember, readMemberItem, unlessSame, withParticipant, type MemberItem } from './memberEntries'
 import { RoomDecodeError, type DecodedType, type MemberListResult, type RoomDesktopChange, type RoomEffect, type RoomMember, type RoomMode } from './types'
-import { isObject, nicknameOf, desktopStateOf, readFlag, readPositiveAssetId, readRoomId, trimmedText } from './valueRules'
+import { desktopStateOf, isObject, nicknameOf, readFlag, readPositiveAssetId, readRoomId, trimmedText } from './valueRules'
 
 export { accessoryOffsets, assetName, DEFAULT_ROLE } from './assetNames'
 export type { AssetKind, RoomContext } from './context'
 export { ROOM_CAPACITY, ROOM_NICKNAME_MAX_LENGTH, TAP_BATCH_MAX_LENGTH } from './limits'
+export { newRoomMember, type MemberItem } from './memberEntries'
 export { RoomDecodeError } from './types'
 export type { DecodedType, DesktopState, JoinReason, LeaveReason, MemberListResult, RoomDesktopChange, RoomEffect, RoomMember, RoomMode } from './types'
 export { desktopStateOf, isEmptyAccessory, readFlag, readPositiveAssetId, readRoomId } from './valueRules'
-
-// ---- entries ----
-
-export function newRoomMember(id: number, nickname: string): RoomMember {
-  return {
-    id,
-    dockId: `${id}-dock`,
-    nickname,
-    isOwner: false,
-    online: true,
-    dockVisible: false,
-    left: 0,
-    top: 0,
-    action: 1,
-    faceAction: 1,
-    roleId: null,
-    characterAssetId: 0,
-    partId: null,
-    partOffsetX: 0,
-    partOffsetY: 0,
-  }
-}
-
-/** One decoded member item of rj, rd and the third rc shape. */
-export interface MemberItem {
-  a: number
-  n: string
-  b: number
-  c: number
-  d: string
-  /** The nickname was cut to its length. */
-  cut: boolean
-}
-
-function readMemberItem(raw: Record<string, unknown>): MemberItem {
-  const nickname = nicknameOf(raw.n)
-  return {
-    a: readRoomId(raw.a),
-    n: nickname.text,
-    b: readPositiveAssetId(raw.b),
-    c: readPositiveAssetId(raw.c),
-    d: typeof raw.d === 'string' ? raw.d : '',
-    cut: nickname.cut,
-  }
-}
-
-/** The appearance fields an item gives an existing entry (room desktop data rule). */
-function appearanceFromItem(entry: RoomMember, item: MemberItem, ctx: RoomContext): Partial<RoomMember> {
-  const part = partNameOf(item.c, ctx)
-  const offsets = accessoryOffsets(entry, item.c, item.b, ctx)
-  return {
-    roleId: roleNameOf(item.b, ctx),
-    characterAssetId: item.b > 0 ? item.b : entry.characterAssetId,
-    partId: item.c <= 0 ? null : part !== '' ? part : entry.partId,
-    partOffsetX: offsets.x,
-    partOffsetY: offsets.y,
-  }
-}
-
-function memberFromItem(item: MemberItem, nickname: string, ctx: RoomContext): RoomMember {
-  const entry = newRoomMember(item.a, nickname)
-  const part = partNameOf(item.c, ctx)
-  const offsets = accessoryOffsets(null, item.c, item.b, ctx)
-  entry.roleId = roleNameOf(item.b, ctx)
-  entry.characterAssetId = item.b
-  entry.partId = item.c > 0 && part !== '' ? part : null
-  entry.partOffsetX = offsets.x
-  entry.partOffsetY = offsets.y
-  entry.dockVisible = !isOwn(item.a, ctx)
-  return entry
-}
-
-const key = (id: number) => String(id)
-
-function withParticipant(participants: readonly string[], id: number): string[] {
-  const text = key(id)
-  return participants.includes(text) ? [...participants] : [...participants, text]
-}
-
-/** The entry as it was when the update changed none of its fields: the page redraws only what changed. */
-function unlessSame(before: RoomMember, updated: RoomMember): RoomMember {
-  for (const field of Object.keys(updated) as Array<keyof RoomMember>) if (!Object.is(before[field], updated[field])) return updated
-  return before
-}
-
-function indexOf(members: readonly RoomMember[], id: number): number {
-  return members.findIndex((entry) => entry.id === id)
-}
 
 // ---- snapshot (acknowledgement of rm) ----
 
@@ -150,8 +64,8 @@ export function applySnapshot(members: readonly RoomMember[], data: unknown, ctx
   }
   const effects: RoomEffect[] = next
     .filter((entry) => entry.dockVisible && !isOwn(entry.id, ctx))
-    .map((entry) => ({ kind: 'join', id: key(entry.id), reason: 'snapshot' }))
-  return { roomId, isOwner, members: next, participants: next.map((entry) => key(entry.id)), effects, capped }
+    .map((entry) => ({ kind: 'join', id: memberKey(entry.id), reason: 'snapshot' }))
+  return { roomId, isOwner, members: next, participants: next.map((entry) => memberKey(entry.id)), effects, capped }
 }
 
 // ---- room desktop data (acknowledgement and push of rd) ----
@@ -216,7 +130,7 @@ export function applyDesktopData(members: readonly RoomMember[], participants: r
   }
   const effects: RoomEffect[] = next
     .filter((entry) => !isOwn(entry.id, ctx) && entry.dockVisible && wasVisible.get(entry.id) === false)
-    .map((entry) => ({ kind: 'join', id: key(entry.id), reason: 'snapshot' }))
+    .map((entry) => ({ kind: 'join', id: memberKey(entry.id), reason: 'snapshot' }))
   return { members: next, participants: [...participants], effects, capped }
 }
 
@@ -238,10 +152,10 @@ export function applyMemberJoined(members: readonly RoomMember[], participants: 
     const updated: RoomMember = { ...entry, ...appearanceFromItem(entry, item, ctx), online: true, nickname }
     if (!own && (!entry.roleId || !entry.online)) updated.dockVisible = true
     next[at] = updated
-    if (!entry.online && !own && updated.dockVisible) effects.push({ kind: 'join', id: key(item.a), reason: 'reconnect' })
+    if (!entry.online && !own && updated.dockVisible) effects.push({ kind: 'join', id: memberKey(item.a), reason: 'reconnect' })
   } else {
     next.push(memberFromItem(item, nickname, ctx))
-    if (!own) effects.push({ kind: 'join', id: key(item.a), reason: 'joined' })
+    if (!own) effects.push({ kind: 'join', id: memberKey(item.a), reason: 'joined' })
   }
   return { members: next, participants: withParticipant(participants, item.a), effects, capped: item.cut }
 }
@@ -258,8 +172,8 @@ export function applyMemberLeft(members: readonly RoomMember[], participants: re
   const exists = indexOf(members, id) >= 0
   return {
     members: members.filter((entry) => entry.id !== id),
-    participants: participants.filter((entry) => entry !== key(id)),
-    effects: exists ? [{ kind: 'leave', id: key(id), reason: 'left' }] : [],
+    participants: participants.filter((entry) => entry !== memberKey(id)),
+    effects: exists ? [{ kind: 'leave', id: memberKey(id), reason: 'left' }] : [],
   }
 }
 
@@ -270,7 +184,7 @@ export function applyMemberOffline(members: readonly RoomMember[], participants:
   const effects: RoomEffect[] = []
   if (at >= 0) {
     const entry = next[at]!
-    if (entry.dockVisible) effects.push({ kind: 'leave', id: key(id), reason: 'offline' })
+    if (entry.dockVisible) effects.push({ kind: 'leave', id: memberKey(id), reason: 'offline' })
     next[at] = { ...entry, online: false, dockVisible: false }
   }
   return { members: next, participants: [...participants], effects }
@@ -281,7 +195,7 @@ export function decodeMemberEmote(payload: unknown, ctx: RoomContext): RoomEffec
   const id = readRoomId(payload.u)
   const emote = assetName(payload.e, 'emote', ctx)
   if (!(id > 0) || emote === '') throw new RoomDecodeError('ru')
-  return isOwn(id, ctx) ? [] : [{ kind: 'emotion', id: key(id), key: emote }]
+  return isOwn(id, ctx) ? [] : [{ kind: 'emotion', id: memberKey(id), key: emote }]
 }
 
 export function decodeForcedDisconnectCode(payload: unknown): number {
@@ -338,7 +252,7 @@ function markPresent(next: RoomMember[], id: number, ctx: RoomContext, effects: 
   if (entry.online && entry.dockVisible) return
   const visible = entry.roleId ? true : entry.dockVisible
   next[at] = { ...entry, online: true, dockVisible: visible }
-  if (!entry.online && visible) effects.push({ kind: 'join', id: key(id), reason: 'reconnect' })
+  if (!entry.online && visible) effects.push({ kind: 'join', id: memberKey(id), reason: 'reconnect' })
 }
 
 export interface TapBatchResult extends MemberListResult {
@@ -357,7 +271,7 @@ export function applyRoomChange(members: readonly RoomMember[], participants: re
       // A tap of an id that is no member would leave page records nothing removes.
       if (isOwn(id, ctx) || !known.has(id)) continue
       markPresent(next, id, ctx, effects)
-      effects.push({ kind: 'action', id: key(id) })
+      effects.push({ kind: 'action', id: memberKey(id) })
     }
     return { members: next, participants: [...participants], effects, empty: ids.length === 0, capped: ids.capped }
   }
@@ -419,7 +333,7 @@ function applyAppearanceChange(next: RoomMember[], item: MemberItem, ctx: RoomCo
     }
     next.push(entry)
   }
-  if (wasOfflineOrNew && !own && entry.dockVisible) effects.push({ kind: 'join', id: key(item.a), reason: 'reconnect' })
+  if (wasOfflineOrNew && !own && entry.dockVisible) effects.push({ kind: 'join', id: memberKey(item.a), reason: 'reconnect' })
   if (flags.roleIdChanged || flags.partIdChanged || flags.partOffsetChanged || flags.desktopStateChanged) {
     effects.push({
       kind: 'desktop',
