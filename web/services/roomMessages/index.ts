@@ -4,69 +4,21 @@
 // the page callbacks to fire, so a push that throws halfway changes nothing.
 // A result that had to cut a push at what a room holds says so (`capped`).
 
-import { accessoryOffsets, assetName, DEFAULT_ROLE, partNameOf, roleNameOf } from './assetNames'
+import { accessoryOffsets, assetName, partNameOf, roleNameOf } from './assetNames'
 import { isOwn, type RoomContext } from './context'
 import { ROOM_CAPACITY, TAP_BATCH_MAX_LENGTH } from './limits'
-import { appearanceFromItem, indexOf, memberFromItem, memberKey, newRoomMember, readMemberItem, unlessSame, withParticipant, type MemberItem } from './memberEntries'
+import { appearanceFromItem, indexOf, memberFromItem, memberKey, readMemberItem, unlessSame, withParticipant, type MemberItem } from './memberEntries'
 import { RoomDecodeError, type DecodedType, type MemberListResult, type RoomDesktopChange, type RoomEffect, type RoomMember, type RoomMode } from './types'
-import { desktopStateOf, isObject, nicknameOf, readFlag, readPositiveAssetId, readRoomId, trimmedText } from './valueRules'
+import { desktopStateOf, isObject, readRoomId, trimmedText } from './valueRules'
 
 export { accessoryOffsets, assetName, DEFAULT_ROLE } from './assetNames'
 export type { AssetKind, RoomContext } from './context'
 export { ROOM_CAPACITY, ROOM_NICKNAME_MAX_LENGTH, TAP_BATCH_MAX_LENGTH } from './limits'
 export { newRoomMember, type MemberItem } from './memberEntries'
+export { applySnapshot, type SnapshotResult } from './snapshot'
 export { RoomDecodeError } from './types'
 export type { DecodedType, DesktopState, JoinReason, LeaveReason, MemberListResult, RoomDesktopChange, RoomEffect, RoomMember, RoomMode } from './types'
 export { desktopStateOf, isEmptyAccessory, readFlag, readPositiveAssetId, readRoomId } from './valueRules'
-
-// ---- snapshot (acknowledgement of rm) ----
-
-export interface SnapshotResult extends MemberListResult {
-  roomId: string
-  isOwner: boolean
-}
-
-/** The room and member list of an accepted snapshot's data, or null when it is to be refused. */
-export function applySnapshot(members: readonly RoomMember[], data: unknown, ctx: RoomContext): SnapshotResult | null {
-  if (!isObject(data)) return null
-  const roomId = typeof data.r === 'string' ? data.r.trim() : typeof data.r === 'number' && Number.isFinite(data.r) ? String(data.r) : ''
-  if (roomId === '' || !Array.isArray(data.m) || data.m.length === 0) return null
-  const existing = new Map(members.map((entry) => [entry.id, entry]))
-  const next: RoomMember[] = []
-  const seen = new Set<number>()
-  let isOwner = false
-  let capped = false
-  for (const raw of data.m) {
-    if (!isObject(raw)) continue
-    const id = readRoomId(raw.u)
-    if (!(id > 0) || seen.has(id)) continue
-    if (next.length >= ROOM_CAPACITY) {
-      capped = true
-      break
-    }
-    seen.add(id)
-    const before = existing.get(id)
-    const online = readFlag(raw.l)
-    const given = nicknameOf(raw.n)
-    if (given.cut) capped = true
-    const nickname = given.text !== '' ? given.text : before?.nickname || ctx.defaultNickname
-    const entry: RoomMember = before ? { ...before } : newRoomMember(id, nickname)
-    entry.isOwner = readFlag(raw.o)
-    entry.online = online
-    entry.nickname = nickname
-    if (isOwn(id, ctx)) isOwner = entry.isOwner
-    if (isOwn(id, ctx) || !online) entry.dockVisible = false
-    else {
-      entry.dockVisible = true
-      if (!entry.roleId) entry.roleId = DEFAULT_ROLE
-    }
-    next.push(entry)
-  }
-  const effects: RoomEffect[] = next
-    .filter((entry) => entry.dockVisible && !isOwn(entry.id, ctx))
-    .map((entry) => ({ kind: 'join', id: memberKey(entry.id), reason: 'snapshot' }))
-  return { roomId, isOwner, members: next, participants: next.map((entry) => memberKey(entry.id)), effects, capped }
-}
 
 // ---- room desktop data (acknowledgement and push of rd) ----
 
