@@ -7,10 +7,11 @@
 import { accessoryOffsets, assetName, partNameOf, roleNameOf } from './assetNames'
 import { isOwn, type RoomContext } from './context'
 import { ROOM_CAPACITY, TAP_BATCH_MAX_LENGTH } from './limits'
-import { appearanceFromItem, indexOf, memberFromItem, memberKey, readMemberItem, unlessSame, withParticipant, type MemberItem } from './memberEntries'
+import { appearanceFromItem, indexOf, memberFromItem, memberKey, readMemberItem, withParticipant, type MemberItem } from './memberEntries'
 import { RoomDecodeError, type DecodedType, type MemberListResult, type RoomDesktopChange, type RoomEffect, type RoomMember, type RoomMode } from './types'
 import { desktopStateOf, isObject, readRoomId, trimmedText } from './valueRules'
 
+export { applyDesktopData, flattenDesktopItems } from './desktopData'
 export { accessoryOffsets, assetName, DEFAULT_ROLE } from './assetNames'
 export type { AssetKind, RoomContext } from './context'
 export { ROOM_CAPACITY, ROOM_NICKNAME_MAX_LENGTH, TAP_BATCH_MAX_LENGTH } from './limits'
@@ -19,72 +20,6 @@ export { applySnapshot, type SnapshotResult } from './snapshot'
 export { RoomDecodeError } from './types'
 export type { DecodedType, DesktopState, JoinReason, LeaveReason, MemberListResult, RoomDesktopChange, RoomEffect, RoomMember, RoomMode } from './types'
 export { desktopStateOf, isEmptyAccessory, readFlag, readPositiveAssetId, readRoomId } from './valueRules'
-
-// ---- room desktop data (acknowledgement and push of rd) ----
-
-function desktopDataList(data: unknown): unknown[] | null {
-  if (Array.isArray(data)) return data
-  if (!isObject(data)) return null
-  if (Array.isArray(data.d)) return data.d
-  if (Array.isArray(data.l)) return [data]
-  const code = data.c
-  if ((code === 0 || code === 200 || code === '0' || code === '200') && data.d !== undefined) return [data.d]
-  return null
-}
-
-/**
- * Flattens room desktop data into member items (nested lists walked without
- * recursion); at most `limit` items are read, and `capped` tells when more
- * would have followed.
- */
-export function flattenDesktopItems(data: unknown, limit = ROOM_CAPACITY): MemberItem[] & { capped?: boolean } {
-  const list = desktopDataList(data)
-  const items: MemberItem[] & { capped?: boolean } = []
-  if (list === null) return items
-  const stack: Array<{ list: unknown[]; at: number }> = [{ list, at: 0 }]
-  const take = (raw: Record<string, unknown>) => {
-    if (items.length >= limit) items.capped = true
-    else items.push(readMemberItem(raw))
-  }
-  while (stack.length > 0 && !items.capped) {
-    const top = stack[stack.length - 1]!
-    if (top.at >= top.list.length) {
-      stack.pop()
-      continue
-    }
-    const value = top.list[top.at++]
-    if (Array.isArray(value)) stack.push({ list: value, at: 0 })
-    else if (isObject(value) && Array.isArray(value.l)) {
-      for (const inner of value.l) {
-        if (isObject(inner) && 'a' in inner) take(inner)
-        if (items.capped) break
-      }
-    } else if (isObject(value) && 'a' in value && ('b' in value || 'c' in value)) take(value)
-  }
-  return items
-}
-
-export function applyDesktopData(members: readonly RoomMember[], participants: readonly string[], data: unknown, ctx: RoomContext): MemberListResult {
-  const next = [...members]
-  const index = new Map(next.map((entry, at) => [entry.id, at]))
-  const wasVisible = new Map(next.map((entry) => [entry.id, entry.dockVisible]))
-  const items = flattenDesktopItems(data)
-  let capped = items.capped === true
-  for (const item of items) {
-    const at = index.get(item.a)
-    if (at === undefined) continue
-    if (item.cut) capped = true
-    const entry = next[at]!
-    const updated: RoomMember = { ...entry, ...appearanceFromItem(entry, item, ctx) }
-    if (item.n !== '') updated.nickname = item.n
-    updated.dockVisible = !isOwn(entry.id, ctx) && entry.online
-    next[at] = unlessSame(entry, updated)
-  }
-  const effects: RoomEffect[] = next
-    .filter((entry) => !isOwn(entry.id, ctx) && entry.dockVisible && wasVisible.get(entry.id) === false)
-    .map((entry) => ({ kind: 'join', id: memberKey(entry.id), reason: 'snapshot' }))
-  return { members: next, participants: [...participants], effects, capped }
-}
 
 // ---- member pushes ----
 
