@@ -4,99 +4,24 @@
 // the page callbacks to fire, so a push that throws halfway changes nothing.
 // A result that had to cut a push at what a room holds says so (`capped`).
 
-import { accessoryOffsets, assetName, partNameOf, roleNameOf } from './assetNames'
+import { accessoryOffsets, partNameOf, roleNameOf } from './assetNames'
 import { isOwn, type RoomContext } from './context'
 import { ROOM_CAPACITY, TAP_BATCH_MAX_LENGTH } from './limits'
-import { appearanceFromItem, indexOf, memberFromItem, memberKey, readMemberItem, withParticipant, type MemberItem } from './memberEntries'
-import { RoomDecodeError, type DecodedType, type MemberListResult, type RoomDesktopChange, type RoomEffect, type RoomMember, type RoomMode } from './types'
-import { desktopStateOf, isObject, readRoomId, trimmedText } from './valueRules'
+import { indexOf, memberFromItem, memberKey, readMemberItem, withParticipant, type MemberItem } from './memberEntries'
+import { RoomDecodeError, type DecodedType, type MemberListResult, type RoomDesktopChange, type RoomEffect, type RoomMember } from './types'
+import { desktopStateOf, isObject, readRoomId } from './valueRules'
 
-export { applyDesktopData, flattenDesktopItems } from './desktopData'
 export { accessoryOffsets, assetName, DEFAULT_ROLE } from './assetNames'
 export type { AssetKind, RoomContext } from './context'
+export { applyDesktopData, flattenDesktopItems } from './desktopData'
+export { decodeForcedDisconnectCode, dismissalCounts } from './disconnects'
 export { ROOM_CAPACITY, ROOM_NICKNAME_MAX_LENGTH, TAP_BATCH_MAX_LENGTH } from './limits'
 export { newRoomMember, type MemberItem } from './memberEntries'
+export { applyMemberJoined, applyMemberLeft, applyMemberOffline, decodeMemberEmote } from './memberPushes'
 export { applySnapshot, type SnapshotResult } from './snapshot'
 export { RoomDecodeError } from './types'
 export type { DecodedType, DesktopState, JoinReason, LeaveReason, MemberListResult, RoomDesktopChange, RoomEffect, RoomMember, RoomMode } from './types'
 export { desktopStateOf, isEmptyAccessory, readFlag, readPositiveAssetId, readRoomId } from './valueRules'
-
-// ---- member pushes ----
-
-export function applyMemberJoined(members: readonly RoomMember[], participants: readonly string[], payload: unknown, ctx: RoomContext): MemberListResult {
-  if (!isObject(payload) || !('a' in payload) || typeof payload.a === 'string') throw new RoomDecodeError('rj')
-  const item = readMemberItem(payload)
-  const unchanged = { members: [...members], participants: [...participants], effects: [] }
-  if (!(item.a > 0)) return unchanged
-  const nickname = item.n !== '' ? item.n : ctx.defaultNickname
-  const next = [...members]
-  const at = indexOf(next, item.a)
-  if (at < 0 && next.length >= ROOM_CAPACITY) return { ...unchanged, capped: true }
-  const own = isOwn(item.a, ctx)
-  const effects: RoomEffect[] = []
-  if (at >= 0) {
-    const entry = next[at]!
-    const updated: RoomMember = { ...entry, ...appearanceFromItem(entry, item, ctx), online: true, nickname }
-    if (!own && (!entry.roleId || !entry.online)) updated.dockVisible = true
-    next[at] = updated
-    if (!entry.online && !own && updated.dockVisible) effects.push({ kind: 'join', id: memberKey(item.a), reason: 'reconnect' })
-  } else {
-    next.push(memberFromItem(item, nickname, ctx))
-    if (!own) effects.push({ kind: 'join', id: memberKey(item.a), reason: 'joined' })
-  }
-  return { members: next, participants: withParticipant(participants, item.a), effects, capped: item.cut }
-}
-
-function readPushedId(payload: unknown, type: DecodedType): number {
-  const id = isObject(payload) ? readRoomId(payload.a) : 0
-  if (!(id > 0)) throw new RoomDecodeError(type)
-  return id
-}
-
-export function applyMemberLeft(members: readonly RoomMember[], participants: readonly string[], payload: unknown, ctx: RoomContext): MemberListResult {
-  const id = readPushedId(payload, 'rl')
-  if (isOwn(id, ctx)) return { members: [...members], participants: [...participants], effects: [{ kind: 'leave-locally' }] }
-  const exists = indexOf(members, id) >= 0
-  return {
-    members: members.filter((entry) => entry.id !== id),
-    participants: participants.filter((entry) => entry !== memberKey(id)),
-    effects: exists ? [{ kind: 'leave', id: memberKey(id), reason: 'left' }] : [],
-  }
-}
-
-export function applyMemberOffline(members: readonly RoomMember[], participants: readonly string[], payload: unknown): MemberListResult {
-  const id = readPushedId(payload, 'ro')
-  const next = [...members]
-  const at = indexOf(next, id)
-  const effects: RoomEffect[] = []
-  if (at >= 0) {
-    const entry = next[at]!
-    if (entry.dockVisible) effects.push({ kind: 'leave', id: memberKey(id), reason: 'offline' })
-    next[at] = { ...entry, online: false, dockVisible: false }
-  }
-  return { members: next, participants: [...participants], effects }
-}
-
-export function decodeMemberEmote(payload: unknown, ctx: RoomContext): RoomEffect[] {
-  if (!isObject(payload) || !('u' in payload) || !('e' in payload)) throw new RoomDecodeError('ru')
-  const id = readRoomId(payload.u)
-  const emote = assetName(payload.e, 'emote', ctx)
-  if (!(id > 0) || emote === '') throw new RoomDecodeError('ru')
-  return isOwn(id, ctx) ? [] : [{ kind: 'emotion', id: memberKey(id), key: emote }]
-}
-
-export function decodeForcedDisconnectCode(payload: unknown): number {
-  if (!isObject(payload)) return 0
-  const code = typeof payload.c === 'number' || typeof payload.c === 'string' ? Number(payload.c) : NaN
-  return Number.isFinite(code) && !(typeof payload.c === 'string' && payload.c.trim() === '') ? code : 0
-}
-
-/** Whether an rs push names the user's room (an empty side matches). */
-export function dismissalCounts(payload: unknown, mode: RoomMode, userRoom: string): boolean {
-  const pushed = isObject(payload) ? trimmedText(payload.r) || (typeof payload.r === 'number' ? String(payload.r) : '') : ''
-  if (mode === 'idle' && userRoom === '') return false
-  return pushed === '' || userRoom === '' || pushed === userRoom
-}
 
 // ---- rc: taps, presence, appearance ----
 
