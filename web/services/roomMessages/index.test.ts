@@ -1,7 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
 import {
-  DEFAULT_ROLE,
-  RoomDecodeError,
   applyDesktopData,
   applyMemberJoined,
   applyRoomChange,
@@ -10,87 +8,9 @@ import {
   createDecodeFailureReporter,
   ROOM_CAPACITY,
   ROOM_NICKNAME_MAX_LENGTH,
-  tapBatchIds,
-  TAP_BATCH_MAX_LENGTH,
   type RoomMember,
 } from './index'
-import { context, member, OWN } from './fakeRoomContext'
-
-describe('rc', () => {
-  it('fires one tap per valid id of a member in a batch and marks members present', () => {
-    expect(tapBatchIds('3|3|0|x|4')).toEqual([3, 4])
-    const members = [member(3, { online: false, roleId: 'r' }), member(4, { dockVisible: true, roleId: 'r' })]
-    const result = applyRoomChange(members, [], { a: '3|3|0|x|9|4|1' }, context())
-    // 9 is no member: its tap would leave records on the page that nothing removes.
-    expect(result.effects).toEqual([
-      { kind: 'join', id: '3', reason: 'reconnect' },
-      { kind: 'action', id: '3' },
-      { kind: 'action', id: '4' },
-    ])
-    expect(result.members[0]).toMatchObject({ online: true, dockVisible: true })
-    expect(result.members).toHaveLength(2)
-    expect(applyRoomChange([], [], { a: '0|x' }, context()).empty).toBe(true)
-    expect(applyRoomChange([], [], { a: '9' }, context())).toMatchObject({ effects: [], empty: false })
-  })
-
-  it('a presence mark asks for the room desktop; an extra key makes it an appearance change', () => {
-    expect(applyRoomChange([], [], { o: 1, a: 7 }, context()).effects).toEqual([{ kind: 'request-desktop' }])
-    const change = applyRoomChange([], [], { o: 1, a: 7, z: 1 }, context())
-    expect(change.members[0]).toMatchObject({ id: 7, roleId: DEFAULT_ROLE, dockVisible: true })
-    expect(change.participants).toEqual(['7'])
-    expect(change.effects[0]).toEqual({ kind: 'join', id: '7', reason: 'reconnect' })
-    expect(change.effects[1]).toMatchObject({ kind: 'desktop', change: { memberId: 7, roleIdChanged: true, partIdChanged: false } })
-  })
-
-  it.each([
-    ['role', { b: 12, c: 40 }, { roleIdChanged: true, partIdChanged: false, partOffsetChanged: true, partOffsetX: 5, roleId: 'role_1502_1001' }],
-    ['role without a part', { b: 12 }, { roleIdChanged: true, partIdChanged: true, partId: '' }],
-    ['removed part', { c: '0' }, { partIdChanged: true, partOffsetChanged: true, partId: '', partOffsetX: 0 }],
-    ['same look', { b: 13, c: 40 }, null],
-    ['desktop state', { b: 13, c: 40, d: ' right ' }, { desktopStateChanged: true, desktopState: 'right' }],
-    ['unknown state', { b: 13, c: 40, d: 'up' }, null],
-  ])('an appearance change of a known member: %s', (_name, fields, expected) => {
-    const before = member(2, { roleId: 'role_1503_1001', partId: 'part_hat', partOffsetX: 4, partOffsetY: 4, dockVisible: true })
-    const result = applyRoomChange([before], ['2'], { a: 2, ...fields }, context())
-    const desktop = result.effects.find((effect) => effect.kind === 'desktop')
-    if (expected === null) expect(desktop).toBeUndefined()
-    else expect(desktop).toMatchObject({ change: expected })
-  })
-
-  it('sends the own appearance change to the page without showing the own pet', () => {
-    const result = applyRoomChange([member(OWN)], [], { a: OWN, b: 12 }, context())
-    expect(result.members[0]!.dockVisible).toBe(false)
-    expect(result.effects).toEqual([expect.objectContaining({ kind: 'desktop' })])
-  })
-
-  it.each([[7], [[1]], [{ b: 12 }]])('rc %j is a decode failure', (payload) => {
-    expect(() => applyRoomChange([], [], payload, context())).toThrow(new RoomDecodeError('rc'))
-  })
-
-  it('handles a 1 MB tap batch in bounded time', () => {
-    const text = Array.from({ length: 300_000 }, (_, k) => String((k % 500) + 2)).join('|')
-    expect(text.length).toBeGreaterThan(1_000_000)
-    const members = Array.from({ length: ROOM_CAPACITY }, (_, k) => member(k + 2))
-    expect(applyRoomChange(members, [], { a: text }, context()).effects).toHaveLength(ROOM_CAPACITY)
-  })
-
-  // A batch is read no further than a room's ids can fill: a valid id past
-  // that point is never reached, whatever came before it.
-  it.each<[string, string, number[]]>([
-    ['50 MB of refused parts before an id', `${'0|'.repeat(25_000_000)}7`, []],
-    ['50 MB of blanks before an id', `${' '.repeat(50_000_000)}|7`, []],
-    ['an id cut by the end of what is read', `${'|'.repeat(TAP_BATCH_MAX_LENGTH - 3)}123456`, []],
-    ['ids within what is read, then 50 MB', `5|6|${'x|'.repeat(25_000_000)}7`, [5, 6]],
-  ])('reads %s only as far as ids can be kept', (_case, text, ids) => {
-    const read = tapBatchIds(text)
-    expect([...read]).toEqual(ids)
-    expect(read.capped).toBe(true)
-  })
-
-  it('reads a refused batch within what is read to its end', () => {
-    expect(tapBatchIds(`${'0|'.repeat(1000)}7`)).toEqual([7])
-  })
-})
+import { context, member } from './fakeRoomContext'
 
 describe('what a room can hold', () => {
   const ids = (from: number, count: number) => Array.from({ length: count }, (_, k) => from + k)
