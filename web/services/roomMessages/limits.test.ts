@@ -1,14 +1,11 @@
 import { describe, expect, it } from 'vitest'
-import {
-  applyDesktopData,
-  applyMemberJoined,
-  applyRoomChange,
-  applySnapshot,
-  ROOM_CAPACITY,
-  ROOM_NICKNAME_MAX_LENGTH,
-  type RoomMember,
-} from './index'
+import { applyDesktopData } from './desktopData'
 import { context, member } from './fakeRoomContext'
+import { ROOM_CAPACITY, ROOM_NICKNAME_MAX_LENGTH } from './limits'
+import { applyMemberJoined } from './memberPushes'
+import { applyRoomChange } from './roomChange'
+import { applySnapshot } from './snapshot'
+import type { RoomMember } from './types'
 
 describe('what a room can hold', () => {
   const ids = (from: number, count: number) => Array.from({ length: count }, (_, k) => from + k)
