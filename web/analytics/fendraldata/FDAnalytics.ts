@@ -21,33 +21,32 @@ import {
 } from './config'
 import { formatTimeZone } from './dateFormat'
 import { encryptItem } from './encryption'
-import { indexedDbArbiter, type IdentityArbiter } from './identityClaim'
+import {
+  collectsData,
+  initializedConfig,
+  initializedStore,
+  notifyObservers,
+  readAccountId,
+  readDeviceId,
+  readDistinctId,
+  type FendralDataInstance,
+  type Observer,
+  type SendRequest,
+} from './instance'
+import { librarySettings } from './librarySettings'
 import { createLogger, type Logger, type PrintListener } from './logger'
 import { PageLifeCycle } from './pageLifeCycle'
 import { FendralDataPersistence } from './persistence'
 import { detectBrowser, detectOs, pageEnvironment, pageProperties } from './presetProperties'
 import { checkEventName, checkId, checkNonEmptyProperties, checkProperties, isPlainObject } from './propertyChecker'
-import { buildEventItem, wrapRecord, type RecordRequest } from './recordBuilder'
+import { buildEventItem, wrapRecord } from './recordBuilder'
 import { collectorBase } from './serialise'
 import { dispatchRecord } from './transport'
 import { UUID, UUIDv4 } from './uuid'
 import { isLocalStorageSupported, parseJsonObject, readLocal } from './webStorage'
-import type { ComplexEvent, FDAnalyticsApi, ObserverEvent, TrackStatus } from './fendraldata.esm.min'
+import type { ComplexEvent, FDAnalyticsApi, TrackStatus } from './fendraldata.esm.min'
 
-type Observer = (event: ObserverEvent, detail: Record<string, unknown>) => void
-
-interface SendRequest extends RecordRequest {
-  callback?: TrackCallback
-  beacon?: boolean
-  debugMode?: string
-}
-
-/** Settings of the library build itself (the standalone module sets them). */
-export const librarySettings = {
-  printMigratedQueueItems: false,
-  /** How a page settles its first device id with the other pages of its origin. */
-  arbiter: (): IdentityArbiter | null => indexedDbArbiter(),
-}
+export { librarySettings }
 
 function asCallback(value: unknown): TrackCallback | undefined {
   return typeof value === 'function' ? (value as TrackCallback) : undefined
@@ -57,7 +56,7 @@ function idText(value: unknown): unknown {
   return typeof value === 'number' ? String(value) : value
 }
 
-export class FDAnalytics implements FDAnalyticsApi {
+export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
   config: Config | undefined
   persistence: FendralDataPersistence | undefined
   currentProps: Properties | undefined
@@ -67,8 +66,8 @@ export class FDAnalytics implements FDAnalyticsApi {
   pageLifeCycle: PageLifeCycle | undefined
   readonly name: string
   readonly logger: Logger = createLogger()
-  private readonly instances = new Map<string, FDAnalytics>()
-  private linkListeners: Array<(event: Event) => void> = []
+  readonly instances = new Map<string, FendralDataInstance>()
+  readonly linkListeners: Array<(event: Event) => void> = []
 
   constructor(name: string = MASTER_INSTANCE_NAME) {
     this.name = name
@@ -155,76 +154,51 @@ export class FDAnalytics implements FDAnalyticsApi {
 
   // ----- state -----
 
-  private get store(): FendralDataPersistence {
-    if (!this.persistence || !this.config) throw new Error('FendralData: init has not been called')
-    return this.persistence
-  }
-
-  private get settings(): Config {
-    if (!this.config) throw new Error('FendralData: init has not been called')
-    return this.config
-  }
-
-  private _isCollectData(): boolean {
-    const state = this.store.state
-    return state.opt_tracking !== false && state.enable_tracking !== false
-  }
-
-  private notify(event: ObserverEvent, detail: Record<string, unknown>): void {
-    for (const observer of this.observers) {
-      try {
-        observer(event, detail)
-      } catch (error) {
-        this.logger.error(error)
-      }
-    }
-  }
-
   getDeviceId(): string {
-    return this.store.state.device_id ?? ''
+    return readDeviceId(this)
   }
 
   getDistinctId(): string {
-    return this.store.state.distinct_id ?? ''
+    return readDistinctId(this)
   }
 
   getAccountId(): string {
-    return this.store.state.account_id ?? ''
+    return readAccountId(this)
   }
 
   getSuperProperties(): Properties {
-    return this.store.state.super_properties ?? {}
+    return initializedStore(this).state.super_properties ?? {}
   }
 
   setSuperProperties(properties: Properties): void {
-    if (!this._isCollectData()) return
-    if (!checkNonEmptyProperties(properties, this.logger) && this.settings.strict) {
+    if (!collectsData(this)) return
+    if (!checkNonEmptyProperties(properties, this.logger) && initializedConfig(this).strict) {
       this.logger.error('The paramater of setSuperProperties API requires object')
       return
     }
     if (!isPlainObject(properties)) return
-    this.store.set('super_properties', { ...this.getSuperProperties(), ...properties })
+    initializedStore(this).set('super_properties', { ...this.getSuperProperties(), ...properties })
   }
 
   clearSuperProperties(): void {
-    if (!this._isCollectData()) return
-    this.store.set('super_properties', {})
+    if (!collectsData(this)) return
+    initializedStore(this).set('super_properties', {})
   }
 
   unsetSuperProperty(name: string): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     const next = { ...this.getSuperProperties() }
     delete next[name]
-    this.store.set('super_properties', next)
+    initializedStore(this).set('super_properties', next)
   }
 
   setDynamicSuperProperties(fn: () => unknown): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     if (typeof fn !== 'function') {
       this.logger.warn('The paramater of setDynamicSuperProperties API requires function type')
       return
     }
-    if (this.settings.strict && !isPlainObject(fn())) {
+    if (initializedConfig(this).strict && !isPlainObject(fn())) {
       this.logger.error('The return value of dynamic properties requires an object')
       return
     }
@@ -232,8 +206,8 @@ export class FDAnalytics implements FDAnalyticsApi {
   }
 
   setPageProperty(properties: Properties): void {
-    if (!this._isCollectData()) return
-    if (!checkProperties(properties, this.logger) && this.settings.strict) {
+    if (!collectsData(this)) return
+    if (!checkProperties(properties, this.logger) && initializedConfig(this).strict) {
       this.logger.error('Page property setting error')
       return
     }
@@ -246,7 +220,7 @@ export class FDAnalytics implements FDAnalyticsApi {
 
   getPresetProperties() {
     const env = pageEnvironment()
-    const config = this.settings
+    const config = initializedConfig(this)
     const browser = detectBrowser(env.userAgent, this.logger)
     const zone = typeof config.zoneOffset === 'number' && config.zoneOffset !== 0 ? config.zoneOffset : undefined
     const preset = {
@@ -273,52 +247,52 @@ export class FDAnalytics implements FDAnalyticsApi {
   }
 
   timeEvent(eventName: string): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     if (!eventName) {
       this.logger.warn('No event name provided to timeEvent')
       return
     }
-    const timers = { ...(this.store.state.event_timers ?? {}) }
+    const timers = { ...(initializedStore(this).state.event_timers ?? {}) }
     timers[eventName] = Date.now()
-    this.store.set('event_timers', timers)
+    initializedStore(this).set('event_timers', timers)
   }
 
   // ----- identity -----
 
   login(accountId: string | number): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     const id = idText(accountId)
-    if (!checkId(id, this.logger) && this.settings.strict) {
+    if (!checkId(id, this.logger) && initializedConfig(this).strict) {
       this.logger.error('The parameters of the login API must be strings')
       return
     }
     const text = String(id)
     if (text === this.getAccountId()) return
-    this.store.set('account_id', text)
+    initializedStore(this).set('account_id', text)
     this.logger.info('[FendralData] Info: Login SDK, AccountId = ' + text)
-    this.notify('onAccountChanged', { accountId: text, distinctId: this.getDistinctId() })
+    notifyObservers(this, 'onAccountChanged', { accountId: text, distinctId: this.getDistinctId() })
   }
 
   logout(isChangeId?: boolean): void {
-    if (!this._isCollectData()) return
-    if (isChangeId === true) this.store.state.distinct_id = UUID()
-    this.store.set('account_id', '')
+    if (!collectsData(this)) return
+    if (isChangeId === true) initializedStore(this).state.distinct_id = UUID()
+    initializedStore(this).set('account_id', '')
     this.logger.info('[FendralData] Info: Logout SDK')
-    this.notify('onAccountChanged', { accountId: '', distinctId: this.getDistinctId() })
+    notifyObservers(this, 'onAccountChanged', { accountId: '', distinctId: this.getDistinctId() })
   }
 
   setDistinctId(distinctId: string | number): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     const id = idText(distinctId)
-    if (!checkId(id, this.logger) && this.settings.strict) {
+    if (!checkId(id, this.logger) && initializedConfig(this).strict) {
       this.logger.error('The parameter of setDistinctId API requires a string')
       return
     }
     const text = String(id)
     if (text === this.getDistinctId()) return
-    if (typeof id === 'string' && id.trim() !== '') this.store.set('distinct_id', id)
+    if (typeof id === 'string' && id.trim() !== '') initializedStore(this).set('distinct_id', id)
     this.logger.info('[FendralData] Info: Setting distinct ID, DistinctId = ' + text)
-    this.notify('onAccountChanged', { accountId: this.getAccountId(), distinctId: this.getDistinctId() })
+    notifyObservers(this, 'onAccountChanged', { accountId: this.getAccountId(), distinctId: this.getDistinctId() })
   }
 
   identify(distinctId: string | number): void {
@@ -328,19 +302,19 @@ export class FDAnalytics implements FDAnalyticsApi {
   // ----- tracking switches -----
 
   enableTracking(enabled: boolean): void {
-    this.store.set('enable_tracking', enabled !== false)
+    initializedStore(this).set('enable_tracking', enabled !== false)
   }
 
   optOutTracking(): void {
-    const state = this.store.state
+    const state = initializedStore(this).state
     state.super_properties = {}
     state.event_timers = {}
     state.account_id = ''
-    this.store.set('opt_tracking', false)
+    initializedStore(this).set('opt_tracking', false)
   }
 
   optInTracking(): void {
-    this.store.set('opt_tracking', true)
+    initializedStore(this).set('opt_tracking', true)
   }
 
   setTrackStatus(options: { status?: TrackStatus }): void {
@@ -348,14 +322,14 @@ export class FDAnalytics implements FDAnalyticsApi {
     if (status === 'pause') this.enableTracking(false)
     else if (status === 'stop') this.optOutTracking()
     else if (status === 'normal') {
-      this.store.state.opt_tracking = true
-      this.store.set('enable_tracking', true)
+      initializedStore(this).state.opt_tracking = true
+      initializedStore(this).set('enable_tracking', true)
     }
     this.logger.info('[FendralData] Info: Change Status to ' + String(status))
   }
 
   registerAnalyticsObserver(observer: Observer): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     if (typeof observer === 'function') this.observers.push(observer)
   }
 
@@ -369,7 +343,7 @@ export class FDAnalytics implements FDAnalyticsApi {
   private passes(eventName: unknown, properties: unknown): boolean {
     const nameOk = checkEventName(eventName, this.logger)
     const propertiesOk = nameOk ? checkProperties(properties, this.logger) : false
-    return !this.settings.strict || (nameOk && propertiesOk)
+    return !initializedConfig(this).strict || (nameOk && propertiesOk)
   }
 
   track(eventName: string, properties?: Properties, time?: Date, callback?: TrackCallback): void {
@@ -378,23 +352,23 @@ export class FDAnalytics implements FDAnalyticsApi {
 
   /** `track` with an optional debug mode of this event alone. */
   _trackInternal(eventName: string, properties?: Properties, time?: Date, callback?: TrackCallback, debugMode?: string): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     const pageEvent = eventName === PAGE_SHOW_EVENT || eventName === PAGE_HIDE_EVENT
     if (!pageEvent) {
-      if (this.settings.disableEventList.includes(eventName)) return
+      if (initializedConfig(this).disableEventList.includes(eventName)) return
       if (!this.passes(eventName, properties)) return
     }
     this._sendRequest({ type: 'track', eventName, time, properties, callback, debugMode })
   }
 
   trackWithBeacon(eventName: string, properties?: Properties, time?: Date, callback?: TrackCallback): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     if (eventName !== PAGE_HIDE_EVENT && !this.passes(eventName, properties)) return
     this._sendRequest({ type: 'track', eventName, time, properties, callback, beacon: true })
   }
 
   private complexEvent(type: EventType, event: unknown, badArgument: string): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     if (!isPlainObject(event)) {
       this.logger.warn(badArgument)
       return
@@ -431,8 +405,8 @@ export class FDAnalytics implements FDAnalyticsApi {
   }
 
   private userRecord(type: EventType, properties: unknown, callback?: TrackCallback): void {
-    if (!this._isCollectData()) return
-    if (type !== 'user_del' && !checkNonEmptyProperties(properties, this.logger) && this.settings.strict) return
+    if (!collectsData(this)) return
+    if (type !== 'user_del' && !checkNonEmptyProperties(properties, this.logger) && initializedConfig(this).strict) return
     this._sendRequest({ type, properties: type === 'user_del' ? {} : properties, callback })
   }
 
@@ -452,7 +426,7 @@ export class FDAnalytics implements FDAnalyticsApi {
     const given = typeof properties === 'string' ? { [properties]: 1 } : properties
     if (isPlainObject(given) && Object.values(given).some((value) => typeof value !== 'number')) {
       this.logger.warn('userAdd: the values of the properties must be numbers')
-      if (this.settings.strict) return
+      if (initializedConfig(this).strict) return
     }
     this.userRecord('user_add', given, callback)
   }
@@ -476,7 +450,7 @@ export class FDAnalytics implements FDAnalyticsApi {
   // ----- page analytics that this application never turns on -----
 
   trackLink(dom: { tag?: string[]; class?: string[]; id?: string[] }, eventName: string, properties?: Properties): void {
-    if (!this._isCollectData() || typeof document === 'undefined') return
+    if (!collectsData(this) || typeof document === 'undefined') return
     const matches = (element: Element) =>
       (dom.tag ?? []).some((tag) => element.tagName.toLowerCase() === tag.toLowerCase()) ||
       (dom.class ?? []).some((name) => element.classList.contains(name)) ||
@@ -494,9 +468,9 @@ export class FDAnalytics implements FDAnalyticsApi {
   }
 
   quick(type: string, options?: Properties): void {
-    if (!this._isCollectData()) return
+    if (!collectsData(this)) return
     if (type === 'autoTrack') {
-      this.track(PAGE_VIEW_EVENT, { ...pageProperties(this.settings.disablePresetProperties), ...(options ?? {}) })
+      this.track(PAGE_VIEW_EVENT, { ...pageProperties(initializedConfig(this).disablePresetProperties), ...(options ?? {}) })
       return
     }
     if (type === 'siteLinker') {
@@ -537,14 +511,14 @@ export class FDAnalytics implements FDAnalyticsApi {
   // ----- record building and dispatch -----
 
   _sendRequest(request: SendRequest): void {
-    const store = this.store
+    const store = initializedStore(this)
     if (store.isSettlingIdentity) {
       // Until this start's device id is settled with the other pages, events wait with their own time.
       const held = { ...request, time: request.time instanceof Date ? request.time : new Date() }
       void store.identityReady.then(() => this._sendRequest(held))
       return
     }
-    const config = this.settings
+    const config = initializedConfig(this)
     let item = buildEventItem(request, {
       config,
       state: store.state,
@@ -557,7 +531,7 @@ export class FDAnalytics implements FDAnalyticsApi {
     })
     if (config.send_method === 'ajax') item = encryptItem(item, config.secretKey, this.logger)
     const record = wrapRecord([item], config.appId, Date.now(), config.zoneOffset)
-    this.notify('onDataEnqueue', { appId: config.appId, event: item })
+    notifyObservers(this, 'onDataEnqueue', { appId: config.appId, event: item })
     this.logger.info('[FendralData] Info: Enqueue data : ', record)
     if (config.useAppTrack) this.logger.warn('[FendralData] Info: Not support useAppTrack')
     if (request.beacon) item['#uuid'] = UUIDv4()
