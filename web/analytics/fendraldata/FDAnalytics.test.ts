@@ -1,42 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { FDAnalytics, librarySettings } from './FDAnalytics'
-import type { FendralDataConfig } from './config'
+import { APP_ID, ID_FORM, STORE, freshPage, lastSentItem, restoreGlobals, sentRecords as recordsOf, started } from './fakeInstance'
+import { librarySettings } from './librarySettings'
 import { PRESET_KEYS } from './presetProperties'
-import { decodeQuery, installFakeImages, installMemoryStorage, type FakeImage } from './testSupport'
-
-const APP_ID = '0123456789abcdef0123456789abcdef'
-const BASE: FendralDataConfig = { appId: APP_ID, serverUrl: 'https://Collector.Example/any/path', showLog: false }
-const STORE = 'FendralDataJSSDK_cross'
-const ID_FORM = /^[0-9a-f]+-0[0-9a-f]*-[-0-9a-f]+-[0-9a-f]+-[0-9a-f]+$/
+import { decodeQuery, installMemoryStorage, type FakeImage } from './testSupport'
 
 let images: FakeImage[]
-
-function started(config: FendralDataConfig = {}): FDAnalytics {
-  const sdk = new FDAnalytics()
-  sdk.init({ ...BASE, ...config })
-  return sdk
-}
-
-function sentRecords() {
-  return images.map((image) => decodeQuery(image.src))
-}
-
-function lastItem() {
-  const record = sentRecords().at(-1)!.record
-  return record.data[0] as Record<string, unknown> & { properties: Record<string, unknown> }
-}
-
-beforeEach(() => {
-  localStorage.clear()
-  librarySettings.arbiter = () => null
-  images = installFakeImages()
-})
-
-afterEach(() => {
-  vi.unstubAllGlobals()
-  vi.restoreAllMocks()
-  vi.useRealTimers()
-})
+beforeEach(() => (images = freshPage()))
+afterEach(restoreGlobals)
+const sentRecords = () => recordsOf(images)
+const lastItem = () => lastSentItem(images)
 
 describe('identity and persistence', () => {
   it('a first start makes one id for both fields and keeps the page-hide timer; a second start reuses them', () => {
@@ -149,48 +121,6 @@ describe('one device id for pages that start together', () => {
     librarySettings.arbiter = () => ({ claim: () => Promise.reject(new Error('no database')) })
     const sdk = started()
     await vi.waitFor(() => expect(sdk.getDeviceId()).toMatch(ID_FORM))
-  })
-})
-
-describe('init', () => {
-  it.each([
-    [{ appId: '' }],
-    [{ appId: '   ' }],
-    [{ serverUrl: '' }],
-    [{ serverUrl: undefined }],
-  ])('%j leaves the instance uninitialised: identity reads fail', (config) => {
-    const sdk = new FDAnalytics()
-    sdk.init({ ...BASE, ...config })
-    expect(sdk.config).toBeUndefined()
-    expect(() => sdk.getDeviceId()).toThrow()
-  })
-
-  it('a second init keeps the first configuration and only logs', () => {
-    const log = vi.spyOn(console, 'log').mockImplementation(() => {})
-    const sdk = started({ showLog: 'yes' })
-    sdk.init({ ...BASE, appId: 'ffffffffffffffffffffffffffffffff' })
-    expect(sdk.config?.appId).toBe(APP_ID)
-    expect(log.mock.calls.flat()).toContain('The FendralData libraray has been initialized.')
-  })
-
-  it('removes white space from the app id, reduces the address and replaces an unknown send method', () => {
-    const sdk = started({ appId: ` ${APP_ID.slice(0, 10)} ${APP_ID.slice(10)}\n`, send_method: 'pigeon' })
-    expect(sdk.config?.appId).toBe(APP_ID)
-    expect(sdk.config?.originalUrl).toBe('https://collector.example')
-    expect(sdk.config?.serverUrl).toBe('https://collector.example/sync_js')
-    expect(sdk.config?.send_method).toBe('image')
-    expect(started({ mode: 'debug' }).config?.serverUrl).toBe('https://collector.example/data_debug')
-  })
-
-  it('prints the start line without the project id', async () => {
-    const log = vi.spyOn(console, 'log').mockImplementation(() => {})
-    const sdk = started({ showLog: 'on' })
-    await Promise.resolve()
-    const line = log.mock.calls.flat().find((l) => String(l).includes('initialize success'))
-    expect(line).toBe(
-      `[FendralData] Info: FDAnalytics SDK initialize success, ServerUrl = https://collector.example/sync_js, Mode = normal, DeviceId = ${sdk.getDeviceId()}, Lib = js, LibVersion = 3.0.0-alpha.4`,
-    )
-    expect(String(line)).not.toContain(APP_ID)
   })
 })
 
@@ -332,15 +262,6 @@ describe('track and the record', () => {
     sdk.login('u1')
     sdk.track('observed')
     expect(heard).toEqual(['onAccountChanged', 'onDataEnqueue'])
-  })
-
-  it('initInstance: a named instance on the master with the master device id and no persistence', () => {
-    const master = started()
-    const named = master.initInstance('second', { appId: 'ffffffffffffffffffffffffffffffff' })!
-    expect(named.getDeviceId()).toBe(master.getDeviceId())
-    expect((master as unknown as Record<string, unknown>).second).toBe(named)
-    expect(localStorage.getItem('FendralDataJSSDK_second_cross')).toBeNull()
-    expect(named.initInstance('third')).toBeUndefined()
   })
 })
 

@@ -2,12 +2,8 @@
 // properties and the tracking switches, checks names, and has every
 // recording call built into a record and handed to the transport.
 
-import { AjaxTask } from './ajaxTask'
 import { BatchConsumer } from './batchConsumer'
 import {
-  DEFAULT_CONFIG,
-  DEFAULT_LEGACY_STORAGE_KEY,
-  LIB_VERSION,
   MASTER_INSTANCE_NAME,
   PAGE_HIDE_EVENT,
   PAGE_SHOW_EVENT,
@@ -33,20 +29,19 @@ import {
   type Observer,
   type SendRequest,
 } from './instance'
-import { librarySettings } from './librarySettings'
+import { initNamedInstance } from './namedInstance'
+import { initialize } from './setUp'
 import { createLogger, type Logger, type PrintListener } from './logger'
 import { PageLifeCycle } from './pageLifeCycle'
 import { FendralDataPersistence } from './persistence'
 import { detectBrowser, detectOs, pageEnvironment, pageProperties } from './presetProperties'
 import { checkEventName, checkId, checkNonEmptyProperties, checkProperties, isPlainObject } from './propertyChecker'
 import { buildEventItem, wrapRecord } from './recordBuilder'
-import { collectorBase } from './serialise'
 import { dispatchRecord } from './transport'
 import { UUID, UUIDv4 } from './uuid'
-import { isLocalStorageSupported, parseJsonObject, readLocal } from './webStorage'
 import type { ComplexEvent, FDAnalyticsApi, TrackStatus } from './fendraldata.esm.min'
 
-export { librarySettings }
+export { librarySettings } from './librarySettings'
 
 function asCallback(value: unknown): TrackCallback | undefined {
   return typeof value === 'function' ? (value as TrackCallback) : undefined
@@ -76,80 +71,12 @@ export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
   // ----- set-up -----
 
   init(given: FendralDataConfig): void {
-    if (!given || typeof given.appId !== 'string' || given.appId.trim() === '') return
-    if (typeof given.serverUrl !== 'string' || given.serverUrl.trim() === '') return
-    if (this.config) {
-      this.logger.info('The FendralData libraray has been initialized.')
-      return
-    }
-    const config = { ...DEFAULT_CONFIG, ...given } as Config
-    this.config = config
-    this.currentProps ??= {}
-    this.observers = []
-    this.adoptLegacyId(config, given)
-    this.persistence = new FendralDataPersistence(config, this.logger, { arbiter: librarySettings.arbiter() })
-    config.appId = config.appId.replace(/\s+/g, '')
-    this.logger.showLog = config.showLog
-    if (!['image', 'ajax', 'beacon'].includes(config.send_method)) {
-      this.logger.info('send_method', config.send_method, 'is not supported. Changed to image as default value')
-      config.send_method = 'image'
-    }
-    config.originalUrl = collectorBase(config.serverUrl ?? '')
-    config.serverUrl = `${config.originalUrl}${isDebugMode(config.mode) ? '/data_debug' : '/sync_js'}`
-    if (config.batch !== undefined && config.batch !== false && isLocalStorageSupported()) this.startBatchConsumer(config)
-    this.pageLifeCycle = new PageLifeCycle(this, config.autoTrack, config.disablePresetProperties)
-    this.pageLifeCycle.start()
-    void this.persistence.identityReady.then(() => {
-      this.logger.info(
-        `[FendralData] Info: FDAnalytics SDK initialize success, ServerUrl = ${config.serverUrl}` +
-          `, Mode = ${config.mode ?? 'normal'}, DeviceId = ${this.getDeviceId()}, Lib = js, LibVersion = ${LIB_VERSION}`,
-      )
-    })
-  }
-
-  private adoptLegacyId(config: Config, given: FendralDataConfig): void {
-    if (given.useLegacyConfig === false) return
-    try {
-      const legacy = parseJsonObject(readLocal(config.legacyStorageKey ?? DEFAULT_LEGACY_STORAGE_KEY))
-      if (legacy && typeof legacy.device_id === 'string') config.uuid = legacy.device_id
-    } catch (error) {
-      this.logger.warn(error)
-    }
-  }
-
-  private startBatchConsumer(config: Config): void {
-    this.batchConsumer = new BatchConsumer({
-      appId: config.appId,
-      persistencePrefix: config.persistencePrefix,
-      windowLabel: config.windowLabel,
-      batch: config.batch,
-      dataSendTimeout: config.dataSendTimeout,
-      logger: this.logger,
-      printMigrated: librarySettings.printMigratedQueueItems,
-      post: ({ data, timeoutMs, success, failure }) =>
-        new AjaxTask({ data, url: config.serverUrl ?? '', tryCount: 0, success, failure, timeoutMs, logger: this.logger }).run(),
-    })
-    this.batchConsumer.batchInterval()
+    initialize(this, given)
   }
 
   /** Master only: a second instance under `name`, sharing the master's device id. */
   initInstance(name: string, given: FendralDataConfig = {}): FDAnalytics | undefined {
-    if (this.name !== MASTER_INSTANCE_NAME || !this.config) return undefined
-    const instance = new FDAnalytics(name)
-    const persistenceEnabled = given.persistenceEnabled === true
-    instance.init({
-      ...this.config,
-      ...given,
-      _name: name,
-      persistenceEnabled,
-      persistencePrefix: persistenceEnabled ? `${this.config.persistencePrefix}_${name}` : this.config.persistencePrefix,
-      serverUrl: given.serverUrl ?? this.config.originalUrl,
-      uuid: this.getDeviceId(),
-      useLegacyConfig: false,
-    })
-    this.instances.set(name, instance)
-    ;(this as unknown as Record<string, unknown>)[name] = instance
-    return instance
+    return initNamedInstance(this, name, given, (instanceName) => new FDAnalytics(instanceName))
   }
 
   // ----- state -----
