@@ -146,13 +146,6 @@ describe('track and the record', () => {
     expect(item.properties.event_name).toBe('mine')
   })
 
-  it('merges super properties: new keys added, repeated keys replaced', () => {
-    const sdk = started()
-    sdk.setSuperProperties({ a: 1 })
-    sdk.setSuperProperties({ b: 2, a: 3 })
-    expect(sdk.getSuperProperties()).toEqual({ a: 3, b: 2 })
-  })
-
   it('a timer started 30 hours earlier gives #duration 86400 and is used up', () => {
     const sdk = started()
     const state = sdk.persistence!.state

@@ -15,8 +15,8 @@ import {
   type Properties,
   type TrackCallback,
 } from './config'
-import { formatTimeZone } from './dateFormat'
 import { encryptItem } from './encryption'
+import { startEventTimer } from './eventTimer'
 import {
   collectsData,
   initializedConfig,
@@ -30,11 +30,20 @@ import {
   type SendRequest,
 } from './instance'
 import { initNamedInstance } from './namedInstance'
+import { readPresetProperties } from './presetSummary'
 import { initialize } from './setUp'
+import {
+  clearSuperProperties,
+  readSuperProperties,
+  setDynamicSuperProperties,
+  setPageProperty,
+  setSuperProperties,
+  unsetSuperProperty,
+} from './standingProperties'
 import { createLogger, type Logger, type PrintListener } from './logger'
 import { PageLifeCycle } from './pageLifeCycle'
 import { FendralDataPersistence } from './persistence'
-import { detectBrowser, detectOs, pageEnvironment, pageProperties } from './presetProperties'
+import { pageEnvironment, pageProperties } from './presetProperties'
 import { checkEventName, checkId, checkNonEmptyProperties, checkProperties, isPlainObject } from './propertyChecker'
 import { buildEventItem, wrapRecord } from './recordBuilder'
 import { dispatchRecord } from './transport'
@@ -94,51 +103,27 @@ export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
   }
 
   getSuperProperties(): Properties {
-    return initializedStore(this).state.super_properties ?? {}
+    return readSuperProperties(this)
   }
 
   setSuperProperties(properties: Properties): void {
-    if (!collectsData(this)) return
-    if (!checkNonEmptyProperties(properties, this.logger) && initializedConfig(this).strict) {
-      this.logger.error('The paramater of setSuperProperties API requires object')
-      return
-    }
-    if (!isPlainObject(properties)) return
-    initializedStore(this).set('super_properties', { ...this.getSuperProperties(), ...properties })
+    setSuperProperties(this, properties)
   }
 
   clearSuperProperties(): void {
-    if (!collectsData(this)) return
-    initializedStore(this).set('super_properties', {})
+    clearSuperProperties(this)
   }
 
   unsetSuperProperty(name: string): void {
-    if (!collectsData(this)) return
-    const next = { ...this.getSuperProperties() }
-    delete next[name]
-    initializedStore(this).set('super_properties', next)
+    unsetSuperProperty(this, name)
   }
 
   setDynamicSuperProperties(fn: () => unknown): void {
-    if (!collectsData(this)) return
-    if (typeof fn !== 'function') {
-      this.logger.warn('The paramater of setDynamicSuperProperties API requires function type')
-      return
-    }
-    if (initializedConfig(this).strict && !isPlainObject(fn())) {
-      this.logger.error('The return value of dynamic properties requires an object')
-      return
-    }
-    this.dynamicProperties = fn
+    setDynamicSuperProperties(this, fn)
   }
 
   setPageProperty(properties: Properties): void {
-    if (!collectsData(this)) return
-    if (!checkProperties(properties, this.logger) && initializedConfig(this).strict) {
-      this.logger.error('Page property setting error')
-      return
-    }
-    if (isPlainObject(properties)) this.currentProps = { ...(this.currentProps ?? {}), ...properties }
+    setPageProperty(this, properties)
   }
 
   getPageProperty(): Properties {
@@ -146,42 +131,11 @@ export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
   }
 
   getPresetProperties() {
-    const env = pageEnvironment()
-    const config = initializedConfig(this)
-    const browser = detectBrowser(env.userAgent, this.logger)
-    const zone = typeof config.zoneOffset === 'number' && config.zoneOffset !== 0 ? config.zoneOffset : undefined
-    const preset = {
-      os: detectOs(typeof env.userAgent === 'string' ? env.userAgent : ''),
-      screenWidth: env.screenWidth,
-      screenHeight: env.screenHeight,
-      browser: browser.type,
-      browserVersion: browser.version,
-      deviceId: this.getDeviceId(),
-      zoneOffset: formatTimeZone(new Date(), zone),
-    }
-    return {
-      ...preset,
-      toEventPresetProperties: () => ({
-        '#os': preset.os,
-        '#screen_width': preset.screenWidth,
-        '#screen_height': preset.screenHeight,
-        '#browser': preset.browser,
-        '#browser_version': preset.browserVersion,
-        '#device_id': preset.deviceId,
-        '#zone_offset': preset.zoneOffset,
-      }),
-    }
+    return readPresetProperties(this)
   }
 
   timeEvent(eventName: string): void {
-    if (!collectsData(this)) return
-    if (!eventName) {
-      this.logger.warn('No event name provided to timeEvent')
-      return
-    }
-    const timers = { ...(initializedStore(this).state.event_timers ?? {}) }
-    timers[eventName] = Date.now()
-    initializedStore(this).set('event_timers', timers)
+    startEventTimer(this, eventName)
   }
 
   // ----- identity -----
