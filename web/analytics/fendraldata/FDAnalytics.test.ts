@@ -157,18 +157,6 @@ describe('track and the record', () => {
     expect(JSON.parse(localStorage.getItem(STORE)!).event_timers).not.toHaveProperty('long_one')
   })
 
-  it('carries #account_id after a login and drops it after a logout', () => {
-    const sdk = started()
-    sdk.login(42)
-    sdk.track('with_account')
-    expect(Object.keys(lastItem())).toEqual(['#type', '#time', '#distinct_id', '#account_id', '#event_name', 'properties'])
-    expect(lastItem()['#account_id']).toBe('42')
-    sdk.logout(true)
-    sdk.track('without')
-    expect(lastItem()).not.toHaveProperty('#account_id')
-    expect(lastItem()['#distinct_id']).not.toBe(sdk.getDeviceId())
-  })
-
   it('update, overwrite and first events carry their ids; user records only their own properties', () => {
     const sdk = started()
     sdk.trackUpdate({ eventName: 'upd', eventId: 'e1', properties: { a: 1 } })

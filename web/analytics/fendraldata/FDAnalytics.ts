@@ -17,6 +17,7 @@ import {
 } from './config'
 import { encryptItem } from './encryption'
 import { startEventTimer } from './eventTimer'
+import { login, logout, setDistinctId } from './identity'
 import {
   collectsData,
   initializedConfig,
@@ -44,20 +45,16 @@ import { createLogger, type Logger, type PrintListener } from './logger'
 import { PageLifeCycle } from './pageLifeCycle'
 import { FendralDataPersistence } from './persistence'
 import { pageEnvironment, pageProperties } from './presetProperties'
-import { checkEventName, checkId, checkNonEmptyProperties, checkProperties, isPlainObject } from './propertyChecker'
+import { checkEventName, checkNonEmptyProperties, checkProperties, isPlainObject } from './propertyChecker'
 import { buildEventItem, wrapRecord } from './recordBuilder'
 import { dispatchRecord } from './transport'
-import { UUID, UUIDv4 } from './uuid'
+import { UUIDv4 } from './uuid'
 import type { ComplexEvent, FDAnalyticsApi, TrackStatus } from './fendraldata.esm.min'
 
 export { librarySettings } from './librarySettings'
 
 function asCallback(value: unknown): TrackCallback | undefined {
   return typeof value === 'function' ? (value as TrackCallback) : undefined
-}
-
-function idText(value: unknown): unknown {
-  return typeof value === 'number' ? String(value) : value
 }
 
 export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
@@ -141,39 +138,15 @@ export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
   // ----- identity -----
 
   login(accountId: string | number): void {
-    if (!collectsData(this)) return
-    const id = idText(accountId)
-    if (!checkId(id, this.logger) && initializedConfig(this).strict) {
-      this.logger.error('The parameters of the login API must be strings')
-      return
-    }
-    const text = String(id)
-    if (text === this.getAccountId()) return
-    initializedStore(this).set('account_id', text)
-    this.logger.info('[FendralData] Info: Login SDK, AccountId = ' + text)
-    notifyObservers(this, 'onAccountChanged', { accountId: text, distinctId: this.getDistinctId() })
+    login(this, accountId)
   }
 
   logout(isChangeId?: boolean): void {
-    if (!collectsData(this)) return
-    if (isChangeId === true) initializedStore(this).state.distinct_id = UUID()
-    initializedStore(this).set('account_id', '')
-    this.logger.info('[FendralData] Info: Logout SDK')
-    notifyObservers(this, 'onAccountChanged', { accountId: '', distinctId: this.getDistinctId() })
+    logout(this, isChangeId)
   }
 
   setDistinctId(distinctId: string | number): void {
-    if (!collectsData(this)) return
-    const id = idText(distinctId)
-    if (!checkId(id, this.logger) && initializedConfig(this).strict) {
-      this.logger.error('The parameter of setDistinctId API requires a string')
-      return
-    }
-    const text = String(id)
-    if (text === this.getDistinctId()) return
-    if (typeof id === 'string' && id.trim() !== '') initializedStore(this).set('distinct_id', id)
-    this.logger.info('[FendralData] Info: Setting distinct ID, DistinctId = ' + text)
-    notifyObservers(this, 'onAccountChanged', { accountId: this.getAccountId(), distinctId: this.getDistinctId() })
+    setDistinctId(this, distinctId)
   }
 
   identify(distinctId: string | number): void {
