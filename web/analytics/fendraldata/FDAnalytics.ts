@@ -47,6 +47,14 @@ import { FendralDataPersistence } from './persistence'
 import { pageEnvironment, pageProperties } from './presetProperties'
 import { checkEventName, checkNonEmptyProperties, checkProperties, isPlainObject } from './propertyChecker'
 import { buildEventItem, wrapRecord } from './recordBuilder'
+import {
+  enableTracking,
+  optInTracking,
+  optOutTracking,
+  registerAnalyticsObserver,
+  setLogPrintListener,
+  setTrackStatus,
+} from './trackingSwitches'
 import { dispatchRecord } from './transport'
 import { UUIDv4 } from './uuid'
 import type { ComplexEvent, FDAnalyticsApi, TrackStatus } from './fendraldata.esm.min'
@@ -156,39 +164,27 @@ export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
   // ----- tracking switches -----
 
   enableTracking(enabled: boolean): void {
-    initializedStore(this).set('enable_tracking', enabled !== false)
+    enableTracking(this, enabled)
   }
 
   optOutTracking(): void {
-    const state = initializedStore(this).state
-    state.super_properties = {}
-    state.event_timers = {}
-    state.account_id = ''
-    initializedStore(this).set('opt_tracking', false)
+    optOutTracking(this)
   }
 
   optInTracking(): void {
-    initializedStore(this).set('opt_tracking', true)
+    optInTracking(this)
   }
 
   setTrackStatus(options: { status?: TrackStatus }): void {
-    const status = options?.status
-    if (status === 'pause') this.enableTracking(false)
-    else if (status === 'stop') this.optOutTracking()
-    else if (status === 'normal') {
-      initializedStore(this).state.opt_tracking = true
-      initializedStore(this).set('enable_tracking', true)
-    }
-    this.logger.info('[FendralData] Info: Change Status to ' + String(status))
+    setTrackStatus(this, options)
   }
 
   registerAnalyticsObserver(observer: Observer): void {
-    if (!collectsData(this)) return
-    if (typeof observer === 'function') this.observers.push(observer)
+    registerAnalyticsObserver(this, observer)
   }
 
   setLogPrintListener(listener: PrintListener): void {
-    this.logger.listener = typeof listener === 'function' ? listener : null
+    setLogPrintListener(this, listener)
   }
 
   // ----- events -----
