@@ -8,21 +8,17 @@ import {
   PAGE_HIDE_EVENT,
   PAGE_SHOW_EVENT,
   PAGE_VIEW_EVENT,
-  isDebugMode,
   type Config,
   type EventType,
   type FendralDataConfig,
   type Properties,
   type TrackCallback,
 } from './config'
-import { encryptItem } from './encryption'
 import { startEventTimer } from './eventTimer'
 import { login, logout, setDistinctId } from './identity'
 import {
   collectsData,
   initializedConfig,
-  initializedStore,
-  notifyObservers,
   readAccountId,
   readDeviceId,
   readDistinctId,
@@ -32,6 +28,7 @@ import {
 } from './instance'
 import { initNamedInstance } from './namedInstance'
 import { readPresetProperties } from './presetSummary'
+import { flushBatch, sendRequest } from './sendRequest'
 import { initialize } from './setUp'
 import {
   clearSuperProperties,
@@ -44,9 +41,8 @@ import {
 import { createLogger, type Logger, type PrintListener } from './logger'
 import { PageLifeCycle } from './pageLifeCycle'
 import { FendralDataPersistence } from './persistence'
-import { pageEnvironment, pageProperties } from './presetProperties'
+import { pageProperties } from './presetProperties'
 import { checkEventName, checkNonEmptyProperties, checkProperties, isPlainObject } from './propertyChecker'
-import { buildEventItem, wrapRecord } from './recordBuilder'
 import {
   enableTracking,
   optInTracking,
@@ -55,8 +51,6 @@ import {
   setLogPrintListener,
   setTrackStatus,
 } from './trackingSwitches'
-import { dispatchRecord } from './transport'
-import { UUIDv4 } from './uuid'
 import type { ComplexEvent, FDAnalyticsApi, TrackStatus } from './fendraldata.esm.min'
 
 export { librarySettings } from './librarySettings'
@@ -355,36 +349,12 @@ export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
   }
 
   flush(): void {
-    if (this.batchConsumer && !isDebugMode(this.config?.mode)) this.batchConsumer.flush()
+    flushBatch(this)
   }
 
   // ----- record building and dispatch -----
 
   _sendRequest(request: SendRequest): void {
-    const store = initializedStore(this)
-    if (store.isSettlingIdentity) {
-      // Until this start's device id is settled with the other pages, events wait with their own time.
-      const held = { ...request, time: request.time instanceof Date ? request.time : new Date() }
-      void store.identityReady.then(() => this._sendRequest(held))
-      return
-    }
-    const config = initializedConfig(this)
-    let item = buildEventItem(request, {
-      config,
-      state: store.state,
-      currentProps: this.currentProps ?? {},
-      dynamicProperties: this.dynamicProperties,
-      env: pageEnvironment(),
-      now: Date.now(),
-      logger: this.logger,
-      timerUsed: () => store.save(),
-    })
-    if (config.send_method === 'ajax') item = encryptItem(item, config.secretKey, this.logger)
-    const record = wrapRecord([item], config.appId, Date.now(), config.zoneOffset)
-    notifyObservers(this, 'onDataEnqueue', { appId: config.appId, event: item })
-    this.logger.info('[FendralData] Info: Enqueue data : ', record)
-    if (config.useAppTrack) this.logger.warn('[FendralData] Info: Not support useAppTrack')
-    if (request.beacon) item['#uuid'] = UUIDv4()
-    dispatchRecord(record, { config, batchConsumer: this.batchConsumer, logger: this.logger, deviceId: this.getDeviceId() }, request)
+    sendRequest(this, request)
   }
 }
