@@ -1,13 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { ID_FORM, STORE, freshPage, lastSentItem, restoreGlobals, sentRecords as recordsOf, started } from './fakeInstance'
+import { describe, expect, it, vi } from 'vitest'
+import { ID_FORM, STORE, images, lastItem, sentRecords, started, useFreshPage } from './fakeInstance'
 import { librarySettings } from './librarySettings'
-import { installMemoryStorage, type FakeImage } from './testSupport'
+import { installMemoryStorage } from './testSupport'
 
-let images: FakeImage[]
-beforeEach(() => (images = freshPage()))
-afterEach(restoreGlobals)
-const sentRecords = () => recordsOf(images)
-const lastItem = () => lastSentItem(images)
+useFreshPage()
 
 describe('identity and persistence', () => {
   it('a first start makes one id for both fields and keeps the page-hide timer; a second start reuses them', () => {

@@ -1,8 +1,8 @@
-// The tests' started instance: before each test a page with empty storage,
-// no other pages to settle the device id with, and images that record what
-// they were sent; the records those images carried.
+// The tests' started instance on a fresh page: empty storage, no other
+// pages to settle the device id with, and images that record what they were
+// sent; the records those images carried.
 
-import { vi } from 'vitest'
+import { afterEach, beforeEach, vi } from 'vitest'
 import type { FendralDataConfig } from './config'
 import { FDAnalytics } from './FDAnalytics'
 import { librarySettings } from './librarySettings'
@@ -19,25 +19,28 @@ export function started(config: FendralDataConfig = {}): FDAnalytics {
   return sdk
 }
 
-/** For `beforeEach`: the images the page will send. */
-export function freshPage(): FakeImage[] {
-  localStorage.clear()
-  librarySettings.arbiter = () => null
-  return installFakeImages()
+/** This test's images in the order they were made (a live binding: `useFreshPage` sets it before each test). */
+export let images: FakeImage[] = []
+
+/** Before each test a page with empty storage, no arbiter and recording images; after it, the globals restored. */
+export function useFreshPage(): void {
+  beforeEach(() => {
+    localStorage.clear()
+    librarySettings.arbiter = () => null
+    images = installFakeImages()
+  })
+  afterEach(() => {
+    vi.unstubAllGlobals()
+    vi.restoreAllMocks()
+    vi.useRealTimers()
+  })
 }
 
-/** For `afterEach`. */
-export function restoreGlobals(): void {
-  vi.unstubAllGlobals()
-  vi.restoreAllMocks()
-  vi.useRealTimers()
-}
-
-export function sentRecords(images: FakeImage[]) {
+export function sentRecords() {
   return images.map((image) => decodeQuery(image.src))
 }
 
-export function lastSentItem(images: FakeImage[]) {
-  const record = sentRecords(images).at(-1)!.record
+export function lastItem() {
+  const record = sentRecords().at(-1)!.record
   return record.data[0] as Record<string, unknown> & { properties: Record<string, unknown> }
 }

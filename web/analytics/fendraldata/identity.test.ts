@@ -1,11 +1,7 @@
-import { afterEach, beforeEach, expect, it } from 'vitest'
-import { freshPage, lastSentItem, restoreGlobals, started } from './fakeInstance'
-import type { FakeImage } from './testSupport'
+import { expect, it } from 'vitest'
+import { lastItem, started, useFreshPage } from './fakeInstance'
 
-let images: FakeImage[]
-beforeEach(() => (images = freshPage()))
-afterEach(restoreGlobals)
-const lastItem = () => lastSentItem(images)
+useFreshPage()
 
 it('carries #account_id after a login and drops it after a logout', () => {
   const sdk = started()

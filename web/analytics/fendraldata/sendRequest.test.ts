@@ -1,12 +1,9 @@
-import { afterEach, beforeEach, expect, it, vi } from 'vitest'
-import { APP_ID, STORE, freshPage, lastSentItem, restoreGlobals, started } from './fakeInstance'
+import { expect, it, vi } from 'vitest'
+import { APP_ID, STORE, images, lastItem, started, useFreshPage } from './fakeInstance'
 import { PRESET_KEYS } from './presetProperties'
-import { decodeQuery, type FakeImage } from './testSupport'
+import { decodeQuery } from './testSupport'
 
-let images: FakeImage[]
-beforeEach(() => (images = freshPage()))
-afterEach(restoreGlobals)
-const lastItem = () => lastSentItem(images)
+useFreshPage()
 
 it('sends one image request with the record in its fixed key order', () => {
   vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (X11; Linux x86_64) Chrome/102.0.5005.177 Safari/537.36')

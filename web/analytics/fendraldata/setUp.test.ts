@@ -1,9 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { APP_ID, BASE, freshPage, restoreGlobals, started } from './fakeInstance'
+import { describe, expect, it, vi } from 'vitest'
+import { APP_ID, BASE, started, useFreshPage } from './fakeInstance'
 import { FDAnalytics } from './FDAnalytics'
 
-beforeEach(() => void freshPage())
-afterEach(restoreGlobals)
+useFreshPage()
 
 describe('init', () => {
   it.each([

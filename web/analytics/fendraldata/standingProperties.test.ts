@@ -1,8 +1,7 @@
-import { afterEach, beforeEach, expect, it } from 'vitest'
-import { freshPage, restoreGlobals, started } from './fakeInstance'
+import { expect, it } from 'vitest'
+import { started, useFreshPage } from './fakeInstance'
 
-beforeEach(() => void freshPage())
-afterEach(restoreGlobals)
+useFreshPage()
 
 it('merges super properties: new keys added, repeated keys replaced', () => {
   const sdk = started()

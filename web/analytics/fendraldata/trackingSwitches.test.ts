@@ -1,10 +1,7 @@
-import { afterEach, beforeEach, expect, it } from 'vitest'
-import { ID_FORM, freshPage, restoreGlobals, started } from './fakeInstance'
-import type { FakeImage } from './testSupport'
+import { expect, it } from 'vitest'
+import { ID_FORM, images, started, useFreshPage } from './fakeInstance'
 
-let images: FakeImage[]
-beforeEach(() => (images = freshPage()))
-afterEach(restoreGlobals)
+useFreshPage()
 
 it('paused: track and setSuperProperties change nothing and the device id still answers; stop clears', () => {
   const sdk = started()
