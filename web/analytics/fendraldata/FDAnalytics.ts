@@ -5,11 +5,8 @@
 import { BatchConsumer } from './batchConsumer'
 import {
   MASTER_INSTANCE_NAME,
-  PAGE_HIDE_EVENT,
-  PAGE_SHOW_EVENT,
   PAGE_VIEW_EVENT,
   type Config,
-  type EventType,
   type FendralDataConfig,
   type Properties,
   type TrackCallback,
@@ -29,6 +26,9 @@ import {
 import { initNamedInstance } from './namedInstance'
 import { readPresetProperties } from './presetSummary'
 import { flushBatch, sendRequest } from './sendRequest'
+import { trackEvent, trackWithBeacon } from './trackEvents'
+import { addToUserProperties, sendUserRecord, unsetUserProperty } from './userRecords'
+import { trackComplexEvent } from './complexEvents'
 import { initialize } from './setUp'
 import {
   clearSuperProperties,
@@ -42,7 +42,6 @@ import { createLogger, type Logger, type PrintListener } from './logger'
 import { PageLifeCycle } from './pageLifeCycle'
 import { FendralDataPersistence } from './persistence'
 import { pageProperties } from './presetProperties'
-import { checkEventName, checkNonEmptyProperties, checkProperties, isPlainObject } from './propertyChecker'
 import {
   enableTracking,
   optInTracking,
@@ -54,10 +53,6 @@ import {
 import type { ComplexEvent, FDAnalyticsApi, TrackStatus } from './fendraldata.esm.min'
 
 export { librarySettings } from './librarySettings'
-
-function asCallback(value: unknown): TrackCallback | undefined {
-  return typeof value === 'function' ? (value as TrackCallback) : undefined
-}
 
 export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
   config: Config | undefined
@@ -183,112 +178,65 @@ export class FDAnalytics implements FDAnalyticsApi, FendralDataInstance {
 
   // ----- events -----
 
-  /** Whether a checked call may go on: in strict mode only when every check passed. */
-  private passes(eventName: unknown, properties: unknown): boolean {
-    const nameOk = checkEventName(eventName, this.logger)
-    const propertiesOk = nameOk ? checkProperties(properties, this.logger) : false
-    return !initializedConfig(this).strict || (nameOk && propertiesOk)
-  }
-
   track(eventName: string, properties?: Properties, time?: Date, callback?: TrackCallback): void {
-    this._trackInternal(eventName, properties, time, callback)
+    trackEvent(this, eventName, properties, time, callback)
   }
 
   /** `track` with an optional debug mode of this event alone. */
   _trackInternal(eventName: string, properties?: Properties, time?: Date, callback?: TrackCallback, debugMode?: string): void {
-    if (!collectsData(this)) return
-    const pageEvent = eventName === PAGE_SHOW_EVENT || eventName === PAGE_HIDE_EVENT
-    if (!pageEvent) {
-      if (initializedConfig(this).disableEventList.includes(eventName)) return
-      if (!this.passes(eventName, properties)) return
-    }
-    this._sendRequest({ type: 'track', eventName, time, properties, callback, debugMode })
+    trackEvent(this, eventName, properties, time, callback, debugMode)
   }
 
   trackWithBeacon(eventName: string, properties?: Properties, time?: Date, callback?: TrackCallback): void {
-    if (!collectsData(this)) return
-    if (eventName !== PAGE_HIDE_EVENT && !this.passes(eventName, properties)) return
-    this._sendRequest({ type: 'track', eventName, time, properties, callback, beacon: true })
-  }
-
-  private complexEvent(type: EventType, event: unknown, badArgument: string): void {
-    if (!collectsData(this)) return
-    if (!isPlainObject(event)) {
-      this.logger.warn(badArgument)
-      return
-    }
-    const given = event as ComplexEvent
-    const eventName = String(given.eventName ?? '')
-    if (!this.passes(eventName, given.properties)) return
-    const request: SendRequest = {
-      type,
-      eventName,
-      time: given.eventTime,
-      properties: given.properties,
-      callback: asCallback(given.callback),
-    }
-    if (type === 'track') request.firstCheckId = typeof given.firstCheckId === 'string' && given.firstCheckId ? given.firstCheckId : this.getDeviceId()
-    else request.eventId = String(given.eventId ?? '')
-    this._sendRequest(request)
+    trackWithBeacon(this, eventName, properties, time, callback)
   }
 
   trackUpdate(event: ComplexEvent): void {
-    this.complexEvent('track_update', event, 'The parameter of updateble event does not meet the requirements')
+    trackComplexEvent(this, 'track_update', event)
   }
 
   trackOverwrite(event: ComplexEvent): void {
-    this.complexEvent('track_overwrite', event, 'The parameter of overwritable event  does not meet the requirements')
+    trackComplexEvent(this, 'track_overwrite', event)
   }
 
   trackFirst(event: ComplexEvent): void {
-    this.complexEvent('track', event, 'The parameter of first event does not meet the requirements')
+    trackComplexEvent(this, 'track', event)
   }
 
   trackFirstEvent(event: ComplexEvent): void {
-    this.trackFirst(event)
-  }
-
-  private userRecord(type: EventType, properties: unknown, callback?: TrackCallback): void {
-    if (!collectsData(this)) return
-    if (type !== 'user_del' && !checkNonEmptyProperties(properties, this.logger) && initializedConfig(this).strict) return
-    this._sendRequest({ type, properties: type === 'user_del' ? {} : properties, callback })
+    trackComplexEvent(this, 'track', event)
   }
 
   userSet(properties: Properties, callback?: TrackCallback): void {
-    this.userRecord('user_set', properties, callback)
+    sendUserRecord(this, 'user_set', properties, callback)
   }
 
   userSetOnce(properties: Properties, callback?: TrackCallback): void {
-    this.userRecord('user_setOnce', properties, callback)
+    sendUserRecord(this, 'user_setOnce', properties, callback)
   }
 
   userUnset(name: string, callback?: TrackCallback): void {
-    this.userRecord('user_unset', { [name]: 0 }, callback)
+    unsetUserProperty(this, name, callback)
   }
 
   userAdd(properties: Properties | string, callback?: TrackCallback): void {
-    const given = typeof properties === 'string' ? { [properties]: 1 } : properties
-    if (isPlainObject(given) && Object.values(given).some((value) => typeof value !== 'number')) {
-      this.logger.warn('userAdd: the values of the properties must be numbers')
-      if (initializedConfig(this).strict) return
-    }
-    this.userRecord('user_add', given, callback)
+    addToUserProperties(this, properties, callback)
   }
 
   userAppend(properties: Properties, callback?: TrackCallback): void {
-    this.userRecord('user_append', properties, callback)
+    sendUserRecord(this, 'user_append', properties, callback)
   }
 
   userUniqAppend(properties: Properties, callback?: TrackCallback): void {
-    this.userRecord('user_uniq_append', properties, callback)
+    sendUserRecord(this, 'user_uniq_append', properties, callback)
   }
 
   userDelete(callback?: TrackCallback): void {
-    this.userRecord('user_del', {}, callback)
+    sendUserRecord(this, 'user_del', {}, callback)
   }
 
   userDel(callback?: TrackCallback): void {
-    this.userDelete(callback)
+    sendUserRecord(this, 'user_del', {}, callback)
   }
 
   // ----- page analytics that this application never turns on -----
