@@ -4,14 +4,11 @@
 // frame the window draws, a blink included; a picture of the layer's own
 // pixels is only copied.
 import type { Directive } from 'vue'
-import { squashedBox, squashPicture, type Offset } from './squashedPose'
 
 export interface SpriteSource {
   url: string
   /** Width and height on the screen, in device pixels. */
   pixels: number
-  /** Drawn squashed as a tap squashes the figure, the layer moved by this much (`squashedPose`). */
-  squashed?: Offset
 }
 
 /** The figure's side in device pixels: its CSS size at the pet's scale and the screen's pixel ratio. */
@@ -67,7 +64,7 @@ export const loadScaledSprite: SpriteLoader = async (url, pixels) => {
 }
 
 const wanted = new WeakMap<HTMLCanvasElement, string>()
-const keyOf = (source: SpriteSource) => `${source.pixels} ${source.url}${source.squashed ? ` squashed ${source.squashed.x},${source.squashed.y}` : ''}`
+const keyOf = (source: SpriteSource) => `${source.pixels} ${source.url}`
 
 /**
  * Draws the picture into the canvas at its pixels. The canvas keeps what it
@@ -82,7 +79,6 @@ export async function drawSprite(canvas: HTMLCanvasElement, source: SpriteSource
   let bitmap: ImageBitmap
   try {
     bitmap = await load(source.url, source.pixels)
-    if (source.squashed) bitmap = squashPicture(bitmap, source.pixels, source.squashed)
   } catch {
     return // as a picture that fails to load, not asked for again until it changes
   }
@@ -90,24 +86,15 @@ export async function drawSprite(canvas: HTMLCanvasElement, source: SpriteSource
     bitmap.close()
     return
   }
-  const box = source.squashed ? squashedBox(source.pixels, source.squashed) : { width: source.pixels, height: source.pixels }
-  canvas.width = box.width
-  canvas.height = box.height
+  canvas.width = source.pixels
+  canvas.height = source.pixels
   const context = canvas.getContext('bitmaprenderer')
   if (context) context.transferFromImageBitmap(bitmap)
   else bitmap.close()
 }
 
-/** Lets the canvas's picture go at once, not when the canvas is collected. */
-export function releaseSprite(canvas: HTMLCanvasElement): void {
-  wanted.delete(canvas)
-  canvas.width = 0
-  canvas.height = 0
-}
-
-/** `v-sprite="{ url, pixels, squashed? }"` on a canvas: drawn at mount and whenever any changes. */
+/** `v-sprite="{ url, pixels }"` on a canvas: drawn at mount and whenever either changes. */
 export const vSprite: Directive<HTMLCanvasElement, SpriteSource> = {
   mounted: (canvas, { value }) => void drawSprite(canvas, value),
   updated: (canvas, { value }) => void drawSprite(canvas, value),
-  unmounted: releaseSprite,
 }
