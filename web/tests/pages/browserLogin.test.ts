@@ -188,7 +188,7 @@ describe('browser login', () => {
     expect(me.length === 1 || me.length === 2).toBe(true)
     expect(me.map((r) => r.headers.authorization)).toEqual(me.map(() => `Bearer ${token}`))
     expect(me[0]!.headers['x-zrt-frid']).toMatch(/^[0-9a-f]{12}4[0-9a-f]{19}$/)
-    const user = await login.evaluate("import('/services/authSession.ts').then((m) => ({ ...m.loginStore().userInfo }))")
+    const user = await login.evaluate("import('/services/authSession/index.ts').then((m) => ({ ...m.loginStore().userInfo }))")
     expect(user).toMatchObject({ cuid: 'cuid-ann', player_id: '1002', server_id: SERVER_EUROPE })
     expect(host.bus.calls.some((c) => c.label === 'login' && c.command === 'plugin:event|emit' && c.args.event === 'plim-auth-login-success')).toBe(
       true,
@@ -278,7 +278,7 @@ describe('browser login', () => {
     const logins = await requestsTo('/api/auth/login')
     expect(logins.map((r) => (r.body as { accessToken: string; playerId: number }).playerId)).toEqual([1001, 1002])
     expect((logins[1]!.body as { accessToken: string }).accessToken).toBe(accessToken)
-    const user = await login.evaluate("import('/services/authSession.ts').then((m) => ({ ...m.loginStore().userInfo }))")
+    const user = await login.evaluate("import('/services/authSession/index.ts').then((m) => ({ ...m.loginStore().userInfo }))")
     expect(user).toMatchObject({ cuid: 'cuid-ann', player_id: '1002' })
 
     // The token lived in the main window's memory only: gone with a reload.

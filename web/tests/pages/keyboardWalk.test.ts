@@ -163,7 +163,7 @@ describe('every page from the keyboard', { timeout: 120_000 }, () => {
       servers: [{ serverId: 'server-a', name: 'server-a', roles: [{ id: '1001', name: 'Knight', server_id: 'server-a', role_id: '1001' }, { id: '1003', name: 'Rogue', server_id: 'server-a', role_id: '1003' }] }],
       loginInfo: { cuid: 'cuid-ann', puid: 'puid-ann', channelId: 0, userId: 'cuid-ann', userName: 'Ann', accessToken: '' },
     }
-    await page.evaluate(`import('/services/authSession.ts').then((m) => m.stashPendingOverseasRoleSelect(${JSON.stringify(pending)}))`)
+    await page.evaluate(`import('/services/authSession/index.ts').then((m) => m.stashPendingOverseasRoleSelect(${JSON.stringify(pending)}))`)
     await host.emitFromNative('login-modal-open', { intent: 'show' }, 'login')
     await page.locator('.role-select .login-card--shown').waitFor()
     await expectWalkable(page, 2, 'login')

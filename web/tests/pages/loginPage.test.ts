@@ -74,7 +74,7 @@ async function stashChoice(page: Page): Promise<void> {
     ],
     loginInfo: { cuid: ann.cuid, puid: ann.puid, channelId: 0, userId: ann.cuid, userName: 'Ann', accessToken: '' },
   }
-  await page.evaluate(`import('/services/authSession.ts').then((m) => m.stashPendingOverseasRoleSelect(${JSON.stringify(pending)}))`)
+  await page.evaluate(`import('/services/authSession/index.ts').then((m) => m.stashPendingOverseasRoleSelect(${JSON.stringify(pending)}))`)
 }
 
 describe('the login page', { timeout: 60_000 }, () => {

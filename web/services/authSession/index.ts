@@ -8,9 +8,9 @@
 // runs the browser login again.
 
 import { reactive } from 'vue'
-import { emit } from '../shell/bridge'
-import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, LOGIN_OVERLAY_EVENT } from '../shell/modalBridge'
-import { clearAuthTokens } from './tokenRenewal'
+import { emit } from '../../shell/bridge'
+import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, LOGIN_OVERLAY_EVENT } from '../../shell/modalBridge'
+import { clearAuthTokens } from '../tokenRenewal'
 
 export const LOGIN_CUID_STORAGE_KEY = 'nolumoxle-login-cuid'
 export const LEGACY_USER_INFO_CACHE_STORAGE_KEY = 'nolumoxle-user-info-cache'
