@@ -7,11 +7,11 @@
 // caller.
 
 import { shallowRef, type ShallowRef } from 'vue'
-import { reportAlert } from './alertReport'
-import { CATALOG_RECORD_KEY, isValidCatalogRoot, readCacheFile, toFiniteNumber, writeCacheFile, type CatalogCacheRecord } from './appearanceCatalogCache'
-import { diagnosticErrorCode, logDiagnostic } from './diagnosticLog'
+import { reportAlert } from '../alertReport'
+import { CATALOG_RECORD_KEY, isValidCatalogRoot, readCacheFile, toFiniteNumber, writeCacheFile, type CatalogCacheRecord } from '../appearanceCatalogCache'
+import { diagnosticErrorCode, logDiagnostic } from '../diagnosticLog'
 
-export { toFiniteNumber } from './appearanceCatalogCache'
+export { toFiniteNumber } from '../appearanceCatalogCache'
 
 export const APPEARANCE_HOST_FILE_TIMEOUT_MS = 10_000
 export const APPEARANCE_CATALOG_FILE_TIMEOUT_MS = 30_000

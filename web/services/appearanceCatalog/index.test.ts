@@ -14,17 +14,17 @@ import {
   resolvePetAssetIdFromAppearanceId,
   waitForAppearanceAssetCatalog,
   withAppearanceAssetHostCacheBust,
-} from './appearanceCatalog'
-import { idbGetAppearanceAssetCache, idbPutAppearanceAssetCache, LEGACY_CATALOG_STORAGE_KEY } from './appearanceCatalogCache'
+} from './index'
+import { idbGetAppearanceAssetCache, idbPutAppearanceAssetCache, LEGACY_CATALOG_STORAGE_KEY } from '../appearanceCatalogCache'
 
-vi.mock('./diagnosticLog', async (original) => ({
-  ...(await original<typeof import('./diagnosticLog')>()),
+vi.mock('../diagnosticLog', async (original) => ({
+  ...(await original<typeof import('../diagnosticLog')>()),
   logDiagnostic: vi.fn(async () => {}),
 }))
-vi.mock('./alertReport', () => ({ reportAlert: vi.fn() }))
+vi.mock('../alertReport', () => ({ reportAlert: vi.fn() }))
 
-import { logDiagnostic } from './diagnosticLog'
-import { reportAlert } from './alertReport'
+import { logDiagnostic } from '../diagnosticLog'
+import { reportAlert } from '../alertReport'
 
 const HOST = 'https://assets.example'
 const CATALOG_URL = 'https://cdn.example/catalog/appearance_asset.json'
