@@ -2,7 +2,6 @@ import { IDBFactory } from 'fake-indexeddb'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import {
   appearanceAssetCatalog,
-  buildCatalogMaps,
   ensureAppearanceAssetCatalog,
   fileKeyFromAssetUrl,
   getAppearanceAssetById,
@@ -15,6 +14,7 @@ import {
   waitForAppearanceAssetCatalog,
   withAppearanceAssetHostCacheBust,
 } from './index'
+import { CATALOG_URL, HOST, ROOT, serve } from './fakeCatalogHost'
 import { idbGetAppearanceAssetCache, idbPutAppearanceAssetCache, LEGACY_CATALOG_STORAGE_KEY } from '../appearanceCatalogCache'
 
 vi.mock('../diagnosticLog', async (original) => ({
@@ -25,46 +25,6 @@ vi.mock('../alertReport', () => ({ reportAlert: vi.fn() }))
 
 import { logDiagnostic } from '../diagnosticLog'
 import { reportAlert } from '../alertReport'
-
-const HOST = 'https://assets.example'
-const CATALOG_URL = 'https://cdn.example/catalog/appearance_asset.json'
-
-const ROOT = {
-  character_skin: {
-    '11': {
-      url: 'character/role_1503_1001.png',
-      offset_x: '4',
-      offset_y: 'x',
-      body1: { url: 'b1.png' },
-      head1: { url: ' h1.png ' },
-      body2: { url: '  ' },
-    },
-    '0': { url: 'zero.png' },
-  },
-  accessory: { '21': { url: 'accessory/accessory_1001.png' }, '22': { url: '' } },
-  emote: [null, { url: 'emote/emote_happy.png' }],
-  character_skin_atlas: { '101': { url: 'character_atlas/role_1503_1001.png', height_light_id: 11 }, '102': { url: 'x.png', height_light_id: 0 } },
-  accessory_atlas: { '201': { url: 'accessory_atlas/other.png', height_light_id: 11 } },
-}
-
-/** fetch answering the pointer and catalog files from a table of replies. */
-function serve(replies: { pointer?: unknown; catalog?: unknown; pointerStatus?: number; hang?: boolean }) {
-  const calls: string[] = []
-  const fetchMock = vi.fn(async (url: string, init?: RequestInit) => {
-    calls.push(url)
-    if (replies.hang) {
-      return new Promise<Response>((_resolve, reject) =>
-        init?.signal?.addEventListener('abort', () => reject(init.signal!.reason)),
-      )
-    }
-    if (url.includes('appearance_asset_host.json')) {
-      return new Response(JSON.stringify(replies.pointer ?? { url: CATALOG_URL }), { status: replies.pointerStatus ?? 200 })
-    }
-    return new Response(JSON.stringify(replies.catalog ?? ROOT), { status: 200 })
-  })
-  vi.stubGlobal('fetch', fetchMock)
-  return calls
-}
 
 beforeEach(() => {
   resetAppearanceCatalogForTests()
@@ -81,19 +41,6 @@ afterEach(() => {
 })
 
 const failureLines = () => vi.mocked(logDiagnostic).mock.calls.map(([area, event, fields]) => [area, event, fields])
-
-describe('building the maps', () => {
-  it('keeps valid entries, reads numbers and attaches atlas pictures of the right type only', () => {
-    const { assets, atlases } = buildCatalogMaps(ROOT)
-    expect([...assets.keys()]).toEqual([11, 21, 1])
-    const skin = assets.get(11)!
-    expect(skin).toMatchObject({ offset_x: 4, offset_y: 0, body1: { url: 'b1.png' }, head1: { url: 'h1.png' } })
-    expect(skin.body2).toBeUndefined()
-    expect(skin.atlas?.url).toBe('character_atlas/role_1503_1001.png')
-    expect([...atlases.keys()]).toEqual([101, 201])
-    expect(assets.get(21)!.atlas).toBeUndefined()
-  })
-})
 
 describe('loading', () => {
   it('downloads once, stores the record and answers later calls from memory', async () => {

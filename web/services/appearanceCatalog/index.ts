@@ -10,141 +10,18 @@ import { shallowRef, type ShallowRef } from 'vue'
 import { reportAlert } from '../alertReport'
 import { CATALOG_RECORD_KEY, isValidCatalogRoot, readCacheFile, toFiniteNumber, writeCacheFile, type CatalogCacheRecord } from '../appearanceCatalogCache'
 import { diagnosticErrorCode, logDiagnostic } from '../diagnosticLog'
+import { buildCatalogMaps } from './catalogMaps'
+import { isObject, trimmedUrl } from './rawValues'
+import type { AppearanceAssetMeta, AppearanceAssetType, AppearanceAtlasMeta, AppearanceAtlasType } from './types'
 
 export { toFiniteNumber } from '../appearanceCatalogCache'
+export { assetTypeToAtlasType, atlasTypeToAssetType } from './atlasTypes'
+export { buildCatalogMaps } from './catalogMaps'
+export type { AppearanceAssetMeta, AppearanceAssetType, AppearanceAtlasMeta, AppearanceAtlasType, AppearanceLayer } from './types'
 
 export const APPEARANCE_HOST_FILE_TIMEOUT_MS = 10_000
 export const APPEARANCE_CATALOG_FILE_TIMEOUT_MS = 30_000
 export const CATALOG_WAIT_DEFAULT_MS = 5000
-
-export type AppearanceAssetType = 'character_skin' | 'accessory' | 'emote'
-export type AppearanceAtlasType = 'character_skin_atlas' | 'accessory_atlas' | 'emote_atlas'
-
-export interface AppearanceLayer {
-  url: string
-  offset_x: number
-  offset_y: number
-  my_offset_x: number
-  my_offset_y: number
-}
-
-export interface AppearanceAssetMeta extends AppearanceLayer {
-  asset_id: number
-  asset_type: AppearanceAssetType
-  game_role_id: number
-  body1?: AppearanceLayer
-  head1?: AppearanceLayer
-  body2?: AppearanceLayer
-  head2?: AppearanceLayer
-  body3?: AppearanceLayer
-  atlas?: AppearanceLayer
-}
-
-export interface AppearanceAtlasMeta extends AppearanceLayer {
-  asset_id: number
-  asset_type: AppearanceAtlasType
-  height_light_id: number
-  game_role_id: number
-}
-
-const ASSET_GROUPS: readonly AppearanceAssetType[] = ['character_skin', 'accessory', 'emote']
-const ATLAS_GROUPS: readonly AppearanceAtlasType[] = ['character_skin_atlas', 'accessory_atlas', 'emote_atlas']
-const SKIN_LAYERS = ['body1', 'head1', 'body2', 'head2', 'body3'] as const
-
-export function atlasTypeToAssetType(type: unknown): AppearanceAssetType {
-  if (type === 'character_skin_atlas') return 'character_skin'
-  if (type === 'accessory_atlas') return 'accessory'
-  return 'emote'
-}
-
-export function assetTypeToAtlasType(type: unknown): AppearanceAtlasType {
-  if (type === 'character_skin') return 'character_skin_atlas'
-  if (type === 'accessory') return 'accessory_atlas'
-  return 'emote_atlas'
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null
-}
-
-function trimmedUrl(value: unknown): string {
-  return typeof value === 'string' ? value.trim() : ''
-}
-
-function offsets(raw: Record<string, unknown>): Omit<AppearanceLayer, 'url'> {
-  return {
-    offset_x: toFiniteNumber(raw.offset_x),
-    offset_y: toFiniteNumber(raw.offset_y),
-    my_offset_x: toFiniteNumber(raw.my_offset_x),
-    my_offset_y: toFiniteNumber(raw.my_offset_y),
-  }
-}
-
-function normalizeLayer(raw: unknown): AppearanceLayer | undefined {
-  if (!isObject(raw)) return undefined
-  const url = trimmedUrl(raw.url)
-  return url === '' ? undefined : { url, ...offsets(raw) }
-}
-
-/** Group entries in ascending id order, ids converted. */
-function groupEntries(root: Record<string, unknown>, group: string): Array<[number, unknown]> {
-  const value = root[group]
-  if (!isObject(value)) return []
-  return Object.entries(value)
-    .map(([key, entry]): [number, unknown] => [toFiniteNumber(key), entry])
-    .sort((a, b) => a[0] - b[0])
-}
-
-function normalizeAssetEntry(id: number, raw: unknown, type: AppearanceAssetType): AppearanceAssetMeta | null {
-  if (!isObject(raw) || !(id > 0)) return null
-  const url = trimmedUrl(raw.url)
-  if (url === '') return null
-  const entry: AppearanceAssetMeta = { asset_id: id, asset_type: type, game_role_id: toFiniteNumber(raw.game_role_id), url, ...offsets(raw) }
-  if (type === 'character_skin') {
-    for (const layer of SKIN_LAYERS) {
-      const value = normalizeLayer(raw[layer])
-      if (value) entry[layer] = value
-    }
-  }
-  const atlas = normalizeLayer(raw.atlas)
-  if (atlas) entry.atlas = atlas
-  return entry
-}
-
-function normalizeAtlasEntry(id: number, raw: unknown, type: AppearanceAtlasType): AppearanceAtlasMeta | null {
-  if (!isObject(raw) || !(id > 0)) return null
-  const url = trimmedUrl(raw.url)
-  const highlight = toFiniteNumber(raw.height_light_id)
-  if (url === '' || !(highlight > 0)) return null
-  return { asset_id: id, asset_type: type, height_light_id: highlight, game_role_id: toFiniteNumber(raw.game_role_id), url, ...offsets(raw) }
-}
-
-export function buildCatalogMaps(root: Record<string, unknown>): {
-  assets: Map<number, AppearanceAssetMeta>
-  atlases: Map<number, AppearanceAtlasMeta>
-} {
-  const assets = new Map<number, AppearanceAssetMeta>()
-  for (const group of ASSET_GROUPS) {
-    for (const [id, raw] of groupEntries(root, group)) {
-      const entry = normalizeAssetEntry(id, raw, group)
-      if (entry) assets.set(id, entry)
-    }
-  }
-  const atlases = new Map<number, AppearanceAtlasMeta>()
-  for (const group of ATLAS_GROUPS) {
-    for (const [id, raw] of groupEntries(root, group)) {
-      const entry = normalizeAtlasEntry(id, raw, group)
-      if (!entry) continue
-      atlases.set(id, entry)
-      const asset = assets.get(entry.height_light_id)
-      if (asset && asset.asset_type === atlasTypeToAssetType(group) && !asset.atlas) {
-        const { url, offset_x, offset_y, my_offset_x, my_offset_y } = entry
-        asset.atlas = { url, offset_x, offset_y, my_offset_x, my_offset_y }
-      }
-    }
-  }
-  return { assets, atlases }
-}
 
 // ---- module state ----
 
