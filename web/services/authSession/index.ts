@@ -7,242 +7,36 @@
 // never in storage or logs: a reload loses it, and the next character switch
 // runs the browser login again.
 
-import { reactive } from 'vue'
-import { emit } from '../../shell/bridge'
-import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, LOGIN_OVERLAY_EVENT } from '../../shell/modalBridge'
 import { clearAuthTokens } from '../tokenRenewal'
+import { emitLogout, sendPage } from './events'
+import {
+  AUTH_CUID_UPDATED_EVENT,
+  LEGACY_USER_INFO_CACHE_STORAGE_KEY,
+  LOGIN_CUID_STORAGE_KEY,
+  PENDING_ROLE_SELECT_KEY,
+  SDK_USER_INFO_KEY,
+  SDK_USER_TOKEN_KEY,
+} from './keys'
+import { authState } from './state'
+import { readItem, removeItem, writeItem } from './storageItems'
+import type { BrowserAuthSession, BrowserAuthSessionInfo, ForeignLoginInfo, ForeignServerOption, PendingRoleSelect } from './types'
 
-export const LOGIN_CUID_STORAGE_KEY = 'nolumoxle-login-cuid'
-export const LEGACY_USER_INFO_CACHE_STORAGE_KEY = 'nolumoxle-user-info-cache'
-export const PENDING_ROLE_SELECT_KEY = 'overseas-pending-role-select'
-export const SDK_USER_TOKEN_KEY = '__FzSDK_USER_TOKEN__'
-export const SDK_USER_INFO_KEY = '__FzSDK_USER_INFO__'
-
-export { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, LOGIN_OVERLAY_EVENT }
-export const AUTH_CUID_UPDATED_EVENT = 'plim-auth-cuid-updated'
-export const PASS_LOGIN_OVERLAY_EVENT = 'plim-pass-login-overlay'
-
-/** The user record of GET api/frontend/user/me (fields the services read; the rest passes through). */
-export interface UserInfo {
-  id?: number
-  cuid?: string
-  puid?: string
-  nickname?: string
-  server_id?: string
-  player_id?: string
-  room_no?: string
-  total_click_count?: number | string
-  total_click_consume?: number | string
-  [field: string]: unknown
-}
-
-export interface PlayerItem {
-  playerId: number
-  playerName: string
-  serverId: string
-}
-
-export interface PlayerQueryResult {
-  cuid?: string
-  channelId?: number
-  items?: PlayerItem[]
-  [field: string]: unknown
-}
-
-/** The external account in the form the login request needs. */
-export interface ForeignLoginInfo {
-  cuid: string
-  puid: string
-  channelId: number
-  userId: string
-  userName: string
-  accessToken: string
-}
-
-export interface ForeignRoleOption {
-  id: string
-  name: string
-  server_id: string
-  role_id: string
-}
-
-export interface ForeignServerOption {
-  serverId: string
-  name: string
-  roles: ForeignRoleOption[]
-}
-
-export interface PendingRoleSelect {
-  servers: ForeignServerOption[]
-  loginInfo: ForeignLoginInfo
-}
-
-/** What the login service needs of the window's page store. */
-export interface LoginStore {
-  readonly userInfo: UserInfo | null
-  readonly sdkPlayerQuery: PlayerQueryResult | null
-  updateUserInfo(record: UserInfo): void
-  setSdkPlayerQuery(value: PlayerQueryResult | null): void
-  resetServerClickSpend(): void
-  /** Sets userInfo and loginInfo to null in one change. */
-  clearUserAndLoginInfo(): void
-}
-
-function toCount(value: unknown): number {
-  const number = typeof value === 'number' ? value : Number(value)
-  return Number.isFinite(number) ? number : 0
-}
-
-/** A store of this window alone, used until the page store is installed. */
-export function createLocalLoginStore(): LoginStore & { loginInfo: unknown; serverClickSpend: number } {
-  const state = reactive({
-    userInfo: null as UserInfo | null,
-    loginInfo: null as unknown,
-    sdkPlayerQuery: null as PlayerQueryResult | null,
-    serverClickSpend: 0,
-  })
-  return {
-    get userInfo() {
-      return state.userInfo
-    },
-    get loginInfo() {
-      return state.loginInfo
-    },
-    get sdkPlayerQuery() {
-      return state.sdkPlayerQuery
-    },
-    get serverClickSpend() {
-      return state.serverClickSpend
-    },
-    updateUserInfo(record) {
-      state.userInfo = {
-        ...record,
-        total_click_count: toCount(record.total_click_count),
-        total_click_consume: toCount(record.total_click_consume),
-      }
-      state.serverClickSpend = 0
-    },
-    setSdkPlayerQuery(value) {
-      state.sdkPlayerQuery = value
-    },
-    resetServerClickSpend() {
-      state.serverClickSpend = 0
-    },
-    clearUserAndLoginInfo() {
-      Object.assign(state, { userInfo: null, loginInfo: null })
-    },
-  }
-}
-
-type SessionStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>
-
-export interface AuthSessionDeps {
-  store: LoginStore
-  storage(): SessionStorage | null
-  /** A bus event to every window; not waited for. */
-  emitBus(event: string, payload?: unknown): Promise<void>
-  /** An event of the current page only. */
-  dispatchPageEvent(name: string, detail?: unknown): void
-}
-
-function pageStorage(): SessionStorage | null {
-  try {
-    return globalThis.localStorage ?? null
-  } catch {
-    return null
-  }
-}
-
-function defaultDeps(): AuthSessionDeps {
-  return {
-    store: createLocalLoginStore(),
-    storage: pageStorage,
-    emitBus: (event, payload) => emit(event, payload),
-    dispatchPageEvent: (name, detail) => {
-      if (typeof window === 'undefined') return
-      window.dispatchEvent(detail === undefined ? new CustomEvent(name) : new CustomEvent(name, { detail }))
-    },
-  }
-}
-
-let deps: AuthSessionDeps = defaultDeps()
-
-/** Installs the page store, storage or event senders (the shell and tests); returns the previous set. */
-export function configureAuthSession(overrides: Partial<AuthSessionDeps>): AuthSessionDeps {
-  const previous = deps
-  deps = { ...deps, ...overrides }
-  return previous
-}
-
-/** Back to this window's own store, storage and bus. */
-export function resetAuthSession(): void {
-  deps = defaultDeps()
-}
-
-export function loginStore(): LoginStore {
-  return deps.store
-}
-
-function readItem(key: string): string | null {
-  try {
-    return deps.storage()?.getItem(key) ?? null
-  } catch {
-    return null
-  }
-}
-
-function writeItem(key: string, value: string): void {
-  try {
-    deps.storage()?.setItem(key, value)
-  } catch {
-    // A full or refused storage loses this copy; the login itself goes on.
-  }
-}
-
-function removeItem(key: string): void {
-  try {
-    deps.storage()?.removeItem(key)
-  } catch {
-    // Nothing stored can be read either.
-  }
-}
-
-function sendBus(event: string, payload?: unknown): void {
-  try {
-    deps.emitBus(event, payload).catch((error: unknown) => console.warn(`[auth] ${event} not sent`, error))
-  } catch (error) {
-    console.warn(`[auth] ${event} not sent`, error)
-  }
-}
-
-function sendPage(name: string, detail?: unknown): void {
-  try {
-    deps.dispatchPageEvent(name, detail)
-  } catch (error) {
-    console.warn(`[auth] ${name} listener failed`, error)
-  }
-}
-
-/** The page event first, then the bus event to every window. */
-export function emitLoginSuccess(): void {
-  sendPage(AUTH_LOGIN_SUCCESS_EVENT)
-  sendBus(AUTH_LOGIN_SUCCESS_EVENT)
-}
-
-export function emitLogout(): void {
-  sendPage(AUTH_LOGOUT_EVENT)
-  sendBus(AUTH_LOGOUT_EVENT)
-}
-
-export function emitLoginSuccessInPage(): void {
-  sendPage(AUTH_LOGIN_SUCCESS_EVENT)
-}
-
-/** open true keeps the login window for a dialog; false lets it close. */
-export function dispatchLoginOverlayOpen(open: boolean): void {
-  sendPage(PASS_LOGIN_OVERLAY_EVENT, { open })
-  sendBus(LOGIN_OVERLAY_EVENT, { open })
-}
+export { dispatchLoginOverlayOpen, emitLoginSuccess, emitLoginSuccessInPage, emitLogout } from './events'
+export {
+  AUTH_CUID_UPDATED_EVENT,
+  AUTH_LOGIN_SUCCESS_EVENT,
+  AUTH_LOGOUT_EVENT,
+  LEGACY_USER_INFO_CACHE_STORAGE_KEY,
+  LOGIN_CUID_STORAGE_KEY,
+  LOGIN_OVERLAY_EVENT,
+  PASS_LOGIN_OVERLAY_EVENT,
+  PENDING_ROLE_SELECT_KEY,
+  SDK_USER_INFO_KEY,
+  SDK_USER_TOKEN_KEY,
+} from './keys'
+export { createLocalLoginStore } from './localLoginStore'
+export { configureAuthSession, loginStore, resetAuthSession } from './state'
+export type * from './types'
 
 // ---- cached account id ----
 
@@ -275,23 +69,6 @@ export function clearLoginCuidCache(): void {
 
 // ---- session mirror of the external account ----
 
-export interface BrowserAuthSession {
-  accessToken?: string
-  cuid: string
-  puid?: string
-  userId?: string
-  userName?: string
-}
-
-export interface BrowserAuthSessionInfo {
-  cuid: string
-  puid: string
-  userId: string
-  userName: string
-}
-
-let heldAccessToken: { cuid: string; accessToken: string } | null = null
-
 /** Mirrors the external account for later character switches; its access token stays in memory. */
 export function fpersistBrowserAuthSession(session: BrowserAuthSession): void {
   const info: BrowserAuthSessionInfo = {
@@ -300,7 +77,7 @@ export function fpersistBrowserAuthSession(session: BrowserAuthSession): void {
     userId: session.userId || session.cuid,
     userName: session.userName ?? '',
   }
-  heldAccessToken = session.accessToken ? { cuid: session.cuid, accessToken: session.accessToken } : null
+  authState.heldAccessToken = session.accessToken ? { cuid: session.cuid, accessToken: session.accessToken } : null
   // A copy an earlier version may have written.
   removeItem(SDK_USER_TOKEN_KEY)
   writeItem(SDK_USER_INFO_KEY, JSON.stringify(info))
@@ -311,13 +88,13 @@ export function fpersistBrowserAuthSession(session: BrowserAuthSession): void {
  * a logout in any window removes, still names that account.
  */
 export function heldExternalAccessToken(cuid: string): string | null {
-  if (heldAccessToken === null || heldAccessToken.cuid !== cuid) return null
+  if (authState.heldAccessToken === null || authState.heldAccessToken.cuid !== cuid) return null
   const mirror = fgetUserInfo()
   if (!mirror || mirror.cuid !== cuid) {
-    heldAccessToken = null
+    authState.heldAccessToken = null
     return null
   }
-  return heldAccessToken.accessToken
+  return authState.heldAccessToken.accessToken
 }
 
 export function fgetUserToken(): string | false {
@@ -337,7 +114,7 @@ export function fgetUserInfo(): BrowserAuthSessionInfo | false {
 }
 
 export function fclearUserInfo(): void {
-  heldAccessToken = null
+  authState.heldAccessToken = null
   removeItem(SDK_USER_TOKEN_KEY)
   removeItem(SDK_USER_INFO_KEY)
 }
@@ -385,7 +162,7 @@ export function logoutAccount(): void {
   clearAuthTokens()
   fclearUserInfo()
   clearLoginCuidCache()
-  const store = deps.store
+  const store = authState.deps.store
   store.setSdkPlayerQuery(null)
   store.clearUserAndLoginInfo()
   store.resetServerClickSpend()
