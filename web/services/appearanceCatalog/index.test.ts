@@ -12,7 +12,6 @@ import {
   resolveAppearanceMeta,
   resolvePetAssetIdFromAppearanceId,
   waitForAppearanceAssetCatalog,
-  withAppearanceAssetHostCacheBust,
 } from './index'
 import { CATALOG_URL, HOST, ROOT, serve } from './fakeCatalogHost'
 import { idbGetAppearanceAssetCache, idbPutAppearanceAssetCache, LEGACY_CATALOG_STORAGE_KEY } from '../appearanceCatalogCache'
@@ -181,10 +180,5 @@ describe('lookups', () => {
     expect(resolveAppearanceMeta({ assetId: '11' })).toBeNull()
     expect(resolveAppearanceAssetFileKey(101)).toBe('role_1503_1001')
     expect(fileKeyFromAssetUrl('https://x/y/Emote_A.PNG?x=1/2')).toBe('Emote_A')
-  })
-
-  it('replaces an existing v when cache-busting', () => {
-    expect(withAppearanceAssetHostCacheBust('https://h/p.json?v=1&a=2', 9)).toBe('https://h/p.json?v=9&a=2')
-    expect(withAppearanceAssetHostCacheBust('relative/p.json?a=2', 9)).toBe('relative/p.json?a=2&v=9')
   })
 })
