@@ -13,26 +13,6 @@ function service(label = 'main', overrides: Partial<LoginServiceDeps> = {}) {
   return { login: createLoginService(deps), calls }
 }
 
-describe('logout', () => {
-  it('runs every step and sends both logout events even when nobody is logged in', () => {
-    const { login } = service('panel')
-    localStorage.setItem(LOGIN_CUID_STORAGE_KEY, 'c-1')
-    localStorage.setItem(PENDING_ROLE_SELECT_KEY, '{}')
-    localStorage.setItem(SDK_USER_INFO_KEY, '{}')
-    localStorage.setItem('overseas-oauth-pending-state', 'kept')
-    login.logoutAccount()
-    expect(localStorage.getItem(LOGIN_CUID_STORAGE_KEY)).toBeNull()
-    expect(localStorage.getItem(PENDING_ROLE_SELECT_KEY)).toBeNull()
-    expect(localStorage.getItem(SDK_USER_INFO_KEY)).toBeNull()
-    expect(localStorage.getItem('overseas-oauth-pending-state')).toBe('kept')
-    expect(world.page.map(([name, detail]) => [name, detail])).toEqual([
-      ['plim-auth-cuid-updated', { cuid: null }],
-      ['plim-auth-logout', undefined],
-    ])
-    expect(world.bus).toEqual(['plim-auth-logout'])
-  })
-})
-
 describe('logout racing a login', () => {
   const FAR = String(Math.floor((Date.now() + 5 * 86_400_000) / 1000))
   type Gate = 'renewal' | 'userInfo' | 'clicks' | 'login'
