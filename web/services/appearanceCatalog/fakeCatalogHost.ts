@@ -2,7 +2,9 @@
 // reader keeps or drops, and a fetch answering the pointer and catalogue
 // files from a table of replies.
 
+import { IDBFactory } from 'fake-indexeddb'
 import { vi } from 'vitest'
+import { resetAppearanceCatalogForTests } from './state'
 
 export const HOST = 'https://assets.example'
 export const CATALOG_URL = 'https://cdn.example/catalog/appearance_asset.json'
@@ -42,4 +44,12 @@ export function serve(replies: { pointer?: unknown; catalog?: unknown; pointerSt
   })
   vi.stubGlobal('fetch', fetchMock)
   return calls
+}
+
+/** An empty catalogue, database and local storage; the failure warnings kept off the output. */
+export function resetCatalogWorld(): void {
+  resetAppearanceCatalogForTests()
+  vi.stubGlobal('indexedDB', new IDBFactory())
+  localStorage.clear()
+  vi.spyOn(console, 'warn').mockImplementation(() => {})
 }
