@@ -4,7 +4,7 @@ import { idbGetAppearanceAssetCache, idbPutAppearanceAssetCache, LEGACY_CATALOG_
 import { CATALOG_URL, HOST, resetCatalogWorld, ROOT, serve } from './fakeCatalogHost'
 import { ensureAppearanceAssetCatalog } from './loading'
 import { getLoadedAppearanceAssetJsonTs, getLoadedAppearanceAssetsHost } from './state'
-import { getAppearanceAssetById } from './index'
+import { getAppearanceAssetById } from './lookups'
 
 vi.mock('../diagnosticLog', async (original) => ({
   ...(await original<typeof import('../diagnosticLog')>()),

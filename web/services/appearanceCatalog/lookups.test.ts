@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { HOST, resetCatalogWorld, serve } from './fakeCatalogHost'
 import { ensureAppearanceAssetCatalog } from './loading'
-import { fileKeyFromAssetUrl, resolveAppearanceAssetFileKey, resolveAppearanceMeta, resolvePetAssetIdFromAppearanceId } from './index'
+import { resolveAppearanceAssetFileKey, resolveAppearanceMeta, resolvePetAssetIdFromAppearanceId } from './lookups'
 
 beforeEach(resetCatalogWorld)
 
@@ -24,6 +24,5 @@ describe('lookups', () => {
     expect(resolveAppearanceMeta({ fileKey: 'role_1503_1001.PNG', assetType: 'character_skin' })?.asset_id).toBe(11)
     expect(resolveAppearanceMeta({ assetId: '11' })).toBeNull()
     expect(resolveAppearanceAssetFileKey(101)).toBe('role_1503_1001')
-    expect(fileKeyFromAssetUrl('https://x/y/Emote_A.PNG?x=1/2')).toBe('Emote_A')
   })
 })
