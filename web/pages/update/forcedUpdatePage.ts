@@ -2,11 +2,12 @@
 // services, and the details it receives by event or reads back from the
 // native side when the window is shown.
 
-import { invoke, type UnlistenFn } from '../../shell/bridge'
+import { invoke } from '../../shell/bridge'
 import { updateCommands } from '../../shell/commands/update'
 import { i18n } from '../../shell/i18n'
 import { listenAppUpdateAvailable, listenUpdateModalOpen } from '../../shell/modalBridge'
 import { quitApp } from '../../shell/quitApp'
+import { useScopedListeners } from '../../shell/scopedListeners'
 import { showToast } from '../../services/toast'
 import { reportAppUpdate, reportAppUpdateBegin, reportAppUpdateFail, reportAppUpdateManualDownload } from '../../analytics/tracking'
 import { reportAlert } from '../../services/alertReport'
@@ -53,11 +54,11 @@ function pageDeps(): ForcedUpdateDeps {
 export function useForcedUpdatePage(deps: ForcedUpdateDeps = pageDeps()) {
   const dialog = useForcedAppUpdate(deps)
   let detailCounter = 0
-  let tornDown = false
-  const unlisteners: UnlistenFn[] = []
+  // Held until stop(), or until the page's scope ends when it is made inside one.
+  const listeners = useScopedListeners()
 
   function receive(detail: AppUpdateAvailableDetail, source: 'event' | 'native_snapshot'): void {
-    if (tornDown) return
+    if (listeners.ended) return
     detailCounter += 1
     deps.logDiagnostic('detail_received', { source, version: detail.newVersion }, 'info')
     try {
@@ -72,7 +73,7 @@ export function useForcedUpdatePage(deps: ForcedUpdateDeps = pageDeps()) {
     try {
       const detail = await updateCommands.getAppUpdateDetail()
       // A detail that came by event meanwhile is newer.
-      if (tornDown || counter !== detailCounter || detail === null) return
+      if (listeners.ended || counter !== detailCounter || detail === null) return
       receive(detail, 'native_snapshot')
     } catch (error) {
       deps.logDiagnostic('detail_restore_failed', { reason_code: deps.reasonCode(error) }, 'error')
@@ -85,9 +86,8 @@ export function useForcedUpdatePage(deps: ForcedUpdateDeps = pageDeps()) {
         () => listenAppUpdateAvailable<AppUpdateAvailableDetail>((detail) => receive(detail, 'event')),
         () => listenUpdateModalOpen(() => void restoreSnapshot()),
       ]) {
-        const unlisten = await bind()
-        if (tornDown) return unlisten()
-        unlisteners.push(unlisten)
+        await listeners.keep(bind())
+        if (listeners.ended) return
       }
       deps.logDiagnostic('listeners_ready', {}, 'info')
       await restoreSnapshot()
@@ -97,8 +97,7 @@ export function useForcedUpdatePage(deps: ForcedUpdateDeps = pageDeps()) {
   }
 
   function stop(): void {
-    tornDown = true
-    unlisteners.splice(0).forEach((unlisten) => unlisten())
+    listeners.end()
   }
 
   return { ...dialog, start, stop }
