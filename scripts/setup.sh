@@ -14,7 +14,7 @@ packages=(
   libx11-dev libxi-dev libxfixes-dev libxext-dev libxtst-dev libx11-xcb-dev
   libxcb1-dev libxcb-xinput-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-ewmh-dev
   libxcb-randr0-dev pci.ids
-  libxcb-res0-dev
+  libxcb-res0-dev libglib2.0-dev
   nsis
   googletest libgtest-dev libgmock-dev libbenchmark-dev strace
   clang libclang-rt-14-dev

@@ -3,8 +3,9 @@
 #   scripts/test-desktop.sh COMMAND [ARGS...]
 # The desktop is Xvfb on a free display, openbox (EWMH window manager),
 # xcompmgr (transparency) and trayer (tray host with a 32 px bottom strut,
-# our stand-in for a taskbar). COMMAND sees DISPLAY and NOLU_TEST_DESKTOP=1;
-# its exit code is ours.
+# our stand-in for a taskbar). COMMAND sees DISPLAY and NOLU_TEST_DESKTOP=1,
+# and the X server's pid in NOLU_TEST_DESKTOP_XVFB_PID (for tests of a display
+# that goes away); its exit code is ours.
 # NOLU_TEST_DESKTOP_MONITORS=2 gives one 3200 x 1080 screen split into two
 # monitors: LEFT 1920 x 1080 at the origin (primary) and RIGHT 1280 x 1024 at
 # 1920,56, both ending at the screen's bottom; the tray sits on RIGHT.
@@ -54,6 +55,7 @@ wait_for() {
 Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset +extension Composite \
   3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
+export NOLU_TEST_DESKTOP_XVFB_PID=$!
 wait_for "Xvfb" '[ -s "$work/display" ]'
 export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
 wait_for "Xvfb" 'xdpyinfo'

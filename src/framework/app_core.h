@@ -77,6 +77,7 @@ struct AppCore {
   MenuEventListener menu_listener;
   std::function<void(const AppHandle&)> termination_handler;
   std::function<bool(const AppHandle&)> exit_request_handler;
+  std::function<void(const AppHandle&)> display_lost_handler;
   std::map<std::string, PluginHandler> plugins;
 
   std::mutex native_listeners_mutex;

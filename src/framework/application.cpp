@@ -37,6 +37,7 @@
 #include "framework/web_window.h"
 #include "framework/window_options.h"
 #include "lib/core/app_paths.h"
+#include "platform/x11/x11_display_loss.h"
 #include "platform/x11/x11_window_hints.h"
 #include "updater/http_client.h"
 
@@ -149,6 +150,19 @@ void install_termination_signals(const std::shared_ptr<AppCore>& core) {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
+}
+
+/// The display going away ends the run as its handler decides, never from inside the toolkit.
+void watch_display(const std::shared_ptr<AppCore>& core) {
+  std::weak_ptr<AppCore> weak = core;
+  (void)platform::watch_x11_display_loss([weak] {
+    auto core = weak.lock();
+    if (!core) return;
+    if (core->display_lost_handler)
+      core->display_lost_handler(core->handle());
+    else
+      QCoreApplication::exit(0);
+  });
 }
 
 }  // namespace
@@ -506,6 +520,7 @@ Application::Application(int& argc, char** argv, AppContext context) : core_(std
   QApplication::setApplicationVersion(QString::fromStdString(core_->context.version));
   install_compositor_follow(*core_);
   platform::watch_x11_user_input();
+  watch_display(core_);
 
   // One profile for every window. Normally a named, persistent one: storage is shared and kept
   // across restarts; an off-the-record one writes nothing to disk.
@@ -567,7 +582,8 @@ Application::~Application() {
   for (auto& [label, window] : windows) delete window;
   delete core_->profile;
   core_->profile = nullptr;
-  delete qApp;
+  // Closing a display that went away would end the process from inside the toolkit.
+  if (!platform::x11_display_lost()) delete qApp;
 }
 
 AppHandle Application::handle() const { return AppHandle(core_); }
@@ -585,6 +601,9 @@ void Application::set_termination_handler(std::function<void(const AppHandle&)> 
 }
 void Application::set_exit_request_handler(std::function<bool(const AppHandle&)> handler) {
   core_->exit_request_handler = std::move(handler);
+}
+void Application::set_display_lost_handler(std::function<void(const AppHandle&)> handler) {
+  core_->display_lost_handler = std::move(handler);
 }
 void Application::register_plugin(const std::string& area, PluginHandler handler) {
   core_->plugins[area] = std::move(handler);

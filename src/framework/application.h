@@ -286,6 +286,11 @@ class Application {
   /// or SIGTERM/SIGINT without a termination handler): false keeps it running.
   /// Without this handler every such end goes ahead.
   void set_exit_request_handler(std::function<bool(const AppHandle&)> handler);
+  /// When the display goes away the loop runs on without it and this handler
+  /// is called once on the main thread (without one the loop ends with code 0,
+  /// as for a termination signal). The application then leaves the dead
+  /// display unclosed when it goes.
+  void set_display_lost_handler(std::function<void(const AppHandle&)> handler);
   /// Handles the "plugin:<area>|..." commands of one area (after the permission check).
   void register_plugin(const std::string& area, PluginHandler handler);
 

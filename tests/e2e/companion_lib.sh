@@ -106,3 +106,29 @@ expect_key_taken() {
   done
   expect "$2 taken by the companion" "$("$1" try "$2" || true)" occupied
 }
+
+# The count the pet shows, and the key-press file of the global build.
+count() { js "$main" 'document.querySelector(".pet-info__count")?.textContent ?? "none"'; }
+# wait_count N: the count shown on the pet becomes N within 10 s.
+wait_count() {
+  local i shown
+  for ((i = 0; i < 50; i++)); do
+    shown=$(count)
+    [ "$shown" = "\"$1\"" ] && return 0
+    sleep 0.2
+  done
+  fail "the pet shows $shown, expected $1"
+}
+key_file() { echo "$HOME"/.config/com.fendral.nolumoxle.global/key_press_count_global-global-prod.dat; }
+# The count stored in the key-press file (scrambled JSON {"t": count}).
+stored_count() {
+  node -e '
+    const key = "*9S}=:=31|0V35iVmCyNM*{}K"
+    const bytes = require("fs").readFileSync(process.argv[1])
+    const text = Buffer.from(bytes.map((b, i) => b ^ key.charCodeAt(i % key.length))).toString()
+    console.log(JSON.parse(text).t)' "$(key_file)"
+}
+wait_pet_ready() {
+  wait_count "${1:-0}"
+  wait_pet_listening
+}

@@ -12,20 +12,10 @@ companion=$last_pid
 js '#/about' '__NOLU_IPC__.invoke("close_about_window").then(() => true, () => true)' >/dev/null
 pet=$(wait_for_window "Nolu Moxle" 5) || fail "no pet window"
 
-count() { js "$main" 'document.querySelector(".pet-info__count")?.textContent ?? "none"'; }
 # box SELECTOR: "LEFT TOP WIDTH HEIGHT" of an element, in page pixels rounded.
 box() {
   js "$main" "(() => { const r = document.querySelector('$1')?.getBoundingClientRect()
     return r ? [r.left, r.top, r.width, r.height].map(Math.round).join(' ') : 'none' })()" | tr -d '"'
-}
-wait_count() {
-  local i shown
-  for ((i = 0; i < 50; i++)); do
-    shown=$(count)
-    [ "$shown" = "\"$1\"" ] && return 0
-    sleep 0.2
-  done
-  fail "the pet shows $shown, expected $1"
 }
 # The pet is drawn and has sent its regions.
 for ((i = 0; i < 100; i++)); do

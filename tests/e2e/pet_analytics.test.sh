@@ -24,15 +24,6 @@ wait_event() {
   done
   fail "no $1 at the collector: $(collector_events)"
 }
-wait_count() {
-  local i shown
-  for ((i = 0; i < 50; i++)); do
-    shown=$(js "$main" 'document.querySelector(".pet-info__count")?.textContent ?? "none"')
-    [ "$shown" = "\"$1\"" ] && return 0
-    sleep 0.2
-  done
-  fail "the pet shows $shown, expected $1"
-}
 wait_exit() {
   local i
   for ((i = 0; i < 100; i++)); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done

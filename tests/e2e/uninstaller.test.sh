@@ -63,25 +63,8 @@ wait_ujs() {
   fail "$1: got $got, expected $2"
 }
 uclick() { ujs "(() => { const el = document.querySelector('[data-action=\"$1\"]'); if (!el) return false; setTimeout(() => el.click(), 50); return true })()" >/dev/null; }
+# The key-press file is in the config folder this test chose.
 key_file() { echo "$config/com.fendral.nolumoxle.global/key_press_count_global-global-prod.dat"; }
-# The count stored in the key-press file (scrambled JSON {"t": count}).
-stored_count() {
-  node -e '
-    const key = "*9S}=:=31|0V35iVmCyNM*{}K"
-    const bytes = require("fs").readFileSync(process.argv[1])
-    const text = Buffer.from(bytes.map((b, i) => b ^ key.charCodeAt(i % key.length))).toString()
-    console.log(JSON.parse(text).t)' "$(key_file)"
-}
-# wait_count N: the count shown on the pet becomes N within 10 s.
-wait_count() {
-  local i shown
-  for ((i = 0; i < 50; i++)); do
-    shown=$(js "$main" 'document.querySelector(".pet-info__count")?.textContent ?? "none"')
-    [ "$shown" = "\"$1\"" ] && return 0
-    sleep 0.2
-  done
-  fail "the pet shows $shown, expected $1"
-}
 # start_uninstaller: starts uninstall.exe from the prefix and waits for its painted page.
 start_uninstaller() {
   NOLU_REMOTE_DEBUGGING_PORT=$uport NOLU_BIN_DIR="$prefix" start_program uninstall.exe

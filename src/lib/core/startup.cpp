@@ -157,6 +157,7 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
   app.set_window_event_handler(on_window_event);
   app.set_menu_event_listener(on_tray_menu_event);
   app.set_termination_handler(handle_termination_signal);
+  app.set_display_lost_handler(handle_display_lost);
   fw::install_log(app, [](const std::string& level, const std::string& message) {
     app_log(log_level_named(level), "webview", message);
   });

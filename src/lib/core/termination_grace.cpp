@@ -2,8 +2,13 @@
 
 namespace nolu {
 
-TerminationStep on_termination_signal(TerminationState& state, bool main_window_exists) {
-  if (state.pages_asked || !main_window_exists) return TerminationStep::exit_now;
+TerminationStep on_termination(TerminationState& state, TerminationCause cause, bool main_window_exists) {
+  if (!main_window_exists) return TerminationStep::exit_now;
+  if (cause == TerminationCause::signal) {
+    if (state.signal_seen) return TerminationStep::exit_now;
+    state.signal_seen = true;
+  }
+  if (state.pages_asked) return TerminationStep::keep_waiting;
   state.pages_asked = true;
   return TerminationStep::ask_pages_to_quit;
 }

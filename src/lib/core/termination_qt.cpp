@@ -13,15 +13,20 @@
 
 namespace nolu {
 
-void handle_termination_signal(const framework::AppHandle& app) {
+namespace {
+
+void end_for(const framework::AppHandle& app, TerminationCause cause) {
   static TerminationState state;  // main thread only
   const bool main_exists = app.window(std::string(kMainWindow)).has_value();
-  if (on_termination_signal(state, main_exists) == TerminationStep::exit_now) {
+  const TerminationStep step = on_termination(state, cause, main_exists);
+  if (step == TerminationStep::keep_waiting) return;
+  if (step == TerminationStep::exit_now) {
     app_log(LogLevel::info, kNativeLogTarget, "[shutdown] termination signal: exiting");
     exit_companion(app, 0);
     return;
   }
-  app_log(LogLevel::info, kNativeLogTarget, "[shutdown] termination signal: asking the pages to quit");
+  if (cause == TerminationCause::signal)
+    app_log(LogLevel::info, kNativeLogTarget, "[shutdown] termination signal: asking the pages to quit");
   (void)app.emit_event("tray-quit", nullptr);
   QTimer::singleShot(kTerminationGracePeriod, QCoreApplication::instance(), [app] {
     app_log(LogLevel::warn, kNativeLogTarget,
@@ -29,6 +34,16 @@ void handle_termination_signal(const framework::AppHandle& app) {
                 " ms: exiting");
     exit_companion(app, 0);
   });
+}
+
+}  // namespace
+
+void handle_termination_signal(const framework::AppHandle& app) { end_for(app, TerminationCause::signal); }
+
+void handle_display_lost(const framework::AppHandle& app) {
+  app_log(LogLevel::warn, kNativeLogTarget,
+          "[shutdown] the display is gone: the pages save their counts and the program ends");
+  end_for(app, TerminationCause::display_lost);
 }
 
 }  // namespace nolu

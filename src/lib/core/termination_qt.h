@@ -10,4 +10,7 @@ namespace nolu {
 /// at once for a second signal or without the pet window.
 void handle_termination_signal(const framework::AppHandle& app);
 
+/// The same end when the display has gone away under the program (main thread).
+void handle_display_lost(const framework::AppHandle& app);
+
 }  // namespace nolu

@@ -22,6 +22,7 @@
 
 #include "platform/hotkey_keys.h"
 #include "platform/x11/x11_wait.h"
+#include "platform/x11/x11_xlib_display.h"
 
 namespace nolu::platform {
 
@@ -231,10 +232,9 @@ void X11KeyGrabSource::handle(XEvent& event, const KeyGrabHandlers& handlers) {
 
 Status X11KeyGrabSource::run(const KeyGrabHandlers& handlers) {
   if (wake_fd_ < 0) return fail("Io(\"eventfd: " + std::string(std::strerror(errno)) + "\")");
-  const char* name = display_name_.empty() ? nullptr : display_name_.c_str();
-  display_ = XOpenDisplay(name);
+  display_ = open_x11_display(display_name_);
   if (!display_) {
-    const char* shown = name ? name : std::getenv("DISPLAY");
+    const char* shown = display_name_.empty() ? std::getenv("DISPLAY") : display_name_.c_str();
     return fail("MissingDisplay(\"" + std::string(shown ? shown : "") + "\")");
   }
   connection_ = XGetXCBConnection(display_);
@@ -272,7 +272,7 @@ Status X11KeyGrabSource::run(const KeyGrabHandlers& handlers) {
   // Closing the connection gives every grab back.
   grabs_.clear();
   pressed_.clear();
-  XCloseDisplay(display_);
+  close_x11_display(display_);
   display_ = nullptr;
   connection_ = nullptr;
   return result;

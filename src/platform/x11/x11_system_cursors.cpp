@@ -10,6 +10,8 @@
 #include <X11/extensions/Xfixes.h>
 #undef Status
 
+#include "platform/x11/x11_xlib_display.h"
+
 namespace nolu::platform {
 
 namespace {
@@ -28,7 +30,7 @@ class X11SystemCursors : public SystemCursors {
   explicit X11SystemCursors(Display* display) : display_(display) {}
   ~X11SystemCursors() override {
     free_copies();
-    XCloseDisplay(display_);
+    close_x11_display(display_);
   }
 
   bool replace(CursorLook shape) override {
@@ -82,17 +84,17 @@ class X11SystemCursors : public SystemCursors {
 }  // namespace
 
 Result<std::unique_ptr<SystemCursors>> open_x11_system_cursors(std::string display_name) {
-  Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
+  Display* display = open_x11_display(display_name);
   if (!display) return fail("cannot open display");
   int event_base, error_base;
   if (!XFixesQueryExtension(display, &event_base, &error_base)) {
-    XCloseDisplay(display);
+    close_x11_display(display);
     return fail("MissingExtension(\"XFIXES\")");
   }
   int major = 2, minor = 0;
   XFixesQueryVersion(display, &major, &minor);
   if (major < 2) {
-    XCloseDisplay(display);
+    close_x11_display(display);
     return fail("UnsupportedVersion(\"XFIXES " + std::to_string(major) + "." + std::to_string(minor) + "\")");
   }
   return std::unique_ptr<SystemCursors>(std::make_unique<X11SystemCursors>(display));
