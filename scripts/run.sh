@@ -30,7 +30,18 @@ if [ -n "${NOLU_RUN_SHOT:-}" ] && [ -n "${NOLU_TEST_DESKTOP:-}" ]; then
   limit=${NOLU_RUN_SHOT_LIMIT:-60}
   "$program" "$@" &
   pid=$!
-  trap 'kill "$pid" 2>/dev/null; wait "$pid"; exit' INT TERM
+  # Ctrl-C reaches the companion itself, which saves its counts and ends (its
+  # desktop going away too): it gets 10 s for that. A stop meant for this
+  # script alone is passed on at once.
+  stop_companion() {
+    local i
+    for ((i = 0; i < $1; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" || exit
+    exit
+  }
+  trap 'stop_companion 100' INT
+  trap 'stop_companion 0' TERM
   echo "No display was set: NoluMoxle runs on the test desktop $DISPLAY."
   shows="no pet: it was not drawn within $limit s" last='' same=0 status=''
   deadline=$((SECONDS + limit))

@@ -87,8 +87,25 @@ echo "ok: run.png shows the pet at $area ($pet colours; the bare desktop beside 
 
 grep -q '^Stop with Ctrl-C\.$' "$log" || fail "run.sh did not say how to stop"
 kill -0 "$run" 2>/dev/null || fail "the run ended after its screenshot: $(tail -n 20 "$log")"
-stop_run
 echo "ok: the companion runs on until stopped"
+
+# Ctrl-C, as a terminal sends it to the whole run: the desktop goes at once, the
+# companion quits as from its tray, and nothing aborts on the way.
+kill -INT -- "-$run"
+for ((i = 0; i < 200; i++)); do
+  [ -z "$(ps -s "$run" -o pid= 2>/dev/null)" ] && break
+  sleep 0.1
+done
+left=$(ps -s "$run" -o pid=,comm= 2>/dev/null || true)
+[ -z "$left" ] || fail "20 s after Ctrl-C the run still has: $left"
+wait "$run" 2>/dev/null || true
+run=
+! grep -iE 'terminate called|aborted|core dumped|connection broke|X connection to .* broken' "$log" ||
+  fail "the run did not end quietly: $(tail -n 20 "$log")"
+program_log=$(cat "$HOME"/.local/share/com.fendral.nolumoxle.*/logs/"Nolu Moxle.log")
+tail -n 1 <<<"$program_log" | grep -q '\[shutdown\] exit code 0$' ||
+  fail "the companion did not end through its quit: $(tail -n 5 <<<"$program_log")"
+echo "ok: Ctrl-C ends the desktop and the companion quietly"
 
 # A pet that does not come within the limit: the screenshot is taken then, and says so.
 start_run NOLU_RUN_SHOT_LIMIT=3
