@@ -90,6 +90,13 @@ bool register_uninstall_entry(const Run& run, std::size_t uninstaller_size) {
                  registry_dword(static_cast<std::uint32_t>(uninstaller_size / 1024) + kEstimatedRestKib));
 }
 
+// Letters compared without regard to case, as the file system may.
+bool names_a_file_of(const std::vector<SetFile>& files, std::string_view name) {
+  for (const SetFile& file : files)
+    if (equals_ignoring_case(file.name, name)) return true;
+  return false;
+}
+
 std::optional<std::string> read_small_file(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -175,12 +182,11 @@ int run_package(const PackageOptions& options, const PackagePayload& payload, co
   if (!register_scheme(run)) return kExitStopped;
   run.progress("84|finishing");
   if (!run.set(run.folder_key(), "", registry_string(run.folder.string()))) return kExitStopped;
+  // Only an older program of another name goes: never a file just put in place.
   if (auto previous = read_string_value(run, run.uninstall_key(), "MainBinaryName");
-      previous && !equals_ignoring_case(*previous, kMainProgram)) {
-    if (is_plain_file_name(*previous)) {
-      run.previous_main_name = *previous;
-      (void)::unlinkat(folder.fd, previous->c_str(), 0);
-    }
+      previous && is_plain_file_name(*previous) && !names_a_file_of(files, *previous)) {
+    run.previous_main_name = *previous;
+    (void)::unlinkat(folder.fd, previous->c_str(), 0);
   }
   if (!register_uninstall_entry(run, payload.uninstaller.size())) return kExitStopped;
   if (!options.update) {

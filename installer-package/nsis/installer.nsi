@@ -351,6 +351,39 @@ Function IsPlainFileName
   Exch $0
 FunctionEnd
 
+; Whether a name in the install folder is a file this install puts there: by
+; its letters in any case, or by the file Windows opens for it (a name with
+; trailing dots or blanks, a short 8.3 name). Takes the name on the stack,
+; leaves 1 or 0 there.
+Function IsInstalledFile
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $1 0
+  ${If} $0 == "${MAIN_BINARY}"
+  ${OrIf} $0 == "uninstall.exe"
+    StrCpy $1 1
+  ${EndIf}
+  ClearErrors
+  GetFullPathName /SHORT $2 "$INSTDIR\$0"
+  ${IfNot} ${Errors}
+    GetFullPathName /SHORT $3 "$INSTDIR\${MAIN_BINARY}"
+    ${If} $2 == $3
+      StrCpy $1 1
+    ${EndIf}
+    GetFullPathName /SHORT $3 "$INSTDIR\uninstall.exe"
+    ${If} $2 == $3
+      StrCpy $1 1
+    ${EndIf}
+  ${EndIf}
+  StrCpy $0 $1
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
 ; An MSI-based installation of the same product under ROOT's uninstall entries.
 !macro FindMsiInstallation ROOT
   ${If} $ExistingKind == ""
@@ -696,19 +729,27 @@ Section "Install"
   WriteRegStr HKCU "${FOLDER_KEY}" "" "$INSTDIR"
   !insertmacro StopUnlessRegistryWritten
   ; The previous program name is deleted only when it names a file of the
-  ; folder; any other value leaves the folder and the shortcuts alone.
+  ; folder that this install did not just put there; any other value leaves
+  ; the folder and the shortcuts alone.
   ReadRegStr $PreviousMain HKCU "${UNINSTALL_KEY}" "MainBinaryName"
-  ${If} $PreviousMain == ""
-    StrCpy $PreviousMain "${MAIN_BINARY}"
-  ${ElseIf} $PreviousMain != "${MAIN_BINARY}"
+  StrCpy $5 0
+  ${If} $PreviousMain != ""
     Push $PreviousMain
     Call IsPlainFileName
     Pop $5
-    ${If} $5 == 1
-      Delete "$INSTDIR\$PreviousMain"
-    ${Else}
-      StrCpy $PreviousMain "${MAIN_BINARY}"
+  ${EndIf}
+  ${If} $5 == 1
+    Push $PreviousMain
+    Call IsInstalledFile
+    Pop $6
+    ${If} $6 == 1
+      StrCpy $5 0
     ${EndIf}
+  ${EndIf}
+  ${If} $5 == 1
+    Delete "$INSTDIR\$PreviousMain"
+  ${Else}
+    StrCpy $PreviousMain "${MAIN_BINARY}"
   ${EndIf}
   ${GetSize} "$INSTDIR" "/M=uninstall.exe /S=0K /G=0" $5 $6 $7
   IntOp $5 $5 + ${ESTIMATED_REST_KIB}

@@ -76,6 +76,13 @@ class PackageInstall : public ::testing::Test {
   std::string uninstall_key() {
     return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NoluMoxleGlobal";
   }
+  // The four files of kPayload are in the folder.
+  void expect_payload_in_place() {
+    EXPECT_EQ(file_text(folder / "NoluMoxle.exe"), "main-program");
+    EXPECT_EQ(file_text(folder / "uninstall.exe"), "uninstaller-bytes");
+    EXPECT_EQ(file_text(folder / "reg"), "reg-tool");
+    EXPECT_EQ(file_text(folder / "schtasks"), "schtasks-tool");
+  }
   fs::path desktop_entry() { return system.user_profile / "Desktop" / "Nolu Moxle.desktop"; }
   fs::path menu_entry() {
     return system.local_app_data / "applications" / "NoluMoxleGlobal" / "Nolu Moxle.desktop";
@@ -85,10 +92,7 @@ class PackageInstall : public ::testing::Test {
 TEST_F(PackageInstall, InstallsFilesValuesAndEntries) {
   ASSERT_EQ(run_package(options(), kPayload, system), kExitInstalled);
 
-  EXPECT_EQ(file_text(folder / "NoluMoxle.exe"), "main-program");
-  EXPECT_EQ(file_text(folder / "uninstall.exe"), "uninstaller-bytes");
-  EXPECT_EQ(file_text(folder / "reg"), "reg-tool");
-  EXPECT_EQ(file_text(folder / "schtasks"), "schtasks-tool");
+  expect_payload_in_place();
   EXPECT_EQ(file_text(progress), "95|shortcuts\r\n");
   EXPECT_EQ(temp_leftovers(folder), 0);
 
@@ -128,6 +132,43 @@ TEST_F(PackageInstall, RepointsEntriesOfTheOldProgramAndDeletesOnlyAPlainOldName
                                    "MainBinaryName", registry_string("../outside")));
   ASSERT_EQ(run_package(options(), kPayload, system), 0);
   EXPECT_EQ(file_text(temp.path / "outside"), "not ours");
+}
+
+// The previous program's name deletes only an older program: never a file of
+// the set just put in place, in any case, nor anything outside the folder;
+// shortcuts to those files are not taken for the old program's either.
+TEST_F(PackageInstall, APreviousNameNeverRemovesAFileOfTheSetOrReachesOutOfTheFolder) {
+  const char* const previous_names[] = {"uninstall.exe",
+                                        "reg",
+                                        "schtasks",
+                                        "NoluMoxle.exe",
+                                        "UNINSTALL.EXE",
+                                        "Reg",
+                                        "SchTasks",
+                                        "nolumoxle.exe",
+                                        "../outside",
+                                        "sub/../../outside",
+                                        "..",
+                                        "."};
+  const fs::path outside = temp.path / "outside";
+  const fs::path direct_menu_entry = system.local_app_data / "applications" / "Nolu Moxle.desktop";
+  const std::string uninstall_entry =
+      "[Desktop Entry]\nName=Remove\nExec=\"" + (folder / "uninstall.exe").string() + "\"\n";
+  for (const char* previous : previous_names) {
+    SCOPED_TRACE(previous);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub");
+    write_text(outside, "not ours");
+    fs::create_directories(direct_menu_entry.parent_path());
+    write_text(direct_menu_entry, uninstall_entry);
+    ASSERT_TRUE(write_registry_value(system.registry_folder, {RegistryHive::current_user, uninstall_key()},
+                                     "MainBinaryName", registry_string(previous)));
+    ASSERT_EQ(run_package(options(), kPayload, system), kExitInstalled);
+    expect_payload_in_place();
+    EXPECT_EQ(file_text(outside), "not ours");
+    EXPECT_EQ(file_text(direct_menu_entry), uninstall_entry);
+    EXPECT_EQ(value(uninstall_key(), "MainBinaryName")->text, "NoluMoxle.exe");
+  }
 }
 
 TEST_F(PackageInstall, StopsWithoutTheRuntimeUnlessUpdating) {
