@@ -44,10 +44,18 @@ struct Run {
 
   void progress(std::string_view line) const { write_progress_line(options.progress_file, line); }
   bool set(const std::string& key, std::string_view name, const RegistryValue& value) const {
-    const Status written = system.write_registry
-                               ? system.write_registry(user_key(key), name, value)
-                               : write_registry_value(system.registry_folder, user_key(key), name, value);
-    return written.ok();
+    if (system.write_registry) return system.write_registry(user_key(key), name, value).ok();
+    // A damaged hive would fail this install and every later one, with nothing to tell the user why.
+    return write_registry_value_setting_aside_damaged(system.registry_folder, user_key(key), name, value,
+                                                      [this](const SetAsideHive& moved) {
+                                                        log("the registry file " + moved.damaged.string() +
+                                                            " is damaged: kept as " + moved.kept_as.string() +
+                                                            ", a new one is written in its place");
+                                                      })
+        .ok();
+  }
+  void log(const std::string& line) const {
+    if (system.log) system.log(line);
   }
   std::string uninstall_key() const {
     return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + system.product_key;

@@ -38,8 +38,11 @@ struct PackageSystem {
   uid_t uid = 0;
   /// Holds the install lock for the run; false when another install holds it.
   std::function<bool()> hold_install_lock;
-  /// Writes one value of the user's registry; the store in `registry_folder` when not set.
+  /// Writes one value of the user's registry; the store in `registry_folder` when not set, which
+  /// sets a damaged hive file aside (see write_registry_value_setting_aside_damaged).
   std::function<Status(const RegistryKeyPath&, std::string_view, const RegistryValue&)> write_registry;
+  /// Writes one line to the install's log; none: the line is lost.
+  std::function<void(std::string_view)> log;
 };
 
 inline constexpr int kExitInstalled = 0;

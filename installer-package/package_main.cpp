@@ -12,6 +12,7 @@
 #include "package_launch.h"
 #include "package_lock.h"
 #include "package_options.h"
+#include "setup_shells/debug_log.h"
 
 // The carried programs, linked in by package_payload.S.
 extern "C" {
@@ -61,6 +62,11 @@ int main(int argc, char** argv) {
     // The install stands: a program that does not start changes no exit code.
     if (Status started = package::start_installed_program(program, arguments); !started)
       std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), started.error().c_str());
+  };
+  // Beside the shell's own lines of the run, where whoever looks into a failed install reads.
+  system.log = [](std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    setup_shells::write_installer_debug_log(line);
   };
   system.uid = ::getuid();
   // Held until the package ends: the descriptor stays open for the whole run.

@@ -55,6 +55,13 @@ choose_language() {
   step "choose $1" "t.click('.installer-language-trigger'); await t.until(() => t.q('$option'));
     return t.click('$option') && await t.until(() => t.q('$option') === null)"
 }
+# use_temp_folder TMPDIR: the installers' TMPDIR, with their temporary folder ($temp_folder) and debug log ($debug_log).
+use_temp_folder() {
+  export TMPDIR=$1
+  mkdir -p "$TMPDIR"
+  temp_folder="$TMPDIR/NoluMoxleInstaller-$(id -u)"
+  debug_log="$temp_folder/installer-shell-debug.log"
+}
 shot() { sleep 0.3; screenshot "$NOLU_E2E_OUT/installer-$1.png"; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
 log_count() { grep -c -- "$1" "$debug_log" 2>/dev/null || true; }

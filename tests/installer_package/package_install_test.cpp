@@ -246,6 +246,31 @@ TEST_F(PackageInstall, AnyRegistryValueNotWrittenFailsTheInstall) {
   EXPECT_EQ(started, 0) << "a failed install starts nothing";
 }
 
+// A damaged registry file would fail every install to come: it is set aside
+// beside a fresh one, kept whole, and the install says so in its log.
+TEST_F(PackageInstall, AnInstallOverADamagedHiveSetsItAsideAndGoesOn) {
+  std::vector<std::string> logged;
+  system.log = [&](std::string_view line) { logged.emplace_back(line); };
+  const fs::path hive = system.registry_folder / "HKEY_CURRENT_USER.json";
+  const std::string damaged = R"({"format": "nolu-registry-1", "keys": [{"path": "Software\\fendral", )";
+  fs::create_directories(system.registry_folder);
+  write_text(hive, damaged);
+
+  ASSERT_EQ(run_package(options(), kPayload, system), kExitInstalled);
+  EXPECT_EQ(value("Software\\fendral\\NoluMoxleGlobal", "")->text, folder.string());
+  EXPECT_EQ(value(uninstall_key(), "DisplayName")->text, "Nolu Moxle");
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(system.registry_folder))
+    if (entry.path().filename().string().starts_with("HKEY_CURRENT_USER.json.damaged-"))
+      kept.push_back(entry);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(file_text(kept[0]), damaged);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(hive.string()), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find(kept[0].string()), std::string::npos) << logged[0];
+  EXPECT_EQ(logged[0].find('\n'), std::string::npos) << "one line";
+}
+
 // Any one of the files not written (here: over the size this process may
 // write, as on a full disk) puts none of the new ones in place.
 TEST_F(PackageInstall, AFileNotWrittenLeavesTheWholeOldSet) {

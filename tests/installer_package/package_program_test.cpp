@@ -3,6 +3,7 @@
 // and that the domestic update finds the installation.
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -73,6 +74,27 @@ TEST_F(PackageProgram, TheDomesticPackageInstallsUnderItsEditionsNames) {
   auto found = installer_shell::resolve_update_folder(update, true, registry);
   ASSERT_TRUE(found.ok()) << found.error();
   EXPECT_EQ(found.value(), folder);
+}
+
+// Run as the shell runs it: the damaged file is set aside beside the new one
+// and the line saying so is in the installer's debug log.
+TEST_F(PackageProgram, InstallsOverADamagedHiveAndSaysSoInTheInstallersLog) {
+  const fs::path hive = registry / "HKEY_CURRENT_USER.json";
+  fs::create_directories(registry);
+  write_text(hive, "{ half a hive");
+  ASSERT_EQ(run({"/S", "/D=" + folder.string()}), 0) << "installed";
+  EXPECT_EQ(text_value("Software\\fendral\\NoluMoxle", ""), folder.string());
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(registry))
+    if (entry.path().filename().string().starts_with("HKEY_CURRENT_USER.json.damaged-"))
+      kept.push_back(entry);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(file_text(kept[0]), "{ half a hive");
+  const std::string log = file_text(temp.path / ("NoluMoxleInstaller-" + std::to_string(::getuid())) /
+                                    "installer-shell-debug.log");
+  EXPECT_NE(log.find(" the registry file " + hive.string() + " is damaged: kept as " + kept[0].string()),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(PackageProgram, RStartsTheInstalledProgramWithTheArgsAfterSuccess) {

@@ -76,6 +76,9 @@ TEST(RegProgram, a_hive_this_store_did_not_write_gives_its_clear_error_and_stays
     EXPECT_TRUE(run.err.starts_with("ERROR: the registry file " + file.string() + " is damaged: "))
         << shown << "\n" << run.err;
     EXPECT_EQ(read_file(file), hive) << shown;
+    // Only an install sets a damaged hive aside; the tool leaves it where the user finds it.
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("HKEY_CURRENT_USER.json.damaged-")) << shown;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -76,7 +78,8 @@ Status ensure_folder(const fs::path& folder) {
   return ok_status();
 }
 
-Result<RegistryDocument> load_hive(const fs::path& folder, RegistryHive hive) {
+// `damaged` says whether an error came from a file read whole that is not a hive of this store.
+Result<RegistryDocument> load_hive(const fs::path& folder, RegistryHive hive, bool* damaged = nullptr) {
   const fs::path path = hive_file(folder, hive);
   LocalFileRead read = read_local_file(path, kMaxHiveFileSize);
   switch (read.state) {
@@ -90,8 +93,36 @@ Result<RegistryDocument> load_hive(const fs::path& folder, RegistryHive hive) {
       break;
   }
   auto document = parse_registry_document(read.content);
-  if (!document) return fail("the registry file " + path.string() + " is damaged: " + document.error());
+  if (!document) {
+    if (damaged) *damaged = true;
+    return fail("the registry file " + path.string() + " is damaged: " + document.error());
+  }
   return document;
+}
+
+// "20250102T030405Z"
+std::string utc_stamp(std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm parts{};
+  ::gmtime_r(&seconds, &parts);
+  char text[32];
+  return std::string(text, std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts));
+}
+
+// Moves the file to a free name beside it, never over another file; its bytes stay as they are.
+Result<fs::path> set_file_aside(const fs::path& path) {
+  const std::string base = path.string() + ".damaged-" + utc_stamp(std::chrono::system_clock::now());
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const fs::path aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    // A file system that cannot rename without replacing (NFS) still links without it.
+    if (errno == EINVAL && ::link(path.c_str(), aside.c_str()) == 0) {
+      if (::unlink(path.c_str()) == 0) return aside;
+      return fail("cannot set " + path.string() + " aside: " + system_text(errno));
+    }
+    if (errno != EEXIST) return fail("cannot set " + path.string() + " aside: " + system_text(errno));
+  }
+  return fail("cannot set " + path.string() + " aside: every name is taken");
 }
 
 bool folder_exists(const fs::path& folder) {
@@ -101,21 +132,44 @@ bool folder_exists(const fs::path& folder) {
 
 // Reads the hive, lets `change` edit it and writes it back when it says so.
 // Only a write creates the folder: removing from a registry never stored anything is a no-op.
+// With `set_aside`, a damaged hive file is moved aside and the change starts from an empty hive.
 Result<bool> change_hive(const fs::path& folder, RegistryHive hive,
-                         const std::function<bool(RegistryDocument&)>& change, bool creates) {
+                         const std::function<bool(RegistryDocument&)>& change, bool creates,
+                         const std::function<void(const SetAsideHive&)>* set_aside = nullptr) {
   if (!creates && !folder_exists(folder)) return false;
   if (Status made = ensure_folder(folder); !made) return fail(made.error());
   HiveLock lock;
   if (Status locked = lock.take(folder, hive, LockKind::exclusive); !locked) return fail(locked.error());
-  auto document = load_hive(folder, hive);
+  const fs::path path = hive_file(folder, hive);
+  bool damaged = false;
+  auto document = load_hive(folder, hive, &damaged);
+  if (!document && damaged && set_aside) {
+    auto aside = set_file_aside(path);
+    if (!aside) return fail(document.error() + "; " + aside.error());
+    (*set_aside)(SetAsideHive{path, aside.value()});
+    document = RegistryDocument{};
+  }
   if (!document) return fail(document.error());
   if (!change(document.value())) return false;
-  const fs::path path = hive_file(folder, hive);
   fs::path temporary = path;
   temporary += ".tmp";
   Status written = write_file_atomically(path, temporary, write_registry_document(document.value()));
   if (!written) return fail("cannot write " + path.string() + ": " + written.error());
   return true;
+}
+
+Status write_value(const fs::path& folder, const RegistryKeyPath& key, std::string_view name,
+                   const RegistryValue& value, const std::function<void(const SetAsideHive&)>* set_aside) {
+  if (key.key.empty()) return fail("values are not stored at the root of a hive");
+  auto changed = change_hive(
+      folder, key.hive,
+      [&](RegistryDocument& document) {
+        set_registry_value(document, key.key, name, value);
+        return true;
+      },
+      /*creates=*/true, set_aside);
+  if (!changed) return fail(changed.error());
+  return ok_status();
 }
 
 }  // namespace
@@ -138,16 +192,13 @@ Result<std::optional<RegistryValue>> read_registry_value(const fs::path& folder,
 
 Status write_registry_value(const fs::path& folder, const RegistryKeyPath& key, std::string_view name,
                             const RegistryValue& value) {
-  if (key.key.empty()) return fail("values are not stored at the root of a hive");
-  auto changed = change_hive(
-      folder, key.hive,
-      [&](RegistryDocument& document) {
-        set_registry_value(document, key.key, name, value);
-        return true;
-      },
-      /*creates=*/true);
-  if (!changed) return fail(changed.error());
-  return ok_status();
+  return write_value(folder, key, name, value, nullptr);
+}
+
+Status write_registry_value_setting_aside_damaged(const fs::path& folder, const RegistryKeyPath& key,
+                                                  std::string_view name, const RegistryValue& value,
+                                                  const std::function<void(const SetAsideHive&)>& set_aside) {
+  return write_value(folder, key, name, value, &set_aside);
 }
 
 Result<bool> delete_registry_value(const fs::path& folder, const RegistryKeyPath& key,

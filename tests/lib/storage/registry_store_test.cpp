@@ -4,11 +4,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,15 @@ TEST_F(RegistryStore, values_are_written_read_and_deleted_in_the_hive_file) {
   EXPECT_EQ(read_registry_value(folder, other_hive, "Nolu Moxle").value(), std::nullopt);
 }
 
+// The names in the folder other than the hives' lock files.
+std::vector<std::string> stored_files(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (!entry.path().filename().string().ends_with(".lock")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(RegistryStore, a_damaged_hive_refuses_every_change_and_stays_as_it_was) {
   const std::string damaged = R"({"format": "nolu-registry-1", "keys": [ truncated)";
   write_file(folder / "HKEY_CURRENT_USER.json", damaged);
@@ -192,7 +204,77 @@ TEST_F(RegistryStore, a_damaged_hive_refuses_every_change_and_stays_as_it_was) {
   EXPECT_NE(read.error().find("is damaged"), std::string::npos) << read.error();
   EXPECT_FALSE(write_registry_value(folder, kRun, "x", registry_dword(1)));
   EXPECT_FALSE(delete_registry_key(folder, kRun));
+  EXPECT_FALSE(delete_registry_value(folder, kRun, "x"));
   EXPECT_EQ(read_file(folder / "HKEY_CURRENT_USER.json"), damaged);
+  EXPECT_EQ(stored_files(folder), std::vector<std::string>{"HKEY_CURRENT_USER.json"}) << "nothing set aside";
+}
+
+// The install's write: the damaged file goes aside whole, under a name of its
+// own each time, and the value lands in a fresh hive the others can read.
+TEST_F(RegistryStore, an_install_write_sets_a_damaged_hive_aside_and_starts_a_fresh_one) {
+  const std::filesystem::path hive = folder / "HKEY_CURRENT_USER.json";
+  const std::string first(std::string(R"({"format": "nolu-registry-1", "keys": [ cut)") + '\0' + "\xff");
+  const std::string second = "not a hive at all";
+  std::vector<SetAsideHive> set_aside;
+  const auto report = [&](const SetAsideHive& moved) { set_aside.push_back(moved); };
+
+  const auto write = [&](const char* name, std::uint32_t number) {
+    Status written =
+        write_registry_value_setting_aside_damaged(folder, kRun, name, registry_dword(number), report);
+    return written ? "written" : written.error();
+  };
+  write_file(hive, first);
+  ASSERT_EQ(write("x", 1), "written");
+  // Damaged again within the same second: the earlier copy is not overwritten.
+  write_file(hive, second);
+  ASSERT_EQ(write("y", 2), "written");
+
+  ASSERT_EQ(set_aside.size(), 2u);
+  for (const SetAsideHive& moved : set_aside) {
+    EXPECT_EQ(moved.damaged, hive);
+    EXPECT_EQ(moved.kept_as.parent_path(), folder);
+    EXPECT_TRUE(moved.kept_as.filename().string().starts_with("HKEY_CURRENT_USER.json.damaged-"))
+        << moved.kept_as;
+  }
+  EXPECT_NE(set_aside[0].kept_as, set_aside[1].kept_as);
+  EXPECT_EQ(read_file(set_aside[0].kept_as), first);
+  EXPECT_EQ(read_file(set_aside[1].kept_as), second);
+  EXPECT_EQ(stored_files(folder).size(), 3u) << "the hive and the two damaged files";
+  EXPECT_EQ(read_registry_value(folder, kRun, "x").value(), std::nullopt) << "the second fresh hive";
+  EXPECT_EQ(read_registry_value(folder, kRun, "y").value(), registry_dword(2));
+
+  // A sound hive is written in place, as by any write.
+  ASSERT_EQ(write("z", 3), "written");
+  EXPECT_EQ(set_aside.size(), 2u);
+  EXPECT_EQ(read_registry_value(folder, kRun, "y").value(), registry_dword(2));
+}
+
+// A file the store cannot write past (a full disk) still fails the write; the
+// damaged bytes are kept whole aside and the next write starts the fresh hive.
+TEST_F(RegistryStore, an_install_write_that_cannot_be_stored_fails_and_keeps_the_damaged_bytes) {
+  const std::filesystem::path hive = folder / "HKEY_CURRENT_USER.json";
+  const std::string damaged = "{ damaged";
+  write_file(hive, damaged);
+  std::vector<SetAsideHive> set_aside;
+  const auto report = [&](const SetAsideHive& moved) { set_aside.push_back(moved); };
+  const std::string answer = testing_support::run_in_child(
+      [&]() -> std::string {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4, 4};  // no file past 4 bytes, as on a full disk
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Status status =
+            write_registry_value_setting_aside_damaged(folder, kRun, "x", registry_dword(1), report);
+        return status ? "written" : status.error();
+      },
+      std::chrono::seconds(60));
+  EXPECT_NE(answer.find("cannot write " + hive.string()), std::string::npos) << answer;
+  std::vector<std::string> kept;
+  for (const std::string& name : stored_files(folder))
+    if (name.starts_with("HKEY_CURRENT_USER.json.damaged-")) kept.push_back(read_file(folder / name));
+  EXPECT_EQ(kept, std::vector<std::string>{damaged});
+
+  ASSERT_TRUE(write_registry_value_setting_aside_damaged(folder, kRun, "x", registry_dword(1), report));
+  EXPECT_EQ(read_registry_value(folder, kRun, "x").value(), registry_dword(1));
 }
 
 TEST_F(RegistryStore, a_link_in_place_of_the_hive_is_refused) {
@@ -200,6 +282,12 @@ TEST_F(RegistryStore, a_link_in_place_of_the_hive_is_refused) {
   std::filesystem::create_directories(folder);
   std::filesystem::create_symlink(temp / "elsewhere.json", folder / "HKEY_CURRENT_USER.json");
   EXPECT_FALSE(write_registry_value(folder, kRun, "x", registry_dword(1)));
+  // Not a damaged hive: whoever put the link there keeps it, even for an install.
+  bool set_aside = false;
+  EXPECT_FALSE(write_registry_value_setting_aside_damaged(folder, kRun, "x", registry_dword(1),
+                                                          [&](const SetAsideHive&) { set_aside = true; }));
+  EXPECT_FALSE(set_aside);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "HKEY_CURRENT_USER.json"));
   EXPECT_EQ(read_file(temp / "elsewhere.json"), "");
 }
 
