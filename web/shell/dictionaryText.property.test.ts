@@ -7,6 +7,9 @@ import { isRawMessageKey, messages } from './messages'
 const RUNS = { numRuns: 120 }
 const TABLE_KEYS = Object.keys(messages.en ?? {})
 const RENDERED_KEYS = TABLE_KEYS.filter((key) => !isRawMessageKey(key))
+// Built-in rows that link to other rows: a remote row can change what they render. Every other
+// built-in row renders as it is built (held by the table's own tests).
+const LINKING_KEYS = RENDERED_KEYS.filter((key) => String((messages.en as Record<string, unknown>)[key]).includes('@'))
 
 /**
  * Two remote groups over a few rows of the table: texts made of the pieces of the message syntax a
@@ -31,12 +34,14 @@ describe('remote dictionary texts', () => {
     fc.assert(
       fc.property(remoteGroups, ([first, second]) => {
         const i18n = createAppI18n('en')
+        const changed = new Set(LINKING_KEYS)
         for (const group of [first, second]) {
           const current = i18n.global.getLocaleMessage('en') as Record<string, unknown>
-          i18n.global.mergeLocaleMessage('en', selectRemoteWebTexts('en', current, group).accepted)
+          const { accepted } = selectRemoteWebTexts('en', current, group)
+          for (const key of Object.keys(accepted)) changed.add(key)
+          i18n.global.mergeLocaleMessage('en', accepted)
         }
-        const table = i18n.global.getLocaleMessage('en') as Record<string, unknown>
-        for (const key of Object.keys(table)) {
+        for (const key of changed) {
           if (isRawMessageKey(key)) continue
           expect(() => i18n.global.t(key, { name: 'n', count: 2, 0: 'z' }), key).not.toThrow()
         }
