@@ -26,8 +26,18 @@ namespace nolu::framework {
 /// own: however long it waits, it never holds a thread a page needs.
 enum class Workers { pool, outside };
 
+/// The queues and workers' count of a pool, shared with its workers.
+struct WorkerPoolState;
+
 /// Fixed threads for asynchronous commands and blocking work. A task that
 /// throws writes one line to standard error and the worker goes on.
+///
+/// Each window's tasks (those of all its documents) wait in a queue of their
+/// own, in order, and the windows with waiting tasks are served in turn, the
+/// program's own tasks as one more. No window runs tasks on every worker: its
+/// share is one worker fewer than the pool has, so whatever one window's tasks
+/// wait on, a worker is left to the others. The program's own tasks have no
+/// such share.
 class WorkerPool {
  public:
   /// How long an ending pool waits for its running tasks unless told otherwise.
@@ -38,16 +48,18 @@ class WorkerPool {
   /// `name` says in a refusal whose queue is full ("the worker pool").
   explicit WorkerPool(std::size_t threads, std::size_t document_limit = kDefaultDocumentLimit,
                       std::string name = "the worker pool");
+  /// How many tasks of one window may run at once on a pool of `threads`.
+  static std::size_t window_share(std::size_t threads) { return threads > 1 ? threads - 1 : 1; }
   ~WorkerPool();  // stop(kDefaultStopBound) unless stopped before
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  /// Queues a task; false once the pool is stopping.
+  /// Queues a task of the program's own; false once the pool is stopping.
   bool spawn(std::function<void()> task);
 
-  /// Queues a task of a page's call. Refused, with the reason, while that
-  /// document already has `document_limit` tasks waiting or running here, and
-  /// once the pool is stopping: one page cannot fill the queue.
+  /// Queues a task of a page's call in its window's queue. Refused, with the
+  /// reason, while that document already has `document_limit` tasks waiting or
+  /// running here, and once the pool is stopping: one page cannot fill the queue.
   Status spawn_for(const CallingDocument& caller, std::function<void()> task);
 
   /// Takes no more tasks and drops the queued ones (unrun), without waiting.
@@ -66,20 +78,7 @@ class WorkerPool {
   auto run_blocking(F work) -> std::future<Result<std::invoke_result_t<F>>>;
 
  private:
-  using DocumentKey = std::pair<std::string, std::uint64_t>;
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable wake;     // workers: a task or the stop
-    std::condition_variable settled;  // stop: a worker has ended
-    std::deque<std::function<void()>> queue;
-    std::map<DocumentKey, std::size_t> document_tasks;  // waiting or running, per calling document
-    bool stopping = false;
-    std::size_t live_workers = 0;
-  };
-  static void worker_loop(const std::shared_ptr<Shared>& shared);
-  bool queue_locked(std::function<void()> task);
-
-  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<WorkerPoolState> shared_;
   std::size_t document_limit_;
   std::string name_;
   std::vector<std::thread> threads_;

@@ -2,15 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace nolu::framework {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Polls until the condition holds, for a generous while.
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return condition();
+}
 
 TEST(WorkerPool, run_blocking_returns_the_result_or_the_task_failure) {
   WorkerPool pool(2);
@@ -91,13 +107,98 @@ TEST(WorkerPool, one_document_cannot_hold_more_than_its_share_of_the_queue) {
   EXPECT_TRUE(pool.spawn([&ran] { ran++; }));
 
   release.set_value();
-  // One worker takes the tasks in order: these run after every one above has ended.
+  ASSERT_TRUE(eventually([&] { return ran == 6; }));
+  // The one worker takes this after it is done with the last of them.
   ASSERT_TRUE(pool.run_blocking([] { return 0; }).get());
-  EXPECT_EQ(ran, 6);
   // Their share is given back once they have run.
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(pool.spawn_for(pet, [&ran] { ran++; })) << i;
-  ASSERT_TRUE(pool.run_blocking([] { return 0; }).get());
-  EXPECT_EQ(ran, 9);
+  ASSERT_TRUE(eventually([&] { return ran == 9; }));
+}
+
+// Tasks that hold their worker until released, counting how many of them run at once.
+struct HeldTasks {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  int most = 0;
+  int finished = 0;
+  bool released = false;
+
+  std::function<void()> task() {
+    return [this] {
+      std::unique_lock lock(mutex);
+      most = std::max(most, ++running);
+      changed.notify_all();
+      changed.wait(lock, [this] { return released; });
+      --running;
+      ++finished;
+      changed.notify_all();
+    };
+  }
+  bool wait_for(const std::function<bool()>& condition) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 10s, condition);
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+// Releases the held tasks before the pool ends, however the test ends.
+struct ReleaseAtEnd {
+  HeldTasks& held;
+  ~ReleaseAtEnd() { held.release(); }
+};
+
+TEST(WorkerPool, a_window_whose_tasks_hang_leaves_a_worker_to_the_other_windows) {
+  HeldTasks held;
+  std::promise<void> answered;
+  WorkerPool pool(4, 16, "the transfer queue");
+  ReleaseAtEnd release_at_end{held};
+  // The about page's sixteen transfers hang, and so do those of its next document.
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(pool.spawn_for(CallingDocument{"about", 7}, held.task())) << i;
+  ASSERT_TRUE(pool.spawn_for(CallingDocument{"about", 8}, held.task()));
+  ASSERT_TRUE(held.wait_for([&] { return held.running >= 3; })) << "running: " << held.running;
+
+  ASSERT_TRUE(pool.spawn_for(CallingDocument{"main", 1}, [&answered] { answered.set_value(); }));
+  EXPECT_EQ(answered.get_future().wait_for(10s), std::future_status::ready)
+      << "the pet page's task waited behind the about page's hanging ones";
+  {
+    std::lock_guard lock(held.mutex);
+    EXPECT_EQ(held.most, 3) << "one window held every worker";
+  }
+  held.release();
+  EXPECT_TRUE(held.wait_for([&] { return held.finished == 17; })) << "finished: " << held.finished;
+}
+
+TEST(WorkerPool, windows_with_waiting_tasks_are_served_in_turn) {
+  HeldTasks held;
+  std::mutex order_mutex;
+  std::vector<std::string> order;
+  WorkerPool pool(1);
+  ReleaseAtEnd release_at_end{held};
+  ASSERT_TRUE(pool.spawn(held.task()));
+  ASSERT_TRUE(held.wait_for([&] { return held.running == 1; }));
+  const auto note = [&](std::string label) {
+    return [&order_mutex, &order, label] {
+      std::lock_guard lock(order_mutex);
+      order.push_back(label);
+    };
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(pool.spawn_for(CallingDocument{"about", 1}, note("about")));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(pool.spawn_for(CallingDocument{"main", 1}, note("main")));
+  ASSERT_TRUE(pool.spawn_for(CallingDocument{"panel", 1}, note("panel")));
+  ASSERT_TRUE(pool.spawn(note("program")));
+
+  held.release();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(order_mutex);
+    return order.size() == 7;
+  }));
+  std::lock_guard lock(order_mutex);
+  EXPECT_EQ(order, (std::vector<std::string>{"about", "main", "panel", "program", "about", "main", "about"}));
 }
 
 TEST(WorkerPool, a_closed_pool_drops_the_queued_calls_at_once_and_refuses_more) {
