@@ -40,8 +40,10 @@ set(NOLU_TEST_KEYS_DIR ${CMAKE_BINARY_DIR}/test-keys)
 # build as configured here; the environment's value, when set, replaces the
 # configured one (scripts/build.sh passes them so). A test build may leave them
 # empty and talks to the local stand-in. A release build must name each over
-# https on a host that is not this machine: a loopback port is anyone's to take
-# on a shared machine, and whoever takes it receives the login and room tokens.
+# https on a host that is not this machine (ReleaseEndpoints.cmake): a loopback
+# port is anyone's to take on a shared machine, and whoever takes it receives
+# the login and room tokens. The global edition loads no login script and may
+# leave NOLU_ISDK_HOST empty.
 set(NOLU_SERVICE_ENDPOINTS NOLU_API_HOST NOLU_ANALYTICS_URL NOLU_OVERSEAS_AUTH_PAGE NOLU_AGREEMENT_HOST
   NOLU_ISDK_HOST)
 set(nolu_endpoint_doc_NOLU_API_HOST "Base URL of the REST service (https)")
@@ -56,26 +58,13 @@ foreach(name IN LISTS NOLU_SERVICE_ENDPOINTS)
     set(${name} "" CACHE STRING "${nolu_endpoint_doc_${name}}")
   endif()
 endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseEndpoints.cmake)
 if(NOLU_RELEASE)
   set(nolu_endpoint_problems)
   foreach(name IN LISTS NOLU_SERVICE_ENDPOINTS)
-    string(STRIP "${${name}}" value)
-    string(TOLOWER "${value}" lower)
-    if(value STREQUAL "")
-      list(APPEND nolu_endpoint_problems "${name} is not set")
-      continue()
-    elseif(name STREQUAL "NOLU_ISDK_HOST")
-      # The pages' policy admits the login script's host over https alone.
-      if(NOT lower MATCHES "^//([a-z0-9.-]+|\\[[0-9a-f:.]+\\])(:[0-9]+)?$")
-        list(APPEND nolu_endpoint_problems "${name} is not a protocol-relative host (//host): ${value}")
-        continue()
-      endif()
-    elseif(NOT lower MATCHES "^https://([a-z0-9.-]+|\\[[0-9a-f:.]+\\])(:[0-9]+)?([/?#].*)?$")
-      list(APPEND nolu_endpoint_problems "${name} is not an https address: ${value}")
-      continue()
-    endif()
-    if(CMAKE_MATCH_1 MATCHES "^(127\\.[0-9.]*|localhost|\\[::1\\])$")
-      list(APPEND nolu_endpoint_problems "${name} names a loopback host: ${value}")
+    nolu_release_endpoint_problem(problem ${name} "${${name}}" ${NOLU_EDITION})
+    if(NOT problem STREQUAL "")
+      list(APPEND nolu_endpoint_problems "${problem}")
     endif()
   endforeach()
   if(nolu_endpoint_problems)

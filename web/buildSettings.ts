@@ -3,8 +3,8 @@
 // library's build. Endpoints come from the environment so that a release build
 // names the real service while local and test builds use the stand-in. A
 // release build (NOLU_RELEASE set, as CMake passes it) must name every
-// endpoint, each over https on a host that is not this machine's: a loopback
-// port is anyone's to take on a shared machine.
+// endpoint its edition uses, each over https on a host that is not this
+// machine's: a loopback port is anyone's to take on a shared machine.
 
 import { fileURLToPath } from 'node:url'
 
@@ -33,7 +33,11 @@ function setting(env: Env, name: string, fallback: string): string {
   return value ? value : fallback
 }
 
-/** The settings a release build must give, each naming the real service. */
+/**
+ * The settings a release build must give, each naming the real service; the
+ * login script's host only where the edition loads the script (the domestic
+ * one), though one given to the other edition is held to the same rule.
+ */
 const RELEASE_ENDPOINT_SETTINGS = ['NOLU_API_HOST', 'NOLU_ANALYTICS_URL', 'NOLU_OVERSEAS_AUTH_PAGE', 'NOLU_AGREEMENT_HOST', 'NOLU_ISDK_HOST'] as const
 
 /** Any non-empty NOLU_RELEASE, as for scripts/build.sh. */
@@ -41,28 +45,40 @@ function isReleaseBuild(env: Env): boolean {
   return Boolean(env.NOLU_RELEASE?.trim())
 }
 
+/**
+ * Whether a host, as a URL spells it (IPv4 dotted, IPv6 compressed, names in
+ * lower case), is this machine: the loopback block, the unspecified address,
+ * localhost and the names under it, and their IPv6 forms.
+ */
 function isLoopbackHost(hostname: string): boolean {
-  return /^127\./.test(hostname) || hostname === 'localhost' || hostname === '[::1]'
+  return (
+    /^127\.\d+\.\d+\.\d+$/.test(hostname) ||
+    hostname === '0.0.0.0' ||
+    /(^|\.)localhost\.?$/.test(hostname) ||
+    hostname === '[::1]' ||
+    hostname === '[::]' ||
+    /^\[::ffff:(7f[0-9a-f]{2}:[0-9a-f]{1,4}|0:0)\]$/.test(hostname)
+  )
 }
 
 /** What is wrong with one endpoint setting of a release build, or null. */
-function releaseEndpointProblem(name: (typeof RELEASE_ENDPOINT_SETTINGS)[number], value: string | undefined): string | null {
+function releaseEndpointProblem(name: (typeof RELEASE_ENDPOINT_SETTINGS)[number], value: string | undefined, env: Env): string | null {
   const text = value?.trim()
-  if (!text) return `${name} is not set`
-  // The login script's host is protocol-relative; the policy admits it over https alone.
   const isdk = name === 'NOLU_ISDK_HOST'
+  if (!text) return isdk && buildEdition(env) !== 'cn' ? null : `${name} is not set`
+  // The login script's host is protocol-relative; the policy admits it over https alone.
   const address = isdk ? `https:${text}` : text
   const url = URL.canParse(address) ? new URL(address) : null
-  if (isdk && (!text.startsWith('//') || url?.protocol !== 'https:' || `//${url.host}` !== text.toLowerCase()))
-    return `${name} is not a protocol-relative host (//host): ${text}`
-  if (url?.protocol !== 'https:') return `${name} is not an https address: ${text}`
+  const malformed = isdk ? `${name} is not a protocol-relative host (//host): ${text}` : `${name} is not an https address: ${text}`
+  if (url?.protocol !== 'https:' || (isdk && !text.startsWith('//'))) return malformed
   if (isLoopbackHost(url.hostname)) return `${name} names a loopback host: ${text}`
+  if (isdk && `//${url.host}` !== text.toLowerCase()) return malformed
   return null
 }
 
 export function serviceEndpoints(env: Env = process.env): ServiceEndpoints {
   if (isReleaseBuild(env)) {
-    const problems = RELEASE_ENDPOINT_SETTINGS.map((name) => releaseEndpointProblem(name, env[name])).filter((problem) => problem !== null)
+    const problems = RELEASE_ENDPOINT_SETTINGS.map((name) => releaseEndpointProblem(name, env[name], env)).filter((problem) => problem !== null)
     if (problems.length > 0) throw new Error(`a release build (NOLU_RELEASE) names the real service over https: ${problems.join('; ')}`)
   }
   const standin = `http://127.0.0.1:${STANDIN_DEFAULT_PORT}/`

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A release configuration carries no test trust and reads no test hook, and a
 # release configuration with any test-only option is refused, as is one that
-# does not name every service endpoint over https; its pages talk to the
-# configured service and their policy admits no loopback address:
+# does not name every service endpoint its edition uses over https on a host
+# not of this machine; its pages talk to the configured service and their
+# policy admits no loopback address:
 #   release_config.test.sh CMAKE SOURCE_DIR BUILD_DIR GENERATOR CXX LAUNCHER EDITION TEST_PROBE COMPANION
 # Every hook in the native sources is read through the gate (`test_hook`); the
 # probe, built here from a new release configuration (only the gate and the
@@ -54,16 +55,21 @@ version=$("$companion" --version) || fail "NoluMoxle --version failed"
 echo "ok: $version"
 
 # ---- a release configuration in a new folder: only the gate and the trust are built ----
-# The service a release names: every endpoint, each over https.
-endpoint_names=(NOLU_API_HOST NOLU_ANALYTICS_URL NOLU_OVERSEAS_AUTH_PAGE NOLU_AGREEMENT_HOST NOLU_ISDK_HOST)
-endpoints=(
+# The service a release names: every endpoint its edition uses, each over https.
+# Only the domestic edition loads the login script from its host.
+endpoint_names=(NOLU_API_HOST NOLU_ANALYTICS_URL NOLU_OVERSEAS_AUTH_PAGE NOLU_AGREEMENT_HOST)
+service=(
   -DNOLU_API_HOST=https://api.nolu-moxle.example/
   -DNOLU_ANALYTICS_URL=https://collector.nolu-moxle.example/
   -DNOLU_OVERSEAS_AUTH_PAGE=https://login.nolu-moxle.example/login/
   -DNOLU_AGREEMENT_HOST=https://agreement.nolu-moxle.example
-  -DNOLU_ISDK_HOST=//isdk.nolu-moxle.example
 )
-unset "${endpoint_names[@]}" NOLU_RELEASE
+endpoints=("${service[@]}")
+if [ "$edition" = cn ]; then
+  endpoint_names+=(NOLU_ISDK_HOST)
+  endpoints+=(-DNOLU_ISDK_HOST=//isdk.nolu-moxle.example)
+fi
+unset "${endpoint_names[@]}" NOLU_ISDK_HOST NOLU_RELEASE
 configure() { # configure FOLDER EXTRA-OPTIONS...
   local folder=$1
   shift
@@ -129,7 +135,13 @@ out=$(configure "$refused_dir" -DNOLU_RELEASE=ON 2>&1) && fail "a release config
 for name in "${endpoint_names[@]}"; do
   tr -s " \n" "  " <<<"$out" | grep -qF "$name is not set" || fail "refusing a release without $name: $(tail -n 8 <<<"$out")"
 done
-echo "ok: a release configuration without endpoints is refused, naming each"
+if [ "$edition" != cn ]; then
+  if tr -s " \n" "  " <<<"$out" | grep -qF "NOLU_ISDK_HOST"; then
+    fail "the global edition's release asks for the login script's host: $(tail -n 8 <<<"$out")"
+  fi
+fi
+echo "ok: a release configuration without endpoints is refused, naming each its edition uses"
+refused "of the domestic edition without NOLU_ISDK_HOST" "NOLU_ISDK_HOST is not set" "${service[@]}" -DNOLU_EDITION=cn
 refused "with an http NOLU_API_HOST" "NOLU_API_HOST is not an https address" "${endpoints[@]}" \
   -DNOLU_API_HOST=http://api.nolu-moxle.example/
 refused "with an http NOLU_ANALYTICS_URL" "NOLU_ANALYTICS_URL is not an https address" "${endpoints[@]}" \
@@ -142,6 +154,9 @@ refused "with an http NOLU_ISDK_HOST" "NOLU_ISDK_HOST is not a protocol-relative
   -DNOLU_ISDK_HOST=http://isdk.nolu-moxle.example
 refused "with a loopback NOLU_API_HOST" "NOLU_API_HOST names a loopback host" "${endpoints[@]}" \
   -DNOLU_API_HOST=https://127.0.0.1:47310/
+# Every spelling of this machine is refused alike (release_endpoints.cmake holds them all).
+refused "with a hex loopback NOLU_API_HOST" "NOLU_API_HOST names a loopback host" "${endpoints[@]}" \
+  -DNOLU_API_HOST=https://0x7f000001:47310/
 # scripts/build.sh passes the endpoints through its environment.
 others=()
 for option in "${endpoints[@]}"; do [[ "$option" == -DNOLU_ANALYTICS_URL=* ]] || others+=("$option"); done

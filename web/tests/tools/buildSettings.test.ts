@@ -1,4 +1,5 @@
 // @vitest-environment node
+import { readFileSync } from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import { appDefines, contentSecurityPolicy, nativeBuildSettings, serviceEndpoints } from '../../buildSettings'
 
@@ -14,6 +15,11 @@ const RELEASE: Record<string, string> = {
   NOLU_ISDK_HOST: '//isdk.nolu-moxle.example',
 }
 const ENDPOINTS = Object.keys(RELEASE).filter((name) => name !== 'NOLU_RELEASE')
+/** The hosts the release configuration is held to as well (cmake/ReleaseEndpoints.cmake). */
+const HOSTS = JSON.parse(readFileSync(new URL('../../../tests/build_kind/endpoint_hosts.json', import.meta.url), 'utf8')) as Record<
+  'service' | 'thisMachine' | 'malformed',
+  string[]
+>
 
 /** What a page build with this environment says when it refuses, or '' when it builds. */
 function refusal(env: Record<string, string>): string {
@@ -28,10 +34,39 @@ function refusal(env: Record<string, string>): string {
 }
 
 describe('a release page build', () => {
-  it('is refused without its endpoints, naming every one of them', () => {
-    const message = refusal({ NOLU_RELEASE: '1' })
-    expect(message).toContain('NOLU_RELEASE')
-    for (const name of ENDPOINTS) expect(message).toContain(`${name} is not set`)
+  it('is refused without its endpoints, naming every one its edition uses', () => {
+    for (const edition of ['global', 'cn']) {
+      const message = refusal({ NOLU_RELEASE: '1', NOLU_EDITION: edition })
+      expect(message).toContain('NOLU_RELEASE')
+      for (const name of ENDPOINTS.filter((n) => n !== 'NOLU_ISDK_HOST')) expect(message).toContain(`${name} is not set`)
+      // Only the domestic edition loads the login script from its host.
+      if (edition === 'cn') expect(message).toContain('NOLU_ISDK_HOST is not set')
+      else expect(message).not.toContain('NOLU_ISDK_HOST')
+    }
+    const { NOLU_ISDK_HOST: _, ...withoutScriptHost } = RELEASE
+    expect(refusal(withoutScriptHost)).toBe('')
+    expect(refusal({ ...withoutScriptHost, NOLU_EDITION: 'cn' })).toContain('NOLU_ISDK_HOST is not set')
+  })
+
+  it.each(HOSTS.thisMachine)('is refused with this machine as %s, however spelled', (host) => {
+    const settings: [string, string][] = [
+      ['NOLU_API_HOST', `https://${host}/`],
+      ['NOLU_ANALYTICS_URL', `https://${host}:8443/collect`],
+      ['NOLU_ISDK_HOST', `//${host}`],
+    ]
+    for (const [name, value] of settings) {
+      const message = refusal({ ...RELEASE, NOLU_EDITION: 'cn', [name]: value })
+      expect(message).toContain(`${name} names a loopback host`)
+    }
+  })
+
+  it.each(HOSTS.malformed)('is refused with the malformed host %s', (host) => {
+    expect(refusal({ ...RELEASE, NOLU_API_HOST: `https://${host}/` })).toContain('NOLU_API_HOST is not an https address')
+    expect(refusal({ ...RELEASE, NOLU_ISDK_HOST: `//${host}` })).toContain('NOLU_ISDK_HOST is not a protocol-relative host')
+  })
+
+  it.each(HOSTS.service)('carries the service host %s', (host) => {
+    expect(refusal({ ...RELEASE, NOLU_API_HOST: `https://${host}/`, NOLU_AGREEMENT_HOST: `https://${host}` })).toBe('')
   })
 
   it.each([
