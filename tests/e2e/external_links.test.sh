@@ -1,6 +1,7 @@
 # Links and window.open reach the system browser only from a window granted the
 # opener, and a new window only on the user's click; window.open() without an
-# address leaves no page behind.
+# address leaves no page behind. The update window opens the download page and
+# reveals no folder.
 source "$(dirname "$0")/lib.sh"
 export NOLU_TEST_OPENED_URLS=$NOLU_E2E_OUT/opened.txt
 source "$(dirname "$0")/companion_lib.sh"
@@ -52,3 +53,17 @@ click_element "$win" "$login" '#login-link'
 sleep 1
 expect "mail link opened" "$(opened)" "https://example.com/login-click mailto:help@example.com "
 expect "login page stays" "$(js "$login" "location.hash")" '"#/login"'
+
+# The update window sends the user to the download page in the browser, and shows no folder of the machine.
+update='#/update'
+wait_for_ipc "$update"
+: >"$NOLU_TEST_OPENED_URLS"
+expect "the download page opens from the update window" \
+  "$(js "$update" "__NOLU_IPC__.invoke('plugin:opener|open_url', {url: 'https://dl.nolumoxle.example/download/'}).then(() => 'opened', (e) => String(e))")" \
+  '"opened"'
+for folder in "$HOME" "$HOME/.local/share"; do
+  revealed=$(js "$update" "__NOLU_IPC__.invoke('plugin:opener|reveal_item_in_dir', {paths: ['$folder']}).then(() => 'revealed', (e) => String(e))")
+  [ "$revealed" != '"revealed"' ] || fail "the update window revealed $folder"
+  echo "ok: the update window may not reveal $folder: $revealed"
+done
+expect "only the download page opened" "$(opened)" "https://dl.nolumoxle.example/download/ "

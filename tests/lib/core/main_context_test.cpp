@@ -158,7 +158,7 @@ TEST(MainContext, KeysGrantedToSomeWindowsOnly) {
       {"plugin:log|log", {"main", "panel", "login", "update", "toast", "oss-notice", "about", "setting"}},
       {"plugin:opener|open_path", {"main", "panel", "setting"}},
       {"plugin:opener|open_url", {"main", "panel", "login", "update", "setting"}},
-      {"plugin:opener|reveal_item_in_dir", {"main", "panel", "setting", "login", "update"}},
+      {"plugin:opener|reveal_item_in_dir", {"main", "panel", "setting", "login"}},
       {"plugin:process|exit", {"main", "panel", "update"}},
       {"plugin:process|restart", {"main", "panel", "update"}},
       {"plugin:updater|check", {"main", "panel", "update"}},
@@ -271,6 +271,16 @@ TEST(MainContext, LoginWindowOpensLinksAndRevealsOnlyTheLogFolder) {
     EXPECT_FALSE(framework::check_scoped_path("/home/u/.ssh/id_ed25519", reveal.scopes, variables)) << label;
     EXPECT_FALSE(framework::check_scoped_path("/etc", reveal.scopes, variables)) << label;
   }
+}
+
+TEST(MainContext, UpdateWindowOpensTheDownloadPageAndRevealsNothing) {
+  // The update page sends the user to the download page in the browser; it shows no file or folder.
+  const auto url = check_command_permission(context().permissions, "plugin:opener|open_url", "update");
+  ASSERT_TRUE(url.allowed);
+  EXPECT_TRUE(framework::check_opener_url("https://dl.nolumoxle.example/download/", url.global_scopes));
+  EXPECT_FALSE(framework::check_opener_url("file:///home/u/.ssh/id_ed25519", url.global_scopes));
+  EXPECT_FALSE(allowed("plugin:opener|reveal_item_in_dir", "update"));
+  EXPECT_FALSE(allowed("plugin:opener|open_path", "update"));
 }
 
 TEST(MainContext, CursorPassthroughIsForToastAndPet) {
