@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/core/app_paths.h"
+#include "base/app_paths.h"
 #include "lib/storage/registry_store.h"
 #include "package_edition.h"
 #include "package_install.h"

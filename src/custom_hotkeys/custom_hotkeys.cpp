@@ -5,12 +5,12 @@
 #include <string>
 #include <system_error>
 
+#include "base/app_paths.h"
 #include "custom_hotkeys/hotkey_requests.h"
 #include "custom_hotkeys/hotkey_state.h"
 #include "custom_hotkeys/hotkey_window.h"
 #include "custom_hotkeys/keyboard_hook.h"
 #include "custom_hotkeys/shortcuts_file.h"
-#include "lib/core/app_paths.h"
 #include "lib/core/bounded_thread.h"
 #include "lib/core/native_report.h"
 #include "lib/storage/statistics_files.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/core/app_paths.h"
+#include "base/app_paths.h"
 
 // The default browser of a URL scheme by the XDG MIME applications rules:
 // the desktop entry named first under [Default Applications] for

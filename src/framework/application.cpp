@@ -20,6 +20,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include "base/app_paths.h"
 #include "build_kind/test_hook.h"
 #include "framework/app_core.h"
 #include "framework/asset_scheme.h"
@@ -29,7 +30,6 @@
 #include "framework/heap_trim.h"
 #include "framework/plugins/relaunch_handover.h"
 #include "framework/web_window.h"
-#include "lib/core/app_paths.h"
 #include "platform/x11/x11_display_loss.h"
 #include "platform/x11/x11_window_hints.h"
 #include "updater/http_client.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_paths.h"
 #include "base/result.h"
 #include "framework/invocation.h"
 #include "installer_shell/command_records.h"
 #include "installer_shell/install_worker.h"
 #include "installer_shell/installer_status.h"
 #include "installer_shell/launch_mode.h"
-#include "lib/core/app_paths.h"
 #include "lib/core/install_lock.h"
 
 namespace nolu::installer_shell {

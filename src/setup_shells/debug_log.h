@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_paths.h"
 #include "base/result.h"
-#include "lib/core/app_paths.h"
 
 namespace nolu::setup_shells {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/core/app_paths.h"
+#include "base/app_paths.h"
 #include "lib/storage/registry_store.h"
 #include "system_tools/reg_tool.h"
 #include "system_tools/scheme_registration.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/core/app_paths.h"
+#include "base/app_paths.h"
 #include "system_tools/schtasks_tool.h"
 
 int main(int argc, char** argv) {

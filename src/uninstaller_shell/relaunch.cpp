@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/app_paths.h"
 #include "base/spawn.h"
-#include "lib/core/app_paths.h"
-#include "lib/core/unique_fd.h"
+#include "base/unique_fd.h"
 #include "setup_shells/debug_log.h"
 #include "uninstaller_shell/uninstaller_arguments.h"
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/unique_fd.h"
 #include "lib/core/child_program.h"
-#include "lib/core/unique_fd.h"
 #include "setup_shells/debug_log.h"
 #include "setup_shells/install_path_safety.h"
 

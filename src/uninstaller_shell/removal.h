@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_paths.h"
 #include "base/result.h"
-#include "lib/core/app_paths.h"
 
 // Taking an installation off the machine. All work on the install folder goes
 // through a descriptor opened with no link in any component, and only the

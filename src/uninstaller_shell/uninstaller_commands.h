@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_paths.h"
 #include "base/result.h"
 #include "base/strict_json.h"
 #include "framework/invocation.h"
 #include "lib/commands/command_dispatcher.h"
-#include "lib/core/app_paths.h"
 #include "uninstaller_shell/uninstaller_status.h"
 
 namespace nolu::uninstaller_shell {

@@ -1,8 +1,8 @@
 #include <QCoreApplication>
 
+#include "base/app_paths.h"
 #include "framework/plugins/plugin_rules.h"
 #include "framework/plugins/plugins.h"
-#include "lib/core/app_paths.h"
 
 namespace nolu::framework {
 

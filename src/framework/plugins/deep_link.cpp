@@ -6,10 +6,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "base/app_paths.h"
 #include "framework/plugins/deep_link_desktop.h"
 #include "framework/plugins/plugin_rules.h"
 #include "framework/plugins/plugins.h"
-#include "lib/core/app_paths.h"
 
 namespace nolu::framework {
 

@@ -9,8 +9,8 @@
 #include <sys/types.h>
 #include <sys/un.h>
 
+#include "base/unique_fd.h"
 #include "framework/plugins/instance_rules.h"
-#include "lib/core/unique_fd.h"
 
 namespace nolu::framework {
 

@@ -6,10 +6,10 @@
 #include <unistd.h>
 #include <QCoreApplication>
 
+#include "base/app_paths.h"
 #include "framework/app_core.h"
 #include "framework/plugins/instance_claim.h"
 #include "framework/plugins/plugins.h"
-#include "lib/core/app_paths.h"
 
 namespace nolu::framework {
 

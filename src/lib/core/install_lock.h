@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "lib/core/app_paths.h"
+#include "base/app_paths.h"
 
 namespace nolu {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_paths.h"
 #include "base/result.h"
 #include "base/strict_json.h"
-#include "lib/core/app_paths.h"
 
 namespace nolu {
 

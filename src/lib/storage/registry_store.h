@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/app_paths.h"
 #include "base/result.h"
-#include "lib/core/app_paths.h"
 #include "lib/storage/registry_document.h"
 
 // The registry of the three programs and their tools: one file per hive in a

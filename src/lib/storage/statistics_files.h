@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_paths.h"
 #include "base/result.h"
 #include "base/strict_json.h"
-#include "lib/core/app_paths.h"
 #include "lib/storage/atomic_file.h"
 
 // The two click statistics files of the data folder: one compact JSON record

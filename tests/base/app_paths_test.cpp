@@ -1,4 +1,4 @@
-#include "lib/core/app_paths.h"
+#include "base/app_paths.h"
 
 #include <map>
 
