@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "base/fatal_stop.h"
+
 namespace nolu::framework {
 namespace {
 
@@ -57,7 +59,7 @@ AppContext create_context_on_large_stack(const std::function<AppContext()>& buil
     std::fputs(kContextFailureNotice, stderr);
     std::fflush(stderr);
     // The builder thread has ended, so ordinary exit handlers (log flushes) may run.
-    std::exit(101);
+    std::exit(kFatalExitCode);
   }
   return std::move(*job.context);
 }

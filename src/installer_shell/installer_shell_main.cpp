@@ -30,6 +30,7 @@
 #include "lib/core/small_services.h"
 #include "lib/storage/registry_store.h"
 #include "setup_shells/debug_log.h"
+#include "setup_shells/fatal_stop.h"
 #include "setup_shells/shell_command_context.h"
 #include "setup_shells/shell_window.h"
 
@@ -39,15 +40,8 @@ namespace {
 
 namespace fw = framework;
 
-constexpr int kFatalExitCode = 101;
 // How long the orderly end waits for tasks still running on the worker pool.
 constexpr std::chrono::milliseconds kWorkerStopBound{2000};
-
-int fatal_stop(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  return kFatalExitCode;
-}
 
 // Runs on the install's own thread; the lock is released when the worker is done.
 void run_worker(const fw::AppHandle& app, SilentInstallJob job, int lock) {
@@ -142,7 +136,7 @@ int run_installer_shell(int argc, char** argv, fw::AppContext context, CarriedPa
   try {
     app.emplace(argc, argv, std::move(context));
   } catch (const std::exception& e) {
-    return fatal_stop(std::string("启动安装器壳失败: ") + e.what());
+    return setup_shells::fatal_stop(std::string("启动安装器壳失败: ") + e.what());
   }
   const fw::AppHandle handle = app->handle();
   fw::install_dialog(*app);
@@ -156,7 +150,7 @@ int run_installer_shell(int argc, char** argv, fw::AppContext context, CarriedPa
   app->set_exit_request_handler(on_installer_exit_request);
 
   if (Status created = app->create_configured_windows(); !created)
-    return fatal_stop("启动安装器壳失败: " + created.error());
+    return setup_shells::fatal_stop("启动安装器壳失败: " + created.error());
   // After the framework created the window: its web view follows the window's scale.
   setup_shells::init_shell_window_scale(handle, kInstallerWindowLabel, "installer-shell");
   const int code = app->exec();

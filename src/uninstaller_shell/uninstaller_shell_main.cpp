@@ -1,7 +1,6 @@
 #include "uninstaller_shell/uninstaller_shell_main.h"
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "framework/context_thread.h"
 #include "lib/core/small_services.h"
 #include "setup_shells/debug_log.h"
+#include "setup_shells/fatal_stop.h"
 #include "setup_shells/shell_command_context.h"
 #include "setup_shells/shell_window.h"
 #include "uninstaller_shell/relaunch.h"
@@ -31,14 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace fw = framework;
 
-constexpr int kFatalExitCode = 101;
 constexpr std::chrono::milliseconds kWorkerStopBound{2000};
-
-int fatal_stop(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  return kFatalExitCode;
-}
 
 // The copy runs from the temporary folder, with the tools beside it.
 RemovalServices removal_services() {
@@ -88,7 +81,7 @@ int run_windowed(int argc, char** argv, fw::AppContext context, const fs::path& 
   try {
     app.emplace(argc, argv, std::move(context));
   } catch (const std::exception& e) {
-    return fatal_stop(std::string("启动自定义卸载器失败: ") + e.what());
+    return setup_shells::fatal_stop(std::string("启动自定义卸载器失败: ") + e.what());
   }
   const fw::AppHandle handle = app->handle();
   handle.manage(std::make_shared<UninstallerState>(install_dir));
@@ -98,7 +91,7 @@ int run_windowed(int argc, char** argv, fw::AppContext context, const fs::path& 
   app->set_window_event_handler(on_uninstaller_window_event);
   app->set_exit_request_handler([](const fw::AppHandle& running) { return !removal_running(running); });
   if (Status created = app->create_configured_windows(); !created)
-    return fatal_stop("启动自定义卸载器失败: " + created.error());
+    return setup_shells::fatal_stop("启动自定义卸载器失败: " + created.error());
   setup_shells::init_shell_window_scale(handle, kUninstallerWindowLabel, "uninstaller-shell");
   const int code = app->exec();
   const bool clean = app->stop_workers(kWorkerStopBound);

@@ -1,6 +1,5 @@
 #include "lib/core/setup_app.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -8,7 +7,6 @@
 #include "custom_hotkeys/keyboard_hook.h"
 #include "framework/plugins/plugins.h"
 #include "gamepad_input/gamepad_observer.h"
-#include "lib/core/app_log.h"
 #include "lib/core/input_window_wiring.h"
 #include "lib/core/managed_flags.h"
 #include "lib/core/native_report.h"
@@ -33,13 +31,8 @@ namespace nolu {
 
 namespace {
 
-// The same end as a broken generated context: one line, the log written out, code 101.
-[[noreturn]] void fatal_stop(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  app_log(LogLevel::error, kNativeLogTarget, message);
-  flush_app_log();
-  std::_Exit(101);
-}
+// The same end as a broken generated context, at once: nothing of the set-up is unwound.
+[[noreturn]] void fatal_stop(const std::string& message) { std::_Exit(report_fatal_stop(message)); }
 
 void prepare_main_window(const framework::AppHandle& app) {
   auto main = app.window(std::string(kMainWindow));

@@ -43,8 +43,6 @@ namespace {
 
 namespace fw = framework;
 
-// As for a broken generated context.
-constexpr int kBuildFailedExitCode = 101;
 constexpr int kSecondInstanceExitCode = 1;
 
 // How long the orderly end waits for each input thread and for running tasks.
@@ -65,12 +63,9 @@ void install_program_log(const fw::AppContext& context) {
       program_log_settings(local ? local : "", context.identifier, context.product_name)));
 }
 
+// Ends as a broken generated context does.
 int build_failed(const std::string& error) {
-  const std::string message = "building the application failed: " + error;
-  std::fprintf(stderr, "%s\n", message.c_str());
-  app_log(LogLevel::error, kNativeLogTarget, message);
-  flush_app_log();
-  return kBuildFailedExitCode;
+  return report_fatal_stop("building the application failed: " + error);
 }
 
 // "Nolu Moxle 1.0.4", and what a test build carries beyond a release in parentheses.
