@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/xcb_freed.h"
 #include "platform/x11/xcb_reply.h"
 
@@ -72,24 +73,17 @@ class X11ActiveWindowSource : public ActiveWindowSource {
 }  // namespace
 
 Result<std::unique_ptr<ActiveWindowSource>> open_x11_active_window_source(std::string display_name) {
-  int screen_number = 0;
-  xcb_connection_t* connection =
-      xcb_connect(display_name.empty() ? nullptr : display_name.c_str(), &screen_number);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
-    return fail(missing_display_error(display_name));
-  }
-  xcb_screen_t* screen = screen_of(connection, screen_number);
+  auto opened = open_x11_connection(display_name);
+  if (!opened) return fail(opened.error());
+  xcb_connection_t* connection = opened.value().get();
+  const xcb_window_t root = opened.value().screen()->root;
   const xcb_atom_t active_atom = intern_atom(connection, "_NET_ACTIVE_WINDOW");
-  if (!screen || active_atom == XCB_ATOM_NONE) {
-    xcb_disconnect(connection);
-    return fail("SetupFailed(\"no screen or no _NET_ACTIVE_WINDOW atom\")");
-  }
+  if (active_atom == XCB_ATOM_NONE) return fail("SetupFailed(\"no _NET_ACTIVE_WINDOW atom\")");
   const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-  xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, mask);
+  xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, mask);
   xcb_flush(connection);
   return std::unique_ptr<ActiveWindowSource>(
-      std::make_unique<X11ActiveWindowSource>(connection, screen->root, active_atom));
+      std::make_unique<X11ActiveWindowSource>(opened.value().release(), root, active_atom));
 }
 
 }  // namespace nolu::platform

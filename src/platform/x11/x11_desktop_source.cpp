@@ -12,6 +12,7 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/xcb_reply.h"
 
 namespace nolu::platform {
@@ -380,18 +381,10 @@ class X11DesktopSource : public DesktopSource {
 }  // namespace
 
 Result<std::unique_ptr<DesktopSource>> open_x11_desktop_source(std::string display_name) {
-  int screen_number = 0;
-  xcb_connection_t* connection =
-      xcb_connect(display_name.empty() ? nullptr : display_name.c_str(), &screen_number);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
-    return fail(missing_display_error(display_name));
-  }
-  xcb_screen_t* screen = screen_of(connection, screen_number);
-  if (!screen) {
-    xcb_disconnect(connection);
-    return fail("SetupFailed(\"no screen\")");
-  }
+  auto opened = open_x11_connection(display_name);
+  if (!opened) return fail(opened.error());
+  xcb_connection_t* connection = opened.value().get();
+  const xcb_window_t root = opened.value().screen()->root;
   xcb_prefetch_extension_data(connection, &xcb_res_id);
   std::array<xcb_intern_atom_cookie_t, atom_count> cookies{};
   for (std::size_t i = 0; i < atom_count; ++i)
@@ -401,14 +394,11 @@ Result<std::unique_ptr<DesktopSource>> open_x11_desktop_source(std::string displ
   for (std::size_t i = 0; i < atom_count; ++i) {
     auto reply = take<xcb_intern_atom_reply_t>(connection, xcb_intern_atom_reply, cookies[i]);
     atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    if (atoms[i] == XCB_ATOM_NONE) {
-      xcb_disconnect(connection);
-      return fail(std::string("SetupFailed(\"no atom ") + kAtomNames[i] + "\")");
-    }
+    if (atoms[i] == XCB_ATOM_NONE) return fail(std::string("SetupFailed(\"no atom ") + kAtomNames[i] + "\")");
   }
   const xcb_query_extension_reply_t* res = xcb_get_extension_data(connection, &xcb_res_id);
   return std::unique_ptr<DesktopSource>(
-      std::make_unique<X11DesktopSource>(connection, screen->root, atoms, res && res->present));
+      std::make_unique<X11DesktopSource>(opened.value().release(), root, atoms, res && res->present));
 }
 
 }  // namespace nolu::platform

@@ -13,6 +13,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/xcb_reply.h"
 
 namespace nolu::platform {
@@ -345,19 +346,10 @@ bool has_extension(xcb_connection_t* connection, xcb_extension_t* extension) {
 }  // namespace
 
 Result<std::unique_ptr<DesktopWindowsSource>> open_x11_desktop_windows_source(std::string display_name) {
-  int screen_number = 0;
-  xcb_connection_t* connection =
-      xcb_connect(display_name.empty() ? nullptr : display_name.c_str(), &screen_number);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
-    return fail("cannot open display");
-  }
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screen_number && it.rem > 0; ++i) xcb_screen_next(&it);
-  if (it.rem == 0) {
-    xcb_disconnect(connection);
-    return fail("no such screen");
-  }
+  auto opened = open_x11_connection(display_name);
+  if (!opened) return fail(opened.error());
+  xcb_connection_t* connection = opened.value().get();
+  const xcb_window_t root = opened.value().screen()->root;
   const bool has_shape = has_extension(connection, &xcb_shape_id);
   bool has_res = has_extension(connection, &xcb_res_id);
   if (has_res) {
@@ -366,7 +358,7 @@ Result<std::unique_ptr<DesktopWindowsSource>> open_x11_desktop_windows_source(st
         version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
   }
   return std::unique_ptr<DesktopWindowsSource>(
-      std::make_unique<X11DesktopWindowsSource>(connection, it.data->root, has_shape, has_res));
+      std::make_unique<X11DesktopWindowsSource>(opened.value().release(), root, has_shape, has_res));
 }
 
 }  // namespace nolu::platform

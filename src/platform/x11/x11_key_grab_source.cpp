@@ -21,6 +21,7 @@
 #undef Status
 
 #include "platform/hotkey_keys.h"
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_wait.h"
 #include "platform/x11/x11_xlib_display.h"
 
@@ -234,8 +235,7 @@ Status X11KeyGrabSource::run(const KeyGrabHandlers& handlers) {
   if (wake_fd_ < 0) return fail("Io(\"eventfd: " + std::string(std::strerror(errno)) + "\")");
   display_ = open_x11_display(display_name_);
   if (!display_) {
-    const char* shown = display_name_.empty() ? std::getenv("DISPLAY") : display_name_.c_str();
-    return fail("MissingDisplay(\"" + std::string(shown ? shown : "") + "\")");
+    return fail(missing_display_error(display_name_));
   }
   connection_ = XGetXCBConnection(display_);
   root_ = DefaultRootWindow(display_);

@@ -6,6 +6,7 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/xcb_freed.h"
 
 namespace nolu::platform {
@@ -14,13 +15,6 @@ namespace {
 constexpr std::size_t kMaxMonitors = 256;
 // An EDID with all its extension blocks fits many times over.
 constexpr std::uint32_t kMaxEdidWords = 8192;
-
-struct Connection {
-  xcb_connection_t* value = nullptr;
-  ~Connection() {
-    if (value) xcb_disconnect(value);
-  }
-};
 
 std::string atom_name(xcb_connection_t* connection, xcb_atom_t atom) {
   Freed reply(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
@@ -42,26 +36,22 @@ std::string output_edid(xcb_connection_t* connection, xcb_randr_output_t output,
 }  // namespace
 
 std::optional<std::vector<MonitorEdid>> read_x11_monitor_edids(const std::string& display_name) {
-  Connection connection;
-  int screen_number = 0;
-  connection.value = xcb_connect(display_name.empty() ? nullptr : display_name.c_str(), &screen_number);
-  if (xcb_connection_has_error(connection.value)) return std::nullopt;
-  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection.value, &xcb_randr_id);
+  auto opened = open_x11_connection(display_name);
+  if (!opened) return std::nullopt;
+  xcb_connection_t* connection = opened.value().get();
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
   if (!randr || !randr->present) return std::nullopt;
-  Freed version(xcb_randr_query_version_reply(connection.value,
-                                              xcb_randr_query_version(connection.value, 1, 5), nullptr));
+  Freed version(
+      xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr));
   if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5))
     return std::nullopt;
 
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.value));
-  for (int i = 0; i < screen_number && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  if (screens.rem == 0) return std::nullopt;
   Freed monitors(xcb_randr_get_monitors_reply(
-      connection.value, xcb_randr_get_monitors(connection.value, screens.data->root, 1), nullptr));
+      connection, xcb_randr_get_monitors(connection, opened.value().screen()->root, 1), nullptr));
   if (!monitors) return std::nullopt;
 
   Freed edid_atom_reply(
-      xcb_intern_atom_reply(connection.value, xcb_intern_atom(connection.value, 1, 4, "EDID"), nullptr));
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, 4, "EDID"), nullptr));
   const xcb_atom_t edid_atom =
       edid_atom_reply ? edid_atom_reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 
@@ -69,9 +59,9 @@ std::optional<std::vector<MonitorEdid>> read_x11_monitor_edids(const std::string
   for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.value);
        it.rem > 0 && found.size() < kMaxMonitors; xcb_randr_monitor_info_next(&it)) {
     MonitorEdid monitor;
-    monitor.name = atom_name(connection.value, it.data->name);
+    monitor.name = atom_name(connection, it.data->name);
     if (xcb_randr_monitor_info_outputs_length(it.data) > 0)
-      monitor.edid = output_edid(connection.value, xcb_randr_monitor_info_outputs(it.data)[0], edid_atom);
+      monitor.edid = output_edid(connection, xcb_randr_monitor_info_outputs(it.data)[0], edid_atom);
     found.push_back(std::move(monitor));
   }
   return found;

@@ -10,6 +10,7 @@
 #include <X11/extensions/Xfixes.h>
 #undef Status
 
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_xlib_display.h"
 
 namespace nolu::platform {
@@ -85,7 +86,7 @@ class X11SystemCursors : public SystemCursors {
 
 Result<std::unique_ptr<SystemCursors>> open_x11_system_cursors(std::string display_name) {
   Display* display = open_x11_display(display_name);
-  if (!display) return fail("cannot open display");
+  if (!display) return fail(missing_display_error(display_name));
   int event_base, error_base;
   if (!XFixesQueryExtension(display, &event_base, &error_base)) {
     close_x11_display(display);

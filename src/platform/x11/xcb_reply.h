@@ -9,7 +9,7 @@
 
 #include "platform/x11/xcb_freed.h"
 
-// Connections, screens and atoms for the xcb backends.
+// Screens and atoms for the xcb backends (the connection itself: x11_connection.h).
 namespace nolu::platform {
 
 /// The atom of the name, `XCB_ATOM_NONE` when the server does not answer.
@@ -26,12 +26,6 @@ inline xcb_screen_t* screen_of(xcb_connection_t* connection, int number) {
   for (int i = 0; it.rem > 0; xcb_screen_next(&it), ++i)
     if (i == number) return it.data;
   return nullptr;
-}
-
-/// The error of a failed connect, naming the display as the user set it.
-inline std::string missing_display_error(const std::string& display_name) {
-  const char* shown = display_name.empty() ? std::getenv("DISPLAY") : display_name.c_str();
-  return "MissingDisplay(\"" + std::string(shown ? shown : "") + "\")";
 }
 
 }  // namespace nolu::platform
