@@ -7,9 +7,10 @@
 //
 // Controls:
 //   POST /__standin/appearance {mode?, bumpTs?}
-//        mode "ok", "bad-shape" (catalog without groups), "no-url" (pointer
-//        without url), "http-500" (pointer answers 500) or "hang" (the
-//        catalog never answers); bumpTs true announces a new catalog time stamp
+//        mode "ok", "bad-shape" (catalog without groups), "empty" (every group
+//        there, listing nothing), "no-url" (pointer without url), "http-500"
+//        (pointer answers 500) or "hang" (the catalog never answers); bumpTs
+//        true announces a new catalog time stamp
 //   GET  /__standin/appearance    {mode, jsonTs, downloads}: downloads counts catalog files served
 
 import { readdirSync, readFileSync, statSync } from 'node:fs'
@@ -24,7 +25,7 @@ export const FIRST_ASSETS_JSON_TS = 1_700_000_000_000
 
 const here = dirname(fileURLToPath(import.meta.url))
 const PICTURE_ROOTS = [join(here, '../../../web/assets/role'), join(here, '../assets/role')]
-const MODES = new Set(['ok', 'bad-shape', 'no-url', 'http-500', 'hang'])
+const MODES = new Set(['ok', 'bad-shape', 'empty', 'no-url', 'http-500', 'hang'])
 
 /** Skins: asset id, file key, accessory offset on the character. */
 export const SKINS = [
@@ -158,6 +159,7 @@ export default {
       if (state.mode === 'hang') return new Promise(() => {})
       state.downloads += 1
       if (state.mode === 'bad-shape') return { json: { character_skin: 'not a group', version: 3 } }
+      if (state.mode === 'empty') return { json: Object.fromEntries(Object.keys(buildCatalog(ctx.origin())).map((group) => [group, {}])) }
       return { json: buildCatalog(ctx.origin()) }
     })
 

@@ -91,6 +91,10 @@ describe('emoteMenuUrl', () => {
     ['emote/emote_happy.png', `${host}emote/emote_happy.png`],
     ['emote/emote_happy', `${host}emote/emote_happy.png`],
     ['emote_atlas/x.png', `${host}emote_atlas/x.png`],
+    // An emote name that is no plain file key is no picture.
+    ['emote/../../x', ''],
+    ['emote/../config.json', ''],
+    [`emote/${'e'.repeat(65)}`, ''],
   ])('%s → %s', (path, url) => {
     expect(emoteMenuUrl(path, host).split('?')[0]).toBe(url)
   })

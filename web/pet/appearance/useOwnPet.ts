@@ -23,6 +23,7 @@ import {
 } from '../../services/appearanceAssets'
 import { appearanceAssetCatalog } from '../../services/appearanceCatalog'
 import { preloadImage } from '../../shell/preload'
+import { emoteFileKey } from './emoteNames'
 import { DEFAULT_ACCESSORY_FILE, DEFAULT_ROLE_ASSET_KEY, guestAssetList, stripPngSuffix } from '../../models/appearance/appearanceItems'
 import type { GlobalStore } from '../../models/counting/globalStore'
 
@@ -49,9 +50,9 @@ export function accessoryUrl(partId: string | null, assetId: number, host: strin
   return buildAssetUrl(host, `accessory/${/\.png$/i.test(partId) ? partId : `${partId}.png`}`)
 }
 
-/** An emote's picture by its file key: the catalogue's on a remote host, else "emote/<key>.png". */
+/** An emote's picture by its file key: the catalogue's on a remote host, else "emote/<key>.png"; none for a name that is no plain key. */
 export function emoteUrl(fileKey: string, host: string, assetId = 0): string {
-  const key = stripPngSuffix(fileKey)
+  const key = emoteFileKey(fileKey)
   if (key === '') return ''
   if (!isLocalRoleAssetsHost(host)) {
     const remote = resolveAppearanceAssetDisplayUrl({ assetId, fileKey: key, assetType: 'emote', assetsHost: host })

@@ -2,7 +2,7 @@
 // their pictures, and the records the page draws them from.
 
 import { computed, getCurrentScope, onScopeDispose, ref, toRaw, watch, type ComputedRef, type Ref } from 'vue'
-import { appearanceAssetCatalog, fileKeyFromAssetUrl, getLoadedAppearanceAssetJsonTs } from '../../services/appearanceCatalog'
+import { appearanceAssetCatalog, getLoadedAppearanceAssetJsonTs } from '../../services/appearanceCatalog'
 import type { RoomDesktopChange, RoomMember } from '../../services/roomMessages'
 import { useRoomSocket } from '../../services/useRoomSocket'
 import { getBridge } from '../../shell/bridge'
@@ -70,12 +70,6 @@ export function usePetRoom(options: PetRoomOptions) {
   const settings = options.settings
   const viewport = () => ({ width: window.innerWidth, height: window.innerHeight })
   const bridge = getBridge()
-  // The emote names of the loaded catalogue: a member's emote of another name is not shown.
-  const emoteKeys = computed(() => {
-    const keys = new Set<string>()
-    for (const entry of appearanceAssetCatalog.value.values()) if (entry.asset_type === 'emote') keys.add(fileKeyFromAssetUrl(entry.url))
-    return keys
-  })
 
   const pets = useRoomPets({
     members,
@@ -99,7 +93,6 @@ export function usePetRoom(options: PetRoomOptions) {
       return { x: x / ratio - window.screenX, y: y / ratio - window.screenY }
     },
     emoteUrl: (name) => emoteUrl(name, options.assetsHost.value),
-    knowsEmote: (name) => appearanceAssetCatalog.value.size === 0 || emoteKeys.value.has(name),
     nextBubbleOffset: () => nextEmoteBubbleOffset(),
     syncHitRegions: options.syncHitRegions,
     setSwallowMouse: (enabled) => void pointerCommands.setMainSwallowMouse({ enabled }, bridge).catch(() => undefined),

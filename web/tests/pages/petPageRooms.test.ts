@@ -42,6 +42,8 @@ interface PetWindow {
   context: BrowserContext
   disk: { cumulative: unknown }
   errors: string[]
+  /** Every address the page asked for, in order. */
+  requests: string[]
 }
 
 interface Rect {
@@ -107,10 +109,12 @@ async function openPet(account: Account): Promise<PetWindow> {
   await host.install(page, 'main')
   const errors: string[] = []
   page.on('pageerror', (error) => errors.push(error.message))
+  const requests: string[] = []
+  page.on('request', (request) => void requests.push(request.url()))
   if (process.env.PET_DEBUG) page.on('console', (m) => console.log('[page]', m.type(), m.text()))
   await page.goto(new URL('#/', vite.baseUrl).href)
   await page.locator('.pet-info__count').waitFor()
-  const pet = { host, page, context, disk, errors }
+  const pet = { host, page, context, disk, errors, requests }
   pets.push(pet)
   return pet
 }
@@ -129,6 +133,10 @@ const roomCall = (pet: PetWindow, script: string) => pet.page.evaluate(`(async (
 const panelAction = (pet: PetWindow, action: Record<string, unknown>) => pet.host.emitFromNative('plim-panel-action', action, 'main')
 const hiddenFlag = (pet: PetWindow, id: number) => memberPet(pet, id).getAttribute('data-room-plim-ui-hidden')
 const push = (to: number, event: string, payload: unknown) => standinControl(standin.origin, 'room-push', { to, event, payload })
+const bubbleSources = (pet: PetWindow, id: number) =>
+  memberPet(pet, id).locator('.room-plim-bubble').evaluateAll((imgs) => imgs.map((img) => (img as HTMLImageElement).src))
+const catalogueSize = (pet: PetWindow) =>
+  pet.page.evaluate("import('/services/appearanceCatalog/index.ts').then((m) => m.appearanceAssetCatalog.value.size)") as Promise<number>
 
 /** Gives the account these emotes and wears them with the first skin. */
 async function wearEmotes(cuid: string, token: string, emotes: number[]): Promise<void> {
@@ -405,7 +413,7 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
       { bob: bob.id, cleo },
     )
     // 2000 emotes of Bob in three seconds, every other one a name the catalogue
-    // has never heard of; now and then one of Cleo's.
+    // has never heard of (shown by its name's picture all the same); now and then one of Cleo's.
     const payloads: Array<{ u: number; e: unknown }> = []
     for (let k = 0; k < 2000; k += 1) {
       payloads.push({ u: bob.id, e: k % 2 === 0 ? `emote_flood_${k}` : 3001 + (k % 9) })
@@ -431,8 +439,35 @@ describe('rooms on the pet page', { timeout: 120_000 }, () => {
     expect(probe.mostBob).toBeGreaterThan(0)
     expect(probe.mostBob).toBeLessThanOrEqual(MEMBER_BUBBLE_LIMIT)
     expect(probe.mostCleo).toBeGreaterThan(0)
-    expect(probe.sources.filter((src) => /emote_flood/.test(src))).toEqual([])
+    expect(probe.sources.filter((src) => !new URL(src).pathname.startsWith('/emote/emote_'))).toEqual([])
     expect(annPet.errors).toEqual([])
+  })
+
+  it("with a catalogue that lists nothing, shows a member's emote only by a plain name and asks the asset host for no other path", async () => {
+    // The catalogue lists nothing: the pets draw from the asset host by file names, as before any catalogue.
+    await standinControl(standin.origin, 'appearance', { mode: 'empty' })
+    const { ann, bob, annPet } = await twoInARoom()
+    await poll(async () => ((await standinControl(standin.origin, 'appearance')) as { downloads: number }).downloads).toBeGreaterThan(0)
+    expect(await catalogueSize(annPet)).toBe(0)
+    const long = `emote_${'x'.repeat(100_000)}`
+    await push(ann.id, 'ru', { u: bob.id, e: 'emote/../../x' })
+    await push(ann.id, 'ru', { u: bob.id, e: long })
+    // A plain name last: once its picture is asked for, the page has taken the pushes before it.
+    await push(ann.id, 'ru', { u: bob.id, e: 'emote_happy' })
+    const happy = `${standin.origin}/emote/emote_happy.png`
+    await poll(() => annPet.requests.some((url) => url.startsWith(`${happy}?`))).toBe(true)
+    const strays = annPet.requests.filter((url) => new URL(url).pathname === '/x.png' || url.includes('x'.repeat(1000)))
+    expect(strays.map((url) => url.slice(0, 120))).toEqual([])
+    expect(await bubbleSources(annPet, bob.id)).toEqual([expect.stringMatching(/\/emote\/emote_happy\.png\?t=\d+$/)])
+    expect(await catalogueSize(annPet)).toBe(0)
+  })
+
+  it("shows a member's emote that the loaded catalogue does not list by the picture of its name", async () => {
+    const { ann, bob, annPet } = await twoInARoom()
+    await poll(() => catalogueSize(annPet)).toBeGreaterThan(0)
+    await push(ann.id, 'ru', { u: bob.id, e: 'emote_unlisted_wave.png' })
+    await poll(() => bubbleSources(annPet, bob.id)).toEqual([expect.stringMatching(/\/emote\/emote_unlisted_wave\.png\?t=\d+$/)])
+    expect(new URL((await bubbleSources(annPet, bob.id))[0]!).origin).toBe(standin.origin)
   })
 
   it('still shows a joining pet after malformed pushes', async () => {

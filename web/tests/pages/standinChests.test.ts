@@ -66,6 +66,7 @@ describe('appearance catalogue', () => {
     ['no-url', '/app/json-host/appearance_asset_host.json', (r: { status: number; json: { url?: string } }) => r.json.url?.trim() === ''],
     ['http-500', '/app/json-host/appearance_asset_host.json', (r: { status: number }) => r.status === 500],
     ['bad-shape', '/app/json/appearance_asset.json', (r: { json: Record<string, unknown> }) => typeof r.json.character_skin === 'string'],
+    ['empty', '/app/json/appearance_asset.json', (r: { json: Record<string, unknown> }) => Object.keys(r.json).length === 6 && Object.values(r.json).every((group) => JSON.stringify(group) === '{}')],
   ])('answers %s on request', async (mode, path, check) => {
     await standinControl(standin.origin, 'appearance', { mode })
     expect(check(await call(path))).toBe(true)

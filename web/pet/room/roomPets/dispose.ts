@@ -1,5 +1,6 @@
-// The pets' pending work stopped: the frame, the region sync's window and
-// every paw, blink, bubble and hover timer. Harmless to run twice.
+// The pets' pending work stopped: the frames, the region sync's window, the
+// emotes waiting for a frame and every paw, blink, bubble and hover timer.
+// Harmless to run twice.
 
 import { cancelBlinks } from './blinks'
 import { clearHover } from './hover'
@@ -10,6 +11,9 @@ export function disposeRoomPets(state: RoomPetsState): void {
   state.frame = null
   if (state.syncWindow !== null) clearTimeout(state.syncWindow)
   state.syncWindow = null
+  if (state.emoteFrame !== null) cancelAnimationFrame(state.emoteFrame)
+  state.emoteFrame = null
+  state.waitingEmotes.clear()
   for (const timer of state.actionTimers.values()) clearTimeout(timer)
   for (const id of [...state.blinkTimers.keys()]) cancelBlinks(state, id)
   for (const timer of state.bubbleTimers.values()) clearTimeout(timer)

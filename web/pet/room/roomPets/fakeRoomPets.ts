@@ -31,7 +31,6 @@ export function fakeRoomPetOptions(overrides: Partial<RoomPetsOptions> = {}) {
     viewport: () => VIEW,
     toPage: (x, y) => ({ x, y }),
     emoteUrl: (name) => `emote/${name}.png`,
-    knowsEmote: () => true,
     nextBubbleOffset: () => ({ offsetX: 0, offsetY: -50 }),
     syncHitRegions: calls.sync,
     setSwallowMouse: calls.swallow,

@@ -40,9 +40,8 @@ export interface RoomPetsOptions {
   viewport(): Viewport
   /** Converts a screen point of the pointer to page pixels. */
   toPage(x: number, y: number): { x: number; y: number }
+  /** An emote's picture by its file key. */
   emoteUrl(name: string): string
-  /** Whether a member's emote may be shown: the appearance catalogue, once loaded, knows the name as an emote. */
-  knowsEmote(name: string): boolean
   nextBubbleOffset(): { offsetX: number; offsetY: number }
   syncHitRegions(): void
   setSwallowMouse(enabled: boolean): void
@@ -73,6 +72,8 @@ export interface RoomPetsState {
   readonly actionTimers: Map<number, Timer>
   readonly blinkTimers: Map<number, Timer[]>
   readonly bubbleTimers: Map<number, Timer>
+  /** Each member's emotes that came since the last frame, its newest few, drawn in the next one. */
+  readonly waitingEmotes: Map<number, string[]>
   readonly hovered: Ref<number | null>
   readonly dragging: Ref<RoomPetDrag | null>
   readonly snapping: Ref<number | null>
@@ -91,6 +92,7 @@ export interface RoomPetsState {
   syncQueued: boolean
   frame: number | null
   syncWindow: Timer | null
+  emoteFrame: number | null
   blinkTick: number
   bubbleId: number
 }
@@ -109,6 +111,7 @@ export function createRoomPetsState(options: RoomPetsOptions): RoomPetsState {
     actionTimers: new Map(),
     blinkTimers: new Map(),
     bubbleTimers: new Map(),
+    waitingEmotes: new Map(),
     hovered: ref<number | null>(null),
     dragging: ref<RoomPetDrag | null>(null),
     snapping: ref<number | null>(null),
@@ -121,6 +124,7 @@ export function createRoomPetsState(options: RoomPetsOptions): RoomPetsState {
     syncQueued: false,
     frame: null,
     syncWindow: null,
+    emoteFrame: null,
     blinkTick: 0,
     bubbleId: 0,
   }
