@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope } from 'vue'
+import { newRoomMember } from '../../services/roomMessages'
 import { addMembers, fakeRoomPetOptions, nextFrame } from './roomPets/fakeRoomPets'
 import { useRoomPets } from './useRoomPets'
 
@@ -49,5 +50,34 @@ describe('useRoomPets', () => {
     await vi.advanceTimersByTimeAsync(2000)
     expect(calls.sync).not.toHaveBeenCalled()
     expect(pets.hovered.value).toBeNull()
+  })
+
+  it("keeps records only of the last snapshot's members after 20 snapshots of 100 new members each", async () => {
+    const { options, members } = fakeRoomPetOptions()
+    const pets = useRoomPets(options)
+    let ids: number[] = []
+    for (let round = 0; round < 20; round += 1) {
+      // Each snapshot names 100 members none before it named, as a room that filled anew does.
+      ids = Array.from({ length: 100 }, (_, k) => 1000 + round * 100 + k)
+      members.value = ids.map((id) => ({ ...newRoomMember(id, `m${id}`), dockVisible: true, roleId: 'role_1501_1001' }))
+      for (const id of ids) pets.showRoomPet(String(id), 'snapshot')
+      for (const id of ids) pets.onRemoteAction(String(id))
+      pets.toggleRoomMember(ids[0]!)
+      pets.onBlinkTick()
+      await nextFrame()
+    }
+    const listed = new Set(ids)
+    const stray = (keys: Iterable<number>) => [...keys].filter((id) => !listed.has(id)).length
+    expect({ views: stray(pets.views.keys()), positioned: stray(pets.positioned), hidden: stray(pets.userHidden) }).toEqual({ views: 0, positioned: 0, hidden: 0 })
+    expect(pets.views.size).toBe(100)
+    // Timers of the members gone run no longer: the paws' and blinks' of the last 100 at most.
+    await vi.advanceTimersByTimeAsync(0)
+    expect(vi.getTimerCount()).toBeLessThanOrEqual(200)
+    // A member of the first snapshot who comes back starts on the left paw again.
+    members.value = [...members.value, { ...newRoomMember(1001, 'm1001'), dockVisible: true, roleId: 'role_1501_1001' }]
+    pets.showRoomPet('1001', 'snapshot')
+    pets.onRemoteAction('1001')
+    expect(pets.views.get(1001)!.action).toBe(2)
+    pets.dispose()
   })
 })

@@ -5,7 +5,7 @@
 // live in `roomPets/`, each a plain function over one state record; this
 // puts them together for the page, stopped with the scope it runs in.
 
-import { getCurrentScope, onScopeDispose } from 'vue'
+import { getCurrentScope, onScopeDispose, watch } from 'vue'
 import type { RoomDesktopChange } from '../../services/roomMessages'
 import { onBlinkTick } from './roomPets/blinks'
 import { onRemoteEmotion } from './roomPets/bubbles'
@@ -13,7 +13,7 @@ import { disposeRoomPets } from './roomPets/dispose'
 import { beginRoomPetDrag, endRoomPetDrag, moveRoomPetDrag } from './roomPets/drag'
 import { placeRoomPets } from './roomPets/frames'
 import { clearHover, updateRoomPetHover } from './roomPets/hover'
-import { clearRoomPets, hideRoomPet, showRoomPet, toggleRoomMember } from './roomPets/members'
+import { clearRoomPets, forgetGoneMembers, hideRoomPet, showRoomPet, toggleRoomMember } from './roomPets/members'
 import { onMemberDesktopChange, onRemoteAction } from './roomPets/paws'
 import { createRoomPetsState, isDesktopPet, isHidden, type RoomPetsOptions } from './roomPets/roomPets'
 
@@ -28,7 +28,12 @@ export type { EmoteBubble, RoomPetView, RoomPetsOptions } from './roomPets/roomP
 export function useRoomPets(options: RoomPetsOptions) {
   const state = createRoomPetsState(options)
   const isPet = (id: number) => isDesktopPet(state, id)
-  const dispose = () => disposeRoomPets(state)
+  // Each new member list, at once: a snapshot that leaves members out says nothing else of them.
+  const stopForgetting = watch(options.members, () => forgetGoneMembers(state), { flush: 'sync' })
+  const dispose = () => {
+    stopForgetting()
+    disposeRoomPets(state)
+  }
   // On the page the pets stop with its scope; a unit test outside one calls dispose().
   if (getCurrentScope()) onScopeDispose(dispose)
 

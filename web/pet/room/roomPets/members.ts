@@ -1,5 +1,5 @@
-// Members arriving on the desktop and leaving it, the user's hide toggle,
-// and the room emptied.
+// Members arriving on the desktop and leaving it, members a new list no
+// longer holds, the user's hide toggle, and the room emptied.
 
 import { findRoomPetSlot } from '../roomPetGeometry'
 import { cancelBlinks } from './blinks'
@@ -33,25 +33,42 @@ export function showRoomPet(state: RoomPetsState, memberId: string, kind: 'joine
   placeRoomPets(state)
 }
 
+/** Everything the page keeps of one member's pet, gone: a member who comes back starts afresh. */
+function forgetRoomPet(state: RoomPetsState, id: number): void {
+  state.positioned.delete(id)
+  state.autoSlotted.delete(id)
+  state.userHidden.delete(id)
+  state.pawSide.delete(id)
+  clearTimeout(state.actionTimers.get(id))
+  state.actionTimers.delete(id)
+  cancelBlinks(state, id)
+  state.waitingEmotes.delete(id)
+  state.views.delete(id)
+}
+
 export function hideRoomPet(state: RoomPetsState, memberId: string, kind: 'left' | 'offline'): void {
   const id = Number(memberId)
-  if (kind === 'left') {
-    state.positioned.delete(id)
-    state.autoSlotted.delete(id)
-    state.pawSide.delete(id)
-  }
   state.userHidden.delete(id)
   clearTimeout(state.actionTimers.get(id))
   state.actionTimers.delete(id)
   const member = memberOf(state, id)
   if (member) member.dockVisible = false
   if (state.views.has(id)) setView(state, id, { action: 1, emotionBubbles: [] })
-  if (kind === 'left') {
-    state.views.delete(id)
-    cancelBlinks(state, id)
-  }
+  if (kind === 'left') forgetRoomPet(state, id)
   syncHitRegions(state)
   placeRoomPets(state)
+}
+
+/**
+ * Drops the records of members the list no longer holds: a new snapshot
+ * replaces the list whole and says nothing of those it leaves out.
+ */
+export function forgetGoneMembers(state: RoomPetsState): void {
+  const listed = new Set(state.options.members.value.map((member) => member.id))
+  const kept = [state.views.keys(), state.positioned, state.autoSlotted, state.userHidden, state.pawSide.keys(), state.actionTimers.keys(), state.blinkTimers.keys()]
+  const gone = new Set<number>()
+  for (const ids of kept) for (const id of ids) if (!listed.has(id)) gone.add(id)
+  for (const id of gone) forgetRoomPet(state, id)
 }
 
 export function clearRoomPets(state: RoomPetsState): void {

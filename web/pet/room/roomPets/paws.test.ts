@@ -22,9 +22,10 @@ describe('paws', () => {
     await join(2)
     const timers = vi.getTimerCount()
     onRemoteAction(pets, '99')
-    onMemberDesktopChange(pets, { memberId: 98, roleId: '', partId: '', partOffsetX: 0, partOffsetY: 0, desktopState: 'left', roleIdChanged: false, partIdChanged: false, partOffsetChanged: false, desktopStateChanged: true })
-    expect(pets.views.has(99)).toBe(false)
-    expect(pets.views.has(98)).toBe(false)
+    for (const [memberId, desktopState] of [[98, 'left'], [97, 'idle']] as const) {
+      onMemberDesktopChange(pets, { memberId, roleId: '', partId: '', partOffsetX: 0, partOffsetY: 0, desktopState, roleIdChanged: false, partIdChanged: false, partOffsetChanged: false, desktopStateChanged: true })
+    }
+    expect([...pets.views.keys()]).toEqual([2])
     expect(vi.getTimerCount()).toBe(timers)
     // Should 99 join after all, its paw starts on the left as any member's does.
     await join(99)

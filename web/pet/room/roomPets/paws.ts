@@ -32,7 +32,7 @@ export function onRemoteAction(state: RoomPetsState, memberId: string): void {
 export function onMemberDesktopChange(state: RoomPetsState, change: RoomDesktopChange): void {
   if (change.memberId === state.options.ownId() || !change.desktopStateChanged) return
   if (change.desktopState === 'left' || change.desktopState === 'right') showPaw(state, change.memberId, change.desktopState === 'left' ? 2 : 3)
-  else if (change.desktopState === 'idle') {
+  else if (change.desktopState === 'idle' && memberOf(state, change.memberId)) {
     clearTimeout(state.actionTimers.get(change.memberId))
     setView(state, change.memberId, { action: 1 })
   }
