@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { clampRoomPetPosition, roomPetGrid } from '../roomPetGeometry'
 import { onRemoteEmotion } from './bubbles'
 import { fakeRoomPets, nextFrame, VIEW } from './fakeRoomPets'
-import { placeRoomPets } from './frames'
+import { placeRoomPets, REGION_SYNC_WINDOW_MS, syncHitRegions } from './frames'
 import { hideRoomPet, toggleRoomMember } from './members'
 
 beforeEach(() => vi.useFakeTimers())
@@ -37,5 +37,21 @@ describe('placing once a frame', () => {
     expect(calls.sync).toHaveBeenCalledTimes(1)
     // The member left of the own pet moved up into the freed cell.
     expect(pets.views.get(4)).toMatchObject({ left: 1920 - 8 - 208 - 200, top: 1080 - 211 })
+  })
+
+  it('sends one region sync for two asked for inside its window, and a later one after it', async () => {
+    const { pets, calls, join } = fakeRoomPets()
+    await join(2)
+    calls.sync.mockClear()
+    syncHitRegions(pets)
+    // The frame has run and the window is open: a second ask waits for the same sync.
+    await vi.advanceTimersByTimeAsync(40)
+    expect(calls.sync).not.toHaveBeenCalled()
+    syncHitRegions(pets)
+    await vi.advanceTimersByTimeAsync(REGION_SYNC_WINDOW_MS + 40)
+    expect(calls.sync).toHaveBeenCalledTimes(1)
+    syncHitRegions(pets)
+    await nextFrame()
+    expect(calls.sync).toHaveBeenCalledTimes(2)
   })
 })
