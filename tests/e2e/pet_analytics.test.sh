@@ -8,11 +8,12 @@ source "$(dirname "$0")/companion_lib.sh"
 
 start_standin
 
-# collector_events: the accepted event items as a JSON array of {name, properties, via}.
+# collector_events: the accepted event items as a JSON array of {name, properties, via, time, at}
+# (time: the event's own, at: when the collector took it).
 collector_events() {
   node -e 'fetch(process.argv[1] + "/__standin/collector").then((r) => r.json()).then((c) => {
     if (c.rejected !== 0) { console.error("rejected: " + JSON.stringify(c.rejections)); process.exit(1) }
-    console.log(JSON.stringify(c.accepted.filter((a) => a.item["#event_name"]).map((a) => ({ name: a.item["#event_name"], properties: a.item.properties, via: a.via }))))
+    console.log(JSON.stringify(c.accepted.filter((a) => a.item["#event_name"]).map((a) => ({ name: a.item["#event_name"], properties: a.item.properties, via: a.via, time: a.item["#time"], at: a.at }))))
   })' "$standin"
 }
 # wait_event NAME: the collector holds an event NAME within 20 s.
@@ -53,7 +54,9 @@ node -e '
   if (/KeyX|"x"/.test(text)) problems.push("a key name in an event")
   const devices = new Set(events.map((e) => e.properties["#device_id"]))
   if (devices.size !== 1) problems.push("device ids " + [...devices].join(" "))
-  if (problems.length > 0) { console.error(problems.join("; ") + "\n" + events.map((e) => e.name).join(" ")); process.exit(1) }
+  // Each event with its own time and the time the collector took it: a second sender shows as a second start.
+  const trail = events.map((e) => `${e.name} ${e.time} ${e.via} at ${e.at}`).join("\n")
+  if (problems.length > 0) { console.error(problems.join("; ") + "\n" + trail); process.exit(1) }
   console.log(events.map((e) => e.name).join(" "))' "$first" || fail "the first run's events"
 echo "ok: one app_open, app_open_succ, heartbeat (0 clicks) and app_exit, no key names, nothing rejected"
 
