@@ -19,12 +19,20 @@ function program(held: Record<string, string>) {
 }
 
 describe('the access token between windows', () => {
-  it("the main window answers with the token it holds for the asked account, and only that account's", async () => {
+  it("the main window answers the asking window only, with the token it holds for the asked account, and only that account's", async () => {
     const p = program({ 'c-1': 'at-1' })
+    const heard: unknown[] = []
+    await createBridge(p.bus.window('login')).listen(ACCESS_TOKEN_ANSWER_EVENT, (e) => heard.push(e.payload))
     await p.answering
     await expect(p.ask('c-1')).resolves.toBe('at-1')
     await expect(p.ask('c-2')).resolves.toBeNull()
     expect(p.bus.listenerCount('panel', ACCESS_TOKEN_ANSWER_EVENT)).toBe(0)
+    await p.bus.idle()
+    expect(heard).toEqual([])
+    // A request that names no window is not answered.
+    p.bus.emitFromNative(ACCESS_TOKEN_REQUEST_EVENT, { requestId: 'r-1', cuid: 'c-1' })
+    await p.bus.idle()
+    expect(p.bus.callsTo('plugin:event|emit_to').map((c) => c.args.target)).toEqual(['panel', 'panel'])
   })
 
   it('an answer to another request does not end the wait', async () => {

@@ -1,8 +1,9 @@
 // The external account's access token between windows. Only the page that
 // completed the browser login (the main window) holds it, in memory; the panel
 // (character switch) and the login window (role confirm) ask for it on the bus
-// when they need it. A page that was reloaded holds none and answers so, and
-// the asking window then runs the browser login again.
+// when they need it, naming their window, and the answer goes to that window
+// alone: every page may listen to the bus. A page that was reloaded holds none
+// and answers so, and the asking window then runs the browser login again.
 
 import { getBridge, type Bridge, type UnlistenFn } from '../shell/bridge'
 import { newRequestId } from '../shell/handshakes'
@@ -15,9 +16,13 @@ export const ACCESS_TOKEN_REQUEST_TIMEOUT_MS = 2000
 interface AccessTokenRequest {
   requestId: string
   cuid: string
+  /** The asking window's label: the one window the answer goes to. */
+  label: string
 }
 
-interface AccessTokenAnswer extends AccessTokenRequest {
+interface AccessTokenAnswer {
+  requestId: string
+  cuid: string
   accessToken: string | null
 }
 
@@ -32,16 +37,17 @@ interface ExchangeOptions {
   held?: (cuid: string) => string | null
 }
 
-/** Answers every request with the token this page holds for the account, or null. */
+/** Answers every request, to the window that asked only, with the token this page holds for the account, or null. */
 export function answerAccessTokenRequests(options: ExchangeOptions = {}): Promise<UnlistenFn> {
   const bridge = options.bridge ?? getBridge()
   const held = options.held ?? heldExternalAccessToken
   return bridge.listen<unknown>(ACCESS_TOKEN_REQUEST_EVENT, (event) => {
     const requestId = textField(event.payload, 'requestId')
     const cuid = textField(event.payload, 'cuid')
-    if (requestId === '' || cuid === '') return
+    const label = textField(event.payload, 'label')
+    if (requestId === '' || cuid === '' || label === '') return
     const answer: AccessTokenAnswer = { requestId, cuid, accessToken: held(cuid) }
-    bridge.emit(ACCESS_TOKEN_ANSWER_EVENT, answer).catch((error: unknown) => console.warn('[auth] access token answer not sent', error))
+    bridge.emitTo(label, ACCESS_TOKEN_ANSWER_EVENT, answer).catch((error: unknown) => console.warn('[auth] access token answer not sent', error))
   })
 }
 
@@ -74,10 +80,10 @@ export async function requestAccessToken(
         const token = textField(event.payload, 'accessToken')
         finish(textField(event.payload, 'cuid') === cuid && token !== '' ? token : null)
       })
-      .then((stop) => {
+      .then(async (stop) => {
         if (settled) return stop()
         unlisten = stop
-        const request: AccessTokenRequest = { requestId, cuid }
+        const request: AccessTokenRequest = { requestId, cuid, label: await bridge.windowLabel() }
         return bridge.emit(ACCESS_TOKEN_REQUEST_EVENT, request)
       })
       .catch(() => finish(null))

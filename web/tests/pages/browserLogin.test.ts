@@ -269,7 +269,15 @@ describe('browser login', () => {
     await confirmRole(login, 1001, '591d6af3a3090d8ea00d8f86cf6d7501')
     expect((await requestsTo('/api/auth/login')).map((r) => (r.body as { accessToken: string }).accessToken)).toEqual([accessToken])
 
+    // The main window answers the asking window only: the login window, listening as any page may, hears no token.
+    await login.evaluate(() => {
+      const heard: unknown[] = []
+      Object.assign(window, { heardTokenAnswers: heard })
+      return window.__NOLU_IPC__!.listen('plim-auth-access-token-answer', (e) => heard.push(e.payload)).then(() => undefined)
+    })
     await expect(inLoginService(panel, 'return m.loginService.prepareForeignCharacterSwitch()')).resolves.toBe(true)
+    await host.bus.idle()
+    expect(await login.evaluate(() => (window as unknown as { heardTokenAnswers: unknown[] }).heardTokenAnswers)).toEqual([])
     const queries = await requestsTo('/api/auth/player/query')
     expect(queries).toHaveLength(2)
     expect(queries[1]!.body).toMatchObject({ cuid: 'cuid-ann', accessToken })
