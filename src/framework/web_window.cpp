@@ -1,9 +1,11 @@
 #include "framework/web_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -410,16 +412,24 @@ void WebWindow::apply_size_constraints() {
     view_->setFixedSize(view_->size());
     return;
   }
-  double scale = last_scale_;
-  auto physical = [scale](const std::optional<double>& value, int fallback) {
-    return value ? to_physical(*value, scale) : fallback;
+  // A limit keeps to the desktop as sizes do: a minimum past it would make the
+  // window larger than every monitor (one far past it, a surface the web
+  // engine cannot draw). A limit not given stays open.
+  std::vector<Monitor> monitors;
+  if (auto core = core_.lock()) monitors = core->monitors(false);
+  const double scale = last_scale_;
+  auto limit = [&](const std::optional<double>& width, const std::optional<double>& height, int open) {
+    const auto given = [&](const std::optional<double>& value) {
+      return value ? std::max(to_physical(*value, scale), 0) : open;
+    };
+    const PhysicalSize fitted = fit_to_desktop({given(width), given(height)}, monitors);
+    return PhysicalSize{width ? fitted.width : open, height ? fitted.height : open};
   };
-  if (min_physical_)
-    view_->setMinimumSize(min_physical_->width, min_physical_->height);
-  else
-    view_->setMinimumSize(physical(config_.min_width, 0), physical(config_.min_height, 0));
-  view_->setMaximumSize(physical(config_.max_width, QWIDGETSIZE_MAX),
-                        physical(config_.max_height, QWIDGETSIZE_MAX));
+  const PhysicalSize min = min_physical_ ? fit_to_desktop(*min_physical_, monitors)
+                                         : limit(config_.min_width, config_.min_height, 0);
+  const PhysicalSize max = limit(config_.max_width, config_.max_height, QWIDGETSIZE_MAX);
+  view_->setMinimumSize(min.width, min.height);
+  view_->setMaximumSize(max.width, max.height);
 }
 
 void WebWindow::apply_x11_state() {

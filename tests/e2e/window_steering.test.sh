@@ -81,3 +81,24 @@ expect "main sizes itself back" "$(refused "$main" set_size "{value: {type: 'Phy
 expect "main cannot move update" "$(refused "$main" set_position "{label: 'update', value: {type: 'Physical', x: 0, y: 0}}" | cut -c1-10)" '"refused: '
 expect "update window shown at the end" "$(visible_title update)" "$update_title"
 expect "pet window shown at the end" "$(visible_title main)" "$main_title"
+
+# A window a page builds keeps to the desktop however large a minimum it asks
+# for, and the program lives on (a minimum far past the desktop once took the
+# web engine down with the whole program).
+companion=${program_pids[-1]}
+alive() { kill -0 "$companion" 2>/dev/null || fail "the program ended after $label ($limits)"; }
+created=0
+for limits in "minWidth: 4000, minHeight: 3000" "minWidth: 90000, minHeight: 90000"; do
+  label=sized-$((++created))
+  expect "create $label ($limits)" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|create', {options: {label: '$label', title: 'Sized $created',
+    url: 'index.html?sized=$created#/toast', width: 300, height: 200, decorations: false, $limits}}).then(() => null, (e) => e)")" null
+  shown=$(wait_for_window "Sized $created" 20) || { alive; fail "$label is not shown"; }
+  eval "$(xdotool getwindowgeometry --shell "$shown")"
+  got=$(js "$main" "__NOLU_IPC__.invoke('plugin:window|inner_size', {label: '$label'}).then((s) => s.width + ',' + s.height)" | tr -d '"') ||
+    { alive; fail "no inner size of $label"; }
+  [ "${got%,*}" -le "${desktop%,*}" ] && [ "${got#*,}" -le "${desktop#*,}" ] || fail "$label ($limits) is $got, the desktop $desktop"
+  [ "$WIDTH" -le "${desktop%,*}" ] && [ "$HEIGHT" -le "${desktop#*,}" ] || fail "$label ($limits) shows ${WIDTH}x$HEIGHT, the desktop $desktop"
+  alive
+  echo "ok: $label ($limits): $got, shown ${WIDTH}x$HEIGHT, within $desktop"
+done
+expect "alive after the large windows" "$(js "$main" "__NOLU_IPC__.invoke('plugin:app|name')")" '"Nolu Moxle"'
