@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include <QGuiApplication>
@@ -67,6 +68,14 @@ void answer_status(const Responder& responder, const Status& status) {
 
 json monitor_or_null(const std::optional<Monitor>& monitor) {
   return monitor ? monitor_to_json(*monitor) : json();
+}
+
+// A label of the configuration's windows or one that grants are meant for: a
+// window a page built under it would hold that window's grants.
+bool is_program_label(const AppContext& context, const std::string& label) {
+  return grants_name_label(context.permissions, label) ||
+         std::any_of(context.windows.begin(), context.windows.end(),
+                     [&](const WindowConfig& window) { return window.label == label; });
 }
 
 }  // namespace
@@ -153,6 +162,9 @@ void handle_window_command(const PluginCall& call, const Responder& responder) {
     if (options == args.end()) return responder.reject("missing argument `options`");
     auto config = window_config_from_json(*options);
     if (!config) return responder.reject(config.error());
+    if (is_program_label(app.context(), config.value().label))
+      return responder.reject("window label \"" + config.value().label +
+                              "\" is reserved for a window of the program; a page may not create it");
     auto created = app.create_window(config.value());
     if (!created) return responder.reject(created.error());
     return responder.resolve(nullptr);

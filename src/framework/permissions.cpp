@@ -132,4 +132,18 @@ bool is_known_command_key(const PermissionTable& table, std::string_view command
          std::any_of(table.denies.begin(), table.denies.end(), names_key);
 }
 
+bool grants_name_label(const PermissionTable& table, std::string_view label) {
+  // A pattern of stars alone is for every window, those built later among them.
+  const auto names = [label](std::string_view pattern) {
+    return pattern.find_first_not_of('*') != std::string_view::npos && label_matches(pattern, label);
+  };
+  return std::any_of(table.grants.begin(), table.grants.end(),
+                     [&](const PermissionEntry& grant) { return names(grant.label_pattern); }) ||
+         std::any_of(table.targets.begin(), table.targets.end(),
+                     [&](const TargetGrant& grant) { return names(grant.label_pattern); }) ||
+         std::any_of(table.global_scopes.begin(), table.global_scopes.end(), [&](const GlobalScope& global) {
+           return std::any_of(global.labels.begin(), global.labels.end(), names);
+         });
+}
+
 }  // namespace nolu::framework

@@ -69,4 +69,10 @@ bool may_steer(const PermissionTable& table, std::string_view command_key, std::
 /// True when any grant or deny names the key (an unknown key answers "not found", not "not allowed").
 bool is_known_command_key(const PermissionTable& table, std::string_view command_key);
 
+/// True when a grant, a steering grant or a global scope is meant for windows
+/// of this label: its pattern matches the label and is not one for every
+/// label ("*"). A window a page builds may not take such a label, or it would
+/// hold the grants of a window of the program's own.
+bool grants_name_label(const PermissionTable& table, std::string_view label);
+
 }  // namespace nolu::framework

@@ -49,10 +49,19 @@ expect "show about" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|show")')
 about=$(wait_for_window "About Nolu Moxle" 10) || fail "the about window is not shown"
 xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "about is in the taskbar"
 
-# A window built by a page gets the permissions of its label.
-expect "create" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|create", {options: {label: "setting",
+# A window built by a page takes a free label: none that a capability grants
+# anything to, neither a fixed window's that is not there (`setting`) nor
+# another program's (`installer-shell`), so no page gives itself their grants.
+for label in setting installer-shell; do
+  expect "create $label" "$(js =app://localhost/index.html "__NOLU_IPC__.invoke('plugin:window|create', {options: {label: '$label',
+    url: 'index.html?created=$label#/toast', width: 300, height: 200}}).then(() => 'accepted', (e) => 'refused: ' + e)")" \
+    "\"refused: window label \\\"$label\\\" is reserved for a window of the program; a page may not create it\""
+done
+expect "create" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|create", {options: {label: "created-1",
   url: "index.html?created=1#/toast", title: "Created", width: 300, height: 200, decorations: false, skipTaskbar: true}})')" null
-expect "created label" "$(js '?created=1' '__NOLU_IPC__.ready.then(() => __NOLU_IPC__.label)')" '"setting"'
+expect "created label" "$(js '?created=1' '__NOLU_IPC__.ready.then(() => __NOLU_IPC__.label)')" '"created-1"'
+expect "windows after creating" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:window|get_all_windows").then((l) => l.sort())')" \
+  '["about","created-1","login","main","oss-notice","panel","toast","update"]'
 
 # Refusals name the command; bad calls are answered, never dropped.
 expect "denied" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:process|exit", {code: 3}).catch((e) => e)')" \

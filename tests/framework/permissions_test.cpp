@@ -138,6 +138,27 @@ TEST(Permissions, AWindowSteersAnotherOnlyWhereATargetGrantNamesBoth) {
   }
 }
 
+TEST(Permissions, LabelsThatGrantsAreMeantFor) {
+  PermissionTable table = fixture();
+  table.targets = {{"plugin:window|set_title", "about", "main"}};
+  table.global_scopes.push_back({"opener", {"set?ing"}, {"https://*"}, {}});
+  table.grants.push_back({"plugin:window|close", "**", std::nullopt});
+  struct Case {
+    const char* label;
+    bool named;
+  };
+  const Case cases[] = {
+      {"main", true},      // grants of its own
+      {"panel", true},     //
+      {"about", true},     // a steering grant
+      {"setting", true},   // a global scope's pattern
+      {"toast", false},    // only denied
+      {"created", false},  // only the grants for every window
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grants_name_label(table, c.label), c.named) << c.label;
+}
+
 TEST(Permissions, KnownKeysAreThoseNamedByAGrantOrADeny) {
   const PermissionTable table = fixture();
   EXPECT_TRUE(is_known_command_key(table, "plugin:window|hide"));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/permissions.h"
 #include "framework/plugins/plugin_rules.h"
 
 namespace nolu {
@@ -306,6 +307,12 @@ TEST(MainContext, InformationWindowsListenButCallNoOpenerUpdaterOrProcess) {
 TEST(MainContext, UnknownLabelsGetNothing) {
   EXPECT_FALSE(allowed("plugin:event|listen", "stranger"));
   EXPECT_FALSE(allowed("plugin:app|version", ""));
+}
+
+TEST(MainContext, EveryCapabilityLabelIsOneAPageMayNotBuildAWindowUnder) {
+  for (const std::string& label : kAllLabels)
+    EXPECT_TRUE(framework::grants_name_label(context().permissions, label)) << label;
+  EXPECT_FALSE(framework::grants_name_label(context().permissions, "stranger"));
 }
 
 TEST(MainContext, EmbeddedWebInterfaceIsWhole) {
