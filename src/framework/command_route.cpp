@@ -68,10 +68,17 @@ Result<nlohmann::json> parse_call_arguments(std::string_view command, std::strin
 }
 
 bool is_valid_event_name(std::string_view name) {
-  if (name.empty()) return false;
+  if (name.empty() || name.size() > kMaxEventNameBytes) return false;
   for (unsigned char c : name)
     if (!std::isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_') return false;
   return true;
+}
+
+std::string invalid_event_name_error(std::string_view name) {
+  if (name.size() > kMaxEventNameBytes)
+    return "an event name of " + std::to_string(name.size()) + " bytes refused: at most " +
+           std::to_string(kMaxEventNameBytes) + " bytes";
+  return "invalid event name \"" + std::string(name) + "\"";
 }
 
 std::string command_not_found_error(std::string_view key) {

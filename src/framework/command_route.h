@@ -36,8 +36,13 @@ bool json_nesting_exceeds(std::string_view text, std::size_t limit);
 /// kMaxArgumentDepth are errors naming the command.
 Result<nlohmann::json> parse_call_arguments(std::string_view command, std::string_view body);
 
-/// Event names: non-empty, letters, digits and "-/:_" only.
+/// The longest event name, in bytes; the program's and the pages' are a few dozen.
+inline constexpr std::size_t kMaxEventNameBytes = 256;
+
+/// Event names: 1 to kMaxEventNameBytes bytes, letters, digits and "-/:_" only.
 bool is_valid_event_name(std::string_view name);
+/// The refusal of a name that is not an event name; one too long is told by its length, not its text.
+std::string invalid_event_name_error(std::string_view name);
 
 std::string command_not_found_error(std::string_view key);
 std::string command_not_allowed_error(std::string_view key, std::string_view label);

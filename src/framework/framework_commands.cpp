@@ -105,8 +105,7 @@ void handle_event_command(const PluginCall& call, const Responder& responder) {
   auto core = call.app.core();
   auto event = string_arg(args, "event");
   if (!event) return responder.reject(event.error());
-  if (!is_valid_event_name(event.value()))
-    return responder.reject("invalid event name \"" + event.value() + "\"");
+  if (!is_valid_event_name(event.value())) return responder.reject(invalid_event_name_error(event.value()));
   json payload = args.contains("payload") ? args["payload"] : json();
 
   if (command == "emit" || command == "emit_to") {

@@ -241,6 +241,42 @@ expect "a full page still hears" "$(js '#/about' 'new Promise((r) => setTimeout(
 reload_page '#/about'
 expect "listen after a reload" "$(js '#/about' '__NOLU_IPC__.listen("flood", () => {}).then(() => true)')" true
 
+# Event names are bounded: a name past 256 bytes is refused by emit, emit_to,
+# listen and unlisten with its length (not its text), and 4096 listens of 16 KiB
+# names leave the program's memory alone.
+long_names=$(cat <<'EOF'
+const name = (n) => 'n'.repeat(n)
+const tried = (command, event, args) =>
+  __NOLU_IPC__.invoke('plugin:event|' + command, {event, ...args}).then(() => command + ' ' + event.length + ': accepted', (e) => e)
+Promise.all([tried('emit', name(16384), {payload: 1}), tried('emit_to', name(16384), {target: 'main', payload: 1}),
+  tried('listen', name(16384), {handler: 1}), tried('unlisten', name(16384), {eventId: 1}), tried('listen', name(257), {handler: 2}),
+  tried('listen', name(256), {handler: 3}), tried('unlisten', name(256), {eventId: 3})])
+EOF
+)
+too_long() { printf '"an event name of %s bytes refused: at most 256 bytes"' "$1"; }
+expect "long event names" "$(js '#/about' "$long_names")" \
+  "[$(too_long 16384),$(too_long 16384),$(too_long 16384),$(too_long 16384),$(too_long 257),\"listen 256: accepted\",\"unlisten 256: accepted\"]"
+rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/${program_pids[-1]}/status"; }
+reload_page '#/about'
+before_kib=$(rss_kib)
+many_long=$(cat <<'EOF'
+(async () => {
+  let refused = 0
+  for (let batch = 0; batch < 64; batch++) {
+    const results = await Promise.allSettled(Array.from({length: 64}, (_, i) =>
+      __NOLU_IPC__.listen('n'.repeat(16380) + String(batch * 64 + i).padStart(4, '0'), () => {})))
+    refused += results.filter((r) => r.status === 'rejected').length
+  }
+  return refused
+})()
+EOF
+)
+refused=$(js '#/about' "$many_long") || fail "4096 listens of 16 KiB names: $refused"
+grown_mib=$((($(rss_kib) - before_kib) / 1024))
+echo "4096 listens of 16 KiB names: $refused refused, the program grew by $grown_mib MiB"
+expect "4096 listens of 16 KiB names refused" "$refused" 4096
+[ "$grown_mib" -lt 32 ] || fail "4096 listens of 16 KiB names grew the program by $grown_mib MiB"
+
 # Cookies set by a page outlive the program.
 js =app://localhost/index.html 'document.cookie = "kept=yes; max-age=3600"; document.cookie = "gone=1; max-age=0"; document.cookie = "session=1"; document.cookie' >/dev/null
 expect "cookie now" "$(js =app://localhost/index.html 'document.cookie')" '"kept=yes; session=1"'

@@ -1,6 +1,8 @@
 #include "framework/command_route.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -150,9 +152,18 @@ TEST(CommandRoute, error_texts_follow_the_bridge_contract) {
 }
 
 TEST(CommandRoute, event_names) {
-  for (const char* good : {"tray-quit", "deep-link://new-url", "a_b:c/d", "x1"})
-    EXPECT_TRUE(is_valid_event_name(good));
-  for (const char* bad : {"", "has space", "semi;colon", "quote\""}) EXPECT_FALSE(is_valid_event_name(bad));
+  const std::string longest(kMaxEventNameBytes, 'n');
+  const std::vector<std::string> good = {"tray-quit", "deep-link://new-url", "a_b:c/d", "x1", longest};
+  const std::vector<std::string> bad = {"",        "has space",   "semi;colon",
+                                        "quote\"", longest + "n", std::string(16384, 'n')};
+  for (const std::string& name : good) EXPECT_TRUE(is_valid_event_name(name)) << name.size();
+  for (const std::string& name : bad) EXPECT_FALSE(is_valid_event_name(name)) << name.size();
+}
+
+TEST(CommandRoute, a_name_too_long_is_refused_by_its_length_alone) {
+  EXPECT_EQ(invalid_event_name_error(std::string(16384, 'n')),
+            "an event name of 16384 bytes refused: at most 256 bytes");
+  EXPECT_EQ(invalid_event_name_error("has space"), "invalid event name \"has space\"");
 }
 
 TEST(EventListeners, events_reach_only_listening_windows_until_their_page_reloads) {
