@@ -47,6 +47,8 @@ rounds=${ROUNDS:-2}
 own_window=--own-window
 [ "${FOCUS:-}" != any ] || own_window=
 
+# plugin:test|emit_native plays the dock menu's choice.
+export NOLU_TEST_BRIDGE_PROBE=1
 begin_measured
 g++ -O2 -o "$work/key_injector" "$root/tools/key_injector.cpp" -lX11 -lXtst
 start_standin "$work"
@@ -149,7 +151,7 @@ companion() {
     Promise.all([__NOLU_IPC__.listen("key-press", () => arrivals.push(performance.timeOrigin + performance.now())),
                  __NOLU_IPC__.listen("key-release", () => releases++)]).then(() => true)' >/dev/null
   if [ -n "${PANEL:-}" ]; then
-    page_js =app://localhost/index.html "(__NOLU_IPC__.emit('dock-open-panel', '$PANEL'), true)" >/dev/null
+    page_js =app://localhost/index.html "(__NOLU_IPC__.invoke('plugin:test|emit_native', {event: 'dock-open-panel', payload: '$PANEL'}), true)" >/dev/null
     for _ in $(seq 1 50); do
       [ "$(page_js '#/panel' "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''")" = "\"$PANEL\"" ] && break
       sleep 0.2

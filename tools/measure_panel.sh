@@ -16,6 +16,8 @@ measure_begin "$@"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 node "$root/tools/measure_panel_model.mjs"
 
+# plugin:test|emit_native plays the dock menu's choice.
+export NOLU_TEST_BRIDGE_PROBE=1
 begin_measured
 start_measured "$work/home"
 wait_for_bridge '#/panel'
@@ -24,7 +26,7 @@ main==app://localhost/index.html
 
 echo "windows of the program (each receives every state): $(js "$main" '__NOLU_IPC__.invoke("plugin:window|get_all_windows").then((w) => w.length)')"
 
-js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'bag'), true)" >/dev/null
+js "$main" "(__NOLU_IPC__.invoke('plugin:test|emit_native', {event: 'dock-open-panel', payload: 'bag'}), true)" >/dev/null
 for _ in $(seq 1 50); do [ "$(js '#/panel' "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''")" = '"bag"' ] && break; sleep 0.2; done
 
 # In rounds of ten clicks: one evaluation may not outlast cdp.mjs's limit on a busy machine.

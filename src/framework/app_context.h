@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,9 @@ struct AppContext {
   PermissionTable permissions;
   AssetTable assets;
   std::optional<RgbaImage> default_window_icon;
+  /// The events only the program itself sends (its menus' choices, its windows, input): pages
+  /// listen to them, but a page's emit or emit_to of one is refused, so no page speaks in its name.
+  std::set<std::string, std::less<>> native_events;
   /// The content security policy every page document is served with; empty: none.
   std::string content_security_policy;
   /// The web views keep local storage, cookies and cache in memory only, so the

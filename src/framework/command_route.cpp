@@ -81,6 +81,10 @@ std::string invalid_event_name_error(std::string_view name) {
   return "invalid event name \"" + std::string(name) + "\"";
 }
 
+std::string native_event_error(std::string_view event) {
+  return "event \"" + std::string(event) + "\" is sent only by the program; a page may not emit it";
+}
+
 std::string command_not_found_error(std::string_view key) {
   return "command " + std::string(key) + " not found";
 }

@@ -43,6 +43,8 @@ inline constexpr std::size_t kMaxEventNameBytes = 256;
 bool is_valid_event_name(std::string_view name);
 /// The refusal of a name that is not an event name; one too long is told by its length, not its text.
 std::string invalid_event_name_error(std::string_view name);
+/// The refusal of a page's emit of an event that only the program sends.
+std::string native_event_error(std::string_view event);
 
 std::string command_not_found_error(std::string_view key);
 std::string command_not_allowed_error(std::string_view key, std::string_view label);

@@ -109,6 +109,8 @@ void handle_event_command(const PluginCall& call, const Responder& responder) {
   json payload = args.contains("payload") ? args["payload"] : json();
 
   if (command == "emit" || command == "emit_to") {
+    if (call.app.context().native_events.contains(event.value()))
+      return responder.reject(native_event_error(event.value()));
     // The pages get the payload's members in the order the sending page wrote them.
     const nlohmann::ordered_json ordered = ordered_payload(call.invocation, payload);
     if (command == "emit") {

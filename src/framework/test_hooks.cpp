@@ -61,6 +61,19 @@ void add_bridge_probe(AppCore& core) {
       }
       return responder.resolve(calls.size());
     }
+    if (command == "emit_native") {
+      // As the program sends it: tests play the menus' choices without the menus.
+      const auto& args = call.invocation.args;
+      auto event = args.find("event");
+      auto target = args.find("target");
+      if (event == args.end() || !event->is_string())
+        return responder.reject("missing string argument `event`");
+      const nlohmann::json payload = args.contains("payload") ? args["payload"] : nlohmann::json();
+      Status sent = target != args.end() && target->is_string()
+                        ? call.app.emit_to(target->get<std::string>(), event->get<std::string>(), payload)
+                        : call.app.emit_event(event->get<std::string>(), payload);
+      return sent ? responder.resolve(nullptr) : responder.reject(sent.error());
+    }
     if (command == "live_menus") {
       std::size_t menus = 0;
       for (QWidget* widget : QApplication::allWidgets())
@@ -69,8 +82,8 @@ void add_bridge_probe(AppCore& core) {
     }
     responder.reject(command_not_found_error(call.invocation.command));
   };
-  for (const char* key :
-       {"plugin:test|hold", "plugin:test|held", "plugin:test|release", "plugin:test|live_menus"})
+  for (const char* key : {"plugin:test|hold", "plugin:test|held", "plugin:test|release",
+                          "plugin:test|emit_native", "plugin:test|live_menus"})
     core.context.permissions.grants.push_back({key, "*", std::nullopt});
 }
 
@@ -83,8 +96,9 @@ void install_test_hooks(AppCore& core) {
     add_hidden_windows(core, std::atoi(hidden->c_str()));
   // NOLU_TEST_BRIDGE_PROBE=1 opens plugin:test|hold {value, onEvent?} (kept
   // unanswered), |held (how many are kept), |release (answers them all,
-  // sending each value on its channel first) and |live_menus (how many menu
-  // widgets exist) to every window.
+  // sending each value on its channel first), |emit_native {event, payload,
+  // target?} (sends the event as the program does, also one pages may not
+  // emit) and |live_menus (how many menu widgets exist) to every window.
   if (test_hook("NOLU_TEST_BRIDGE_PROBE") == "1") add_bridge_probe(core);
 }
 

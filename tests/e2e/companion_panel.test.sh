@@ -12,6 +12,8 @@
 source "$(dirname "$0")/lib.sh"
 export NOLU_TEST_SCALE="LEFT=1,RIGHT=1.25"
 source "$(dirname "$0")/companion_lib.sh"
+# plugin:test|emit_native plays the dock menu's choice of a panel tab.
+export NOLU_TEST_BRIDGE_PROBE=1
 
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -162,7 +164,7 @@ outside=$(js "$main" "__NOLU_IPC__.invoke('plugin:opener|reveal_item_in_dir', {p
 expect "revealing a folder outside the log folder" "$outside" '"refused"'
 echo "ok: the log folder revealed by its list of paths, a folder outside it refused"
 : >"$opened_urls"
-js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'setting'), true)" >/dev/null
+js "$main" "(__NOLU_IPC__.invoke('plugin:test|emit_native', {event: 'dock-open-panel', payload: 'setting'}), true)" >/dev/null
 wait_panel_shown setting
 
 click_panel '.tab-btn--toggle'
@@ -179,7 +181,7 @@ click_panel '.panel-close'
 wait_panel_hidden
 echo "ok: the close button hides the panel"
 # From the dock's tab item, as the tray and dock menus send it.
-js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'room'), true)" >/dev/null
+js "$main" "(__NOLU_IPC__.invoke('plugin:test|emit_native', {event: 'dock-open-panel', payload: 'room'}), true)" >/dev/null
 wait_panel_shown room
 echo "ok: the dock item reopens the panel on the room tab"
 
@@ -236,7 +238,7 @@ for ((i = 0; i < 50; i++)); do [ -z "$(xdotool search --onlyvisible --name '^登
 echo "ok: the browser login ends in the role choice at 500x420 and logs in as Mage"
 
 # F8: the pet and the open panel move to the other monitor.
-js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'room'), true)" >/dev/null
+js "$main" "(__NOLU_IPC__.invoke('plugin:test|emit_native', {event: 'dock-open-panel', payload: 'room'}), true)" >/dev/null
 wait_panel_shown room
 before=$(geometry "$main_window")
 xdotool key F8

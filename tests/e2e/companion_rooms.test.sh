@@ -7,6 +7,8 @@
 # 30 keys on the first desktop reach that account's total within 40 s.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
+# plugin:test|emit_native plays the dock menu's choice of a panel tab.
+export NOLU_TEST_BRIDGE_PROBE=1
 
 start_standin
 root=$(cd "$e2e_dir/../.." && pwd)
@@ -90,7 +92,7 @@ poll_js() { # RUN TARGET SCRIPT WANT WHAT
   fail "$5: $("$1" "$2" "$3" 2>&1)"
 }
 open_room_tab() { # RUN
-  "$1" "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'room'), true)" >/dev/null
+  "$1" "$main" "(__NOLU_IPC__.invoke('plugin:test|emit_native', {event: 'dock-open-panel', payload: 'room'}), true)" >/dev/null
   poll_js "$1" "$panel" "document.querySelector('.panel-frame')?.dataset.activeTab ?? ''" '"room"' "the panel's room tab"
 }
 open_room_tab js

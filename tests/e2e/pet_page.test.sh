@@ -5,6 +5,8 @@
 # skin chosen with real clicks in the panel's bag changes the pet.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
+# plugin:test|emit_native plays the dock menu's choice of a panel tab.
+export NOLU_TEST_BRIDGE_PROBE=1
 
 start_standin
 
@@ -121,7 +123,7 @@ body_src() { js "$main" 'document.querySelector(".plim-stack__base")?.dataset.sr
 for ((i = 0; i < 50; i++)); do [[ "$(body_src)" == *role_1501_1001_body* ]] && break; sleep 0.2; done
 [[ "$(body_src)" == *role_1501_1001_body* ]] || fail "the pet does not wear the first skin: $(body_src)"
 screenshot "$NOLU_E2E_OUT/pet-skin-before.png"
-js "$main" "(__NOLU_IPC__.emit('dock-open-panel', 'bag'), true)" >/dev/null
+js "$main" "(__NOLU_IPC__.invoke('plugin:test|emit_native', {event: 'dock-open-panel', payload: 'bag'}), true)" >/dev/null
 wait_panel_shown bag
 click_panel '.bag-tab .type-tabs__tab[data-index="1"]'
 tile='.atlas-item[data-asset-id="1501002"] .atlas-item__tile'

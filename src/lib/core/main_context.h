@@ -8,7 +8,8 @@ namespace nolu {
 using framework::kContextThreadStackBytes;
 
 /// The companion's context: identity, the pet window, plugin settings, the
-/// permission table and the embedded web interface, all compiled in. Throws
+/// permission table, the events only it sends and the embedded web interface,
+/// all compiled in. Throws
 /// only on a programming fault (or under the test hook described in the source).
 framework::AppContext build_main_context();
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/command_route.h"
 #include "framework/permissions.h"
 #include "framework/plugins/plugin_rules.h"
 
@@ -313,6 +314,20 @@ TEST(MainContext, EveryCapabilityLabelIsOneAPageMayNotBuildAWindowUnder) {
   for (const std::string& label : kAllLabels)
     EXPECT_TRUE(framework::grants_name_label(context().permissions, label)) << label;
   EXPECT_FALSE(framework::grants_name_label(context().permissions, "stranger"));
+}
+
+TEST(MainContext, PagesMayNotSendTheEventsOfTheMenusWindowsAndInput) {
+  for (const char* event :
+       {"tray-quit", "tray-restart", "dock-open-panel", "panel-open-tab", "login-modal-open", "about-open",
+        "key-press", "key-release", "mouse-button", "gamepad-button-press", "app-shortcut",
+        "plim-force-update-lock", "deep-link://new-url"})
+    EXPECT_TRUE(context().native_events.contains(event)) << event;
+  // Pages send these themselves, to one another.
+  for (const char* event : {"plim-panel-window-closed", "plim-persist-clicks-before-exit",
+                            "plim-persist-clicks-done", "plim-settings-game-mode", "plim-toast"})
+    EXPECT_FALSE(context().native_events.contains(event)) << event;
+  for (const std::string& event : context().native_events)
+    EXPECT_TRUE(framework::is_valid_event_name(event)) << event;
 }
 
 TEST(MainContext, EmbeddedWebInterfaceIsWhole) {
