@@ -29,10 +29,14 @@ wait_for_main_page
 expect "main label" "$(js =app://localhost/index.html '__NOLU_IPC__.ready.then(() => __NOLU_IPC__.label)')" '"main"'
 
 # The pet window: frameless (no title bar from the window manager) and with a drawn page.
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-screenshot "$NOLU_E2E_OUT/main.png"
-colours=$(distinct_colours "$NOLU_E2E_OUT/main.png" "${WIDTH}x${HEIGHT}+${X}+${Y}")
+# On a busy machine the first paint may come late: up to 30 s.
+for ((i = 0; i < 60; i++)); do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  screenshot "$NOLU_E2E_OUT/main.png"
+  colours=$(distinct_colours "$NOLU_E2E_OUT/main.png" "${WIDTH}x${HEIGHT}+${X}+${Y}")
+  [ "$colours" -gt 2 ] && break
+  sleep 0.5
+done
 [ "$colours" -gt 2 ] || fail "main holds $colours colours: nothing drawn"
 xprop -id "$window" _MOTIF_WM_HINTS | grep -q '0x2, 0x1, 0x0' || fail "main asks for decorations"
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "main is not always on top"
