@@ -110,7 +110,7 @@ expect "hidden again" "$(js '#/about' '__NOLU_IPC__.invoke("plugin:window|hide")
 # loads it afresh when opened again, drawn whole.
 js '#/about' 'window.keptPage = true; true' >/dev/null
 open_about() { expect "$1" "$(js "$main" '__NOLU_IPC__.invoke("open_about_window")')" null; }
-close_about() { expect "$1" "$(js "$main" '__NOLU_IPC__.invoke("close_about_window")')" null; }
+close_about() { expect "$1" "$(js '#/about' '__NOLU_IPC__.invoke("close_about_window")')" null; }
 open_about "opened again soon"
 expect "it kept its page" "$(page_value_within '#/about' 'String(window.keptPage)' '"true"')" '"true"'
 close_about "closed"

@@ -46,7 +46,8 @@ last_key=$(awk '/^key/ {t = $3} END {print t}' "$NOLU_E2E_OUT/typing.log")
 eval "$(xdotool getwindowgeometry --shell "$about")"
 xdotool mousemove $((X + 20)) $((Y + 20)) click 1
 sleep 0.3
-js "$main" "__NOLU_IPC__.invoke('close_about_window').then(() => __NOLU_IPC__.invoke('open_about_window')).then(() => true)" >/dev/null
+js '#/about' "__NOLU_IPC__.invoke('close_about_window').then(() => true)" >/dev/null
+js "$main" "__NOLU_IPC__.invoke('open_about_window').then(() => true)" >/dev/null
 for ((i = 0; i < 50; i++)); do [ "$(requests "$about" | wc -l)" -ge 2 ] && break; sleep 0.1; done
 read -r source time <<<"$(requests "$about" | tail -n 1)"
 expect "the about window again: as an application" "$source" 1

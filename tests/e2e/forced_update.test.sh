@@ -57,7 +57,7 @@ update_on_top() {
   echo "$at"
 }
 expect "the update button belongs to the update window" "$(update_on_top)" "$update_window"
-expect "the about window is closed" "$(js "$main" "__NOLU_IPC__.invoke('close_about_window').then(() => true)")" true
+expect "the about window is closed" "$(js '#/about' "__NOLU_IPC__.invoke('close_about_window').then(() => true)")" true
 js "$main" "__NOLU_IPC__.invoke('open_about_window').then(() => true)" >/dev/null
 wait_for_window "About Nolu Moxle" 10 >/dev/null || fail "the about window did not open"
 expect "with the about window opened after it, the update button belongs to the update window" \

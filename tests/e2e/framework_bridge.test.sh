@@ -331,7 +331,7 @@ EOF
 )
 expect "pet page held" "$(js =app://localhost/index.html "$hold_pet")" true
 companion=${program_pids[-1]}
-js '#/about' '__NOLU_IPC__.invoke("exit_maintenance_app"); true' >/dev/null
+js '#/update' '__NOLU_IPC__.invoke("exit_maintenance_app"); true' >/dev/null
 for ((i = 0; i < 100; i++)); do kill -0 "$companion" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$companion" 2>/dev/null && fail "the maintenance exit did not end the program"
 ls "$HOME"/.config/com.fendral.nolumoxle.*/key_press_count_e2e.dat >/dev/null 2>&1 ||

@@ -52,7 +52,7 @@ hide_both() {
   js '#/about' "window.beforeHide = true" >/dev/null
   click_panel '.panel-close'
   wait_panel_hidden
-  js "$main" "__NOLU_IPC__.invoke('close_about_window').then(() => true)" >/dev/null
+  js '#/about' "__NOLU_IPC__.invoke('close_about_window').then(() => true)" >/dev/null
   within 30000 "the hidden about window lets go of its page" \
     '! curl -sf "http://127.0.0.1:$port/json/list" | grep -qF "index.html#/about\""' >/dev/null
 }

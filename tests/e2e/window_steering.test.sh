@@ -1,8 +1,9 @@
 # A window's page steers another window only where its grants name that window:
 # the about page cannot hide or move the pet window nor hide the forced-update
-# window, while the pet page still places and titles itself and the about page
-# still titles the pet window and steers itself; no size a page asks for makes
-# a window larger than the desktop.
+# window, nor do it (or end the program) through the program's own commands, nor
+# can the toast page change how the pet takes the pointer; the pet page still
+# places and titles itself and the about page still titles the pet window and
+# steers itself; no size a page asks for makes a window larger than the desktop.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -53,6 +54,62 @@ expect "pet window not moved" "$(main_position)" "$before"
 expect "pet window still on top" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_always_on_top', {label: 'main'})")" true
 # Reading another window stays open.
 expect "about reads the pet window" "$(js "$about" "__NOLU_IPC__.invoke('plugin:window|is_visible', {label: 'main'})")" true
+
+# The program's own commands that reach past the calling window are taken only
+# from the windows whose pages call them: the toast and about pages are refused
+# and nothing changes.
+# own PAGE COMMAND ARGS: the page's call of one of the program's own commands.
+own() { js "$1" "__NOLU_IPC__.invoke('$2', $3).then(() => 'accepted', (e) => 'refused: ' + e)"; }
+not_allowed() { printf '"refused: command %s not allowed on window \\"%s\\""' "$1" "$2"; }
+wait_for_ipc '#/toast'
+wait_pet_listening
+# The pet lets the pointer through beside it: a click there reaches a window below.
+probe="$NOLU_BIN_DIR/nolu_x11_probe"
+pet=$(wait_for_window "Nolu Moxle" 5) || fail "no pet window"
+eval "$(xdotool getwindowgeometry --shell "$pet")"
+read -r left top width height <<<"$(js "$main" "(() => { const r = document.querySelector('.plim-wrap').getBoundingClientRect()
+  return [r.left, r.top, r.width, r.height].map(Math.round).join(' ') })()" | tr -d '"')"
+pet_cx=$((X + left + width / 2)) pet_cy=$((Y + top + height / 2))
+below_x=$((pet_cx - width / 2 - 360)) below_y=$((pet_cy - 100))
+"$probe" window Below "$below_x" "$below_y" 300 200 >"$NOLU_E2E_OUT/below.log" &
+program_pids+=($!)
+below=$(printf '0x%x' "$(wait_for_window Below 5)") || fail "no window below"
+xdotool windowraise "$pet"
+beside="$((below_x + 150)) $((below_y + 100))"
+reached_beside() {
+  local i at
+  for ((i = 0; i < 50; i++)); do
+    at=$("$probe" top $beside)
+    [ "$at" = "$below" ] && break
+    sleep 0.1
+  done
+  echo "$at"
+}
+expect "beside the pet a click reaches the window below" "$(reached_beside)" "$below"
+xdotool mousemove "$pet_cx" "$pet_cy"
+# check WHAT ACTUAL EXPECTED: as expect, but every check is made before the test fails.
+problems=()
+check() { [ "$2" = "$3" ] && echo "ok: $1" || problems+=("$1: got $2, expected $3"); }
+check "toast sets the pet's pointer handling" "$(own '#/toast' set_main_force_cursor_ignore '{enabled: false}')" \
+  "$(not_allowed set_main_force_cursor_ignore toast)"
+check "beside the pet a click still reaches the window below" "$("$probe" top $beside)" "$below"
+xdotool mousemove $beside click 1
+for ((i = 0; i < 50; i++)); do [ "$(grep -c '^press' "$NOLU_E2E_OUT/below.log")" -ge 1 ] && break; sleep 0.1; done
+check "the window below got the click" "$(grep -c '^press' "$NOLU_E2E_OUT/below.log")" 1
+
+check "about closes the update window" "$(own "$about" close_update_window '{}')" "$(not_allowed close_update_window about)"
+check "about hides the pet window" "$(own "$about" hide_main_after_maintenance_notice_ready '{}')" \
+  "$(not_allowed hide_main_after_maintenance_notice_ready about)"
+check "about takes the pet off the top" \
+  "$(own "$about" apply_main_window_position "{payload: {alwaysOnTop: false, position: 'topLeft', applyPosition: false}}")" \
+  "$(not_allowed apply_main_window_position about)"
+sleep 0.5
+check "the update window stays shown" "$(visible_title update)" "$update_title"
+check "the pet window stays shown" "$(visible_title main)" "$main_title"
+check "the pet window stays on top" "$(js "$main" "__NOLU_IPC__.invoke('plugin:window|is_always_on_top', {label: 'main'})")" true
+check "about ends the program" "$(own "$about" exit_app '{}')" "$(not_allowed exit_app about)"
+check "the program keeps running" "$(kill -0 "$last_pid" 2>/dev/null && echo running || echo ended)" running
+[ "${#problems[@]}" -eq 0 ] || fail "$(printf '%s; ' "${problems[@]}")"
 
 # What the pages do today still works: the about page titles the pet window and
 # steers itself, by its label or without one.

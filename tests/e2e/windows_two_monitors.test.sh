@@ -7,7 +7,8 @@ source "$(dirname "$0")/lib.sh"
 export NOLU_TEST_SCALE="LEFT=1,RIGHT=1.25"
 source "$(dirname "$0")/companion_lib.sh"
 
-invoke() { js "$main" "__NOLU_IPC__.invoke($1).then((r) => r === undefined ? null : r, (e) => 'rejected: ' + e)"; }
+# invoke ARGS [PAGE]: a command called from PAGE (the pet page unless given), its answer or rejection.
+invoke() { js "${2:-$main}" "__NOLU_IPC__.invoke($1).then((r) => r === undefined ? null : r, (e) => 'rejected: ' + e)"; }
 # geometry WINDOW: "X,Y WIDTHxHEIGHT" of a window as the X server has it.
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -27,7 +28,7 @@ expect "insets on RIGHT" "$(invoke '"get_taskbar_insets_at_point", {payload: {x:
 
 # ---- on LEFT: the panel collapsed, the compact login, the pet's taskbar button
 expect "panel opens" "$(invoke '"open_panel_window", {payload: {tab: "bag"}}')" null
-expect "panel collapses" "$(invoke '"set_panel_window_collapsed", {payload: {collapsed: true}}')" null
+expect "panel collapses" "$(invoke '"set_panel_window_collapsed", {payload: {collapsed: true}}' '#/panel')" null
 sleep 0.5
 expect "collapsed panel" "$(geometry "$(window_named 功能面板)")" "410,160 958x760"
 expect "panel closes" "$(invoke '"close_panel_window"')" null
@@ -36,7 +37,7 @@ expect "compact login" "$(invoke '"open_login_window", {intent: "show", compact:
 sleep 0.5
 expect "compact login window" "$(geometry "$(window_named 登录)")" "710,330 500x420"
 screenshot "$NOLU_E2E_OUT/login-compact.png"
-expect "login closes" "$(invoke '"close_login_window"')" null
+expect "login closes" "$(invoke '"close_login_window"' '#/login')" null
 
 expect "skip taskbar" "$(invoke '"set_main_skip_taskbar", {skip: true}')" null
 sleep 0.3
@@ -149,7 +150,8 @@ expect "about opens" "$(invoke '"open_about_window"')" null
 sleep 0.5
 expect "about on RIGHT" "$(geometry "$(window_named 'About Nolu Moxle')")" "2010,118 1100x900"
 screenshot "$NOLU_E2E_OUT/about-right.png"
-expect "about closes" "$(invoke '"close_about_window"')" null
+wait_for_ipc '#/about'
+expect "about closes" "$(invoke '"close_about_window"' '#/about')" null
 
 # ---- a full-screen program on LEFT
 # Another program's window; it notes each click it gets.

@@ -1,5 +1,6 @@
 #include "lib/commands/command_dispatcher.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "lib/commands/command_table.h"
@@ -28,6 +29,14 @@ std::string state_not_managed_error(std::string_view command, std::string_view a
 
 std::string handler_failed_error(std::string_view command, std::string_view what) {
   return "command " + std::string(command) + " failed: " + std::string(what);
+}
+
+Status admit_call(const CommandRow& row, const CommandContext& context, const CallingDocument& caller) {
+  if (!serves_areas(context, row.areas)) return fail(command_not_found_error(row.name));
+  const auto& callers = row.callers;
+  if (!callers.empty() && std::find(callers.begin(), callers.end(), caller.window_label) == callers.end())
+    return fail(command_not_allowed_error(row.name, caller.window_label));
+  return ok_status();
 }
 
 std::string refused_call_error(std::string_view command, std::string_view reason) {
@@ -59,7 +68,7 @@ Result<framework::Responder> Answer::read(const CommandCall& call) const {
 
 CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
                          const CallingDocument& caller, const framework::Responder* responder) {
-  if (!serves_areas(context, row.areas)) return Error{command_not_found_error(row.name)};
+  if (Status admitted = admit_call(row, context, caller); !admitted) return Error{admitted.error()};
   try {
     return row.runner(CommandCall{row.name, args, context, caller, responder});
   } catch (const std::exception& fault) {
@@ -85,6 +94,11 @@ bool invoke_handler(const framework::Invocation& invocation, const framework::Re
   CallingDocument caller{invocation.window_label, invocation.document};
   if (row->run == RunMode::sync) {
     answer_command(*row, invocation.args, *context, caller, responder);
+    return true;
+  }
+  // Before any task: a call the program does not take holds no worker.
+  if (Status admitted = admit_call(*row, *context, caller); !admitted) {
+    responder.reject(admitted.error());
     return true;
   }
   Status queued =

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,8 @@ struct CommandCall {
 // The framework's error texts; each names the command and, where there is one, the key.
 std::string command_not_found_error(std::string_view command);
 using framework::not_available_error;
+/// "command <name> not allowed on window "<label>"", as the framework refuses a plugin command.
+using framework::command_not_allowed_error;
 std::string arguments_not_object_error(std::string_view command, std::string_view key);
 std::string state_not_managed_error(std::string_view command, std::string_view argument,
                                     std::string_view type);
@@ -152,6 +155,9 @@ struct CommandRow {
   /// Where an asynchronous call runs: on the pool, or, for a handler that
   /// waits on something outside the program, on the workers kept for that.
   framework::Workers workers = framework::Workers::pool;
+  /// The windows (labels) whose pages may call it; empty for every window. A
+  /// call from another window is refused before any of its arguments is read.
+  std::vector<std::string_view> callers = {};
 };
 
 namespace detail {
@@ -248,12 +254,25 @@ inline CommandRow waits_outside(CommandRow row) {
   return row;
 }
 
+/// The row, called only from the windows named: for a row whose effect
+/// reaches past the window that calls it.
+inline CommandRow called_from(std::initializer_list<std::string_view> windows, CommandRow row) {
+  row.callers.assign(windows);
+  return row;
+}
+
+/// Whether the program takes a call of `row` from `caller` at all, before any
+/// of its arguments is read: the not-found error for a row of an area the
+/// context does not serve, command_not_allowed_error for a window the row does
+/// not take calls from.
+Status admit_call(const CommandRow& row, const CommandContext& context, const CallingDocument& caller);
+
 /// "command <name> refused: <reason>": an asynchronous call its workers did not take.
 std::string refused_call_error(std::string_view command, std::string_view reason);
 
 /// Reads the arguments of one call of `row` and runs its handler; a fault that
-/// escapes the handler becomes an error answer. A row that needs an area the
-/// context does not serve is answered as a name not in the table.
+/// escapes the handler becomes an error answer. A call admit_call refuses is
+/// answered with its refusal.
 CommandReply run_command(const CommandRow& row, const nlohmann::json& args, CommandContext& context,
                          const CallingDocument& caller = CallingDocument{},
                          const framework::Responder* responder = nullptr);
@@ -266,7 +285,8 @@ void answer_command(const CommandRow& row, const nlohmann::json& args, CommandCo
 /// The program's command entry: false for a name that is not in the table
 /// (the call is left unanswered); otherwise the call is answered exactly once,
 /// at once for a synchronous command, from its task for an asynchronous one
-/// (at once with refused_call_error when its workers refuse the task).
+/// (at once with refused_call_error when its workers refuse the task, and with
+/// the refusal of admit_call before any task).
 bool invoke_handler(const framework::Invocation& invocation, const framework::Responder& responder,
                     const std::shared_ptr<CommandContext>& context);
 

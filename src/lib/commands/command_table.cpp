@@ -23,6 +23,7 @@
 #include "lib/update/installer_download_command.h"
 #include "lib/update/update_window.h"
 #include "lib/windows/maintenance_notice.h"
+#include "lib/windows/window_labels.h"
 #include "native_input_overlay/overlay_cursor_kind.h"
 
 #ifndef NOLU_INTERNAL_TESTING_BUILD
@@ -138,7 +139,8 @@ std::vector<CommandRow> build_table() {
   rows.reserve(kCommandCount);
   // The program: greeting, exit, log, locale, build flags, boot record, start at login.
   rows.push_back(command("greet", sync, greet, Required<std::string>{"name"}));
-  rows.push_back(command("exit_app", sync, exit_app, program));
+  rows.push_back(
+      called_from({kMainWindow, kPanelWindow, kUpdateWindow}, command("exit_app", sync, exit_app, program)));
   rows.push_back(command("write_app_log", sync, write_app_log, program, Required<AppLogLevel>{"level"},
                          Required<std::string>{"message"}));
   rows.push_back(command("get_track_os_info", sync, get_track_os_info));
@@ -159,10 +161,11 @@ std::vector<CommandRow> build_table() {
                          Optional<std::uint32_t>{"petScale"}, Optional<std::uint32_t>{"windowOpacity"},
                          Optional<bool>{"windowPassthrough"}, Optional<bool>{"gameMode"}));
   // Off the main thread: the popup is then shown from the event loop, not inside the call's delivery.
-  rows.push_back(command("popup_main_dock_context_menu", async, popup_main_dock_context_menu_command, App{},
-                         State<DockMenuState>{"menuState", "DockMenuState"},
-                         State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
-                         Required<double>{"y"}));
+  rows.push_back(called_from(
+      {kMainWindow}, command("popup_main_dock_context_menu", async, popup_main_dock_context_menu_command,
+                             App{}, State<DockMenuState>{"menuState", "DockMenuState"},
+                             State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
+                             Required<double>{"y"})));
   rows.push_back(command("get_app_shortcuts", sync, get_app_shortcuts));
   rows.push_back(command("set_app_shortcuts", async, set_app_shortcuts, Required<Shortcuts>{"config"}));
   rows.push_back(command("set_shortcut_capture", async, set_shortcut_capture, Required<bool>{"active"}));
@@ -179,90 +182,128 @@ std::vector<CommandRow> build_table() {
                          Required<std::string>{"environment"}));
 
   // The forced update.
-  rows.push_back(waits_outside(command("check_app_update", async, check_app_update,
-                                       State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"},
-                                       Caller{}, Required<std::string>{"endpoint"})));
-  rows.push_back(command("open_update_window", async, open_update_window_command, App{}, windows,
-                         Required<AppUpdateAvailableDetail>{"detail"}));
-  rows.push_back(command("close_update_window", sync, close_update_window_command, windows));
+  rows.push_back(
+      called_from({kMainWindow, kPanelWindow},
+                  waits_outside(command("check_app_update", async, check_app_update,
+                                        State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"},
+                                        Caller{}, Required<std::string>{"endpoint"}))));
+  rows.push_back(called_from({kMainWindow, kPanelWindow},
+                             command("open_update_window", async, open_update_window_command, App{}, windows,
+                                     Required<AppUpdateAvailableDetail>{"detail"})));
+  rows.push_back(called_from({kUpdateWindow},
+                             command("close_update_window", sync, close_update_window_command, windows)));
   rows.push_back(command("get_app_update_detail", sync, get_app_update_detail_command,
                          State<AppUpdateDetailState>{"state", "AppUpdateDetailState"}));
   rows.push_back(command("is_force_update_locked", sync, is_force_update_locked, App{}));
-  rows.push_back(waits_outside(command(
-      "download_and_open_installer", async, download_and_open_installer_command, program, windows,
-      State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"}, Required<std::string>{"url"})));
+  rows.push_back(called_from(
+      {kMainWindow, kUpdateWindow},
+      waits_outside(command(
+          "download_and_open_installer", async, download_and_open_installer_command, program, windows,
+          State<const updater::UpdaterRuntime>{"runtime", "UpdaterRuntime"}, Required<std::string>{"url"}))));
 
-  // The maintenance notice.
-  rows.push_back(command("open_maintenance_notice", sync, open_maintenance_notice_command, App{},
-                         State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
-                         State<MaintenanceNoticeState>{"payloadState", "MaintenanceNoticeState"},
-                         Optional<MaintenanceNoticePayload>{"payload"}));
+  // The maintenance notice: asked for by the pages whose service calls meet the maintenance answer.
+  rows.push_back(called_from({kMainWindow, kPanelWindow, kLoginWindow},
+                             command("open_maintenance_notice", sync, open_maintenance_notice_command, App{},
+                                     State<MaintenanceActiveState>{"state", "MaintenanceActiveState"},
+                                     State<MaintenanceNoticeState>{"payloadState", "MaintenanceNoticeState"},
+                                     Optional<MaintenanceNoticePayload>{"payload"})));
   rows.push_back(
       command("get_maintenance_notice_payload", sync, get_maintenance_notice_payload_command, App{}));
   rows.push_back(command("has_maintenance_notice", sync, has_maintenance_notice,
                          State<MaintenanceActiveState>{"state", "MaintenanceActiveState"}));
-  rows.push_back(command("hide_main_after_maintenance_notice_ready", sync,
-                         hide_main_after_maintenance_notice_ready_command, App{}));
-  rows.push_back(command("exit_maintenance_app", sync, exit_maintenance_app_command, App{}, program));
+  rows.push_back(
+      called_from({kUpdateWindow}, command("hide_main_after_maintenance_notice_ready", sync,
+                                           hide_main_after_maintenance_notice_ready_command, App{})));
+  rows.push_back(called_from(
+      {kUpdateWindow}, command("exit_maintenance_app", sync, exit_maintenance_app_command, App{}, program)));
 
   // The auxiliary windows: panel, login, about, open-source notice, toast layer.
-  rows.push_back(command("open_panel_window", async, wc::open_panel_window, windows, passthrough_state,
-                         Required<OpenPanelWindowPayload>{"payload"}));
-  rows.push_back(command("close_panel_window", sync, wc::close_panel_window, windows, passthrough_state));
-  rows.push_back(command("is_panel_window_open", sync, wc::is_panel_window_open, windows));
-  rows.push_back(command("raise_panel_window_above_pets", sync, wc::raise_panel_window_above_pets, windows));
-  rows.push_back(command("set_panel_window_collapsed", sync, wc::set_panel_window_collapsed, windows,
-                         Required<SetPanelCollapsedPayload>{"payload"}));
-  rows.push_back(command("open_login_window", async, wc::open_login_window, windows,
-                         Optional<std::string>{"intent"}, Optional<bool>{"compact"}));
-  rows.push_back(command("close_login_window", sync, wc::close_login_window, windows));
-  rows.push_back(command("resize_login_window_to_content", sync, wc::resize_login_window_to_content, windows,
-                         Required<ResizeLoginWindowPayload>{"payload"}));
-  rows.push_back(command("open_about_window", sync, wc::open_about_window, windows));
-  rows.push_back(command("close_about_window", sync, wc::close_about_window, windows));
-  rows.push_back(command("open_oss_notice_window", sync, wc::open_oss_notice_window, windows));
-  rows.push_back(command("close_oss_notice_window", sync, wc::close_oss_notice_window, windows));
-  rows.push_back(command("show_toast_overlay", async, wc::show_toast_overlay, windows));
-  rows.push_back(command("hide_toast_overlay", sync, wc::hide_toast_overlay, windows));
-  rows.push_back(command("set_toast_overlay_drawn", sync, wc::set_toast_overlay_drawn, windows,
-                         Required<bool>{"drawn"}));
   rows.push_back(
-      command("sync_aux_windows_to_main_monitor", sync, wc::sync_aux_windows_to_main_monitor, windows));
+      called_from({kMainWindow}, command("open_panel_window", async, wc::open_panel_window, windows,
+                                         passthrough_state, Required<OpenPanelWindowPayload>{"payload"})));
+  rows.push_back(
+      called_from({kMainWindow, kPanelWindow},
+                  command("close_panel_window", sync, wc::close_panel_window, windows, passthrough_state)));
+  rows.push_back(command("is_panel_window_open", sync, wc::is_panel_window_open, windows));
+  rows.push_back(called_from(
+      {kMainWindow, kPanelWindow},
+      command("raise_panel_window_above_pets", sync, wc::raise_panel_window_above_pets, windows)));
+  rows.push_back(
+      called_from({kPanelWindow}, command("set_panel_window_collapsed", sync, wc::set_panel_window_collapsed,
+                                          windows, Required<SetPanelCollapsedPayload>{"payload"})));
+  rows.push_back(called_from({kMainWindow, kPanelWindow, kLoginWindow},
+                             command("open_login_window", async, wc::open_login_window, windows,
+                                     Optional<std::string>{"intent"}, Optional<bool>{"compact"})));
+  rows.push_back(
+      called_from({kLoginWindow}, command("close_login_window", sync, wc::close_login_window, windows)));
+  rows.push_back(called_from(
+      {kLoginWindow}, command("resize_login_window_to_content", sync, wc::resize_login_window_to_content,
+                              windows, Required<ResizeLoginWindowPayload>{"payload"})));
+  rows.push_back(called_from({kMainWindow, kPanelWindow},
+                             command("open_about_window", sync, wc::open_about_window, windows)));
+  rows.push_back(
+      called_from({kAboutWindow}, command("close_about_window", sync, wc::close_about_window, windows)));
+  rows.push_back(called_from({kPanelWindow},
+                             command("open_oss_notice_window", sync, wc::open_oss_notice_window, windows)));
+  rows.push_back(called_from({kOssNoticeWindow},
+                             command("close_oss_notice_window", sync, wc::close_oss_notice_window, windows)));
+  // Any page that shows a toast where no other window can; the toast window shows itself.
+  rows.push_back(called_from({kMainWindow, kPanelWindow, kLoginWindow, kUpdateWindow, kToastWindow},
+                             command("show_toast_overlay", async, wc::show_toast_overlay, windows)));
+  rows.push_back(
+      called_from({kToastWindow}, command("hide_toast_overlay", sync, wc::hide_toast_overlay, windows)));
+  rows.push_back(
+      called_from({kToastWindow}, command("set_toast_overlay_drawn", sync, wc::set_toast_overlay_drawn,
+                                          windows, Required<bool>{"drawn"})));
+  // The monitor switch runs from the pet's hotkey and from the settings tab.
+  rows.push_back(called_from(
+      {kMainWindow, kPanelWindow},
+      command("sync_aux_windows_to_main_monitor", sync, wc::sync_aux_windows_to_main_monitor, windows)));
 
   // The pet window: placement, monitor, drawn frame, taskbar.
-  rows.push_back(command("apply_main_window_position", sync, wc::apply_main_window_position, windows,
-                         passthrough_state, Required<ApplyPositionPayload>{"payload"}));
-  rows.push_back(command("set_main_window_fullscreen_shell", sync, wc::set_main_window_fullscreen_shell,
-                         windows, passthrough_state));
-  rows.push_back(command("sync_main_window_to_current_monitor", sync, wc::sync_main_window_to_current_monitor,
-                         windows, passthrough_state));
-  rows.push_back(command("set_main_window_monitor_bounds", sync, wc::set_main_window_monitor_bounds, windows,
-                         passthrough_state, Required<SetMainMonitorBoundsPayload>{"payload"}));
-  rows.push_back(command("finish_main_window_monitor_switch", sync, wc::finish_main_window_monitor_switch,
-                         windows, passthrough_state));
-  rows.push_back(command("set_main_window_content_bounds", sync, wc::set_main_window_content_bounds, windows,
-                         passthrough_state, Required<SetMainContentBoundsPayload>{"payload"}));
-  rows.push_back(command("set_main_window_frame", sync, wc::set_main_window_frame, windows,
-                         Optional<MainWindowFramePayload>{"frame"}));
-  rows.push_back(command("set_main_skip_taskbar", sync, wc::set_main_skip_taskbar, windows, passthrough_state,
-                         Required<bool>{"skip"}));
+  rows.push_back(called_from({kMainWindow, kPanelWindow},
+                             command("apply_main_window_position", sync, wc::apply_main_window_position,
+                                     windows, passthrough_state, Required<ApplyPositionPayload>{"payload"})));
+  rows.push_back(
+      called_from({kMainWindow}, command("set_main_window_fullscreen_shell", sync,
+                                         wc::set_main_window_fullscreen_shell, windows, passthrough_state)));
+  rows.push_back(called_from({kMainWindow},
+                             command("sync_main_window_to_current_monitor", sync,
+                                     wc::sync_main_window_to_current_monitor, windows, passthrough_state)));
+  rows.push_back(
+      called_from({kMainWindow, kPanelWindow},
+                  command("set_main_window_monitor_bounds", sync, wc::set_main_window_monitor_bounds, windows,
+                          passthrough_state, Required<SetMainMonitorBoundsPayload>{"payload"})));
+  rows.push_back(called_from({kMainWindow, kPanelWindow},
+                             command("finish_main_window_monitor_switch", sync,
+                                     wc::finish_main_window_monitor_switch, windows, passthrough_state)));
+  rows.push_back(called_from(
+      {kMainWindow}, command("set_main_window_content_bounds", sync, wc::set_main_window_content_bounds,
+                             windows, passthrough_state, Required<SetMainContentBoundsPayload>{"payload"})));
+  rows.push_back(called_from({kMainWindow}, command("set_main_window_frame", sync, wc::set_main_window_frame,
+                                                    windows, Optional<MainWindowFramePayload>{"frame"})));
+  rows.push_back(called_from({kMainWindow}, command("set_main_skip_taskbar", sync, wc::set_main_skip_taskbar,
+                                                    windows, passthrough_state, Required<bool>{"skip"})));
   rows.push_back(command("get_main_desktop_safe_area", sync, wc::get_main_desktop_safe_area, windows));
   rows.push_back(command("get_main_taskbar_insets", sync, wc::get_main_taskbar_insets, windows));
   rows.push_back(command("get_taskbar_insets_at_point", sync, wc::get_taskbar_insets_at_point, windows,
                          Required<ScreenPointPayload>{"payload"}));
 
   // Where the pet window takes the pointer, and the cursors.
-  rows.push_back(command("set_main_hit_region", sync, set_main_hit_region_command, App{}, passthrough_state,
-                         Required<SetMainHitRegionPayload>{"payload"}));
-  rows.push_back(command("set_main_swallow_mouse", sync, set_main_swallow_mouse, passthrough_state,
-                         Required<bool>{"enabled"}));
-  // The hint is read so that a wrong type is still refused; it has no effect.
-  rows.push_back(command("set_main_force_cursor_ignore", sync, set_main_force_cursor_ignore_command, App{},
-                         passthrough_state, Required<bool>{"enabled"}, Optional<bool>{"stableRgnHit"}));
-  rows.push_back(command("set_native_input_cursor", sync, set_native_input_cursor, App{},
-                         Required<std::string>{"kind"}));
   rows.push_back(
-      command("set_overlay_cursor", sync, set_overlay_cursor_command, Required<std::string>{"kind"}));
+      called_from({kMainWindow}, command("set_main_hit_region", sync, set_main_hit_region_command, App{},
+                                         passthrough_state, Required<SetMainHitRegionPayload>{"payload"})));
+  rows.push_back(called_from({kMainWindow}, command("set_main_swallow_mouse", sync, set_main_swallow_mouse,
+                                                    passthrough_state, Required<bool>{"enabled"})));
+  // The hint is read so that a wrong type is still refused; it has no effect.
+  rows.push_back(
+      called_from({kMainWindow},
+                  command("set_main_force_cursor_ignore", sync, set_main_force_cursor_ignore_command, App{},
+                          passthrough_state, Required<bool>{"enabled"}, Optional<bool>{"stableRgnHit"})));
+  rows.push_back(called_from({kMainWindow}, command("set_native_input_cursor", sync, set_native_input_cursor,
+                                                    App{}, Required<std::string>{"kind"})));
+  rows.push_back(called_from({kMainWindow}, command("set_overlay_cursor", sync, set_overlay_cursor_command,
+                                                    Required<std::string>{"kind"})));
   return rows;
 }
 

@@ -27,15 +27,22 @@ using testing_support::Answer;
 using testing_support::FakeCommandContext;
 using testing_support::recording_responder;
 
+// The window a call comes from: the first of those a row names, else the pet window.
+std::string caller_of(const std::string& command) {
+  const CommandRow* row = find_command(command);
+  return row != nullptr && !row->callers.empty() ? std::string(row->callers.front()) : "main";
+}
+
 class Dispatcher : public testing::Test {
  protected:
-  // Sends one call; runs queued asynchronous tasks only when asked.
+  // Sends one call from a window that may make it; runs queued asynchronous tasks only when asked.
   std::shared_ptr<Answer> call(const std::string& command, const std::string& args_text = "{}",
                                bool run_tasks = true) {
     auto parsed = strict_json::parse(args_text);
     EXPECT_TRUE(parsed.ok()) << parsed.error();
     auto answer = std::make_shared<Answer>();
-    dispatcher(framework::Invocation{"main", command, parsed.value()}, recording_responder(answer));
+    dispatcher(framework::Invocation{caller_of(command), command, parsed.value()},
+               recording_responder(answer));
     if (run_tasks) context->run_tasks();
     return answer;
   }

@@ -32,9 +32,10 @@ class CommandWiring : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(appdata); }
 
-  std::shared_ptr<Answer> call(const std::string& command, const nlohmann::json& args) {
+  std::shared_ptr<Answer> call(const std::string& command, const nlohmann::json& args,
+                               const std::string& window = "main") {
     auto answer = std::make_shared<Answer>();
-    dispatcher(framework::Invocation{"main", command, args}, recording_responder(answer));
+    dispatcher(framework::Invocation{window, command, args}, recording_responder(answer));
     EXPECT_EQ(answer->answers, 1) << command;
     return answer;
   }
@@ -125,7 +126,8 @@ TEST_F(CommandWiring, the_update_window_commands_show_read_back_and_hide_the_not
   EXPECT_TRUE(context->fake_desk.windows.at("update").visible);
   EXPECT_EQ(call("get_app_update_detail", nlohmann::json::object())->value.dump(), detail.dump());
 
-  EXPECT_EQ(call("close_update_window", nlohmann::json::object())->value, nullptr);
+  // The update page hides its own window.
+  EXPECT_EQ(call("close_update_window", nlohmann::json::object(), "update")->value, nullptr);
   EXPECT_FALSE(context->fake_desk.windows.at("update").visible);
   EXPECT_TRUE(lock->locked.load());
 }
