@@ -6,7 +6,7 @@
 # in the role choice and logs in; F8 moves the pet and the
 # open panel to the other monitor and the log says the switch completed. The
 # settings tab sets the pet's taskbar state and scale; its legal link opens the
-# open-source notice.
+# open-source notice; its own buttons switch the screen back and end the program.
 # The start's launch-at-login alignment removes the framework's own autostart
 # entry of earlier versions and never the elevated autostart's entry.
 source "$(dirname "$0")/lib.sh"
@@ -267,3 +267,25 @@ expect "elevated autostart on" "$(js "$main" '__NOLU_IPC__.invoke("is_elevated_a
 mapfile -t entries < <(find "$autostart_dir" -name '*.desktop')
 expect "autostart entries left" "${#entries[@]}" 1
 echo "ok: the elevated entry ${entries[0]##*/} stays, the legacy entry is gone"
+
+# The settings tab's own buttons: "switch screen" moves the pet back to LEFT
+# through the same staged switch, and "exit" ends the program with code 0.
+wait_pet_listening
+js "$main" "(__NOLU_IPC__.invoke('plugin:test|emit_native', {event: 'dock-open-panel', payload: 'setting'}), true)" >/dev/null
+wait_panel_shown setting
+switches=$(program_log | grep -c 'event=switch_complete')
+before=$(geometry "$main_window")
+# Both pressed from the page: after the moves between the monitors' scales a click's point would
+# need the page's zoom of the moment.
+js "$panel" "document.querySelector('.settings-tab__screen-btn').click(); true" >/dev/null
+for ((i = 0; i < 50; i++)); do [ "$(program_log | grep -c 'event=switch_complete')" -gt "$switches" ] && break; sleep 0.2; done
+[ "$(program_log | grep -c 'event=switch_complete')" -gt "$switches" ] &&
+  program_log | grep 'event=switch_complete' | tail -n1 | grep -q 'status="ok"' ||
+  fail "the settings tab's switch did not complete: $(program_log | grep DISPLAY | tail -n5)"
+after=$(geometry "$main_window")
+[ "${after%%,*}" -lt 1920 ] || fail "the settings tab's switch left the pet window at $after (from $before)"
+echo "ok: the settings tab's switch moved the pet ($before -> $after)"
+js "$panel" "document.querySelector('.settings-tab__exit').click(); true" >/dev/null || true
+wait_exit "$last_pid" 15
+[ "$status" = 0 ] || fail "the settings tab's exit ended the program with $status"
+echo "ok: the settings tab's exit ends the program with code 0 (${took} s)"

@@ -1,7 +1,7 @@
 # Ways out of the companion: a close request of the pet window only asks the
-# pages to quit ("tray-quit"), and the pet page quits; exit_app ends it with
-# code 0; SIGTERM asks the pages first and ends with code 0 when they quit, or
-# after the grace period.
+# pages to quit ("tray-quit"), and the pet page quits; exit_app from the pet
+# page or the update page ends it with code 0; SIGTERM asks the pages first and
+# ends with code 0 when they quit, or after the grace period.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -28,14 +28,16 @@ wait_exit "$last_pid" 10
 grep -q 'e2e tray-quit at about' <<<"$(program_log)" || fail "about did not get tray-quit"
 echo "ok: a close request of main becomes tray-quit, on which the pet page quits"
 
-# exit_app: the reply may never come, the program ends with code 0.
+# exit_app: the reply may never come, the program ends with code 0. The forced update's
+# quit calls it from the update page (the pet page's call follows below).
 start_companion
+wait_for_ipc '#/update'
 # The evaluation itself may be cut off by the exit.
-js "$main" '__NOLU_IPC__.invoke("exit_app"); true' >/dev/null || true
+js '#/update' '__NOLU_IPC__.invoke("exit_app"); true' >/dev/null || true
 wait_exit "$last_pid" 10
-[ "$status" = 0 ] || fail "exit_app ended the program with $status"
+[ "$status" = 0 ] || fail "exit_app from the update page ended the program with $status"
 grep -q '\[shutdown\] exit code 0$' <<<"$(program_log)" || fail "no shutdown line"
-echo "ok: exit_app exits 0"
+echo "ok: exit_app from the update page exits 0"
 
 # SIGTERM while the pet page quits as it does from the tray: ends as soon as it calls exit_app.
 start_companion

@@ -111,6 +111,46 @@ check "about ends the program" "$(own "$about" exit_app '{}')" "$(not_allowed ex
 check "the program keeps running" "$(kill -0 "$last_pid" 2>/dev/null && echo running || echo ended)" running
 [ "${#problems[@]}" -eq 0 ] || fail "$(printf '%s; ' "${problems[@]}")"
 
+# The windows a row names still reach it. Each call here lacks an argument, or gives one of
+# the wrong type, so it is let in and then refused for that argument, and changes nothing.
+wait_for_ipc '#/panel'
+wait_for_ipc '#/login'
+for call in "$main check_app_update {} missing required key endpoint" \
+  "#/panel check_app_update {} missing required key endpoint" \
+  "$main open_update_window {} missing required key detail" \
+  "#/panel open_update_window {} missing required key detail" \
+  "$main download_and_open_installer {} missing required key url" \
+  "#/update download_and_open_installer {} missing required key url" \
+  "$main open_maintenance_notice {payload:5} invalid args \`payload\`" \
+  "#/panel open_maintenance_notice {payload:5} invalid args \`payload\`" \
+  "#/login open_maintenance_notice {payload:5} invalid args \`payload\`" \
+  "$main open_panel_window {} missing required key payload" \
+  "#/panel set_panel_window_collapsed {} missing required key payload" \
+  "$main open_login_window {intent:1} invalid args \`intent\`" \
+  "#/panel open_login_window {intent:1} invalid args \`intent\`" \
+  "#/login open_login_window {intent:1} invalid args \`intent\`" \
+  "#/login resize_login_window_to_content {} missing required key payload" \
+  "#/toast set_toast_overlay_drawn {} missing required key drawn" \
+  "$main apply_main_window_position {} missing required key payload" \
+  "#/panel apply_main_window_position {} missing required key payload" \
+  "$main set_main_window_monitor_bounds {} missing required key payload" \
+  "#/panel set_main_window_monitor_bounds {} missing required key payload" \
+  "$main set_main_skip_taskbar {} missing required key skip" \
+  "$main set_main_hit_region {} missing required key payload" \
+  "$main set_main_force_cursor_ignore {} missing required key enabled" \
+  "$main set_overlay_cursor {} missing required key kind"; do
+  read -r page command args reason <<<"$call"
+  got=$(own "$page" "$command" "$args")
+  case "$got" in
+    "\"refused: "*"$reason"*) echo "ok: $command from $page is let in" ;;
+    *) fail "$command from $page $args: $got" ;;
+  esac
+done
+# And those that take no argument, where the call leaves things as they are: the toast window is shown already.
+for page in "$main" '#/panel' '#/login' '#/update' '#/toast'; do
+  expect "show_toast_overlay from $page" "$(own "$page" show_toast_overlay '{}')" '"accepted"'
+done
+
 # What the pages do today still works: the about page titles the pet window and
 # steers itself, by its label or without one.
 expect "about titles main" "$(refused "$about" set_title "{label: 'main', value: '$main_title'}")" '"accepted"'
@@ -159,3 +199,7 @@ for limits in "minWidth: 4000, minHeight: 3000" "minWidth: 90000, minHeight: 900
   echo "ok: $label ($limits): $got, shown ${WIDTH}x$HEIGHT, within $desktop"
 done
 expect "alive after the large windows" "$(js "$main" "__NOLU_IPC__.invoke('plugin:app|name')")" '"Nolu Moxle"'
+# The update page hides its own window.
+expect "update hides itself" "$(own '#/update' close_update_window '{}')" '"accepted"'
+for ((i = 0; i < 50; i++)); do [ "$(visible_title update)" = hidden ] && break; sleep 0.1; done
+expect "update window hidden at the end" "$(visible_title update)" hidden
