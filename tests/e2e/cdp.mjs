@@ -15,13 +15,14 @@ const deadline = Date.now() + 30000
 async function findTarget() {
   for (;;) {
     try {
-      const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json()
+      // A program whose main thread hangs accepts the request and never answers it.
+      const list = await (await fetch(`http://127.0.0.1:${port}/json/list`, { signal: AbortSignal.timeout(5000) })).json()
       const page = list.find((t) => t.type === 'page' && (match.startsWith('=') ? t.url.replace(/#\/?$/, '') === match.slice(1) : t.url.includes(match)))
       if (page) return page
     } catch (error) {
       // the port is not open yet
     }
-    if (Date.now() > deadline) throw new Error(`no page matching ${match} on port ${port}`)
+    if (Date.now() > deadline) throw new Error(`no page matching ${match} on port ${port} (or the program does not answer)`)
     await new Promise((resolve) => setTimeout(resolve, 200))
   }
 }
