@@ -14,7 +14,7 @@ import {
 import { configureAuthSession, createLocalLoginStore, resetAuthSession } from './authSession'
 import { setErrorTextLookup } from './errcode'
 import { LOADING_ELEMENT_ID, useLoading } from './loading'
-import { setToastPresenter } from './toastPresenter'
+import { setToastPresenter } from './toast/presenter'
 
 const TEXTS: Record<string, string> = {
   'code.1': 'Server is busy. Please try again later.',

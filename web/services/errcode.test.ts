@@ -9,7 +9,7 @@ import {
   setErrorTextLookup,
   showApiErrorToast,
 } from './errcode'
-import { setToastPresenter } from './toastPresenter'
+import { setToastPresenter } from './toast/presenter'
 
 const GENERIC = 'Server is busy. Please try again later.'
 const TEXTS: Record<string, string> = {

@@ -3,7 +3,7 @@
 
 import { i18n } from '../shell/i18n'
 import { ApiBusinessError, MAINTENANCE_HTTP_STATUS, readNumericCode } from './apiErrors'
-import { showToast } from './toastPresenter'
+import { showToast } from './toast/presenter'
 
 /** Codes that are never shown: "busy" and a code the service uses for expected refusals. */
 export const SILENT_ERROR_CODES: ReadonlySet<number> = new Set([1, 80013])

@@ -4,7 +4,7 @@ import { ApiBusinessError } from './apiErrors'
 import { Request, unwrapApiData } from './apiClient'
 import { configureAuthSession, createLocalLoginStore, resetAuthSession } from './authSession'
 import { setErrorTextLookup } from './errcode'
-import { setToastPresenter } from './toastPresenter'
+import { setToastPresenter } from './toast/presenter'
 import {
   EXPIRY_COOKIE,
   TOKEN_COOKIE,

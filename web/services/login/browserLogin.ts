@@ -5,7 +5,7 @@
 import { getCookie } from '../../shell/cookie'
 import * as session from '../authSession'
 import { parseApiErrorCode, showApiErrorToast } from '../errcode'
-import { DEFAULT_TOAST_DURATION_MS } from '../toastPresenter'
+import { DEFAULT_TOAST_DURATION_MS } from '../toast/presenter'
 import { TOKEN_COOKIE } from '../tokenRenewal'
 import { ensureOverseasAuthDeepLink } from './deepLink'
 import { closeForeignRoleSelectDialog, restorePendingOverseasRoleSelect } from './roleDialog'

@@ -14,7 +14,7 @@ import { logDiagnostic, type DiagnosticFields } from '../diagnosticLog'
 import { answerAccessTokenRequests, requestAccessToken } from '../externalAccessToken'
 import { useLoading, type LoadingOverlay } from '../loading'
 import { bindOverseasAuthDeepLink, startOverseasBrowserLogin, type OverseasAuthHandlers } from '../overseasAuth'
-import { showToast } from '../toastPresenter'
+import { showToast } from '../toast/presenter'
 
 /** The tracking calls of the login flows. */
 export interface LoginTracking {

@@ -81,7 +81,7 @@ describe('settings broadcast across windows', () => {
 })
 
 const showToastIn = (page: Page, message: string) =>
-  page.evaluate(`import('/services/toast.ts').then((m) => m.showToast(${JSON.stringify(message)}))`)
+  page.evaluate(`import('/services/toast/index.ts').then((m) => m.showToast(${JSON.stringify(message)}))`)
 
 const toastText = (page: Page) => page.evaluate(() => document.querySelector('#my-toast .toast-text')?.textContent ?? null)
 
@@ -117,7 +117,7 @@ describe('toast relay', () => {
     const { pages, host, consoleLines, errors } = await openProgram(['main', 'toast'], { toast: true })
     // The toast window hears the bus but cannot answer on it.
     host.bus.setPermission((label, command) => !(label === 'toast' && command === 'plugin:event|emit'))
-    await pages.main!.evaluate("import('/services/toast.ts').then((m) => m.showToast('Nobody listens'))")
+    await pages.main!.evaluate("import('/services/toast/index.ts').then((m) => m.showToast('Nobody listens'))")
     await expect.poll(() => consoleLines.main!.some((l) => l.startsWith('[toast] overlay deliver failed')), { timeout: 15_000 }).toBe(true)
     expect(host.bus.callsTo('show_toast_overlay').filter((c) => c.label === 'main')).toHaveLength(2)
     // It was shown all the same: only the acknowledgement is missing.

@@ -1,7 +1,7 @@
 // Where the web services' toasts go. The services only hand over a text and
-// a duration; the toast module of the shell (shown in this window or relayed
-// to one that can show it) installs itself with `setToastPresenter`. Until it
-// has, texts go to the console so that no failure is lost silently.
+// a duration; the page's relay (shown in this window or relayed to one that
+// can show it) installs itself with `setToastPresenter`. Until it has, texts
+// go to the console so that no failure is lost silently.
 
 /** How long a toast stays on screen; also the pause before a login restarts after an auth error. */
 export const DEFAULT_TOAST_DURATION_MS = 2500

@@ -2,7 +2,7 @@
 // visible local host or the toast window, else relayed to a visible local
 // host, else to the toast window (a second round from showing it onwards).
 
-import { DEFAULT_TOAST_DURATION_MS } from '../toastPresenter'
+import { DEFAULT_TOAST_DURATION_MS } from './presenter'
 import { emitUntilAck } from './emitUntilAck'
 import { roundToOverlay } from './overlay'
 import { remember } from './receive'

@@ -5,7 +5,7 @@
 // page once the page has its whole viewport again. Only the toast window uses
 // this; the window itself keeps its place, size and state throughout.
 
-import { windowCommands } from '../shell/commands/windows'
+import { windowCommands } from '../../shell/commands/windows'
 
 /** How long a toast waits for the unfolded viewport before it is shown all the same. */
 export const OVERLAY_UNFOLD_TIMEOUT_MS = 500

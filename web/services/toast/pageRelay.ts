@@ -4,38 +4,19 @@
 // click-through overlay whose page only shows toasts. The pet window is never
 // a host for relayed toasts. Delivery across windows is repeated every 40 ms
 // until the showing window acknowledges the toast's token; receivers show
-// each token once. The steps live in `toastRelay/`, each a plain function
-// over one state record; this puts them together for the window.
+// each token once. The steps beside this file are plain functions over one
+// state record; this puts them together for the window.
 
-import { reportAlert } from './alertReport'
-import { DEFAULT_TOAST_DURATION_MS, setToastPresenter } from './toastPresenter'
-import { getBridge } from '../shell/bridge'
-import { showPetToast as showPetToastIn, showToast as showToastIn } from './toastRelay/deliver'
-import { emitUntilAck } from './toastRelay/emitUntilAck'
-import { installCrossWindowToast as installIn } from './toastRelay/install'
-import { hasLocalToast, presentLocal } from './toastRelay/local'
-import { waitForToastOverlayReady as waitIn } from './toastRelay/overlay'
-import { handleToastPayload as handleIn } from './toastRelay/receive'
-import { createToastRelayState, type ToastPayload, type ToastRelayDeps } from './toastRelay/relay'
-
-export { DEFAULT_TOAST_DURATION_MS }
-export {
-  LOCAL_TOAST_HOST_LABELS,
-  TOAST_ACK_EVENT,
-  TOAST_ACK_TIMEOUT_MS,
-  TOAST_EMIT_RETRY_MS,
-  TOAST_EVENT,
-  TOAST_FALLBACK_DURATION_MS,
-  TOAST_OVERLAY_EVENT,
-  TOAST_OVERLAY_TIMEOUT_MS,
-  TOAST_PING_EVENT,
-  TOAST_READY_EVENT,
-  TOAST_WINDOW_LABEL,
-  type ToastPayload,
-  type ToastRelayDeps,
-} from './toastRelay/relay'
-export { newToastToken } from './toastRelay/deliver'
-export { hasLocalToast, presentLocal }
+import { reportAlert } from '../alertReport'
+import { DEFAULT_TOAST_DURATION_MS, setToastPresenter } from './presenter'
+import { getBridge } from '../../shell/bridge'
+import { showPetToast as showPetToastIn, showToast as showToastIn } from './deliver'
+import { emitUntilAck } from './emitUntilAck'
+import { installCrossWindowToast as installIn } from './install'
+import { hasLocalToast, presentLocal } from './local'
+import { waitForToastOverlayReady as waitIn } from './overlay'
+import { handleToastPayload as handleIn } from './receive'
+import { createToastRelayState, type ToastPayload, type ToastRelayDeps } from './relay'
 
 export interface ToastRelay {
   showToast(message?: unknown, durationMs?: number): void
@@ -96,5 +77,3 @@ export function waitForToastOverlayReady(timeoutMs?: number): Promise<boolean> {
 
 // The web services hand their toasts to this relay.
 setToastPresenter((message, duration) => showToast(message, duration))
-
-export default showToast

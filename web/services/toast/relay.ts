@@ -4,7 +4,7 @@
 // function over this record.
 
 import type { Bridge } from '../../shell/bridge'
-import { createOverlayDrawing, type OverlayDrawing } from '../toastOverlayDrawing'
+import { createOverlayDrawing, type OverlayDrawing } from './overlayDrawing'
 
 export const TOAST_WINDOW_LABEL = 'toast'
 export const LOCAL_TOAST_HOST_LABELS: readonly string[] = ['panel', 'login', 'update']

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createBridge } from '../shell/bridge'
-import { createFakeBus, type FakeBus } from '../shell/fakeBus'
-import { createToastRelay, type ToastRelay } from './toast'
-import { showToast as serviceToast } from './toastPresenter'
+import { createBridge } from '../../shell/bridge'
+import { createFakeBus, type FakeBus } from '../../shell/fakeBus'
+import { createToastRelay, type ToastRelay } from './pageRelay'
+import { showToast as serviceToast } from './presenter'
 
 let bus: FakeBus
 

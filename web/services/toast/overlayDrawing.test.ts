@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { OVERLAY_FOLD_DELAY_MS, OVERLAY_UNFOLD_TIMEOUT_MS, createOverlayDrawing } from './toastOverlayDrawing'
+import { OVERLAY_FOLD_DELAY_MS, OVERLAY_UNFOLD_TIMEOUT_MS, createOverlayDrawing } from './overlayDrawing'
 
 // A toast window as the native side keeps it: `set_toast_overlay_drawn` folds
 // the viewport to one pixel or gives it back, the resize arriving a little later.

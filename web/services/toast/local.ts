@@ -3,7 +3,7 @@
 
 import { createApp, h, type App as VueApp } from 'vue'
 import { i18n } from '../../shell/i18n'
-import ToastView from '../ToastView.vue'
+import ToastView from './ToastView.vue'
 import { TOAST_FALLBACK_DURATION_MS } from './relay'
 
 const TOAST_CONTAINER_ID = 'my-toast'

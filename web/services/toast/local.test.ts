@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
-import { PET_TOAST_GEOMETRY_EVENT } from '../toastView'
+import { PET_TOAST_GEOMETRY_EVENT } from './toastView'
 import { presentLocal } from './local'
 
 beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] }))
