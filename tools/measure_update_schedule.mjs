@@ -1,5 +1,5 @@
 // Wake-ups and requests per hour of the pet page's idle silent update
-// schedule: the page's own update flow (web/services/appUpdateFlow.ts) on a
+// schedule: the page's own update flow (web/services/appUpdate/flow.ts) on a
 // simulated clock of 24 hours, its location-file fetches and manifest checks
 // sent for real to the local stand-in (HTTPS with the build's test keys).
 // Baseline in the same run: a bare 30-minute interval doing the same two
@@ -154,7 +154,7 @@ async function measureBaseline(clock, interval) {
 
 const perHour = (n) => (n / hours).toFixed(2)
 try {
-  const { createAppUpdateFlow, SILENT_CHECK_INTERVAL_MS } = await loader.ssrLoadModule('/services/appUpdateFlow.ts')
+  const { createAppUpdateFlow, SILENT_CHECK_INTERVAL_MS } = await loader.ssrLoadModule('/services/appUpdate/flow.ts')
   const baselineClock = simulatedClock()
   const baseline = await measureBaseline(baselineClock, SILENT_CHECK_INTERVAL_MS)
   const baseWake = baselineClock.counts.fired

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import type { UpdateCheckResult, UpdateHandle } from '../../services/appUpdateFlow'
+import type { UpdateCheckResult, UpdateHandle } from '../../services/appUpdate'
 import { createVersionCheck, type VersionCheckDeps } from './versionCheck'
 
 const UPDATE = { version: '2.0.0', rid: 1, currentVersion: '1.0.0', date: null, body: 'notes', rawJson: null } as unknown as UpdateHandle

@@ -2,7 +2,7 @@
 // outcome as the status line under the version.
 
 import { ref } from 'vue'
-import type { AppUpdateAvailableDetail, UpdateCheckResult, UpdateHandle } from '../../services/appUpdateFlow'
+import type { AppUpdateAvailableDetail, UpdateCheckResult, UpdateHandle } from '../../services/appUpdate'
 
 export interface VersionCheckDeps {
   enabled: boolean

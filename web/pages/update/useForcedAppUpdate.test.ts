@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { InstallProgress } from '../../services/appUpdateFlow'
+import type { InstallProgress } from '../../services/appUpdate'
 import { classifyUpdateInstallError, useForcedAppUpdate, type ForcedUpdateDeps } from './useForcedAppUpdate'
 
 const DETAIL = {

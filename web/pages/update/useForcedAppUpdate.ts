@@ -3,7 +3,7 @@
 // phases. The installing and exiting marks turn every later button into a no-op.
 
 import { nextTick, ref } from 'vue'
-import type { AppUpdateAvailableDetail, InstallProgress } from '../../services/appUpdateFlow'
+import type { AppUpdateAvailableDetail, InstallProgress } from '../../services/appUpdate'
 
 export type ForcedUpdatePhase = 'confirm' | 'downloading' | 'failed' | 'exiting'
 

@@ -3,7 +3,7 @@
 // the window opened on the native side.
 
 import { updateCommands, type AppUpdateAvailableDetail, type UpdateMetadata } from '../../shell/commands/update'
-import { resolveInstallerUrl, resolveNotesForLocale, resolveRequiresManualDownload } from '../appUpdateRules'
+import { resolveInstallerUrl, resolveNotesForLocale, resolveRequiresManualDownload } from './rules'
 import { fetchUpdaterManifest } from './manifest'
 import type { AppUpdateState } from './state'
 

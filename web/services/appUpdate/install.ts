@@ -2,7 +2,7 @@
 // has prepared the program's exit. A failed attempt closes what it
 // downloaded; the retry checks the release anew.
 
-import { calcDownloadPercent } from '../appUpdateRules'
+import { calcDownloadPercent } from './rules'
 import { checkForAppUpdate } from './check'
 import { takeUpdate } from './handles'
 import type { AppUpdateState, InstallProgress, UpdateCheckResult, UpdateHandle } from './state'

@@ -3,15 +3,15 @@
 // createAppUpdateFlow; the window `main` also serves the other windows' installs.
 
 import { watch } from 'vue'
-import { flushTrackBeforeCriticalExit, reportAppUpdateComplete } from '../analytics/tracking'
-import { createChannel, currentWindowLabel, emit, getBridge, isNativeRuntime, listen } from '../shell/bridge'
-import { getRawMessage, i18n } from '../shell/i18n'
-import { prepareProgramExit } from '../shell/quitApp'
-import { reportAlert } from './alertReport'
-import { isLocalRoleAssetsHost } from './appearanceAssets'
-import { createAppUpdateFlow } from './appUpdateFlow'
-import { diagnosticErrorCode, logDiagnostic } from './diagnosticLog'
-import { networkSnapshot } from './networkMonitor'
+import { flushTrackBeforeCriticalExit, reportAppUpdateComplete } from '../../analytics/tracking'
+import { createChannel, currentWindowLabel, emit, getBridge, isNativeRuntime, listen } from '../../shell/bridge'
+import { getRawMessage, i18n } from '../../shell/i18n'
+import { prepareProgramExit } from '../../shell/quitApp'
+import { reportAlert } from '../alertReport'
+import { isLocalRoleAssetsHost } from '../appearanceAssets'
+import { createAppUpdateFlow } from './flow'
+import { diagnosticErrorCode, logDiagnostic } from '../diagnosticLog'
+import { networkSnapshot } from '../networkMonitor'
 
 /** The build's updater switch: "false" or "0" in any case turns the updater off. */
 const UPDATER_FLAG = 'true'

@@ -2,30 +2,30 @@
 // release through the manifest the assets host names, announces it to the
 // native side, runs the pet window's silent schedule, and downloads and
 // installs in the window `main` (other windows relay their request to it).
-// The steps live in `appUpdate/`, each a plain function over one state
-// record; this puts them together for the window.
+// The steps beside this file are plain functions over one state record;
+// this puts them together for the window.
 
-import type { AppUpdateAvailableDetail, UpdateMetadata } from '../shell/commands/update'
-import { compareSemver } from './appUpdateRules'
-import { buildAppUpdateAvailableDetail, formatUpdateNotes, notifyAppUpdateAvailable, resolveLocalizedUpdateNotes } from './appUpdate/announce'
-import { checkForAppUpdate } from './appUpdate/check'
-import { hasCachedUpdate } from './appUpdate/handles'
-import { downloadAndInstallAppUpdate } from './appUpdate/install'
-import { fetchUpdaterManifest, resolveUpdaterLatestJsonUrl } from './appUpdate/manifest'
-import { bindMainWindowAppUpdateInstaller, requestAppUpdateInstall } from './appUpdate/relay'
-import { runSilentAppUpdateCheck, scheduleSilentAppUpdateCheck, setUpdaterAssetsHost, stopSilentAppUpdateCheck } from './appUpdate/silent'
-import { createAppUpdateState, type AppUpdateDeps, type InstallProgress, type UpdateHandle } from './appUpdate/state'
+import type { AppUpdateAvailableDetail, UpdateMetadata } from '../../shell/commands/update'
+import { compareSemver } from './rules'
+import { buildAppUpdateAvailableDetail, formatUpdateNotes, notifyAppUpdateAvailable, resolveLocalizedUpdateNotes } from './announce'
+import { checkForAppUpdate } from './check'
+import { hasCachedUpdate } from './handles'
+import { downloadAndInstallAppUpdate } from './install'
+import { fetchUpdaterManifest, resolveUpdaterLatestJsonUrl } from './manifest'
+import { bindMainWindowAppUpdateInstaller, requestAppUpdateInstall } from './relay'
+import { runSilentAppUpdateCheck, scheduleSilentAppUpdateCheck, setUpdaterAssetsHost, stopSilentAppUpdateCheck } from './silent'
+import { createAppUpdateState, type AppUpdateDeps, type InstallProgress, type UpdateHandle } from './state'
 
 export type { AppUpdateAvailableDetail, UpdateMetadata }
-export type { AppUpdateDeps, DownloadEvent, InstallProgress, UpdateCheckResult, UpdateHandle } from './appUpdate/state'
-export { UPDATER_LATEST_HOST_FILE_NAME, UPDATE_FETCH_MAX_BYTES, UPDATE_FETCH_TIMEOUT_MS } from './appUpdate/manifest'
-export { SILENT_CHECK_INTERVAL_MS } from './appUpdate/silent'
+export type { AppUpdateDeps, DownloadEvent, InstallProgress, UpdateCheckResult, UpdateHandle } from './state'
+export { UPDATER_LATEST_HOST_FILE_NAME, UPDATE_FETCH_MAX_BYTES, UPDATE_FETCH_TIMEOUT_MS } from './manifest'
+export { SILENT_CHECK_INTERVAL_MS } from './silent'
 export {
   APP_UPDATE_INSTALL_FAILED_EVENT,
   APP_UPDATE_INSTALL_PROGRESS_EVENT,
   APP_UPDATE_INSTALL_REQUEST_EVENT,
   INSTALL_RELAY_LIMIT_MS,
-} from './appUpdate/relay'
+} from './relay'
 
 export function createAppUpdateFlow(deps: AppUpdateDeps) {
   const flow = createAppUpdateState(deps)

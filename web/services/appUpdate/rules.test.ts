@@ -7,7 +7,7 @@ import {
   resolveInstallerUrl,
   resolveNotesForLocale,
   resolveRequiresManualDownload,
-} from './appUpdateRules'
+} from './rules'
 
 describe('version order', () => {
   it.each([
