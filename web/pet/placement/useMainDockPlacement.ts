@@ -12,7 +12,7 @@ import {
   type ScreenSafeInsets,
 } from '../../shell/dockGeometry'
 import { loadDesktopPlimSettings } from '../../shell/desktopSettings'
-import { currentPetScale } from './hitRegionParts'
+import { currentPetScale } from './hitRegion'
 
 export const DRAG_THRESHOLD_PX = 4
 export const DOCK_SNAP_TRANSITION = 'top 0.34s cubic-bezier(0.22, 1.15, 0.36, 1)'

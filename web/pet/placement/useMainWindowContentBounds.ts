@@ -5,7 +5,7 @@
 import { nextTick, type Ref } from 'vue'
 import { mainPetDockLayoutOrigin } from '../../shell/dockGeometry'
 import { diagnosticErrorCode, logDiagnostic as defaultLogDiagnostic } from '../../services/diagnosticLog'
-import { currentPetScale } from './hitRegionParts'
+import { currentPetScale } from './hitRegion'
 
 export const CONTENT_BOUNDS_DEBOUNCE_MS = 50
 export const CONTENT_BOUNDS_FAILURE_INTERVAL_MS = 60_000

@@ -57,7 +57,7 @@ async function openPet(): Promise<{ host: FakeIpcHost; page: Page; errors: strin
   }, FIXTURE)
   await page.addScriptTag({
     type: 'module',
-    content: `import * as hit from '/pet/placement/useMainHitRegion.ts'
+    content: `import * as hit from '/pet/placement/hitRegion/index.ts'
       import * as routing from '/pet/placement/useNativePointerRouting.ts'
       window.modules = { hit, routing }`,
   })

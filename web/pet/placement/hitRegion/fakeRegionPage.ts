@@ -7,7 +7,7 @@ import { ref } from 'vue'
 import { afterEach, beforeEach, vi } from 'vitest'
 import type { Bridge } from '../../../shell/bridge'
 import { pointerCommands, type SetMainHitRegionPayload } from '../../../shell/commands/mainWindow'
-import type { Rect } from '../hitRegionGeometry'
+import type { Rect } from './geometry'
 import { createHitRegionSync, type MainHitRegionOptions } from './regionSync'
 
 export function boxed<T extends Element>(element: T, r: Rect): T {

@@ -2,12 +2,11 @@
 // sends the visual and input regions with `set_main_hit_region` whenever they
 // may have changed (one call in flight, bursts coalesced, nothing sent when
 // they are what was sent last), keeps them still during drags, and watches
-// for chest buttons that take no input. The steps live in `hitRegionSync/`,
-// each a plain function over one state record; this puts them together for
-// the page. Inside a component, its timers and a member's freeze end with it.
+// for chest buttons that take no input. The steps beside this file are plain
+// functions over one state record; this puts them together for the page. Inside a component, its timers and a member's freeze end with it.
 
 import { getCurrentScope, onScopeDispose } from 'vue'
-import { createHitRegionSync, type MainHitRegionOptions } from './hitRegionSync/regionSync'
+import { createHitRegionSync, type MainHitRegionOptions } from './regionSync'
 import {
   beginMemberDragFreeze,
   beginMemberSnapFreeze,
@@ -17,20 +16,20 @@ import {
   endOwnDragFreeze,
   followMemberDrag,
   followOwnDrag,
-} from './hitRegionSync/freezes'
-import { requestSync } from './hitRegionSync/queue'
+} from './freezes'
+import { requestSync } from './queue'
 import {
   scheduleAfterEmotionFan,
   scheduleAfterPaint,
   scheduleAfterRoomPlimsDomUpdate,
   scheduleCoalesced,
   stopTimers,
-} from './hitRegionSync/schedules'
+} from './schedules'
 
-export { CHEST_INPUT_WATCHDOG_MS } from './hitRegionSync/chestWatchdog'
-export { EMOTION_FAN_FOLLOW_UP_MS } from './hitRegionSync/schedules'
-export { FAILURE_LINE_INTERVAL_MS } from './hitRegionSync/send'
-export type { MainHitRegionOptions, RegionSyncMetrics } from './hitRegionSync/regionSync'
+export { CHEST_INPUT_WATCHDOG_MS } from './chestWatchdog'
+export { EMOTION_FAN_FOLLOW_UP_MS } from './schedules'
+export { FAILURE_LINE_INTERVAL_MS } from './send'
+export type { MainHitRegionOptions, RegionSyncMetrics } from './regionSync'
 
 export function useMainHitRegion(options: MainHitRegionOptions) {
   const sync = createHitRegionSync(options)

@@ -2,8 +2,8 @@
 // take no click. If it still holds a moment later, one line says so, until
 // the state clears again.
 
-import { buildInputRegions, type RegionInputs } from '../hitRegionParts'
-import type { HitRegion } from '../hitRegionGeometry'
+import { buildInputRegions, type RegionInputs } from './parts'
+import type { HitRegion } from './geometry'
 import { cutReveal, regionInputs, type HitRegionSync } from './regionSync'
 
 export const CHEST_INPUT_WATCHDOG_MS = 750

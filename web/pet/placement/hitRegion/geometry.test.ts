@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { cutRevealStrip, inputSignature, pad, stressGrid, union, widenToGrid, type Rect, type RevealEdge } from './hitRegionGeometry'
+import { cutRevealStrip, inputSignature, pad, stressGrid, union, widenToGrid, type Rect, type RevealEdge } from './geometry'
 
 const rect = (left: number, top: number, width: number, height: number): Rect => ({ left, top, width, height })
 

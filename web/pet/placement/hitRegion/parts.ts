@@ -2,7 +2,7 @@
 // elements in page pixels: the parts of the own pet, of the room members'
 // pets and of the toasts anchored at the pet.
 
-import { pad, pushCapped, union, type HitRegion, type Rect } from './hitRegionGeometry'
+import { pad, pushCapped, union, type HitRegion, type Rect } from './geometry'
 
 export type PartMode = 'visual' | 'input'
 

@@ -3,8 +3,8 @@
 // without touching the native input overlay. The own pet and a room
 // member's pet each have one.
 
-import { pad, sameRect, shift, union, widenToGrid } from '../hitRegionGeometry'
-import { currentPetScale, measureElement, paddedOwnPet, ROOM_DRAG_PAD, roomMemberId } from '../hitRegionParts'
+import { pad, sameRect, shift, union, widenToGrid } from './geometry'
+import { currentPetScale, measureElement, paddedOwnPet, ROOM_DRAG_PAD, roomMemberId } from './parts'
 import { requestSync } from './queue'
 import { nextFrame, type Freeze, type HitRegionSync } from './regionSync'
 

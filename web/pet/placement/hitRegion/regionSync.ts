@@ -7,8 +7,8 @@ import { getBridge, type Bridge } from '../../../shell/bridge'
 import { reportAlert as defaultReportAlert } from '../../../services/alertReport'
 import { logDiagnostic as defaultLogDiagnostic } from '../../../services/diagnosticLog'
 import { readFlag, type Flag } from '../flag'
-import { cutRevealStrip, type Rect, type RevealEdge } from '../hitRegionGeometry'
-import { currentPetScale, type RegionInputs } from '../hitRegionParts'
+import { cutRevealStrip, type Rect, type RevealEdge } from './geometry'
+import { currentPetScale, type RegionInputs } from './parts'
 
 export interface RegionSyncMetrics {
   regionCount: number
