@@ -32,7 +32,7 @@ import { queryLaunchAtLogin, syncLaunchAtLogin } from '../models/desktop/launchA
 import { petTracking } from './diagnostics/petTracking'
 import { recordPagePointerDiagnostics } from './diagnostics/pagePointerDiagnostics'
 import { emoteMenuUrl } from './appearance/useOwnPet'
-import type { NativePointerPayload } from './placement/useNativePointerRouting'
+import type { NativePointerPayload } from './placement/pointerRouting'
 import { DESKTOP_REFRESH_INTERVAL_MS } from './placement/useDesktopRefresh'
 import { isMainWindowLayoutEvent, MAIN_WINDOW_LAYOUT_EVENT } from '../models/desktop/mainWindowShell'
 import { switchDisplayMonitor } from '../models/desktop/displaySwitch'

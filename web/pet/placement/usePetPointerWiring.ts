@@ -19,7 +19,7 @@ import { useHoverAutoHide } from './useHoverAutoHide'
 import { useMainDockPlacement } from './useMainDockPlacement'
 import { currentPetScale, useMainHitRegion, type RegionSyncMetrics } from './hitRegion'
 import { useMainWindowContentBounds } from './useMainWindowContentBounds'
-import { useNativePointerRouting, type DockMenuFlags, type NativePointerRoutingOptions } from './useNativePointerRouting'
+import { useNativePointerRouting, type DockMenuFlags, type NativePointerRoutingOptions } from './pointerRouting'
 import { holdWholeMonitor, useWindowFrame } from '../../models/desktop/petWindowFrame'
 
 /** A drag that moved the pet is stored this long after it ended. */

@@ -58,7 +58,7 @@ async function openPet(): Promise<{ host: FakeIpcHost; page: Page; errors: strin
   await page.addScriptTag({
     type: 'module',
     content: `import * as hit from '/pet/placement/hitRegion/index.ts'
-      import * as routing from '/pet/placement/useNativePointerRouting.ts'
+      import * as routing from '/pet/placement/pointerRouting/index.ts'
       window.modules = { hit, routing }`,
   })
   await page.waitForFunction(() => 'modules' in window)

@@ -3,23 +3,23 @@
 // pet, from the native input overlay with a room member's id). This turns
 // those screen-pixel events into actions on the page's elements, asks for the
 // cursor shape and for holding the mouse during gestures, and keeps the
-// pointer-over-pet flag. The steps live in `pointerRouting/`, each a plain
-// function over one state record; this puts them together for the page.
+// pointer-over-pet flag. The steps beside this file are plain functions over
+// one state record; this puts them together for the page.
 
-import { updateNativeCursor } from './pointerRouting/cursor'
-import { openDockMenu } from './pointerRouting/dockMenu'
-import { onPanelOpened, updatePetHoverFlag } from './pointerRouting/petHover'
-import { routeNativePointer } from './pointerRouting/presses'
-import { onInputModeChange, onNativeLeftRelease, onNativeMouseMove, onNativePress } from './pointerRouting/reports'
-import { createPointerRouting, type NativePointerPayload, type NativePointerRoutingOptions } from './pointerRouting/routing'
-import { setSwallowMouse } from './pointerRouting/swallow'
-import { invalidateWindowOrigin, refreshWindowOrigin, screenToPage } from './pointerRouting/windowOrigin'
+import { updateNativeCursor } from './cursor'
+import { openDockMenu } from './dockMenu'
+import { onPanelOpened, updatePetHoverFlag } from './petHover'
+import { routeNativePointer } from './presses'
+import { onInputModeChange, onNativeLeftRelease, onNativeMouseMove, onNativePress } from './reports'
+import { createPointerRouting, type NativePointerPayload, type NativePointerRoutingOptions } from './routing'
+import { setSwallowMouse } from './swallow'
+import { invalidateWindowOrigin, refreshWindowOrigin, screenToPage } from './windowOrigin'
 
-export { POINTER_TARGETS } from './pointerRouting/cursor'
-export { SWALLOWED_PRESS_KEEP_MS } from './pointerRouting/dockMenu'
-export { SWALLOW_FAILURE_INTERVAL_MS } from './pointerRouting/swallow'
-export { WINDOW_ORIGIN_MAX_AGE_MS } from './pointerRouting/windowOrigin'
-export type { DockMenuFlags, NativeCursorKind, NativePointerPayload, NativePointerRoutingOptions } from './pointerRouting/routing'
+export { POINTER_TARGETS } from './cursor'
+export { SWALLOWED_PRESS_KEEP_MS } from './dockMenu'
+export { SWALLOW_FAILURE_INTERVAL_MS } from './swallow'
+export { WINDOW_ORIGIN_MAX_AGE_MS } from './windowOrigin'
+export type { DockMenuFlags, NativeCursorKind, NativePointerPayload, NativePointerRoutingOptions } from './routing'
 
 export function useNativePointerRouting(options: NativePointerRoutingOptions) {
   const routing = createPointerRouting(options)
