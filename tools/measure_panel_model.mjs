@@ -12,7 +12,7 @@ const web = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'web')
 const server = await createServer({ root: web, configFile: false, logLevel: 'error', server: { middlewareMode: true, hmr: false }, appType: 'custom' })
 try {
   const vue = await import(pathToFileURL(path.join(web, 'node_modules/vue/index.mjs')).href)
-  const { usePanelModel } = await server.ssrLoadModule('/pet/panel/usePanelModel.ts')
+  const { usePanelModel } = await server.ssrLoadModule('/pet/panel/panelModel/index.ts')
 
   const entry = (i, type) => ({
     asset_id: 100000 + i,

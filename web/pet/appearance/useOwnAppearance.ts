@@ -27,7 +27,7 @@ import {
 } from '../../models/appearance/appearanceItems'
 import type { GlobalStore } from '../../models/counting/globalStore'
 import type { OwnPet } from './useOwnPet'
-import type { PanelAppearanceOps } from '../panel/usePanelModel'
+import type { PanelAppearanceOps } from '../panel/panelModel'
 
 export interface OwnAppearanceDeps {
   store: GlobalStore

@@ -6,7 +6,7 @@ import { toRaw } from 'vue'
 import type { RoomMember } from '../../services/roomMessages'
 import type { RoomSocket } from '../../services/useRoomSocket'
 import type { PanelRoomSummary } from '../../models/panel/panelState'
-import type { PanelRoomOps } from './usePanelModel'
+import type { PanelRoomOps } from './panelModel'
 
 export interface PanelRoomDeps {
   room: Pick<RoomSocket, 'roomIdInput' | 'currentRoomId' | 'roomMode' | 'canCreateRoom' | 'canJoinRoom' | 'canLeaveRoom' | 'createRoom' | 'joinRoom' | 'leaveRoom'>

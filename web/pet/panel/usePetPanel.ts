@@ -25,7 +25,7 @@ import {
 } from '../../models/panel/panelBridge'
 import { emitPanelCounts } from '../../models/panel/panelCounts'
 import type { PanelContent } from '../../models/panel/panelState'
-import { usePanelModel } from './usePanelModel'
+import { usePanelModel } from './panelModel'
 import { usePanelRoom } from './usePanelRoom'
 import type { PetRoom } from '../room/usePetRoom'
 import { useOwnAppearance } from '../appearance/useOwnAppearance'

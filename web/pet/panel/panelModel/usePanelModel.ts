@@ -2,20 +2,20 @@
 // the panel is open (plus one push with a new epoch when it closes), sends
 // one room patch per script turn, holds pushes back during a room-pet drag,
 // opens, closes and toggles the panel window, and carries out the panel's
-// actions (appearance work through the appearance seams). The steps live in
-// `panelModel/`, each a plain function over one state record; this puts them
+// actions (appearance work through the appearance seams). The steps beside
+// this file are plain functions over one state record; this puts them
 // together for the page.
 
 import { getCurrentScope, onScopeDispose } from 'vue'
-import { handlePanelAction, runAction } from './panelModel/actions'
-import { followRoom } from './panelModel/roomFollow'
-import { createPanelModelState, type PanelModelDeps } from './panelModel/state'
-import { buildPanelState, followContent, pushCounts, pushPanelState, pushPanelStateWithEpoch, schedulePanelRoomPatch, setRoomPetDragging } from './panelModel/streaming'
-import { loadPanelTabData } from './panelModel/tabData'
-import { closePanel, onPanelRequestLogin, onPanelWindowClosed, openPanel, togglePanelFromToolbar } from './panelModel/window'
+import { handlePanelAction, runAction } from './actions'
+import { followRoom } from './roomFollow'
+import { createPanelModelState, type PanelModelDeps } from './state'
+import { buildPanelState, followContent, pushCounts, pushPanelState, pushPanelStateWithEpoch, schedulePanelRoomPatch, setRoomPetDragging } from './streaming'
+import { loadPanelTabData } from './tabData'
+import { closePanel, onPanelRequestLogin, onPanelWindowClosed, openPanel, togglePanelFromToolbar } from './window'
 
-export type { PanelAppearanceOps, PanelModelDeps, PanelRoomOps } from './panelModel/state'
-export { PANEL_REOPEN_GUARD_MS } from './panelModel/window'
+export type { PanelAppearanceOps, PanelModelDeps, PanelRoomOps } from './state'
+export { PANEL_REOPEN_GUARD_MS } from './window'
 
 export function usePanelModel(deps: PanelModelDeps) {
   const panel = createPanelModelState(deps, pushCounts)
