@@ -1,19 +1,19 @@
 // The two reward chests beside the pet: their countdowns on the server clock,
 // which of them are offered, and the opening that spends 1000 clicks and
-// shows the reward. The steps live in `chests/`, each a plain function over
-// one state record; this puts them together for the page, stopped with the
-// scope it runs in.
+// shows the reward. The steps beside this file are plain functions over one
+// state record; this puts them together for the page, stopped with the scope
+// it runs in.
 
 import { getCurrentScope, onScopeDispose, watch } from 'vue'
-import { createChestState, ready, type ChestOptions, type ChestSide } from './chests/chests'
-import { claimChestReward } from './chests/claim'
-import { chestProgress, countdownText, dropLocalCooldowns, refreshChestCountdowns, startCountdown, stopCountdown } from './chests/countdown'
-import { disposeChests } from './chests/dispose'
+import { createChestState, ready, type ChestOptions, type ChestSide } from './chests'
+import { claimChestReward } from './claim'
+import { chestProgress, countdownText, dropLocalCooldowns, refreshChestCountdowns, startCountdown, stopCountdown } from './countdown'
+import { disposeChests } from './dispose'
 
-export { CHEST_CLICK_COST, CHEST_TWO_SIDES_FROM, type ChestOptions, type ChestRewardPopup, type ChestSide } from './chests/chests'
-export { CHEST_COOLDOWN_MS, CHEST_PRESS_RELEASE_MS, CHEST_PRESS_TO_OPEN_MS } from './chests/claim'
-export { CHEST_LONGEST_WAIT_MS, CHEST_TICK_MS } from './chests/countdown'
-export { isDuplicateReward, rewardLabelKey } from './chests/rewards'
+export { CHEST_CLICK_COST, CHEST_TWO_SIDES_FROM, type ChestOptions, type ChestRewardPopup, type ChestSide } from './chests'
+export { CHEST_COOLDOWN_MS, CHEST_PRESS_RELEASE_MS, CHEST_PRESS_TO_OPEN_MS } from './claim'
+export { CHEST_LONGEST_WAIT_MS, CHEST_TICK_MS } from './countdown'
+export { isDuplicateReward, rewardLabelKey } from './rewards'
 
 export function useChests(options: ChestOptions) {
   const state = createChestState(options)
