@@ -4,7 +4,7 @@
 import { watch, type InjectionKey, type Ref } from 'vue'
 import { getBridge, type Bridge, type UnlistenFn } from '../shell/bridge'
 import { startNetworkMonitoring, stopNetworkMonitoring } from '../services/networkMonitor'
-import { clearPendingOverseasRoleSelect, initLogin } from '../services/loginService'
+import { clearPendingOverseasRoleSelect, initLogin } from '../services/login'
 import { startTokenRenewalPolling, stopTokenRenewalPolling } from '../services/tokenRenewal'
 import { bindMainWindowAppUpdateInstaller } from '../services/appUpdate'
 import { applyPetScale, applyWindowOpacity, loadDesktopPlimSettings } from '../shell/desktopSettings'

@@ -14,7 +14,7 @@ import { getUserAccessoryAssetId, getUserCharacterAssetId, getUserEmoteAssets, r
 import { ensureAppearanceAssetCatalog } from '../services/appearanceCatalog'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
 import { codeError, parseApiErrorCode, showApiErrorToast } from '../services/errcode'
-import { loginService } from '../services/loginService'
+import { loginService } from '../services/login'
 import { networkSnapshot } from '../services/networkMonitor'
 import { TOKEN_COOKIE } from '../services/tokenRenewal'
 import type { RoomSocket } from '../services/useRoomSocket'

@@ -6,7 +6,7 @@
 import { computed, nextTick, onMounted, onScopeDispose, reactive, ref, watch } from 'vue'
 import { reportAlert } from '../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic } from '../services/diagnosticLog'
-import { loginService } from '../services/loginService'
+import { loginService } from '../services/login'
 import { networkSnapshot } from '../services/networkMonitor'
 import { flushRoomClickReport } from '../services/roomChannel/clickReports'
 import { isAppUpdaterEnabled, scheduleSilentAppUpdateCheck, stopSilentAppUpdateCheck } from '../services/appUpdate'

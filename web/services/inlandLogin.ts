@@ -12,7 +12,7 @@ import { loginStore, type PlayerQueryResult } from './authSession'
 import { diagnosticErrorCode, logDiagnostic } from './diagnosticLog'
 import { showApiErrorToast } from './errcode'
 import { inlandSdk, type InlandSdk } from './inlandSdk'
-import { dispatchLoginOverlayOpen, loginService, persistLoginCuid, pickLoginPlayerFields, resolveChannelId } from './loginService'
+import { dispatchLoginOverlayOpen, loginService, persistLoginCuid, pickLoginPlayerFields, resolveChannelId } from './login'
 
 export interface InlandLoginDeps {
   sdk: Pick<InlandSdk, 'getInlandSdkInitGeneration' | 'isdkLoginSuccess' | 'isdkLoginFailed' | 'clearInlandLoginViewCloseHandler'>

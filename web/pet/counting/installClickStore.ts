@@ -7,7 +7,7 @@
 
 import { setActivePinia, type Pinia } from 'pinia'
 import { configureAuthSession } from '../../services/authSession'
-import { configureLoginService } from '../../services/loginService'
+import { configureLoginService } from '../../services/login'
 import { getBridge } from '../../shell/bridge'
 import { restoreCumulativeClickAfterLogin } from '../../models/counting/cumulativeClickStorage'
 import { useGlobalStore } from '../../models/counting/globalStore'

@@ -93,7 +93,7 @@ function toastsOf(program: Program, label: string): string[] {
 
 /** Runs `body` in a window with its own copy of the login service. */
 function inLoginService<T>(page: Page, body: string): Promise<T> {
-  return page.evaluate(`import('/services/loginService.ts').then(async (m) => { ${body} })`) as Promise<T>
+  return page.evaluate(`import('/services/login/index.ts').then(async (m) => { ${body} })`) as Promise<T>
 }
 
 /** What the external login page answers when the user signs in as `account`. */

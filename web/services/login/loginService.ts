@@ -3,26 +3,26 @@
 // queried, the user picks server and character), the service login with the
 // chosen role, the restore of a login from the token cookie, and the character
 // switch. Every window has its own copy; they share cookies and storage and
-// learn of logins and logouts from the bus. The steps live in `login/`, each
-// a plain function over one state record; this puts them together for the
+// learn of logins and logouts from the bus. The steps beside this file are
+// plain functions over one state record; this puts them together for the
 // pages.
 
-import * as session from './authSession'
-import type { ForeignLoginInfo } from './authSession'
-import type { OverseasAuthCallback } from './overseasAuth'
-import type { AuthTokenData } from './tokenRenewal'
-import { ensureOverseasAuthDeepLink } from './login/deepLink'
-import { defaultLoginDeps, type LoginServiceDeps } from './login/deps'
-import { handleForeignSDKLogin, restartOverseasLoginOnAuthError, tryResumeOverseasRoleSelect } from './login/browserLogin'
-import { completeForeignBrowserLogin } from './login/browserCallback'
-import { buildForeignLoginInfoFromSession, prepareForeignCharacterSwitch } from './login/characterSwitch'
-import { afterLogin } from './login/completion'
-import { buildForeignRoleSelectData } from './login/players'
-import { bootstrapAuthIfInfoToken, hydrateAuthStoreFromCookies } from './login/restore'
-import { closeForeignRoleSelectDialog, restorePendingOverseasRoleSelect as showPendingRoleSelect } from './login/roleDialog'
-import { handleForeignLogin } from './login/roleLogin'
-import { createLoginState } from './login/state'
-import { loginSteps } from './login/steps'
+import * as session from '../authSession'
+import type { ForeignLoginInfo } from '../authSession'
+import type { OverseasAuthCallback } from '../overseasAuth'
+import type { AuthTokenData } from '../tokenRenewal'
+import { ensureOverseasAuthDeepLink } from './deepLink'
+import { defaultLoginDeps, type LoginServiceDeps } from './deps'
+import { handleForeignSDKLogin, restartOverseasLoginOnAuthError, tryResumeOverseasRoleSelect } from './browserLogin'
+import { completeForeignBrowserLogin } from './browserCallback'
+import { buildForeignLoginInfoFromSession, prepareForeignCharacterSwitch } from './characterSwitch'
+import { afterLogin } from './completion'
+import { buildForeignRoleSelectData } from './players'
+import { bootstrapAuthIfInfoToken, hydrateAuthStoreFromCookies } from './restore'
+import { closeForeignRoleSelectDialog, restorePendingOverseasRoleSelect as showPendingRoleSelect } from './roleDialog'
+import { handleForeignLogin } from './roleLogin'
+import { createLoginState } from './state'
+import { loginSteps } from './steps'
 
 export type {
   ForeignLoginInfo,
@@ -33,7 +33,7 @@ export type {
   PlayerItem,
   PlayerQueryResult,
   UserInfo,
-} from './authSession'
+} from '../authSession'
 export {
   clearLoginCuidCache,
   clearPendingOverseasRoleSelect,
@@ -48,10 +48,10 @@ export {
   persistLoginCuid,
   readLoginCuidFromCache,
   stashPendingOverseasRoleSelect,
-} from './authSession'
-export type { LoginServiceDeps, LoginTracking } from './login/deps'
-export { FOREIGN_SERVER_NAME_KEYS, buildForeignRoleSelectData, pickLoginPlayerFields, resolveChannelId } from './login/players'
-export { AccessTokenMissingError, LoginAbandonedError } from './login/state'
+} from '../authSession'
+export type { LoginServiceDeps, LoginTracking } from './deps'
+export { FOREIGN_SERVER_NAME_KEYS, buildForeignRoleSelectData, pickLoginPlayerFields, resolveChannelId } from './players'
+export { AccessTokenMissingError, LoginAbandonedError } from './state'
 
 export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
   const login = createLoginState({ ...defaultLoginDeps(), ...overrides }, loginSteps)
