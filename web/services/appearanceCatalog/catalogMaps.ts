@@ -2,7 +2,7 @@
 // picture or a positive id are dropped; an atlas picture is attached to the
 // asset it highlights when that asset has the atlas's type and none yet.
 
-import { toFiniteNumber } from '../appearanceCatalogCache'
+import { toFiniteNumber } from './cache'
 import { atlasTypeToAssetType } from './atlasTypes'
 import { isObject, trimmedUrl } from './rawValues'
 import type { AppearanceAssetMeta, AppearanceAssetType, AppearanceAtlasMeta, AppearanceAtlasType, AppearanceLayer } from './types'

@@ -2,7 +2,7 @@
 // catalogue itself lies. Each file has its own time limit, so a hung host
 // ends as a failed load instead of holding every later caller.
 
-import { isValidCatalogRoot } from '../appearanceCatalogCache'
+import { isValidCatalogRoot } from './cache'
 import { isObject, trimmedUrl } from './rawValues'
 
 export const APPEARANCE_HOST_FILE_TIMEOUT_MS = 10_000

@@ -4,7 +4,7 @@
 // lists. Found through a pointer file on the asset host, stored in IndexedDB
 // for every window, held in memory per page.
 
-export { toFiniteNumber } from '../appearanceCatalogCache'
+export { toFiniteNumber } from './cache'
 export { assetTypeToAtlasType, atlasTypeToAssetType } from './atlasTypes'
 export { buildCatalogMaps } from './catalogMaps'
 export {

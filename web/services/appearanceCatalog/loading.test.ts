@@ -1,6 +1,6 @@
 import { IDBFactory } from 'fake-indexeddb'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { idbGetAppearanceAssetCache, idbPutAppearanceAssetCache, LEGACY_CATALOG_STORAGE_KEY } from '../appearanceCatalogCache'
+import { idbGetAppearanceAssetCache, idbPutAppearanceAssetCache, LEGACY_CATALOG_STORAGE_KEY } from './cache'
 import { CATALOG_URL, HOST, resetCatalogWorld, ROOT, serve } from './fakeCatalogHost'
 import { ensureAppearanceAssetCatalog } from './loading'
 import { getLoadedAppearanceAssetJsonTs, getLoadedAppearanceAssetsHost } from './state'

@@ -3,7 +3,7 @@
 // falls back to the stored copy, then to what is in memory.
 
 import { reportAlert } from '../alertReport'
-import { CATALOG_RECORD_KEY, readCacheFile, toFiniteNumber, writeCacheFile, type CatalogCacheRecord } from '../appearanceCatalogCache'
+import { CATALOG_RECORD_KEY, readCacheFile, toFiniteNumber, writeCacheFile, type CatalogCacheRecord } from './cache'
 import { diagnosticErrorCode, logDiagnostic } from '../diagnosticLog'
 import { buildCatalogMaps } from './catalogMaps'
 import { fetchAppearanceAssetJson } from './download'

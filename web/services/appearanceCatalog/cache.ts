@@ -3,7 +3,7 @@
 // write and closed when its transaction completes. An older version kept the
 // same record in local storage; it is moved over the first time it is read.
 
-import { diagnosticErrorCode, logDiagnostic } from './diagnosticLog'
+import { diagnosticErrorCode, logDiagnostic } from '../diagnosticLog'
 
 export const CATALOG_DB_NAME = 'nolumoxle_appearance_asset'
 export const CATALOG_DB_VERSION = 1
