@@ -84,6 +84,8 @@ describe('catalog addresses', () => {
       `${HOST}/emote_atlas/happy_tile.png?${t}`,
     )
     expect(resolveBagAppearanceImageUrl(HOST, { asset_type: 'hat', asset_name: 'cap.png' })).toBe(`${HOST}/hat/cap.png?${t}`)
+    // The service names its types in lower case: another case is none of them.
+    expect(resolveBagAppearanceImageUrl(HOST, { asset_type: 'Emote_Atlas', asset_name: 'x.png', asset_id: 301 })).toBe(`${HOST}/Emote_Atlas/x.png?${t}`)
     expect(resolveChestRewardImageUrl(LOCAL_ROLE_ASSETS_HOST, 'accessory', 'accessory_1000.png', 0)).toBe(
       `${BUILTIN_ROLE_PICTURES.get('accessory_atlas/accessory_1000.png')}?${t}`,
     )

@@ -17,6 +17,7 @@ import {
   type AppearanceAssetType,
   type AppearanceLayer,
 } from './appearanceCatalog'
+import { normalizeAppearanceType } from '../shell/appearanceTypes'
 
 export const LOCAL_ROLE_ASSETS_HOST = '__local_role_assets__'
 export const ASSET_URL_CACHE_BUST = String(Date.now())
@@ -136,24 +137,8 @@ export function resolveAppearanceAtlasUrl(hints: AssetHints): string {
   return ''
 }
 
-export function toCatalogAssetType(type: unknown): AppearanceAssetType | null {
-  switch (textOf(type).trim()) {
-    case 'character_skin':
-    case 'character_skin_atlas':
-      return 'character_skin'
-    case 'accessory':
-    case 'accessory_atlas':
-      return 'accessory'
-    case 'emote':
-    case 'emote_atlas':
-      return 'emote'
-    default:
-      return null
-  }
-}
-
 export function resolveBagAppearanceImageUrl(host: unknown, item: { asset_type?: unknown; asset_name?: unknown; asset_id?: unknown }): string {
-  const type = toCatalogAssetType(item.asset_type)
+  const type = normalizeAppearanceType(item.asset_type)
   if (type) {
     const id = typeof item.asset_id === 'number' && Number.isFinite(item.asset_id) ? item.asset_id : undefined
     const hit = resolveAppearanceAtlasUrl({

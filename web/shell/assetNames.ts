@@ -4,6 +4,7 @@
 // the names of its role, series or code.
 
 import { shallowReactive } from 'vue'
+import { normalizeAppearanceType } from './appearanceTypes'
 import { sanitizeDictionaryText } from './dictionaryText'
 
 export const DISPLAY_NAME_JOIN = '・'
@@ -63,24 +64,6 @@ const ROLE_SKIN = /^role_(\d+)_(\d+)$/i
 const ACCESSORY = /^accessory_(\d+)$/
 const EMOTE = /^emote_(\d+)_([A-Za-z0-9]+)$/
 
-type AssetKind = 'skin' | 'accessory' | 'emote'
-
-function kindOfType(type: unknown): AssetKind | null {
-  switch (typeof type === 'string' ? type.trim().toLowerCase() : '') {
-    case 'character_skin':
-    case 'character_skin_atlas':
-      return 'skin'
-    case 'accessory':
-    case 'accessory_atlas':
-      return 'accessory'
-    case 'emote':
-    case 'emote_atlas':
-      return 'emote'
-    default:
-      return null
-  }
-}
-
 /** The display name of an appearance asset; "" when unknown. */
 export function resolveAssetDisplayName(
   type: unknown,
@@ -90,11 +73,12 @@ export function resolveAssetDisplayName(
   if (typeof assetName !== 'string') return ''
   const name = assetName.trim()
   if (!name) return ''
-  const kind = kindOfType(type)
+  // Names are looked up whatever the letter case of the type.
+  const kind = normalizeAppearanceType(typeof type === 'string' ? type.toLowerCase() : type)
   if (kind === null) return ''
   const base = withoutPng(name)
   switch (kind) {
-    case 'skin': {
+    case 'character_skin': {
       const own = lookupByAssetName(maps.character, name)
       if (own) return own
       const match = ROLE_SKIN.exec(base)

@@ -3,7 +3,7 @@
 // series from file names, the atlas merged with the bag, emotes and presets,
 // and two small sets in local storage (new-item marks, a skipped question).
 
-import { toCatalogAssetType } from '../../services/appearanceAssets'
+import { normalizeAppearanceType } from '../../shell/appearanceTypes'
 import { compareBagRarityOrder, normalizeBagList, type BagAsset } from '../../services/apiShaping'
 
 export const MAX_EQUIPPED_EMOTES = 5
@@ -16,7 +16,7 @@ export const PLACEHOLDER_ASSET_ID_BASE = 1_000_000_000
 export const NEW_ASSET_IDS_STORAGE_KEY = 'bag_new_asset_ids'
 export const ROLE_SWITCH_CONFIRM_SKIP_KEY = 'role_switch_emote_confirm_skip'
 
-export type AppearanceType = 'character_skin' | 'accessory' | 'emote'
+export { normalizeAppearanceType, type AppearanceType } from '../../shell/appearanceTypes'
 
 export interface AppearanceItem extends BagAsset {
   owned?: boolean
@@ -67,11 +67,6 @@ export function resolveAssetRoleId(item: { role_id?: unknown; asset_name?: unkno
   const fromName = roleIdFromAssetName(item.asset_name)
   if (fromName !== '') return fromName
   return role !== '' ? role : '0'
-}
-
-/** The catalogue's type of an item, its atlas types folded in; null for any other. */
-export function normalizeAppearanceType(type: unknown): AppearanceType | null {
-  return toCatalogAssetType(type)
 }
 
 export function isPlaceholderAssetId(id: unknown): boolean {
