@@ -278,19 +278,20 @@ expect "long event names" "$(js '#/about' "$long_names")" \
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/${program_pids[-1]}/status"; }
 reload_page '#/about'
 before_kib=$(rss_kib)
-many_long=$(cat <<'EOF'
-(async () => {
-  let refused = 0
-  for (let batch = 0; batch < 64; batch++) {
-    const results = await Promise.allSettled(Array.from({length: 64}, (_, i) =>
-      __NOLU_IPC__.listen('n'.repeat(16380) + String(batch * 64 + i).padStart(4, '0'), () => {})))
-    refused += results.filter((r) => r.status === 'rejected').length
-  }
-  return refused
-})()
-EOF
-)
-refused=$(js '#/about' "$many_long") || fail "4096 listens of 16 KiB names: $refused"
+# In eight evaluations of 512 (8 MiB of names each), each well inside the driver's limit on a busy machine.
+refused=0
+for ((part = 0; part < 8; part++)); do
+  got=$(js '#/about' "(async () => {
+    let refused = 0
+    for (let batch = $((part * 8)); batch < $((part * 8 + 8)); batch++) {
+      const results = await Promise.allSettled(Array.from({length: 64}, (_, i) =>
+        __NOLU_IPC__.listen('n'.repeat(16380) + String(batch * 64 + i).padStart(4, '0'), () => {})))
+      refused += results.filter((r) => r.status === 'rejected').length
+    }
+    return refused
+  })()") || fail "4096 listens of 16 KiB names, part $part: $got"
+  refused=$((refused + got))
+done
 grown_mib=$((($(rss_kib) - before_kib) / 1024))
 echo "4096 listens of 16 KiB names: $refused refused, the program grew by $grown_mib MiB"
 expect "4096 listens of 16 KiB names refused" "$refused" 4096
