@@ -83,11 +83,23 @@ sleep 1
 wait_for_ipc "$main"
 # Server 1500 plus the 65 counted here.
 wait_count 1565
-# Clicks the left chest once it may open, then waits for the reward (shown for 3 s) in the same evaluation.
+# Clicks the left chest once it may open, then waits for the reward (shown for 3 s) in the same
+# evaluation, which gives the popup's box on the desktop once it has dropped in (0.7 s). The screen is taken
+# over and over from before the click until the popup has gone: on a busy machine one screenshot
+# can take most of the popup's 3 s.
+frames=$NOLU_E2E_OUT/chest-frames
+mkdir -p "$frames"
+(for ((f = 0; f < 200; f++)); do
+  [ -e "$frames/stop" ] && break
+  screenshot "$frames/$f.png" 2>/dev/null
+done) &
+shooter=$!
 opened=$(js "$main" 'new Promise((resolve) => {
   const deadline = Date.now() + 15000
+  const box = () => { const r = document.querySelector(".chest-reward-popup .cdm-group").getBoundingClientRect()
+    return `${Math.round(r.width)}x${Math.round(r.height)}+${Math.round(r.left + screenX)}+${Math.round(r.top + screenY)}` }
   const reward = () => document.querySelector(".chest-reward-popup img.cdm-prize")
-    ? resolve("reward shown") : Date.now() > deadline ? resolve("no reward") : setTimeout(reward, 50)
+    ? setTimeout(() => resolve("reward shown " + box()), 800) : Date.now() > deadline ? resolve("no reward") : setTimeout(reward, 50)
   const poll = () => {
     const button = document.querySelector(".reward-anchor--left .reward-btn:not([disabled])")
     if (button) { button.click(); return reward() }
@@ -95,17 +107,23 @@ opened=$(js "$main" 'new Promise((resolve) => {
     setTimeout(poll, 200)
   }
   poll()
-})')
-expect "the chest opening" "$opened" '"reward shown"'
-# The popup shows on the desktop once it has dropped in: its box, plain desktop before, fills with colours.
-popup_box=$(js "$main" '(() => { const r = document.querySelector(".chest-reward-popup .cdm-group").getBoundingClientRect()
-  return `${Math.round(r.width)}x${Math.round(r.height)}+${Math.round(r.left + screenX)}+${Math.round(r.top + screenY)}` })()' | tr -d '"')
-for ((i = 0; i < 25; i++)); do
-  screenshot "$NOLU_E2E_OUT/pet-chest.png"
-  [ "$(distinct_colours "$NOLU_E2E_OUT/pet-chest.png" "$popup_box")" -gt 40 ] && break
+})' | tr -d '"')
+[[ "$opened" == "reward shown "* ]] || { touch "$frames/stop"; wait "$shooter"; fail "the chest opening: $opened"; }
+echo "ok: the chest opening"
+popup_box=${opened#reward shown }
+for ((i = 0; i < 100; i++)); do
+  [ "$(js "$main" '!document.querySelector(".chest-reward-popup img.cdm-prize")')" = true ] && break
   sleep 0.1
 done
-colours=$(distinct_colours "$NOLU_E2E_OUT/pet-chest.png" "$popup_box")
+touch "$frames/stop"
+wait "$shooter"
+# The popup shows on the desktop: in a frame taken while it was up, its box (plain desktop before) holds many colours.
+colours=0
+for frame in "$frames"/*.png; do
+  got=$(distinct_colours "$frame" "$popup_box")
+  ((got > colours)) && colours=$got && cp "$frame" "$NOLU_E2E_OUT/pet-chest.png"
+done
+rm -rf "$frames"
 [ "$colours" -gt 40 ] || fail "the reward popup does not show on the desktop ($colours colours in $popup_box)"
 echo "ok: the reward popup shows on the desktop ($colours colours in $popup_box)"
 wait_count 565
