@@ -388,10 +388,17 @@ void WebWindow::redraw_released_window() {
 }
 
 void WebWindow::release_backing_store_once_drawn() {
-  // Once the window has drawn the fold, nothing it draws needs a window-sized buffer.
-  QTimer::singleShot(200, view_, [this] {
-    if (page_folded_) release_backing_store();
-  });
+  // Once the window has drawn the fold, nothing it draws needs a window-sized buffer. Asked again
+  // by every paint, so a burst of them costs one release, after the last.
+  if (!release_timer_) {
+    release_timer_ = new QTimer(view_);
+    release_timer_->setSingleShot(true);
+    release_timer_->setInterval(200);
+    connect(release_timer_, &QTimer::timeout, this, [this] {
+      if (page_folded_) release_backing_store();
+    });
+  }
+  release_timer_->start();
 }
 
 void WebWindow::resize_inner(PhysicalSize size) {
@@ -467,6 +474,11 @@ bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
         if (config_.fold_while_hidden && !page_folded_) fold_until_shown();
         if (page_rest_) page_rest_->window_hidden();
       });
+      break;
+    case QEvent::UpdateRequest:
+      // A paint sizes the buffer to the window again: a folded window that still draws (a late frame
+      // of the fold, a page that changed) gives it back again once it has drawn.
+      if (page_folded_) release_backing_store_once_drawn();
       break;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:

@@ -9,6 +9,7 @@
 #include "framework/app_context.h"
 #include "framework/monitor_model.h"
 
+class QTimer;
 class QWebChannel;
 class QWebEngineView;
 
@@ -97,6 +98,7 @@ class WebWindow : public QObject {
   bool page_folded_ = false;
   bool backing_store_released_ = false;
   bool folded_until_shown_ = false;
+  QTimer* release_timer_ = nullptr;      // folded windows: the buffer given back after the last paint
   DrawnShape* drawn_shape_ = nullptr;    // transparent windows, while the compositor is followed
   HiddenPageRest* page_rest_ = nullptr;  // windows that let their page go while hidden
   double last_scale_ = 1.0;

@@ -78,20 +78,36 @@ folded_page() {
   echo "$size"
 }
 expect "and it keeps no drawing of the monitor's size: its page is folded to one pixel" "$(folded_page)" 1x1
-# window_buffers: waits up to 15 s for the program to share window buffers with the X server (KiB
-# each) of the pet window alone, and prints them: the folded layer and the closed about window keep none.
-# A buffer given up is unmapped only in a later turn of the main thread, which a loaded machine delays.
+# shared_buffers: the window buffers the program shares with the X server now (KiB each).
+shared_buffers() {
+  awk '/^[0-9a-f]+-/ {name = $6} /^Size:/ && name ~ /^\/memfd:xorg/ && $2 >= 1024 {print $2}' \
+    "/proc/$last_pid/smaps" | sort -n | tr '\n' ' '
+}
+# window_buffers: waits up to 15 s for the shared buffers to be the pet window's alone, and prints
+# them: the folded layer and the closed about window keep none. A buffer given up is unmapped only
+# in a later turn of the main thread, which a loaded machine delays.
 window_buffers() {
   local sizes
   for ((i = 0; i < 150; i++)); do
-    sizes=$(awk '/^[0-9a-f]+-/ {name = $6} /^Size:/ && name ~ /^\/memfd:xorg/ && $2 >= 1024 {print $2}' \
-      "/proc/$last_pid/smaps" | sort -n | tr '\n' ' ')
+    sizes=$(shared_buffers)
     [ "$sizes" = "8100 " ] && break
     sleep 0.1
   done
   echo "$sizes"
 }
 expect "nor a buffer of its size, nor does the closed about window: the pet window's alone" "$(window_buffers)" "8100 "
+# The folded layer's page draws again, a faint square that leaves its shape as it is (as a late frame
+# of the fold does on a loaded machine): drawing takes a buffer of the window's size again, which the
+# layer gives back once it has drawn.
+js '#/toast' "document.body.appendChild(Object.assign(document.createElement('div'), { id: 'faint',
+  style: 'position: fixed; left: 0; top: 0; width: 8px; height: 8px; background: rgba(1, 2, 3, 0.1)' })); true" >/dev/null
+# Up to 10 s for it to take one: given back at once, it may be gone before it is seen.
+for ((i = 0; i < 100; i++)); do
+  [ "$(shared_buffers)" = "8100 " ] || break
+  sleep 0.1
+done
+js '#/toast' "document.getElementById('faint').remove(); true" >/dev/null
+expect "the folded layer drew again and gave its buffer back" "$(window_buffers)" "8100 "
 pet_box=$(rect "$main" .pet-dock "$pet")
 echo "pet box $pet_box, pet window shape $(window_shape "$pet")"
 
