@@ -49,9 +49,8 @@ kill -CONT "$older"
 older_status=0
 wait "$older" 2>/dev/null || older_status=$?
 expect "the older program ended by the first install's close request" "$older_status" 143
-step "install" 'for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
-    if (t.page() === "success" || t.page() === "failed") break
-  return t.page() === "success" || t.page()'
+until_install_ends "install"
+expect "install" "$(js 't.page()')" '"success"'
 echo "ok: installed in $(echo "$(date +%s.%N) - $started" | bc) s, past a stopped older program"
 shot success-en
 second step "close the second installer" 't.action("close"); return await t.until(() => t.dialog() === "exit-confirm")'

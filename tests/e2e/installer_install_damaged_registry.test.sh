@@ -21,12 +21,8 @@ cp "$store" "$NOLU_E2E_OUT/damaged-copy"
 
 LANGUAGE=en start_installer
 step "install" 't.action("agree"); await t.until(() => t.q("[data-action=agree]").checked); return t.action("install")'
-# The package writes the whole companion: on a busy machine that takes a while.
-for ((i = 0; i < 600; i++)); do
-  now=$(js 't.page()' 2>/dev/null) || now=
-  [ "$now" = '"success"' ] || [ "$now" = '"failed"' ] && break
-  sleep 0.5
-done
+until_install_ends "install"
+now=$(js 't.page()')
 [ "$now" = '"success"' ] || fail "install: $now: $(js 't.q(".installer-failure")?.innerText')"
 shot damaged-registry
 echo "ok: installed over a damaged registry file"

@@ -30,10 +30,9 @@ source "$e2e_dir/installer_lib.sh"
 
 # install_fails CODE: agrees, installs and waits for the failed page.
 install_fails() {
-  step "install fails" 't.action("agree"); await t.until(() => t.q("[data-action=agree]").checked); t.action("install")
-    for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
-      if (t.page() === "failed" || t.page() === "success" || t.dialog() === "notice") break
-    return t.page() === "failed" || t.dialog() === "notice" || t.page()'
+  step "install" 't.action("agree"); await t.until(() => t.q("[data-action=agree]").checked); return t.action("install")'
+  until_install_ends "install fails"
+  [ "$(js 't.page() === "failed" || t.dialog() === "notice"')" = true ] || fail "install fails: got $(js 't.page()')"
   grep -q "$1" "$debug_log" || fail "no $1 in the log: $(cat "$debug_log")"
   echo "ok: $1"
 }
@@ -72,10 +71,9 @@ LANGUAGE=en start_installer
 # The folder holds NoluMoxle.exe, so the page first asks about the existing installation.
 step "existing installation" 't.action("agree"); await t.until(() => t.q("[data-action=agree]").checked); t.action("install")
   return await t.until(() => t.dialog() === "existing-directory")'
-step "install anyway" 't.action("continue-install")
-  for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
-    if (t.page() === "failed" || t.page() === "success") break
-  return t.page() === "failed" || t.page()'
+click continue-install
+until_install_ends "install anyway"
+expect "install anyway" "$(js 't.page()')" '"failed"'
 grep -q 'embedded NSIS exited with Some(73)' "$debug_log" || fail "no exit 73: $(cat "$debug_log")"
 echo "ok: the package exits 73"
 shot full-folder
@@ -102,10 +100,9 @@ expect "the failed page's text" "$(js 't.q(".installer-failure").innerText')" \
   '"Installation failed: The installer did not complete successfully. Please try again."'
 shot full-registry
 rm "$registry/filler"
-step "retry with room" 't.action("retry")
-  for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
-    if (t.page() === "success" || t.dialog() === "notice") break
-  return t.page() === "success" || t.page()'
+step "retry" 't.action("retry"); return await t.until(() => t.page() !== "failed")'
+until_install_ends "retry with room"
+expect "retry with room" "$(js 't.page()')" '"success"'
 grep -q 'MainBinaryName' "$registry/HKEY_CURRENT_USER.json" || fail "no uninstall entry: $(ls -la "$registry")"
 grep -qF "$folder" "$registry/HKEY_CURRENT_USER.json" || fail "no folder key"
 echo "ok: the retry installs with the values"

@@ -38,6 +38,19 @@ step() {
   got=$(js "(async () => { $2 })()") || fail "$1: $got"
   [ "$got" = true ] || fail "$1: got $got"
 }
+# until_page WHAT CONDITION [SECONDS]: polls the page, one short evaluation at a time, until CONDITION
+# (an expression with `t`) holds, for up to SECONDS (default 300). An install writes the whole companion:
+# on a busy machine that takes minutes, longer than one evaluation may wait for its reply.
+until_page() {
+  local end=$((SECONDS + ${3:-300}))
+  while :; do
+    [ "$(js "Boolean($2)" 2>/dev/null)" = true ] && return 0
+    [ "$SECONDS" -lt "$end" ] || fail "$1: not within ${3:-300} s; the page shows $(js 't.page()' 2>/dev/null)"
+    sleep 0.5
+  done
+}
+# until_install_ends WHAT: waits for the install's end (the success or failed page, or a notice).
+until_install_ends() { until_page "$1" 't.page() === "success" || t.page() === "failed" || t.dialog() === "notice"'; }
 # press SELECTOR / click ACTION: clicks an element of the page.
 press() { step "click $1" "return t.click('$1')"; }
 click() { press "[data-action=\"$1\"]"; }
