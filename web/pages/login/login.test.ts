@@ -25,21 +25,72 @@ function fakeClock() {
   }
 }
 
+type Hide = ReturnType<typeof createLoginWindowHide>
+type Clock = ReturnType<typeof fakeClock>
+type Win = ReturnType<typeof fakeWindow>
+
+/** A login window, shown until a close is carried out; a held close waits for `carryOut`. */
+function fakeWindow(options: { holdCloses?: boolean } = {}) {
+  const held: Array<() => void> = []
+  const win = {
+    shown: true,
+    closes: 0,
+    shows: 0,
+    deps: {
+      close: () =>
+        new Promise<void>((resolve) => {
+          win.closes += 1
+          const carryOut = () => ((win.shown = false), resolve())
+          if (options.holdCloses) held.push(carryOut)
+          else carryOut()
+        }),
+      isShown: async () => win.shown,
+      show: async () => void ((win.shown = true), (win.shows += 1)),
+    },
+    carryOut: () => held.splice(0).forEach((carryOut) => carryOut()),
+  }
+  return win
+}
+
+const settled = () => new Promise((resolve) => setTimeout(resolve, 0))
+
 describe('the login window hide', () => {
   it.each([
-    ['closed signal hides after 120 ms', (h: ReturnType<typeof createLoginWindowHide>, c: ReturnType<typeof fakeClock>) => (h.overlay(false), c.advance(119)), 0, 1],
-    ['an open signal cancels a pending hide', (h: ReturnType<typeof createLoginWindowHide>) => (h.overlay(false), h.overlay(true)), 0, 0],
-    ['a new request cancels a pending hide', (h: ReturnType<typeof createLoginWindowHide>) => (h.overlay(false), h.cancel()), 0, 0],
-    ['the last of two signals decides', (h: ReturnType<typeof createLoginWindowHide>, c: ReturnType<typeof fakeClock>) => (h.overlay(false), c.advance(100), h.overlay(false), c.advance(100)), 0, 1],
-    ['a success hides at once', (h: ReturnType<typeof createLoginWindowHide>) => (h.overlay(false), h.loginSucceeded()), 1, 1],
-  ] as const)('%s', (_name, act, closedAtOnce, closedLater) => {
+    ['closed signal hides after 120 ms', (h: Hide, c: Clock) => (h.overlay(false), c.advance(119)), 0, 1],
+    ['an open signal cancels a pending hide', (h: Hide) => (h.overlay(false), h.overlay(true)), 0, 0],
+    ['a new request cancels a pending hide', (h: Hide) => (h.overlay(false), h.request()), 0, 0],
+    ['the last of two signals decides', (h: Hide, c: Clock) => (h.overlay(false), c.advance(100), h.overlay(false), c.advance(100)), 0, 1],
+    ['a success hides at once', (h: Hide) => (h.overlay(false), h.loginSucceeded()), 1, 1],
+  ] as const)('%s', async (_name, act, closedAtOnce, closedLater) => {
     const clock = fakeClock()
-    let closed = 0
-    const hide = createLoginWindowHide({ close: () => void (closed += 1), setTimeout: clock.setTimeout, clearTimeout: clock.clearTimeout })
+    const win = fakeWindow()
+    const hide = createLoginWindowHide({ ...win.deps, setTimeout: clock.setTimeout, clearTimeout: clock.clearTimeout })
     act(hide, clock)
-    expect(closed).toBe(closedAtOnce)
+    expect(win.closes).toBe(closedAtOnce)
     clock.advance(1000)
-    expect(closed).toBe(closedLater)
+    await settled()
+    expect([win.closes, win.shows]).toEqual([closedLater, 0])
+  })
+
+  // A close of the page is sent, then the native side shows the window for a request and carries
+  // the close out after that show.
+  it.each([
+    ['a request after the close was carried out shows the window again', (h: Hide, w: Win) => (w.carryOut(), h.request()), true, 1],
+    ['a request while the close is on its way shows the window once it is done', (h: Hide, w: Win) => (h.request(), w.carryOut()), true, 1],
+    ['a hide decided after the request stands', (h: Hide, w: Win, c: Clock) => (h.request(), h.overlay(false), c.advance(120), w.carryOut()), false, 0],
+    ['a success after the request hides', (h: Hide, w: Win) => (h.request(), h.loginSucceeded(), w.carryOut()), false, 0],
+  ] as const)('%s', async (_name, act, shownAtEnd, shows) => {
+    const clock = fakeClock()
+    const win = fakeWindow({ holdCloses: true })
+    const hide = createLoginWindowHide({ ...win.deps, setTimeout: clock.setTimeout, clearTimeout: clock.clearTimeout })
+    hide.overlay(false)
+    clock.advance(120)
+    expect(win.closes).toBe(1)
+    act(hide, win, clock)
+    await settled()
+    win.carryOut()
+    await settled()
+    expect([win.shown, win.shows]).toEqual([shownAtEnd, shows])
   })
 })
 

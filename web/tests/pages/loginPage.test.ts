@@ -99,6 +99,33 @@ describe('the login page', { timeout: 60_000 }, () => {
     expect(errors).toEqual([])
   })
 
+  // The page's hide after the browser hand-off can cross the pet window's reopening for the role
+  // choice (a busy machine lets the page's close reach the native side after that show): the
+  // window is shown again, not left hidden with the choice in it.
+  it.each([
+    ['carried out between the show and the request', 'before request'],
+    ['still on its way when the request comes', 'after request'],
+  ] as const)('a close of its own %s leaves the role choice shown', async (_name, closeCarriedOut) => {
+    const { host, page, closes } = await openLogin()
+    let shown = true
+    let carryOutClose: () => void = () => {}
+    host.bus.handle('close_login_window', () => new Promise((resolve) => (carryOutClose = () => ((shown = false), resolve(null)))))
+    host.bus.handle('plugin:window|is_visible', () => shown)
+    host.bus.handle('plugin:window|show', () => void (shown = true))
+    await stashChoice(page)
+    await host.emitFromNative('plim-login-overlay', { open: false })
+    await expect.poll(closes).toBe(1)
+    // The pet window reopens the login window; the page's close is carried out after that show.
+    shown = true
+    if (closeCarriedOut === 'before request') carryOutClose()
+    await host.emitFromNative('login-modal-open', { intent: 'show' }, 'login')
+    await page.locator('.role-select .login-card--shown').waitFor()
+    if (closeCarriedOut === 'after request') carryOutClose()
+    await expect.poll(() => shown).toBe(true)
+    await page.waitForTimeout(300)
+    expect([shown, closes()]).toEqual([true, 1])
+  })
+
   it('shows the stored role choice on intent "show" and logs in with the chosen character', async () => {
     const { host, page, closes, errors } = await openLogin()
     await stashChoice(page)
