@@ -8,10 +8,12 @@
 source "$(dirname "$0")/lib.sh"
 
 mounts=()
+# Detached first, at once, though an installer still writes there: a test that fails while an
+# install runs (the installer refuses to end then) leaves no mount on the machine.
 unmount_all() {
-  stop_programs
   local point
-  for point in "${mounts[@]}"; do umount "$point" 2>/dev/null || true; done
+  for point in "${mounts[@]}"; do umount --lazy "$point" 2>/dev/null || true; done
+  stop_programs
 }
 trap unmount_all EXIT
 small_mount() { # small_mount FOLDER: a 2 MiB tmpfs there
