@@ -7,6 +7,7 @@ stop_programs() {
   local pid
   for pid in "${program_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${program_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  release_ports
 }
 trap stop_programs EXIT
 
@@ -67,9 +68,36 @@ lacks_companion_commands() {
   echo "ok: no exit, about window, elevated autostart or boot diagnostics command"
 }
 
-# free_port: prints a loopback TCP port that nothing listens on now.
+# free_port: prints a loopback TCP port that nothing listens on now and that no other test holds.
+# A port the system hands out (bind to port 0, the source of a connection) could go to another
+# test's stand-in or program between the pick and the program's own bind: a test would then drive
+# another test's program. So the ports come from below the system's range, each held by a lock
+# folder that names this test's shell until it ends.
 free_port() {
-  node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close() })'
+  local low high port i
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range
+  high=$((low - 1)) low=$((low > 12000 ? low - 12000 : 1024))
+  mkdir -p "$e2e_port_locks"
+  for ((i = 0; i < 1000; i++)); do
+    port=$((low + (RANDOM * 32768 + RANDOM) % (high - low + 1)))
+    mkdir "$e2e_port_locks/$port" 2>/dev/null || continue
+    echo "$$" >"$e2e_port_locks/$port/owner"
+    if node -e 'const s = require("net").createServer().on("error", () => process.exit(1))
+      .listen(+process.argv[1], "127.0.0.1", () => s.close())' "$port"; then
+      echo "$port"
+      return 0
+    fi
+    rm -rf "$e2e_port_locks/$port"
+  done
+  fail "no free port below the system's range"
+}
+e2e_port_locks=${TMPDIR:-/tmp}/nolu-e2e-ports
+# release_ports: gives back the ports this test's shell holds.
+release_ports() {
+  local lock
+  for lock in "$e2e_port_locks"/*/owner; do
+    [ "$(cat "$lock" 2>/dev/null)" != "$$" ] || rm -rf "$(dirname "$lock")"
+  done
 }
 
 # start_standin: starts the stand-in service on a port of its own choosing, sets
