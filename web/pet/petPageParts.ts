@@ -41,11 +41,10 @@ import type { PointerDiagnosticsRecorder } from './diagnostics/pointerDiagnostic
 import { usePetDisplaySwitch } from './displaySwitch/usePetDisplaySwitch'
 import { usePetPanel } from './panel/usePetPanel'
 import { partLink } from './partLinks'
-import { createPetScaleQueue, pagePetScaleQueueDeps, type PetScaleQueue } from './placement/petScaleQueue'
+import { createPetScaleQueue, pagePetScaleQueueDeps } from './placement/petScaleQueue'
 import type { DockMenuFlags, NativePointerRoutingOptions } from './placement/pointerRouting'
 import { usePetPointerWiring, type PetPointerWiring } from './placement/usePetPointerWiring'
 import { applyOwnRoomDesktopChange, usePetRoom } from './room/usePetRoom'
-import type { PanelTab } from './settings/trayCommands'
 import { gameModeInputMode, usePetSettingsReactions } from './settings/usePetSettingsReactions'
 import { nextEmoteBubbleOffset } from './widgets/emoteBubbleOffset'
 
@@ -82,10 +81,8 @@ export function buildPetPageParts(base: PetPageBase) {
   const roomRelay = partLink<Pick<RoomSocket, 'syncAction'>>('room relay')
   /** Showing, hiding and the regions' owner: the reactions sync the regions the pointer wiring draws. */
   const hitRegions = partLink<Pick<PetPointerWiring, 'syncHitRegions'>>('hit regions')
-  /** A size from the tray goes through the size queue, which moves the pointer wiring's dock. */
-  const sizeQueue = partLink<Pick<PetScaleQueue, 'applyPetScaleQueued'>>('size queue')
-  /** The tray opens the panel; a dragged member's pet tells the panel. */
-  const panelLink = partLink<{ openPanel(tab: PanelTab): void; setRoomPetDragging(active: boolean): void }>('panel')
+  /** A dragged member's pet tells the panel. */
+  const panelLink = partLink<{ setRoomPetDragging(active: boolean): void }>('panel')
   /** Game mode and hiding close the fan; a click on the pet opens it; its dots take the hover. */
   const emoteFan = partLink<Pick<OwnEmotes, 'closeFan' | 'toggleEmotionMenu' | 'fanVisible'>>('emote fan')
   /** The pointer wiring's input flags follow game mode and whether a chest can be clicked. */
@@ -109,8 +106,6 @@ export function buildPetPageParts(base: PetPageBase) {
     settings,
     isForceUpdateLocked,
     syncHitRegions: () => hitRegions.get().syncHitRegions(),
-    applyPetScaleQueued: (percent) => void sizeQueue.get().applyPetScaleQueued(percent),
-    openPanel: (tab) => panelLink.get().openPanel(tab),
     closeEmoteMenu: () => emoteFan.get().closeFan(),
   })
   const petVisible = reactions.state.petVisible
@@ -152,7 +147,6 @@ export function buildPetPageParts(base: PetPageBase) {
       schedulePlacementSave: () => pointer.schedulePlacementSave(),
     }),
   )
-  sizeQueue.connect(petScale)
 
   // The display switch moves the dock the pointer wiring owns.
   const dockPosition = computed<DockPosition>({
@@ -205,10 +199,7 @@ export function buildPetPageParts(base: PetPageBase) {
     syncHitRegions: () => pointer.syncHitRegions(),
     refreshActivity: () => session.get().refreshActivityConfig(),
   })
-  panelLink.connect({
-    openPanel: (tab) => void panel.model.openPanel(tab),
-    setRoomPetDragging: (active) => panel.model.setRoomPetDragging(active),
-  })
+  panelLink.connect({ setRoomPetDragging: (active) => panel.model.setRoomPetDragging(active) })
 
   const ownEmotes = useOwnEmotes({
     loggedIn: () => store.isLoggedIn,

@@ -199,3 +199,5 @@ export function useClickCounting(options: ClickCountingOptions) {
     dispose,
   }
 }
+
+export type ClickCounting = ReturnType<typeof useClickCounting>

@@ -4,12 +4,12 @@
 
 import type { Ref } from 'vue'
 import { clampFullscreenDockPosition, type DockPosition } from '../../shell/dockGeometry'
-import type { UnlistenFn } from '../../shell/bridge'
 import { getDesktopSafeInsets, getRawTaskbarInsets, refreshDesktopSafeArea } from '../../models/desktop/desktopSafeArea'
 import { answerMainMonitorSwitchLayout, answerMainMonitorSwitchPrepare, listenMainMonitorSwitchLayout, listenMainMonitorSwitchPrepare } from '../../models/desktop/displaySwitch'
 import { writeMainPetPlacement } from '../placement/mainPetPlacement'
 import { anchorRange, placementOfDock } from '../placement/placementRatios'
-import { useDesktopRefresh, desktopRefreshDefaults } from '../placement/useDesktopRefresh'
+import type { PetPageScope } from '../pageScope'
+import { DESKTOP_REFRESH_INTERVAL_MS, useDesktopRefresh, desktopRefreshDefaults } from '../placement/useDesktopRefresh'
 import { useDisplaySwitchResponders } from './useDisplaySwitchResponders'
 import { holdWholeMonitor } from '../../models/desktop/petWindowFrame'
 
@@ -73,15 +73,16 @@ export function usePetDisplaySwitch(deps: PetDisplaySwitchDeps) {
     return responders.handleSwitchPrepareRequest(request)
   }
 
-  function listenDisplaySwitch(): Array<Promise<UnlistenFn>> {
-    return [
-      listenMainMonitorSwitchPrepare((request) => void prepare(request)),
+  /** The switch's two requests, in the page's scope. */
+  function listenDisplaySwitch(scope: PetPageScope): void {
+    scope.keep('display switch', () => listenMainMonitorSwitchPrepare((request) => void prepare(request)))
+    scope.keep('display switch', () =>
       listenMainMonitorSwitchLayout((request) => {
         // The window is on another monitor now: the next tick asks of its desktop.
         refresh.noteDesktopChanged()
         void responders.handleSwitchLayoutRequest(request).finally(endHold)
       }),
-    ]
+    )
   }
 
   const refresh = useDesktopRefresh({
@@ -97,6 +98,14 @@ export function usePetDisplaySwitch(deps: PetDisplaySwitchDeps) {
     syncHitRegions: deps.syncHitRegions,
   })
 
-  const { refreshDesktopState, refreshDesktopStateOnTick, listenDesktopChanges } = refresh
-  return { listenDisplaySwitch, savePlacementNow, refreshDesktopState, refreshDesktopStateOnTick, listenDesktopChanges }
+  /**
+   * The desktop refresh in the page's scope: the taskbar, the foreground application and the monitor
+   * change on their own; the native side tells the page when they may have, and a tick asks only then.
+   */
+  function startDesktopRefresh(scope: PetPageScope): void {
+    scope.keep('desktop changes', () => refresh.listenDesktopChanges())
+    scope.every(DESKTOP_REFRESH_INTERVAL_MS, () => void refresh.refreshDesktopStateOnTick())
+  }
+
+  return { listenDisplaySwitch, startDesktopRefresh, savePlacementNow, refreshDesktopState: refresh.refreshDesktopState }
 }

@@ -6,7 +6,6 @@ import { reportLeaveRoomClick, reportCreateRoomClick, reportJoinRoomClick } from
 import { reportAlert } from '../../services/alertReport'
 import { getLoadedAppearanceAssetJsonTs } from '../../services/appearanceCatalog'
 import { diagnosticErrorCode, logDiagnostic } from '../../services/diagnosticLog'
-import type { UnlistenFn } from '../../shell/bridge'
 import { persistDesktopPlimSettings } from '../../shell/desktopSettings'
 import { i18n } from '../../shell/i18n'
 import { showToast } from '../../services/toast'
@@ -27,10 +26,10 @@ import { emitPanelCounts } from '../../models/panel/panelCounts'
 import type { PanelContent } from '../../models/panel/panelState'
 import { usePanelModel } from './panelModel'
 import { usePanelRoom } from './usePanelRoom'
+import type { PetPageScope } from '../pageScope'
 import type { PetRoom } from '../room/usePetRoom'
 import { useOwnAppearance } from '../appearance/useOwnAppearance'
 import type { OwnPet } from '../appearance/useOwnPet'
-
 
 type Store = ReturnType<typeof useGlobalStore>
 
@@ -140,13 +139,11 @@ export function usePetPanel(deps: PetPanelDeps) {
     onPanelOpened: () => deps.syncHitRegions(),
   })
 
-  /** The panel's listeners (the dock and tray items that open it are the tray bindings'); each resolves to its unlisten function. */
-  function listenPanel(): Array<Promise<UnlistenFn>> {
-    return [
-      listenPanelAction((action) => void model.runAction(action)),
-      listenPanelWindowClosed(() => model.onPanelWindowClosed()),
-      listenPanelRequestLogin(() => model.onPanelRequestLogin()),
-    ]
+  /** The panel's bridge in the page's scope: its actions, its window closed, its login request (the dock and tray items that open it are the tray bindings'). */
+  function listenPanel(scope: PetPageScope): void {
+    scope.keep('panel', () => listenPanelAction((action) => void model.runAction(action)))
+    scope.keep('panel', () => listenPanelWindowClosed(() => model.onPanelWindowClosed()))
+    scope.keep('panel', () => listenPanelRequestLogin(() => model.onPanelRequestLogin()))
   }
 
   return {

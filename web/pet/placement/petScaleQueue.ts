@@ -4,13 +4,13 @@
 // at once, with the expensive relayout left for 80 ms after the release.
 
 import { getCurrentScope, nextTick, onScopeDispose, ref } from 'vue'
-import type { UnlistenFn } from '../../shell/bridge'
 import { getBridge } from '../../shell/bridge'
 import { applyPetScale, clampPetScale } from '../../shell/desktopSettings'
 import { syncNativeMenuLocale } from '../../services/nativeMenu'
 import { listenSettingsPetScale, listenSettingsPetScaleDrag } from '../../shell/settingsBroadcast'
 import { reportAlert } from '../../services/alertReport'
 import { diagnosticErrorCode, logDiagnostic } from '../../services/diagnosticLog'
+import type { PetPageScope } from '../pageScope'
 
 export const PET_SCALE_DRAG_END_MS = 80
 export const PET_SCALE_RELAYOUT_MS = 80
@@ -223,9 +223,7 @@ export function pagePetScaleQueueDeps(parts: PagePetScaleParts): PetScaleQueueDe
 }
 
 /** The settings tab's size and its slider's press and release. */
-export function listenPetScale(queue: PetScaleQueue): Array<Promise<UnlistenFn>> {
-  return [
-    listenSettingsPetScale((percent) => void queue.applyPetScaleQueued(percent)),
-    listenSettingsPetScaleDrag((active) => void queue.handlePetScaleDrag(active)),
-  ]
+export function listenPetScale(scope: PetPageScope, queue: PetScaleQueue): void {
+  scope.keep('pet scale', () => listenSettingsPetScale((percent) => void queue.applyPetScaleQueued(percent)))
+  scope.keep('pet scale', () => listenSettingsPetScaleDrag((active) => void queue.handlePetScaleDrag(active)))
 }

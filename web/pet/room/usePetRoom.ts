@@ -6,6 +6,7 @@ import { appearanceAssetCatalog, getLoadedAppearanceAssetJsonTs } from '../../se
 import type { RoomDesktopChange, RoomMember } from '../../services/roomMessages'
 import { useRoomSocket } from '../../services/useRoomSocket'
 import { getBridge } from '../../shell/bridge'
+import { listenDisconnectSocketBeforeExit } from '../../shell/handshakes'
 import { pointerCommands } from '../../shell/commands/mainWindow'
 import type { DesktopPlimSettings } from '../../shell/desktopSettings'
 import { roomAccountFromStore } from './roomAccount'
@@ -14,6 +15,10 @@ import { memberLayers, useRoomPetSprites, type MemberLayers } from './roomPetSpr
 import { emoteUrl, type OwnPet } from '../appearance/useOwnPet'
 import { SNAP_TRANSITION, useRoomPets, type EmoteBubble } from './useRoomPets'
 import { nextEmoteBubbleOffset } from '../widgets/emoteBubbleOffset'
+import type { PetPageScope } from '../pageScope'
+
+/** The room channel's last frames leave this long before the exit goes on. */
+export const DISCONNECT_SETTLE_MS = 200
 
 export interface RoomPetItem {
   id: number
@@ -196,3 +201,13 @@ export function usePetRoom(options: PetRoomOptions) {
 }
 
 export type PetRoom = ReturnType<typeof usePetRoom>
+
+/** The room's start in the page's scope: before the program exits, the room channel goes. */
+export function listenRoomBeforeExit(scope: PetPageScope, petRoom: Pick<PetRoom, 'dispose'>): void {
+  scope.keep('disconnect-before-exit', () =>
+    listenDisconnectSocketBeforeExit(async () => {
+      petRoom.dispose()
+      await new Promise((resolve) => setTimeout(resolve, DISCONNECT_SETTLE_MS))
+    }),
+  )
+}

@@ -2,12 +2,12 @@
 // game-mode shortcut, put together from their modules: one settings state,
 // its writers, the pet's visibility and the game-mode reaction.
 
-import { ref, type WatchStopHandle } from 'vue'
-import type { UnlistenFn } from '../../shell/bridge'
+import { ref } from 'vue'
 import { clampPetScale, persistDesktopPlimSettings, type DesktopPlimSettings } from '../../shell/desktopSettings'
 import { i18n } from '../../shell/i18n'
 import { emitSettingsPetScale, listenSettingsAlwaysShowChest, listenSettingsHoverAutoHide } from '../../shell/settingsBroadcast'
 import { showToast } from '../../services/toast'
+import type { PetPageScope } from '../pageScope'
 import { createAutoGameMode } from './autoGameMode'
 import { pageGameModeReactionDeps, watchGameModeChange } from './gameModeReaction'
 import { bindPetSettingsListeners } from './petSettingsListeners'
@@ -26,11 +26,15 @@ export interface PetSettingsReactionOptions {
   settings: DesktopPlimSettings
   isForceUpdateLocked: () => boolean
   syncHitRegions: () => void
-  /** Draws the pet at a new size (the page's size queue). */
-  applyPetScaleQueued: (percent: number) => void
-  /** Opens the panel at a tab; nothing until the panel exists. */
-  openPanel?: (tab: PanelTab) => void
   closeEmoteMenu?: () => void
+}
+
+/** What the tray and dock commands reach of the parts built after the reactions. */
+export interface PetSettingsBindDeps {
+  /** Draws the pet at a new size (the page's size queue). */
+  applyPetScaleQueued(percent: number): void
+  /** Opens the panel at a tab. */
+  openPanel(tab: PanelTab): void
 }
 
 export function usePetSettingsReactions(options: PetSettingsReactionOptions) {
@@ -43,28 +47,27 @@ export function usePetSettingsReactions(options: PetSettingsReactionOptions) {
   const auto = createAutoGameMode(state, writers.setGameMode)
   const t = (key: string) => i18n.global.t(key)
 
-  function setPetScale(percent: number): void {
-    const scale = clampPetScale(percent)
-    persistDesktopPlimSettings({ petScale: scale })
-    emitSettingsPetScale(scale).catch((error: unknown) => console.warn('[settings] pet scale broadcast failed', error))
-    options.applyPetScaleQueued(scale)
-  }
-
-  function openPanel(tab: PanelTab): void {
-    if (options.isForceUpdateLocked()) showToast(t('update_force_lock_hint'))
-    else options.openPanel?.(tab)
-  }
-
   /** The "gameMode" shortcut: the opposite of the stored game mode. */
   const setGameModeFromShortcut = () => writers.setGameMode(!state.gameMode.value)
 
-  /** Starts the watch and the listeners; resolves to the functions that end them. */
-  function bind(): { stopWatch: WatchStopHandle; listeners: Array<Promise<UnlistenFn>> } {
-    const stopWatch = watchGameModeChange(state, pageGameModeReactionDeps(closeEmoteMenu))
-    const listeners = [
-      bindPetSettingsListeners(state),
-      listenSettingsHoverAutoHide((enabled) => (hoverAutoHide.value = enabled)),
-      listenSettingsAlwaysShowChest((enabled) => (alwaysShowChest.value = enabled)),
+  /** Starts the game-mode watch and the listeners of the settings, the tray and the dock in the page's scope. */
+  function bind(scope: PetPageScope, deps: PetSettingsBindDeps): void {
+    if (scope.ended) return
+    const setPetScale = (percent: number) => {
+      const scale = clampPetScale(percent)
+      persistDesktopPlimSettings({ petScale: scale })
+      emitSettingsPetScale(scale).catch((error: unknown) => console.warn('[settings] pet scale broadcast failed', error))
+      deps.applyPetScaleQueued(scale)
+    }
+    const openPanel = (tab: PanelTab) => {
+      if (options.isForceUpdateLocked()) showToast(t('update_force_lock_hint'))
+      else deps.openPanel(tab)
+    }
+    scope.own(watchGameModeChange(state, pageGameModeReactionDeps(closeEmoteMenu)))
+    scope.keep('settings', () => bindPetSettingsListeners(state))
+    scope.keep('settings', () => listenSettingsHoverAutoHide((enabled) => (hoverAutoHide.value = enabled)))
+    scope.keep('settings', () => listenSettingsAlwaysShowChest((enabled) => (alwaysShowChest.value = enabled)))
+    scope.keep('settings', () =>
       bindTrayAndDockEvents(
         pageTrayCommandDeps({
           isForceUpdateLocked: options.isForceUpdateLocked,
@@ -77,8 +80,7 @@ export function usePetSettingsReactions(options: PetSettingsReactionOptions) {
           openPanel,
         }),
       ),
-    ]
-    return { stopWatch, listeners }
+    )
   }
 
   return {
