@@ -24,7 +24,7 @@ import {
 } from '../../models/panel/panelBridge'
 import { emitPanelCounts } from '../../models/panel/panelCounts'
 import type { PanelContent } from '../../models/panel/panelState'
-import { usePanelModel } from './panelModel'
+import { usePanelModel, type PanelModel } from './panelModel'
 import { usePanelRoom } from './usePanelRoom'
 import type { PetPageScope } from '../pageScope'
 import type { PetRoom } from '../room/usePetRoom'
@@ -56,6 +56,13 @@ const finiteIds = (list: unknown[]) => list.map(Number).filter((id) => Number.is
 export function localClicksAfterReport(local: number, reportedGrossTotal: number, serverTotal: number): number {
   const included = Math.max(0, reportedGrossTotal - serverTotal)
   return Math.max(0, local - included)
+}
+
+/** The panel's bridge: its actions, its window closed, its login request (the dock and tray items that open it are the tray bindings'). */
+export function listenPanelBridge(scope: PetPageScope, model: Pick<PanelModel, 'runAction' | 'onPanelWindowClosed' | 'onPanelRequestLogin'>): void {
+  scope.keep('panel', () => listenPanelAction((action) => void model.runAction(action)))
+  scope.keep('panel', () => listenPanelWindowClosed(() => model.onPanelWindowClosed()))
+  scope.keep('panel', () => listenPanelRequestLogin(() => model.onPanelRequestLogin()))
 }
 
 export function usePetPanel(deps: PetPanelDeps) {
@@ -139,16 +146,10 @@ export function usePetPanel(deps: PetPanelDeps) {
     onPanelOpened: () => deps.syncHitRegions(),
   })
 
-  /** The panel's bridge in the page's scope: its actions, its window closed, its login request (the dock and tray items that open it are the tray bindings'). */
-  function listenPanel(scope: PetPageScope): void {
-    scope.keep('panel', () => listenPanelAction((action) => void model.runAction(action)))
-    scope.keep('panel', () => listenPanelWindowClosed(() => model.onPanelWindowClosed()))
-    scope.keep('panel', () => listenPanelRequestLogin(() => model.onPanelRequestLogin()))
-  }
-
   return {
     model,
-    listenPanel,
+    /** The panel's bridge in the page's scope. */
+    listenPanel: (scope: PetPageScope) => listenPanelBridge(scope, model),
     pushPanelState: () => model.pushPanelState(),
     reloadPanelTabData: () => model.loadPanelTabData(),
     togglePanelFromToolbar: () => void model.togglePanelFromToolbar(),
