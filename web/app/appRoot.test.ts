@@ -5,7 +5,7 @@ import { createMemoryHistory } from 'vue-router'
 import App from './App.vue'
 import { APP_ROOT_SERVICES, rootRoleForLabel, startAppRoot, type RootServices } from './appRoot'
 import { createBridge, setBridge } from '../shell/bridge'
-import { createFakeBus } from '../shell/fakeBus'
+import { createFakeBus } from '../shell/bus.fake'
 import { createAppI18n } from '../shell/i18n'
 import { createAppRouter } from './router'
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createBridge, setBridge } from '../shell/bridge'
-import { createFakeBus } from '../shell/fakeBus'
+import { createFakeBus } from '../shell/bus.fake'
 import {
   diagnosticErrorCode,
   diagnosticValue,

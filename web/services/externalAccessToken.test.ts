@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { createBridge } from '../shell/bridge'
-import { createFakeBus } from '../shell/fakeBus'
+import { createFakeBus } from '../shell/bus.fake'
 import {
   ACCESS_TOKEN_ANSWER_EVENT,
   ACCESS_TOKEN_REQUEST_EVENT,

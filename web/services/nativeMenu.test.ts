@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createBridge, setBridge } from '../shell/bridge'
 import { DESKTOP_PLIM_SETTINGS_STORAGE_KEY } from '../shell/desktopSettings'
-import { createFakeBus } from '../shell/fakeBus'
+import { createFakeBus } from '../shell/bus.fake'
 import { messages } from '../shell/messages'
 import { getNativeMenuLabels, setPetDockVisibleForNativeMenu, substituteToggleKey, syncNativeMenuLocale, syncTaskbarIcon } from './nativeMenu'
 

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createBridge } from '../shell/bridge'
-import { createFakeBus, type FakeBus } from '../shell/fakeBus'
+import { createFakeBus, type FakeBus } from '../shell/bus.fake'
 import {
   DEEP_LINK_EVENT,
   DONE_KEY_PREFIX,

@@ -16,7 +16,7 @@ import {
   type ShortcutKeyEvent,
 } from './appShortcuts'
 import { createBridge, setBridge } from './bridge'
-import { createFakeBus } from './fakeBus'
+import { createFakeBus } from './bus.fake'
 
 afterEach(() => setBridge(null))
 

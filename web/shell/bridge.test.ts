@@ -16,8 +16,8 @@ import {
   type BridgeEvent,
   type NoluIpc,
 } from './bridge'
-import { createFakeBus, type FakeBus } from './fakeBus'
-import { installFakeDesktop } from './fakeBusDesktop'
+import { createFakeBus, type FakeBus } from './bus.fake'
+import { installFakeDesktop } from './busDesktop.fake'
 
 function twoWindows(): { bus: FakeBus; main: Bridge; panel: Bridge; login: Bridge } {
   const bus = createFakeBus()

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createBridge, setBridge } from './bridge'
-import { createFakeBus, type FakeBus } from './fakeBus'
+import { createFakeBus, type FakeBus } from './bus.fake'
 import { openMaintenanceNotice, parseMaintenancePayload, resetMaintenanceNoticeState } from './maintenanceNotice'
 
 describe('parsing a 601 body', () => {

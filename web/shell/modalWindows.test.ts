@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createBridge, setBridge } from './bridge'
-import { createFakeBus } from './fakeBus'
+import { createFakeBus } from './bus.fake'
 import { listenAppUpdateAvailable, listenLoginModalOpen, listenLoginOverlay, listenMaintenanceNoticeOpen } from './modalBridge'
 import { isWindowDragTarget, openLoginWindow, openUpdateWindow, resizeLoginWindowToContent, startLoginWindowDrag } from './modalWindows'
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { createBridge } from '../../shell/bridge'
-import { createFakeBus } from '../../shell/fakeBus'
+import { createFakeBus } from '../../shell/bus.fake'
 import { getRawTaskbarInsets, getTaskbarRevealEdge, isForegroundApplicationFullscreen, isForegroundFullscreen, refreshDesktopSafeArea } from './desktopSafeArea'
 
 function answering(area: unknown, raw: unknown = { left: 0, top: 0, right: 0, bottom: 40 }) {

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { createBridge } from '../../shell/bridge'
-import { createFakeBus } from '../../shell/fakeBus'
-import { installFakeDesktop, type FakeMonitorSpec } from '../../shell/fakeBusDesktop'
+import { createFakeBus } from '../../shell/bus.fake'
+import { installFakeDesktop, type FakeMonitorSpec } from '../../shell/busDesktop.fake'
 import {
   answerMainMonitorSwitchLayout,
   answerMainMonitorSwitchPrepare,

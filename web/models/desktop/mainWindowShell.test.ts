@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { createBridge } from '../../shell/bridge'
-import { createFakeBus } from '../../shell/fakeBus'
-import { installFakeDesktop } from '../../shell/fakeBusDesktop'
+import { createFakeBus } from '../../shell/bus.fake'
+import { installFakeDesktop } from '../../shell/busDesktop.fake'
 import { clampMainWindowToMonitor } from './mainWindowShell'
 
 function desktop(shellCommand: 'works' | 'fails') {

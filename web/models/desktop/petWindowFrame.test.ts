@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { createBridge } from '../../shell/bridge'
-import { createFakeBus } from '../../shell/fakeBus'
+import { createFakeBus } from '../../shell/bus.fake'
 import { FRAME_PAD, holdWholeMonitor, markWindowWhole, restingFrame, useWindowFrame } from './petWindowFrame'
 
 const MONITOR = { width: 1920, height: 1080 }

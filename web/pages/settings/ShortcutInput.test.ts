@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createApp, defineComponent, h, nextTick, reactive } from 'vue'
 import { createBridge, setBridge } from '../../shell/bridge'
-import { createFakeBus, type FakeBus } from '../../shell/fakeBus'
+import { createFakeBus, type FakeBus } from '../../shell/bus.fake'
 import { i18n } from '../../shell/i18n'
 import type { Shortcuts } from '../../shell/appShortcuts'
 import ShortcutInput from './ShortcutInput.vue'

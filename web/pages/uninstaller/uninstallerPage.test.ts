@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { createBridge, type Bridge } from '../../shell/bridge'
-import { createFakeBus, type FakeBus } from '../../shell/fakeBus'
+import { createFakeBus, type FakeBus } from '../../shell/bus.fake'
 import { INSTALLER_TRANSLATIONS } from '../installer/installerTranslations'
 import { createUninstallerPage, STATUS_POLL_MS, UNINSTALL_FAILED_ALERT } from './uninstallerPage'
 

@@ -3,7 +3,7 @@ import { ref } from 'vue'
 import { useDesktopRefresh } from './useDesktopRefresh'
 import { askDesktopSafeArea, getDesktopSafeInsets } from '../../models/desktop/desktopSafeArea'
 import { createBridge } from '../../shell/bridge'
-import { createFakeBus } from '../../shell/fakeBus'
+import { createFakeBus } from '../../shell/bus.fake'
 
 function safeArea(bottom: number, foregroundFullscreen = false) {
   const bus = createFakeBus()

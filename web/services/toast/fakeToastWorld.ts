@@ -5,7 +5,7 @@
 import { afterEach, beforeEach, vi } from 'vitest'
 import { createBridge } from '../../shell/bridge'
 import { windowCommands } from '../../shell/commands/windows'
-import { createFakeBus, type FakeBus } from '../../shell/fakeBus'
+import { createFakeBus, type FakeBus } from '../../shell/bus.fake'
 import { installCrossWindowToast } from './install'
 import { hasLocalToast } from './local'
 import { createToastRelayState, type ToastRelayState } from './relay'

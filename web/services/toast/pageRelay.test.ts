@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createBridge } from '../../shell/bridge'
-import { createFakeBus, type FakeBus } from '../../shell/fakeBus'
+import { createFakeBus, type FakeBus } from '../../shell/bus.fake'
 import { createToastRelay, type ToastRelay } from './pageRelay'
 import { showToast as serviceToast } from './presenter'
 

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
-import { installFakeDesktop } from '../../shell/fakeBusDesktop'
+import { installFakeDesktop } from '../../shell/busDesktop.fake'
 import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 

@@ -3,7 +3,7 @@ import type { Page } from 'playwright-core'
 import { useBrowserPerFile } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { standinControl } from './standin'
-import type { FakeCommandHandler } from '../../shell/fakeBus'
+import type { FakeCommandHandler } from '../../shell/bus.fake'
 
 // The browser login of the global edition across two windows and the
 // stand-in service: the login window opens the external page, the test plays

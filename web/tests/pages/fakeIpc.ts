@@ -6,7 +6,7 @@
 
 import type { BrowserContext, Page } from 'playwright-core'
 import type { NoluIpc, NoluIpcEvent } from '../../shell/bridge'
-import { createFakeBus, type FakeBus, type FakeRequest } from '../../shell/fakeBus'
+import { createFakeBus, type FakeBus, type FakeRequest } from '../../shell/bus.fake'
 
 /** The query parameter that names a page's window when no label is given on install. */
 export const LABEL_QUERY_PARAM = 'nolu-label'

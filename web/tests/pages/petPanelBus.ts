@@ -3,7 +3,7 @@
 // the native side does it. The panel window's own commands stay with the caller.
 
 import type { BrowserContext } from 'playwright-core'
-import type { FakeBus } from '../../shell/fakeBus'
+import type { FakeBus } from '../../shell/bus.fake'
 
 /**
  * The pet window's layout at start as the native side answers it: the window

@@ -1,4 +1,4 @@
-import type { FakeBus } from '../../shell/fakeBus'
+import type { FakeBus } from '../../shell/bus.fake'
 
 /** The bindings a fresh install answers for the three app shortcuts (F7, F8, F9). */
 export const DEFAULT_SHORTCUTS = {

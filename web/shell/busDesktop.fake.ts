@@ -3,7 +3,7 @@
 // pixels; logical values are converted with the scale of the monitor under
 // the window's centre, as native code does.
 
-import type { FakeBus } from './fakeBus'
+import type { FakeBus } from './bus.fake'
 
 export interface FakeRect {
   x: number

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { LogicalPosition, PhysicalPosition, createBridge } from './bridge'
-import { createFakeBus } from './fakeBus'
-import { installFakeDesktop } from './fakeBusDesktop'
+import { createFakeBus } from './bus.fake'
+import { installFakeDesktop } from './busDesktop.fake'
 
 function twoMonitorDesktop() {
   const bus = createFakeBus()

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { createFakeBus } from './fakeBus'
+import { createFakeBus } from './bus.fake'
 
 describe('fake bus', () => {
   it('logs every call with its window, arguments and outcome', async () => {
