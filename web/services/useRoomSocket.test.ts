@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { ref } from 'vue'
 import { flushRoomClickReport } from './roomChannel/clickReports'
-import { fakeRoomWorld, fakeTimersPerTest, snapshotAck as snapshot, type FakeSocket } from './roomChannel/fakeRoomWorld'
+import { fakeRoomWorld, fakeTimersPerTest, snapshotAck as snapshot, type FakeSocket } from './roomChannel/roomWorld.fake'
 import { ROOM_LAST_SESSION_KEY } from './roomLastSession'
 import { useRoomSocket } from './useRoomSocket'
 

@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest'
-import { lastItem, started, useFreshPage } from './fakeInstance'
+import { lastItem, started, useFreshPage } from './instance.fake'
 
 useFreshPage()
 

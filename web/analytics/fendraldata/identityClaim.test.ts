@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { ID_FORM, STORE, images, sentRecords, started, useFreshPage } from './fakeInstance'
+import { ID_FORM, STORE, images, sentRecords, started, useFreshPage } from './instance.fake'
 import { librarySettings } from './librarySettings'
 
 useFreshPage()

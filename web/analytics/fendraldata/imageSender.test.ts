@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { images, started, useFreshPage } from './fakeInstance'
+import { images, started, useFreshPage } from './instance.fake'
 
 useFreshPage()
 

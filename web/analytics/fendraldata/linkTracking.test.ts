@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest'
-import { images, lastItem, started, useFreshPage } from './fakeInstance'
+import { images, lastItem, started, useFreshPage } from './instance.fake'
 
 useFreshPage()
 

@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest'
-import { started, useFreshPage } from './fakeInstance'
+import { started, useFreshPage } from './instance.fake'
 
 useFreshPage()
 

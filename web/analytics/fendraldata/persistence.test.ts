@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
-import { ID_FORM, STORE, lastItem, started, useFreshPage } from './fakeInstance'
-import { installMemoryStorage } from './testSupport'
+import { ID_FORM, STORE, lastItem, started, useFreshPage } from './instance.fake'
+import { installMemoryStorage } from './senders.fake'
 
 useFreshPage()
 

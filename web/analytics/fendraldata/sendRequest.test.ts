@@ -1,7 +1,7 @@
 import { expect, it, vi } from 'vitest'
-import { APP_ID, STORE, images, lastItem, started, useFreshPage } from './fakeInstance'
+import { APP_ID, STORE, images, lastItem, started, useFreshPage } from './instance.fake'
 import { PRESET_KEYS } from './presetProperties'
-import { decodeQuery } from './testSupport'
+import { decodeQuery } from './senders.fake'
 
 useFreshPage()
 

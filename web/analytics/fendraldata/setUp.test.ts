@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { APP_ID, BASE, started, useFreshPage } from './fakeInstance'
+import { APP_ID, BASE, started, useFreshPage } from './instance.fake'
 import { FDAnalytics } from './FDAnalytics'
 
 useFreshPage()

@@ -1,5 +1,5 @@
 import { expect, it, vi } from 'vitest'
-import { images, lastItem, started, useFreshPage } from './fakeInstance'
+import { images, lastItem, started, useFreshPage } from './instance.fake'
 
 useFreshPage()
 

@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest'
-import { ID_FORM, images, started, useFreshPage } from './fakeInstance'
+import { ID_FORM, images, started, useFreshPage } from './instance.fake'
 
 useFreshPage()
 

@@ -7,7 +7,7 @@ import { AjaxTask } from './ajaxTask'
 import { encryptItem } from './encryption'
 import { FDAnalytics, librarySettings } from './FDAnalytics'
 import { createLogger } from './logger'
-import { decodeQuery, installFakeImages, installFakeXhr } from './testSupport'
+import { decodeQuery, installFakeImages, installFakeXhr } from './senders.fake'
 
 const APP_ID = '0123456789abcdef0123456789abcdef'
 const quiet = Object.assign(createLogger(), { showLog: false })

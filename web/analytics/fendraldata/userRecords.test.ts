@@ -1,6 +1,6 @@
 import { expect, it, vi } from 'vitest'
 import type { FDAnalytics } from './FDAnalytics'
-import { images, lastItem, started, useFreshPage } from './fakeInstance'
+import { images, lastItem, started, useFreshPage } from './instance.fake'
 
 useFreshPage()
 

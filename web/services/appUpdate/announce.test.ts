@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { buildAppUpdateAvailableDetail, formatUpdateNotes } from './announce'
-import { MANIFEST, fakeTimersPerTest, harness, metadata } from './fakeUpdateWorld'
+import { MANIFEST, fakeTimersPerTest, harness, metadata } from './updateWorld.fake'
 import { createAppUpdateState } from './state'
 
 fakeTimersPerTest()

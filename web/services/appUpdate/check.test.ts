@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { checkForAppUpdate } from './check'
-import { MANIFEST_URL, closed, fakeTimersPerTest, harness, numberResources } from './fakeUpdateWorld'
+import { MANIFEST_URL, closed, fakeTimersPerTest, harness, numberResources } from './updateWorld.fake'
 import { hasCachedUpdate } from './handles'
 import { setUpdaterAssetsHost } from './silent'
 import { createAppUpdateState } from './state'

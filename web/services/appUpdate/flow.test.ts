@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { createAppUpdateFlow, type InstallProgress } from './flow'
-import { commands, fakeTimersPerTest, harness } from './fakeUpdateWorld'
+import { commands, fakeTimersPerTest, harness } from './updateWorld.fake'
 
 fakeTimersPerTest()
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { closed, fakeTimersPerTest, harness, metadata } from './fakeUpdateWorld'
+import { closed, fakeTimersPerTest, harness, metadata } from './updateWorld.fake'
 import { hasCachedUpdate, keepUpdate, takeUpdate, wrapUpdate } from './handles'
 import { createAppUpdateState } from './state'
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { checkForAppUpdate } from './check'
-import { closed, commands, fakeTimersPerTest, harness, numberResources } from './fakeUpdateWorld'
+import { closed, commands, fakeTimersPerTest, harness, numberResources } from './updateWorld.fake'
 import { hasCachedUpdate } from './handles'
 import { downloadAndInstallAppUpdate } from './install'
 import { requestAppUpdateInstall } from './relay'

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { checkForAppUpdate } from './check'
-import { MANIFEST_URL, fakeTimersPerTest, harness } from './fakeUpdateWorld'
+import { MANIFEST_URL, fakeTimersPerTest, harness } from './updateWorld.fake'
 import { fetchUpdaterManifest } from './manifest'
 import { setUpdaterAssetsHost } from './silent'
 import { createAppUpdateState } from './state'

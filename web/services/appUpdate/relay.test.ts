@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { fakeTimersPerTest, harness } from './fakeUpdateWorld'
+import { fakeTimersPerTest, harness } from './updateWorld.fake'
 import {
   APP_UPDATE_INSTALL_FAILED_EVENT,
   APP_UPDATE_INSTALL_PROGRESS_EVENT,

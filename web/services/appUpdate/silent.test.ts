@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { effectScope } from 'vue'
-import { commands, fakeTimersPerTest, harness, setNetwork } from './fakeUpdateWorld'
+import { commands, fakeTimersPerTest, harness, setNetwork } from './updateWorld.fake'
 import { SILENT_CHECK_INTERVAL_MS, scheduleSilentAppUpdateCheck, setUpdaterAssetsHost, stopSilentAppUpdateCheck } from './silent'
 import { createAppUpdateState } from './state'
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { buildCatalogMaps } from './catalogMaps'
-import { ROOT } from './fakeCatalogHost'
+import { ROOT } from './catalogHost.fake'
 
 describe('building the maps', () => {
   it('keeps valid entries, reads numbers and attaches atlas pictures of the right type only', () => {

@@ -1,7 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { idbGetAppearanceAssetCache, idbPutAppearanceAssetCache, LEGACY_CATALOG_STORAGE_KEY } from './cache'
-import { CATALOG_URL, HOST, resetCatalogWorld, ROOT, serve } from './fakeCatalogHost'
+import { CATALOG_URL, HOST, resetCatalogWorld, ROOT, serve } from './catalogHost.fake'
 import { ensureAppearanceAssetCatalog } from './loading'
 import { getLoadedAppearanceAssetJsonTs, getLoadedAppearanceAssetsHost } from './state'
 import { getAppearanceAssetById } from './lookups'

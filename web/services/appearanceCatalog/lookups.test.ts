@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { HOST, resetCatalogWorld, serve } from './fakeCatalogHost'
+import { HOST, resetCatalogWorld, serve } from './catalogHost.fake'
 import { ensureAppearanceAssetCatalog } from './loading'
 import { resolveAppearanceAssetFileKey, resolveAppearanceMeta, resolvePetAssetIdFromAppearanceId } from './lookups'
 

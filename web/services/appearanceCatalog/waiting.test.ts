@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { HOST, resetCatalogWorld, serve } from './fakeCatalogHost'
+import { HOST, resetCatalogWorld, serve } from './catalogHost.fake'
 import { ensureAppearanceAssetCatalog } from './loading'
 import { appearanceAssetCatalog } from './state'
 import { waitForAppearanceAssetCatalog } from './waiting'

@@ -12,7 +12,7 @@ import {
 } from '../authSession'
 import { completeForeignBrowserLogin } from './browserCallback'
 import type { LoginServiceDeps } from './deps'
-import { SERVER_A, SERVER_B, callback, loginWorldPerTest, ok, quiet, service, storageText, world } from './fakeLoginWorld'
+import { SERVER_A, SERVER_B, callback, loginWorldPerTest, ok, quiet, service, storageText, world } from './loginWorld.fake'
 import { closeForeignRoleSelectDialog, restorePendingOverseasRoleSelect } from './roleDialog'
 import { handleForeignLogin } from './roleLogin'
 

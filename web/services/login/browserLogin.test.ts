@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { setCookie } from '../../shell/cookie'
 import { PENDING_ROLE_SELECT_KEY } from '../authSession'
 import { handleForeignSDKLogin } from './browserLogin'
-import { PENDING_CHOICE, loginWorldPerTest, quiet, service, world } from './fakeLoginWorld'
+import { PENDING_CHOICE, loginWorldPerTest, quiet, service, world } from './loginWorld.fake'
 
 loginWorldPerTest()
 

@@ -4,7 +4,7 @@ import { LOGIN_CUID_STORAGE_KEY, PENDING_ROLE_SELECT_KEY, SDK_USER_INFO_KEY } fr
 import { completeForeignBrowserLogin } from './browserCallback'
 import { prepareForeignCharacterSwitch } from './characterSwitch'
 import type { LoginServiceDeps } from './deps'
-import { PENDING_CHOICE, callback, loginWorldPerTest, ok, service, storageText, world } from './fakeLoginWorld'
+import { PENDING_CHOICE, callback, loginWorldPerTest, ok, service, storageText, world } from './loginWorld.fake'
 
 loginWorldPerTest()
 

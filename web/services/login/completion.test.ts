@@ -3,7 +3,7 @@ import { getCookie, setCookie } from '../../shell/cookie'
 import { LOGIN_CUID_STORAGE_KEY, PENDING_ROLE_SELECT_KEY } from '../authSession'
 import { afterLogin } from './completion'
 import type { LoginServiceDeps } from './deps'
-import { PENDING_CHOICE, loginWorldPerTest, ok, service, world } from './fakeLoginWorld'
+import { PENDING_CHOICE, loginWorldPerTest, ok, service, world } from './loginWorld.fake'
 
 loginWorldPerTest()
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { ensureOverseasAuthDeepLink } from './deepLink'
-import { callback, loginWorldPerTest, quiet, service, world } from './fakeLoginWorld'
+import { callback, loginWorldPerTest, quiet, service, world } from './loginWorld.fake'
 
 loginWorldPerTest()
 

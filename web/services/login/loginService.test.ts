@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { getCookie, setCookie } from '../../shell/cookie'
 import { LOGIN_CUID_STORAGE_KEY, PENDING_ROLE_SELECT_KEY, SDK_USER_INFO_KEY, type ForeignLoginInfo } from '../authSession'
-import { SERVER_A, USER, deferred, loginWorldPerTest, ok, recordingDeps, world } from './fakeLoginWorld'
+import { SERVER_A, USER, deferred, loginWorldPerTest, ok, recordingDeps, world } from './loginWorld.fake'
 import { setTokenRenewalRequest } from '../tokenRenewal'
 import { LoginAbandonedError, createLoginService, type LoginServiceDeps } from './loginService'
 

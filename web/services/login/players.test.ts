@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { SERVER_A, SERVER_B } from './fakeLoginWorld'
+import { SERVER_A, SERVER_B } from './loginWorld.fake'
 import { buildForeignRoleSelectData, pickLoginPlayerFields } from './players'
 
 describe('role choice data', () => {

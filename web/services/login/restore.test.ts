@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { setCookie } from '../../shell/cookie'
 import type { LoginServiceDeps } from './deps'
-import { loginWorldPerTest, quiet, service, world } from './fakeLoginWorld'
+import { loginWorldPerTest, quiet, service, world } from './loginWorld.fake'
 import { bootstrapAuthIfInfoToken, hydrateAuthStoreFromCookies } from './restore'
 
 loginWorldPerTest()

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { PENDING_ROLE_SELECT_KEY, hasPendingOverseasRoleSelect } from '../authSession'
-import { PENDING_CHOICE, loginWorldPerTest, service } from './fakeLoginWorld'
+import { PENDING_CHOICE, loginWorldPerTest, service } from './loginWorld.fake'
 import { closeForeignRoleSelectDialog, restorePendingOverseasRoleSelect } from './roleDialog'
 
 loginWorldPerTest()

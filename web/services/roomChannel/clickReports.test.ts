@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { CLICK_REPORT_INTERVAL_MS, flushRoomClickReport, startClickReports, stopClickReports, takeClickReportSlot } from './clickReports'
-import { fakeRoomWorld, fakeTimersPerTest } from './fakeRoomWorld'
+import { fakeRoomWorld, fakeTimersPerTest } from './roomWorld.fake'
 
 fakeTimersPerTest()
 

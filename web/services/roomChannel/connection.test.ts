@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { CONNECT_TIMEOUT_MS, connectSocket, ensureConnected, reconnectForRoom } from './connection'
 import { emitWithAck } from './emits'
-import { fakeRoomWorld, fakeTimersPerTest } from './fakeRoomWorld'
+import { fakeRoomWorld, fakeTimersPerTest } from './roomWorld.fake'
 
 fakeTimersPerTest()
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { ROOM_LAST_SESSION_KEY } from '../roomLastSession'
-import { channelInRoom, fakeRoomWorld, fakeTimersPerTest } from './fakeRoomWorld'
+import { channelInRoom, fakeRoomWorld, fakeTimersPerTest } from './roomWorld.fake'
 import { leaveRoom, leaveRoomLocally, resetRoomState } from './leave'
 
 fakeTimersPerTest()

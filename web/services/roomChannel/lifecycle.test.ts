@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { flushRoomClickReport, takeClickReportSlot } from './clickReports'
-import { fakeRoomWorld, fakeTimersPerTest } from './fakeRoomWorld'
+import { fakeRoomWorld, fakeTimersPerTest } from './roomWorld.fake'
 import { AUTH_LOGIN_SUCCESS_EVENT, AUTH_LOGOUT_EVENT, bindLifecycle, LOGIN_WAIT_MS, onLoginSuccess, onLogout } from './lifecycle'
 import { scheduleReconnect } from './reconnection'
 import { FIRST_CONNECTION_DELAY_MS } from './restore'

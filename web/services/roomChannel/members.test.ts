@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { createRoomChannel } from './channel'
-import { fakeRoomWorld, fakeTimersPerTest } from './fakeRoomWorld'
+import { fakeRoomWorld, fakeTimersPerTest } from './roomWorld.fake'
 import { applyEffects, handleDesktopData } from './members'
 import { channelSteps } from './steps'
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { ROOM_NICKNAME_MAX_LENGTH } from '../roomMessages'
-import { channelInRoom, fakeRoomWorld, fakeTimersPerTest } from './fakeRoomWorld'
+import { channelInRoom, fakeRoomWorld, fakeTimersPerTest } from './roomWorld.fake'
 
 fakeTimersPerTest()
 

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { fakeRoomWorld, fakeTimersPerTest } from './fakeRoomWorld'
+import { fakeRoomWorld, fakeTimersPerTest } from './roomWorld.fake'
 import { cancelBackoff, RECONNECT_DELAYS_MS, scheduleReconnect } from './reconnection'
 
 fakeTimersPerTest()

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { ROOM_LAST_SESSION_KEY } from '../roomLastSession'
-import { fakeRoomWorld, fakeTimersPerTest, snapshotAck } from './fakeRoomWorld'
+import { fakeRoomWorld, fakeTimersPerTest, snapshotAck } from './roomWorld.fake'
 import { connectAndRestore, FIRST_CONNECTION_DELAY_MS, handleSnapshotAck, SNAPSHOT_ACK_TIMEOUT_MS } from './restore'
 
 fakeTimersPerTest()

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { context, member, OWN } from './fakeRoomContext'
+import { context, member, OWN } from './roomContext.fake'
 import { applyRoomChange } from './roomChange'
 
 describe('appearance changes', () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { accessoryOffsets, assetName, DEFAULT_ROLE } from './assetNames'
-import { context, member, OWN } from './fakeRoomContext'
+import { context, member, OWN } from './roomContext.fake'
 
 describe('asset names', () => {
   it.each([

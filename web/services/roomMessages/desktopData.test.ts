@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { DEFAULT_ROLE } from './assetNames'
 import { applyDesktopData, flattenDesktopItems } from './desktopData'
-import { context, member, OWN } from './fakeRoomContext'
+import { context, member, OWN } from './roomContext.fake'
 
 describe('room desktop data', () => {
   it.each([

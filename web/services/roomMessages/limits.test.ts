@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { applyDesktopData } from './desktopData'
-import { context, member } from './fakeRoomContext'
+import { context, member } from './roomContext.fake'
 import { ROOM_CAPACITY, ROOM_NICKNAME_MAX_LENGTH } from './limits'
 import { applyMemberJoined } from './memberPushes'
 import { applyRoomChange } from './roomChange'

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { DEFAULT_ROLE } from './assetNames'
-import { context, member, OWN } from './fakeRoomContext'
+import { context, member, OWN } from './roomContext.fake'
 import { applyMemberJoined, applyMemberLeft, applyMemberOffline, decodeMemberEmote } from './memberPushes'
 import { RoomDecodeError } from './types'
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { DEFAULT_ROLE } from './assetNames'
-import { context, member } from './fakeRoomContext'
+import { context, member } from './roomContext.fake'
 import { applySnapshot } from './snapshot'
 
 describe('snapshot', () => {

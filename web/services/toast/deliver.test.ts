@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { showPetToast, showToast } from './deliver'
-import { openWindow, run, sends, toastWorldPerTest } from './fakeToastWorld'
+import { openWindow, run, sends, toastWorldPerTest } from './toastWorld.fake'
 
 const w = toastWorldPerTest()
 

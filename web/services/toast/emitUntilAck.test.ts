@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { createBridge } from '../../shell/bridge'
 import { emitUntilAck } from './emitUntilAck'
-import { openWindow, run, sends, toastWorldPerTest } from './fakeToastWorld'
+import { openWindow, run, sends, toastWorldPerTest } from './toastWorld.fake'
 
 const w = toastWorldPerTest()
 

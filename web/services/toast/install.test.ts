@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { openWindow, run, toastWorldPerTest } from './fakeToastWorld'
+import { openWindow, run, toastWorldPerTest } from './toastWorld.fake'
 import { installCrossWindowToast } from './install'
 
 const w = toastWorldPerTest()

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { openWindow, run, sends, toastWorldPerTest } from './fakeToastWorld'
+import { openWindow, run, sends, toastWorldPerTest } from './toastWorld.fake'
 import { handleToastPayload } from './receive'
 
 const w = toastWorldPerTest()

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, vi } from 'vitest'
 import type { FendralDataConfig } from './config'
 import { FDAnalytics } from './FDAnalytics'
 import { librarySettings } from './librarySettings'
-import { decodeQuery, installFakeImages, type FakeImage } from './testSupport'
+import { decodeQuery, installFakeImages, type FakeImage } from './senders.fake'
 
 export const APP_ID = '0123456789abcdef0123456789abcdef'
 export const BASE: FendralDataConfig = { appId: APP_ID, serverUrl: 'https://Collector.Example/any/path', showLog: false }
