@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { grownAssetIds, isEmoteReorder, planAppearanceChoice, type ChoiceContext } from './appearanceChoice'
-import { bagItem } from '../../models/appearance/appearanceTestItems'
+import { bagItem } from '../../models/appearance/appearanceItems.fake'
 
 const item = (asset_id: number, asset_name: string, asset_type: string, role_id = '0', quantity = 1) => bagItem(asset_id, asset_name, asset_type, { role_id, quantity })
 

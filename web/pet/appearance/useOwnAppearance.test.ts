@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { useGlobalStore, type GlobalStore } from '../../models/counting/globalStore'
 import { NEW_ASSET_IDS_STORAGE_KEY } from '../../models/appearance/appearanceItems'
-import { bagItem } from '../../models/appearance/appearanceTestItems'
+import { bagItem } from '../../models/appearance/appearanceItems.fake'
 
 const api = vi.hoisted(() => ({
   updateUserAppearance: vi.fn(),

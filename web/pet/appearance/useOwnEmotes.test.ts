@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { nextTick, ref } from 'vue'
 import { LOCAL_ROLE_ASSETS_HOST } from '../../services/appearanceAssets'
-import { bagItem } from '../../models/appearance/appearanceTestItems'
+import { bagItem } from '../../models/appearance/appearanceItems.fake'
 import { useOwnEmotes } from './useOwnEmotes'
 import { emoteMenuUrl } from './useOwnPet'
 

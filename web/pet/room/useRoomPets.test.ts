@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope } from 'vue'
 import { newRoomMember } from '../../services/roomMessages'
-import { addMembers, fakeRoomPetOptions, nextFrame } from './roomPets/fakeRoomPets'
+import { addMembers, fakeRoomPetOptions, nextFrame } from './roomPets/roomPets.fake'
 import { useRoomPets } from './useRoomPets'
 
 beforeEach(() => vi.useFakeTimers())

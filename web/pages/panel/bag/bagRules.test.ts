@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { bagGroups, emoteSlots, isFilledSlot, presetSlots, swapEmoteSlots } from './bagRules'
-import { bagItem } from '../../../models/appearance/appearanceTestItems'
+import { bagItem } from '../../../models/appearance/appearanceItems.fake'
 
 const item = (asset_id: number, asset_type: string, rarity: string, is_collect = 0) => bagItem(asset_id, `x_${asset_id}.png`, asset_type, { rarity, is_collect })
 

@@ -13,7 +13,7 @@ import {
   topRarities,
   type EligibilityContext,
 } from './synthesisRules'
-import { bagItem } from '../../../models/appearance/appearanceTestItems'
+import { bagItem } from '../../../models/appearance/appearanceItems.fake'
 
 const item = (asset_id: number, asset_type: string, rarity: string, quantity: number, is_collect = 0) =>
   bagItem(asset_id, `x_${asset_id}.png`, asset_type, { rarity, quantity, is_collect })

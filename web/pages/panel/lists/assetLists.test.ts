@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { AppearanceItem } from '../../../models/appearance/appearanceItems'
 import { readBagEntries, applyFilters, buildAtlasGroups, isItemClickable, isItemSelected, optionLabel, ownedCountLabel, quantityBadge, refusesEmoteClick, type WornLook } from './assetLists'
-import { bagItem } from '../../../models/appearance/appearanceTestItems'
+import { bagItem } from '../../../models/appearance/appearanceItems.fake'
 
 const item = (asset_id: number, asset_name: string, asset_type: string, rarity = 'common', extra: Partial<AppearanceItem> = {}) =>
   bagItem(asset_id, asset_name, asset_type, { rarity, ...extra })

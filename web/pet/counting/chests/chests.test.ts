@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { refreshChestCountdowns } from './countdown'
-import { chestTestWorld, logIn, NOW } from './fakeChests'
+import { chestTestWorld, logIn, NOW } from './chests.fake'
 
 const t = chestTestWorld()
 

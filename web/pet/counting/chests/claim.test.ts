@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import type { ChestState } from './chests'
 import { CHEST_COOLDOWN_MS, CHEST_PRESS_RELEASE_MS, claimChestReward } from './claim'
-import { chestTestWorld, logIn } from './fakeChests'
+import { chestTestWorld, logIn } from './chests.fake'
 
 const t = chestTestWorld()
 

@@ -4,7 +4,7 @@ import { ready } from './chests'
 import { CHEST_COOLDOWN_MS } from './claim'
 import { countdownText, startCountdown } from './countdown'
 import { disposeChests } from './dispose'
-import { chestTestWorld, loggedInCooling, NOW } from './fakeChests'
+import { chestTestWorld, loggedInCooling, NOW } from './chests.fake'
 
 const t = chestTestWorld()
 

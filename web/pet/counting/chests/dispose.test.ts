@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { playPressAnimation } from './claim'
 import { startCountdown } from './countdown'
 import { disposeChests } from './dispose'
-import { chestTestWorld, loggedInCooling } from './fakeChests'
+import { chestTestWorld, loggedInCooling } from './chests.fake'
 import { showChestRewardPopup } from './rewards'
 
 const t = chestTestWorld()

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import type { BagAsset } from '../../../services/apiShaping'
 import { CHEST_DROP_FADE_MS, CHEST_DROP_PLAY_MS } from '../../../shell/preload'
-import { chestTestWorld } from './fakeChests'
+import { chestTestWorld } from './chests.fake'
 import { isDuplicateReward, rewardLabelKey, showChestRewardPopup } from './rewards'
 
 const item = (asset_id: number, asset_name: string, asset_type: string, quantity = 1) => ({ asset_id, asset_name, asset_type, quantity }) as unknown as BagAsset

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick } from 'vue'
-import { chestTestWorld, loggedInCooling, logIn, NOW } from './fakeChests'
+import { chestTestWorld, loggedInCooling, logIn, NOW } from './chests.fake'
 import { useChests } from './useChests'
 
 const t = chestTestWorld()

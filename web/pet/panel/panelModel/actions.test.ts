@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { readPanelAction } from '../../../models/panel/panelState'
 import { handlePanelAction } from './actions'
-import { fakePanel, fakeTimersPerTest, flush } from './fakePanel'
+import { fakePanel, fakeTimersPerTest, flush } from './panel.fake'
 import { openPanel } from './window'
 
 fakeTimersPerTest()

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { fakePanel, fakeTimersPerTest, flush } from './fakePanel'
+import { fakePanel, fakeTimersPerTest, flush } from './panel.fake'
 import { openPanel } from './window'
 
 fakeTimersPerTest()

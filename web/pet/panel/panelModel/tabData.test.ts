@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { fakePanel } from './fakePanel'
+import { fakePanel } from './panel.fake'
 import { loadPanelTabData } from './tabData'
 
 const loads = (t: ReturnType<typeof fakePanel>) => {

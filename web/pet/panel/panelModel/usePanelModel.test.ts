@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { effectScope } from 'vue'
-import { fakePanel, fakeTimersPerTest, flush } from './fakePanel'
+import { fakePanel, fakeTimersPerTest, flush } from './panel.fake'
 import { usePanelModel } from './usePanelModel'
 
 fakeTimersPerTest()

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { fakePanel, fakeTimersPerTest } from './fakePanel'
+import { fakePanel, fakeTimersPerTest } from './panel.fake'
 import { closePanel, onPanelWindowClosed, openPanel, togglePanelFromToolbar } from './window'
 
 fakeTimersPerTest()

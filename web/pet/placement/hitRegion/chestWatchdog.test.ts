@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { boxed, fakeFramesPerTest, fakeRegionPage } from './fakeRegionPage'
+import { boxed, fakeFramesPerTest, fakeRegionPage } from './regionPage.fake'
 import { CHEST_INPUT_WATCHDOG_MS } from './chestWatchdog'
 import { syncOnce } from './send'
 

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { MEMBER_INPUT, MEMBER_VISUAL, OWN_INPUT, OWN_VISUAL, fakeFramesPerTest, fakeRegionPage } from './fakeRegionPage'
+import { MEMBER_INPUT, MEMBER_VISUAL, OWN_INPUT, OWN_VISUAL, fakeFramesPerTest, fakeRegionPage } from './regionPage.fake'
 import {
   beginMemberDragFreeze,
   beginMemberSnapFreeze,

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { fakeRegionPage } from './fakeRegionPage'
+import { fakeRegionPage } from './regionPage.fake'
 import { requestSync } from './queue'
 
 describe('the sync queue', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { fakeFramesPerTest, fakeRegionPage } from './fakeRegionPage'
+import { fakeFramesPerTest, fakeRegionPage } from './regionPage.fake'
 import {
   EMOTION_FAN_FOLLOW_UP_MS,
   scheduleAfterEmotionFan,

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { MEMBER_INPUT, MEMBER_VISUAL, OWN_INPUT, OWN_VISUAL, fakeRegionPage } from './fakeRegionPage'
+import { MEMBER_INPUT, MEMBER_VISUAL, OWN_INPUT, OWN_VISUAL, fakeRegionPage } from './regionPage.fake'
 import { FAILURE_LINE_INTERVAL_MS, syncOnce } from './send'
 
 afterEach(() => vi.restoreAllMocks())

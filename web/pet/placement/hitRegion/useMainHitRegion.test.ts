@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { effectScope } from 'vue'
-import { MEMBER_VISUAL, OWN_VISUAL, fakeFramesPerTest, fakeRegionPage } from './fakeRegionPage'
+import { MEMBER_VISUAL, OWN_VISUAL, fakeFramesPerTest, fakeRegionPage } from './regionPage.fake'
 import { EMOTION_FAN_FOLLOW_UP_MS, useMainHitRegion } from './useMainHitRegion'
 
 fakeFramesPerTest()

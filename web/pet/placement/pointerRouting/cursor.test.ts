@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { cursorKindAt, updateNativeCursor } from './cursor'
-import { fakePointerPage, screen } from './fakePointerPage'
+import { fakePointerPage, screen } from './pointerPage.fake'
 
 describe('the cursor', () => {
   it.each([

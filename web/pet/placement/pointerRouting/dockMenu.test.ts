@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { openDockMenu, SWALLOWED_PRESS_KEEP_MS } from './dockMenu'
-import { fakePointerPage } from './fakePointerPage'
+import { fakePointerPage } from './pointerPage.fake'
 
 describe('the dock menu', () => {
   it('lets the mouse go, clears the hover and ends the gesture around the modal popup', async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { fakePointerPage, screen } from './fakePointerPage'
+import { fakePointerPage, screen } from './pointerPage.fake'
 import { onPanelOpened, updatePetHoverFlag } from './petHover'
 import { refreshWindowOrigin } from './windowOrigin'
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { fakePointerPage, screen, type FakePointerPage } from './fakePointerPage'
+import { fakePointerPage, screen, type FakePointerPage } from './pointerPage.fake'
 import { routeNativePointer } from './presses'
 
 const route = (page: FakePointerPage, button: string, action: string, x: number, y: number, memberId: number | null = null) =>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { fakePointerPage, screen, type FakePointerPage } from './fakePointerPage'
+import { fakePointerPage, screen, type FakePointerPage } from './pointerPage.fake'
 import { onInputModeChange, onNativeLeftRelease, onNativeMouseMove, onNativePress } from './reports'
 
 const moveTo = (page: FakePointerPage, x: number, y: number, memberId?: number) => onNativeMouseMove(page.routing, { ...screen(x, y), memberId })

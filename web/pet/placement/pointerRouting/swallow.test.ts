@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { fakePointerPage } from './fakePointerPage'
+import { fakePointerPage } from './pointerPage.fake'
 import { setSwallowMouse, SWALLOW_FAILURE_INTERVAL_MS } from './swallow'
 
 describe('holding the mouse', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { fakePointerPage } from './fakePointerPage'
+import { fakePointerPage } from './pointerPage.fake'
 import { invalidateWindowOrigin, pagePoint, refreshWindowOrigin, screenToPage, WINDOW_ORIGIN_MAX_AGE_MS } from './windowOrigin'
 
 describe('the window origin', () => {

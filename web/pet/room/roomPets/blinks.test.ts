@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { onBlinkTick } from './blinks'
-import { fakeRoomPets } from './fakeRoomPets'
+import { fakeRoomPets } from './roomPets.fake'
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { BUBBLE_LIFE_MS, MEMBER_BUBBLE_LIMIT, onRemoteEmotion } from './bubbles'
-import { fakeRoomPets, nextFrame } from './fakeRoomPets'
+import { fakeRoomPets, nextFrame } from './roomPets.fake'
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { beginRoomPetDrag, endRoomPetDrag, moveRoomPetDrag } from './drag'
-import { fakeRoomPets } from './fakeRoomPets'
+import { fakeRoomPets } from './roomPets.fake'
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { clampRoomPetPosition, roomPetGrid } from '../roomPetGeometry'
 import { onRemoteEmotion } from './bubbles'
-import { fakeRoomPets, nextFrame, VIEW } from './fakeRoomPets'
+import { fakeRoomPets, nextFrame, VIEW } from './roomPets.fake'
 import { placeRoomPets, REGION_SYNC_WINDOW_MS, syncHitRegions } from './frames'
 import { hideRoomPet, toggleRoomMember } from './members'
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { fakeRoomPets } from './fakeRoomPets'
+import { fakeRoomPets } from './roomPets.fake'
 import { onMemberDesktopChange, onRemoteAction } from './paws'
 
 beforeEach(() => vi.useFakeTimers())

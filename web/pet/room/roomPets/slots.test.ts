@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { placeRoomPets } from './frames'
-import { fakeRoomPets, nextFrame } from './fakeRoomPets'
+import { fakeRoomPets, nextFrame } from './roomPets.fake'
 
 beforeEach(() => vi.useFakeTimers())
 afterEach(() => vi.useRealTimers())
