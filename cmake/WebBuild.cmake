@@ -12,7 +12,8 @@ if(NOLU_BUILD_WEB)
     ${NOLU_WEB_DIR}/shell/* ${NOLU_WEB_DIR}/services/* ${NOLU_WEB_DIR}/analytics/*
     ${NOLU_WEB_DIR}/models/* ${NOLU_WEB_DIR}/ui/* ${NOLU_WEB_DIR}/pet/* ${NOLU_WEB_DIR}/pages/*
     ${NOLU_WEB_DIR}/app/* ${NOLU_WEB_DIR}/assets/*)
-  list(FILTER NOLU_WEB_SOURCES EXCLUDE REGEX "\\.test\\.ts$")
+  # Tests and their fakes are not in the bundle.
+  list(FILTER NOLU_WEB_SOURCES EXCLUDE REGEX "\\.(test|fake)\\.ts$")
   list(APPEND NOLU_WEB_SOURCES
     ${NOLU_WEB_DIR}/index.html ${NOLU_WEB_DIR}/vite.config.ts ${NOLU_WEB_DIR}/tsconfig.json
     ${NOLU_WEB_DIR}/env.d.ts ${NOLU_WEB_DIR}/buildSettings.ts ${NOLU_WEB_DIR}/package-lock.json)

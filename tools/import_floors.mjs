@@ -3,8 +3,9 @@
 // pages) do not import each other. Every import counts here, types and
 // dynamic imports too: a floor is about what a module needs to be read, not
 // only what it loads. Files at the web root (build settings) and the test
-// harness in tests/ stand outside the floors.
-//   node tools/import_floors.mjs [folder]   (default: web/; exit code 1 on an upward import)
+// harness in tests/ stand outside the floors. Test code (tests, fakes named
+// `*.fake.ts`, the harness in tests/) may be imported by test code only.
+//   node tools/import_floors.mjs [folder]   (default: web/; exit code 1 on any import it reports)
 
 import { readFileSync } from 'node:fs'
 import { createRequire } from 'node:module'
@@ -27,6 +28,12 @@ export const WEB_FLOORS = [
   { name: 'app', folders: ['app'] },
 ]
 const OUTSIDE = new Set(['tests'])
+const TEST_MODULE = /\.(test|fake)\.ts$/
+
+/** Whether a path relative to the root is test code: a test, a fake or the harness. */
+function isTestCode(relativePath) {
+  return TEST_MODULE.test(relativePath) || OUTSIDE.has(relativePath.split(sep)[0])
+}
 
 function scriptText(path) {
   const text = readFileSync(path, 'utf8')
@@ -57,7 +64,7 @@ function placeOf(relativePath, floors) {
   return { index, folder: parts[0] }
 }
 
-/** Each import that runs against the floors, as "from -> to (why)", and each module on no floor. */
+/** Each import that runs against the floors or into test code, as "from -> to (why)", and each module on no floor. */
 export function findFloorBreaks(root = webDir, floors = WEB_FLOORS) {
   const breaks = []
   for (const file of sourceFiles(root).sort()) {
@@ -72,6 +79,10 @@ export function findFloorBreaks(root = webDir, floors = WEB_FLOORS) {
       const target = resolveSpecifier(file, specifier)
       if (target === null || !SOURCE.test(target)) continue
       const to = relative(root, target)
+      if (isTestCode(to) && !isTestCode(from)) {
+        breaks.push(`${from} -> ${to} (product code importing test code)`)
+        continue
+      }
       const there = placeOf(to, floors)
       if (there === null || there.index < 0 || there.folder === here.folder) continue
       if (there.index > here.index) breaks.push(`${from} -> ${to} (up from ${floors[here.index].name} to ${floors[there.index].name})`)

@@ -22,6 +22,12 @@ const files: Record<string, string> = {
   'ui/Badge.vue': '<template><b /></template>\n',
   'app/main.ts': "import '../pet/PetPage.vue'\nimport '../pages/panel/tab'\n",
   'stray/odd.ts': 'export const odd = 1\n',
+  'shell/bus.fake.ts': 'export const fakeBus = 1\n',
+  'shell/bus.fake.test.ts': "import { fakeBus } from './bus.fake'\nexport const used = fakeBus\n",
+  'shell/busUser.ts': "import { fakeBus } from './bus.fake'\nexport const bus = fakeBus\n",
+  'services/world.fake.ts': "import { fakeBus } from '../shell/bus.fake'\nexport const world = fakeBus\n",
+  'models/world.ts': "import type { world } from '../services/world.fake'\nexport type World = typeof world\n",
+  'ui/harnessUser.ts': "import '../tests/harness'\n",
   'tests/harness.ts': "import '../app/main'\n",
   'settings.ts': "import '../app/main'\n",
 }
@@ -34,13 +40,18 @@ for (const [path, text] of Object.entries(files)) {
 afterAll(() => rmSync(fixture, { recursive: true, force: true }))
 
 describe('import floors', () => {
-  it('finds upward imports of values, types and dynamic imports, imports between rooms and modules on no floor', () => {
+  // A fake (`*.fake.ts`), a test and the harness in tests/ are test code: tests and fakes may import them,
+  // product code may not, whatever the floor.
+  it('finds upward imports of values, types and dynamic imports, imports between rooms, product code importing test code and modules on no floor', () => {
     expect(findFloorBreaks(fixture)).toEqual([
+      'models/world.ts -> services/world.fake.ts (product code importing test code)',
       'pet/PetPage.vue -> pages/panel/tab.ts (between rooms)',
       'shell/bridge.ts -> services/log.ts (up from ground to services)',
+      'shell/busUser.ts -> shell/bus.fake.ts (product code importing test code)',
       'shell/router.ts -> pet/PetPage.vue (up from ground to rooms)',
       'shell/types.ts -> models/pet.ts (up from ground to models)',
       'stray/odd.ts (on no floor)',
+      'ui/harnessUser.ts -> tests/harness.ts (product code importing test code)',
     ])
   })
 
