@@ -159,7 +159,7 @@ Status replace_files(int folder_fd, const std::vector<SetFile>& files, mode_t mo
     auto temp = write_temp_file(folder_fd, file.bytes, mode);
     if (!temp) {
       discard();
-      return fail(temp.error());
+      return fail(file.name + ": " + temp.error());
     }
     record += temp.value() + ' ' + file.name + '\n';
     staged.push_back(std::move(temp).value());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -171,7 +172,12 @@ int run_package(const PackageOptions& options, const PackagePayload& payload, co
   fs::create_directories(run.folder, error);
   // Judged on what was opened: a link at its name is not followed.
   FolderFd folder(::open(run.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder.fd < 0) return errno == ELOOP || errno == ENOTDIR ? kExitStopped : kExitReplaceFailed;
+  if (folder.fd < 0) {
+    const int code = errno;
+    if (code == ELOOP || code == ENOTDIR) return kExitStopped;
+    run.log("cannot open the folder " + run.folder.string() + ": " + std::strerror(code));
+    return kExitReplaceFailed;
+  }
   if (!check_open_folder_writers(folder.fd, system.uid)) return kExitStopped;
   sweep_temp_files(folder.fd, system.uid);
   // The companion runs the tools from its folder too: without them its uninstaller cannot relaunch.
@@ -180,8 +186,14 @@ int run_package(const PackageOptions& options, const PackagePayload& payload, co
                                    {"reg", payload.reg_tool},
                                    {"schtasks", payload.schtasks_tool}};
   for (const SetFile& file : files)
-    if (!replaceable_by(folder.fd, file.name, system.uid)) return kExitReplaceFailed;
-  if (!replace_files(folder.fd, files, 0755)) return kExitReplaceFailed;
+    if (!replaceable_by(folder.fd, file.name, system.uid)) {
+      run.log("not this user's to replace: " + (run.folder / file.name).string());
+      return kExitReplaceFailed;
+    }
+  if (Status replaced = replace_files(folder.fd, files, 0755); !replaced) {
+    run.log("cannot put the files in place in " + run.folder.string() + ": " + replaced.error());
+    return kExitReplaceFailed;
+  }
   run.progress("45|resources");
   run.progress("70|registering");
 

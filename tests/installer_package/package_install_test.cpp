@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "desktop_entry.h"
 #include "installer_package/package_test_folder.h"
@@ -292,6 +293,39 @@ TEST_F(PackageInstall, AFileNotWrittenLeavesTheWholeOldSet) {
   }
 }
 
+// Exit 73 alone does not say what failed: the install's log names the file and the system's reason.
+TEST_F(PackageInstall, AFileNotPutInPlaceIsNamedInTheLogWithItsReason) {
+  std::vector<std::string> logged;
+  system.log = [&](std::string_view line) { logged.emplace_back(line); };
+  const std::string big(256 * 1024, 'x');
+  const struct {
+    const char* what;
+    const char* folder_in_place;  // a folder at this name, else none
+    std::string_view program;
+    std::string reason;
+  } cases[] = {
+      {"a folder at the uninstaller's name", "uninstall.exe", "new program", "uninstall.exe"},
+      {"the program larger than the room left", nullptr, big,
+       "NoluMoxle.exe: cannot write: " + std::string(std::strerror(EFBIG))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (c.folder_in_place) fs::create_directories(folder / c.folder_in_place);
+    logged.clear();
+    {
+      FileSizeLimit limit(64 * 1024);
+      EXPECT_EQ(run_package(options(), {c.program, "new uninstaller", "new reg", "new schtasks"}, system),
+                kExitReplaceFailed);
+    }
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(folder.string()), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(c.reason), std::string::npos) << logged[0];
+    EXPECT_EQ(logged[0].find('\n'), std::string::npos) << "one line";
+  }
+}
+
 TEST_F(PackageInstall, RefusesFoldersOthersCanWriteOrNamesWithControlCharacters) {
   const fs::path shared = temp.path / "shared";
   fs::create_directories(shared);
@@ -343,7 +377,11 @@ TEST_F(PackageInstall, ReplacesNothingThatBelongsToAnotherUser) {
   fs::create_directories(folder);
   write_text(folder / "schtasks", "someone else's");
   ASSERT_EQ(::chown((folder / "schtasks").c_str(), 65534, 65534), 0);
+  std::vector<std::string> logged;
+  system.log = [&](std::string_view line) { logged.emplace_back(line); };
   EXPECT_EQ(run_package(options(), kPayload, system), kExitReplaceFailed);
+  EXPECT_EQ(logged,
+            (std::vector<std::string>{"not this user's to replace: " + (folder / "schtasks").string()}));
   EXPECT_EQ(file_text(folder / "schtasks"), "someone else's");
   EXPECT_FALSE(fs::exists(folder / "NoluMoxle.exe"));
 }
