@@ -91,7 +91,8 @@ free_port() {
   done
   fail "no free port below the system's range"
 }
-e2e_port_locks=${TMPDIR:-/tmp}/nolu-e2e-ports
+# One folder for every test on the machine, whatever TMPDIR a test gives its programs.
+e2e_port_locks=/tmp/nolu-e2e-ports
 # release_ports: gives back the ports this test's shell holds.
 release_ports() {
   local lock
