@@ -8,6 +8,11 @@ import { createBridge, setBridge } from '../shell/bridge'
 import { createFakeBus } from '../shell/bus.fake'
 import { createAppI18n } from '../shell/i18n'
 import { createAppRouter } from './router'
+// The pages these tests show are loaded with the file, outside every test's time limit:
+// their first load, not what these tests check, is what takes long on a busy machine.
+import '../pages/panel/PanelPage.vue'
+import '../pages/about/AboutPage.vue'
+import '../pages/uninstaller/UninstallerPage.vue'
 
 /** Services that record what the root asks of them. */
 function recordingServices(options: { failDictionary?: boolean; holdListeners?: boolean } = {}) {

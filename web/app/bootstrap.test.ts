@@ -8,6 +8,9 @@ import { createFakeBus } from '../shell/bus.fake'
 import { createAppI18n } from '../shell/i18n'
 import { APP_LOCALE_STORAGE_KEY } from '../shell/locale'
 import { createAppRouter } from './router'
+// The page the router shows is loaded with the file, outside every test's time limit:
+// its first load, not what these tests check, is what takes long on a busy machine.
+import '../pet/MainPetPage.vue'
 
 function nativeWindow(label: string, launchLocale: unknown) {
   const bus = createFakeBus()
