@@ -31,10 +31,15 @@ interface CollectorState {
 const standin = () => inject('standinOrigin')
 const collector = () => standinControl(standin(), 'collector') as Promise<CollectorState>
 const { newContext } = useBrowserPerFile()
+// These tests load whole pages of the program, seven at once in one of them: on two busy
+// cores a page's first load alone can take half a minute, so every wait is bounded generously.
+const PAGE_LOAD_MS = 120_000
 
 
 async function newDesktop(): Promise<{ context: BrowserContext; host: FakeIpcHost }> {
   const context = await newContext()
+  context.setDefaultNavigationTimeout(PAGE_LOAD_MS)
+  context.setDefaultTimeout(PAGE_LOAD_MS)
   const host = await createFakeIpcHost(context, inject('baseUrl'))
   answerRootStartup(host.bus)
   host.bus.handle('get_track_os_info', () => ({ os: 'Linux', osVersion: '6.1.0' }))
@@ -74,7 +79,7 @@ async function startTogether(context: BrowserContext, count: number): Promise<vo
 describe('device id', () => {
   it('seven windows starting together on an empty origin send with one device id', async () => {
     const { context, host } = await newDesktop()
-    // The pages settle the id in the origin's claim database, each giving up after 3 s. Creating that
+    // The pages settle the id in the origin's claim database, each giving up after a time limit. Creating that
     // empty database first keeps the race about the claim, not about how fast a loaded machine makes it.
     const blank = await context.newPage()
     await blank.goto(new URL('tests/pages/blank.html', inject('baseUrl')).href)
@@ -95,7 +100,7 @@ describe('device id', () => {
     const ours = async () => (await collector()).accepted.filter((a) => a.item.properties.test_run === run)
     // The pet page also reports its own start; every event of this run counts for the device id.
     const starts = async () => (await ours()).filter((a) => a.item['#event_name'] === 'page_start').length
-    await expect.poll(starts, { timeout: 15_000 }).toBe(7)
+    await expect.poll(starts, { timeout: 60_000 }).toBe(7)
     const state = await collector()
     expect(state.rejected).toBe(0)
     const accepted = await ours()
@@ -105,7 +110,7 @@ describe('device id', () => {
     expect(new Set(inPages)).toEqual(ids)
     const stored = await pages[0]!.evaluate(() => JSON.parse(localStorage.getItem('FendralDataJSSDK_cross') ?? '{}').device_id)
     expect(ids.has(stored)).toBe(true)
-  })
+  }, 3 * PAGE_LOAD_MS)
 })
 
 describe('collector that never answers', () => {
@@ -133,7 +138,7 @@ describe('collector that never answers', () => {
     await page.clock.runFor(10_000)
     expect(await calls()).toEqual([3000])
     expect(errors).toEqual([])
-  })
+  }, PAGE_LOAD_MS)
 })
 
 describe('privacy', () => {
@@ -228,7 +233,7 @@ describe('privacy', () => {
       t.reportAppOpenFail!('boot_snapshot_failed')
     })
 
-    await expect.poll(async () => new Set((await collector()).accepted.map((a) => a.item['#event_name'])).size, { timeout: 15_000 }).toBe(71)
+    await expect.poll(async () => new Set((await collector()).accepted.map((a) => a.item['#event_name'])).size, { timeout: 60_000 }).toBe(71)
     const state = await collector()
     expect(state.rejections).toEqual([])
     const text = JSON.stringify(state.accepted)
@@ -241,5 +246,5 @@ describe('privacy', () => {
     expect(heartbeats).toContainEqual(
       expect.objectContaining({ total_clicks: '30', is_active: '0', os: 'Linux', os_version: '6.1.0', app_version: '0.1.0' }),
     )
-  })
+  }, 3 * PAGE_LOAD_MS)
 })
