@@ -56,6 +56,9 @@ async function openProgram(options: { token?: string; baseUrl?: string } = {}): 
   const baseUrl = options.baseUrl ?? inject('baseUrl')
   const context = await browser.newContext({ viewport: { width: 1100, height: 900 } })
   contexts.push(context)
+  // Two whole pages load here: on two busy cores a first load can take half a minute.
+  context.setDefaultNavigationTimeout(90_000)
+  context.setDefaultTimeout(90_000)
   const host = await createFakeIpcHost(context, baseUrl)
   const bus = host.bus
   const shortcuts = { ...DEFAULT_SHORTCUTS }
@@ -113,8 +116,8 @@ async function openProgram(options: { token?: string; baseUrl?: string } = {}): 
   programs.push(program)
   await host.emitFromNative('dock-open-panel', 'setting', 'main')
   await panel.locator('.settings-tab').waitFor()
-  // The opening sequence ends with the version row.
-  await expect.poll(() => host.bus.callsTo('apply_main_window_position').length).toBeGreaterThan(0)
+  // The tab has opened once it pinned the pet window (the pet page's own start places that window too, earlier).
+  await expect.poll(() => host.bus.callsTo('apply_main_window_position').filter((c) => c.label === 'panel').length).toBeGreaterThan(0)
   return program
 }
 
@@ -209,6 +212,10 @@ describe('the settings tab', { timeout: 90_000 }, () => {
 
   it('redemption of a guest opens the login window without a request', async () => {
     const program = await openProgram()
+    // The panel's own window calls of its opening (raised above the pets, sized) are in before the count starts.
+    await expect
+      .poll(() => program.host.bus.calls.filter((c) => c.label === 'panel').map((c) => c.command))
+      .toEqual(expect.arrayContaining(['raise_panel_window_above_pets', 'set_panel_window_collapsed']))
     program.host.bus.clearCalls()
     await program.panel.locator('[data-row="redeem"] input').fill('NOLU-GIFT')
     await program.panel.locator('.settings-tab__redeem').click()
