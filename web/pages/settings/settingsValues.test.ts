@@ -128,6 +128,22 @@ describe('the settings change rule', () => {
     expect(f.model.values[key]).toBe(key === 'petScale' ? 200 : key === 'windowOpacity' ? 34 : true)
   })
 
+  it.each([
+    ['gameMode', [true, false], true, ['track game_mode 0', 'game-mode true']],
+    ['windowPassthrough', [true, false], true, ['track drag_disable 0', 'passthrough true', 'menu']],
+    ['windowOpacity', [40, 100], 60, ['apply-opacity 60', 'opacity 60', 'menu']],
+  ] as const)('two broadcasts of %s that undo each other before they are handled leave the next own change whole', async (key, broadcasts, own, expected) => {
+    const f = await opened(fake())
+    const receive = f.model.receivers[key] as (v: unknown) => void
+    for (const value of broadcasts) receive(value)
+    await flush()
+    expect(f.log).toEqual([])
+    ;(f.model.values as Record<string, unknown>)[key] = own
+    await flush()
+    expect(f.log).toEqual(expected)
+    expect(f.writes.map((w) => w[key])).toEqual([own])
+  })
+
   it("after a broadcast the user's own next change is handled in full again", async () => {
     const f = await opened(fake())
     f.model.receivers.gameMode(true)

@@ -44,7 +44,9 @@ const quiet = (label: string) => (error: unknown) => console.warn(label, error)
 export function createSettingsValues(deps: SettingsValueDeps) {
   const { onlyShowSelf: _kept, ...initial } = DEFAULT_DESKTOP_PLIM_SETTINGS
   const values = reactive<SettingsValues>({ ...initial })
-  const incoming = new Set<Incoming>()
+  // The value each broadcast set: two that undo each other before the change is handled leave no
+  // change to handle, and the value kept here then never matches the user's own next one.
+  const incoming = new Map<Incoming, unknown>()
   const state = reactive({ launchReady: false, trackingReady: false, autostartBusy: false })
   const stops: WatchStopHandle[] = []
 
@@ -59,8 +61,12 @@ export function createSettingsValues(deps: SettingsValueDeps) {
     const name = TRACKED[key]
     if (name && state.trackingReady) deps.trackToggle(name, on)
   }
-  /** True when the change came from a broadcast (the flag is consumed). */
-  const fromBroadcast = (key: Incoming) => incoming.delete(key)
+  /** True when the change to `value` came from a broadcast (the mark is consumed either way). */
+  const fromBroadcast = (key: Incoming, value: unknown) => {
+    const came = incoming.has(key) && incoming.get(key) === value
+    incoming.delete(key)
+    return came
+  }
 
   async function applyPosition(position: DesktopPetPosition, applyPosition: boolean): Promise<void> {
     try {
@@ -103,7 +109,7 @@ export function createSettingsValues(deps: SettingsValueDeps) {
   })
   on('windowOpacity', (percent) => {
     deps.applyOpacity(percent)
-    if (fromBroadcast('windowOpacity')) return
+    if (fromBroadcast('windowOpacity', percent)) return
     write()
     void deps.emitOpacity(percent).catch(quiet('[settings] opacity broadcast failed'))
     void deps.syncNativeMenu()
@@ -114,12 +120,12 @@ export function createSettingsValues(deps: SettingsValueDeps) {
       values.petScale = clamped
       return
     }
-    if (fromBroadcast('petScale')) return
+    if (fromBroadcast('petScale', scale)) return
     write()
     void deps.emitPetScale(scale).catch(quiet('[settings] pet scale broadcast failed'))
   })
   on('windowPassthrough', (enabled) => {
-    if (fromBroadcast('windowPassthrough')) return
+    if (fromBroadcast('windowPassthrough', enabled)) return
     track('windowPassthrough', enabled)
     write()
     void deps.emitPassthrough(enabled).catch(quiet('[settings] passthrough broadcast failed'))
@@ -127,7 +133,7 @@ export function createSettingsValues(deps: SettingsValueDeps) {
   })
   const flag = (key: 'hoverAutoHide' | 'alwaysShowChest' | 'gameMode', send: (enabled: boolean) => Promise<void>) =>
     on(key, (enabled) => {
-      if (fromBroadcast(key)) return
+      if (fromBroadcast(key, enabled)) return
       track(key, enabled)
       write()
       void send(enabled).catch(quiet(`[settings] ${key} broadcast failed`))
@@ -146,7 +152,7 @@ export function createSettingsValues(deps: SettingsValueDeps) {
   /** Follows another window's value without writing, tracking or broadcasting it again. */
   function receive<K extends Incoming>(key: K, value: SettingsValues[K]): void {
     if (values[key] === value) return
-    incoming.add(key)
+    incoming.set(key, value)
     values[key] = value
   }
 
