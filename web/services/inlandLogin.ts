@@ -12,7 +12,8 @@ import { loginStore, type PlayerQueryResult } from './authSession'
 import { diagnosticErrorCode, logDiagnostic } from './diagnosticLog'
 import { showApiErrorToast } from './errcode'
 import { inlandSdk, type InlandSdk } from './inlandSdk'
-import { dispatchLoginOverlayOpen, loginService, persistLoginCuid, pickLoginPlayerFields, resolveChannelId } from './login'
+import { dispatchLoginOverlayOpen, persistLoginCuid } from './authSession'
+import { loginService, pickLoginPlayerFields, resolveChannelId } from './login'
 
 export interface InlandLoginDeps {
   sdk: Pick<InlandSdk, 'getInlandSdkInitGeneration' | 'isdkLoginSuccess' | 'isdkLoginFailed' | 'clearInlandLoginViewCloseHandler'>

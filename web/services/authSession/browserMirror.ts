@@ -1,6 +1,7 @@
 // The session mirror of the external account, for later character switches.
 // Its access token is held in this page's memory only: a reload loses it, and
-// the next character switch runs the browser login again.
+// the next character switch runs the browser login again. Its four functions
+// carry the `f` of the foreign edition's browser login, whose account it mirrors.
 
 import { SDK_USER_INFO_KEY, SDK_USER_TOKEN_KEY } from './keys'
 import { authState } from './state'

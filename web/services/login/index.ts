@@ -1,45 +1,24 @@
 // The login flows as the pages see them: the browser login, the service
 // login with the chosen role, the restore from the token cookie and the
-// character switch, one copy per window; with the parts of who is logged in
-// that the pages read beside them.
+// character switch, one copy per window. Who is logged in is
+// `../authSession`'s to say.
 
 export {
   AccessTokenMissingError,
   FOREIGN_SERVER_NAME_KEYS,
   LoginAbandonedError,
   buildForeignRoleSelectData,
-  clearLoginCuidCache,
-  clearPendingOverseasRoleSelect,
-  configureAuthSession,
   configureLoginService,
   createLoginService,
-  dispatchLoginOverlayOpen,
-  fclearUserInfo,
-  fgetUserInfo,
-  fgetUserToken,
-  fpersistBrowserAuthSession,
-  hasPendingOverseasRoleSelect,
   initLogin,
   loginService,
-  logoutAccount,
-  persistLoginCuid,
   pickLoginPlayerFields,
-  readLoginCuidFromCache,
   resolveChannelId,
   restorePendingOverseasRoleSelect,
-  stashPendingOverseasRoleSelect,
   useForeignRoleSelectDialog,
   useLogin,
   useLoginSelectDialog,
-  type ForeignLoginInfo,
-  type ForeignRoleOption,
-  type ForeignServerOption,
   type LoginService,
   type LoginServiceDeps,
-  type LoginStore,
   type LoginTracking,
-  type PendingRoleSelect,
-  type PlayerItem,
-  type PlayerQueryResult,
-  type UserInfo,
 } from './loginService'

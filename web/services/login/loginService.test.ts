@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { getCookie, setCookie } from '../../shell/cookie'
-import { LOGIN_CUID_STORAGE_KEY, PENDING_ROLE_SELECT_KEY, SDK_USER_INFO_KEY, type ForeignLoginInfo } from '../authSession'
+import { LOGIN_CUID_STORAGE_KEY, PENDING_ROLE_SELECT_KEY, SDK_USER_INFO_KEY, logoutAccount, type ForeignLoginInfo } from '../authSession'
 import { SERVER_A, USER, deferred, loginWorldPerTest, ok, recordingDeps, world } from './loginWorld.fake'
 import { setTokenRenewalRequest } from '../tokenRenewal'
 import { LoginAbandonedError, createLoginService, type LoginServiceDeps } from './loginService'
@@ -45,7 +45,7 @@ describe('logout racing a login', () => {
     ['a role login, while the service logs in', 'login', (l) => l.handleForeignLogin(INFO, 1, SERVER_A)],
   ]
   const logouts: Array<[string, (login: ReturnType<typeof service>['login']) => void]> = [
-    ['in this window', (l) => l.logoutAccount()],
+    ['in this window', () => logoutAccount()],
     [
       'in another window',
       () => {
@@ -123,7 +123,7 @@ describe('logout racing a login', () => {
     })
     const abandoned = main.login.bootstrapAuthIfInfoToken()
     await entered.promise
-    main.login.logoutAccount()
+    logoutAccount()
     setCookie('infoToken', 'tok-2', 7)
     setCookie('lastLoginTime', FAR, 7)
     await expect(main.login.bootstrapAuthIfInfoToken()).resolves.toBe(true)

@@ -7,7 +7,6 @@
 // plain functions over one state record; this puts them together for the
 // pages.
 
-import * as session from '../authSession'
 import type { ForeignLoginInfo } from '../authSession'
 import type { OverseasAuthCallback } from '../overseasAuth'
 import type { AuthTokenData } from '../tokenRenewal'
@@ -24,31 +23,6 @@ import { handleForeignLogin } from './roleLogin'
 import { createLoginState } from './state'
 import { loginSteps } from './steps'
 
-export type {
-  ForeignLoginInfo,
-  ForeignRoleOption,
-  ForeignServerOption,
-  LoginStore,
-  PendingRoleSelect,
-  PlayerItem,
-  PlayerQueryResult,
-  UserInfo,
-} from '../authSession'
-export {
-  clearLoginCuidCache,
-  clearPendingOverseasRoleSelect,
-  configureAuthSession,
-  dispatchLoginOverlayOpen,
-  fclearUserInfo,
-  fgetUserInfo,
-  fgetUserToken,
-  fpersistBrowserAuthSession,
-  hasPendingOverseasRoleSelect,
-  logoutAccount,
-  persistLoginCuid,
-  readLoginCuidFromCache,
-  stashPendingOverseasRoleSelect,
-} from '../authSession'
 export type { LoginServiceDeps, LoginTracking } from './deps'
 export { FOREIGN_SERVER_NAME_KEYS, buildForeignRoleSelectData, pickLoginPlayerFields, resolveChannelId } from './players'
 export { AccessTokenMissingError, LoginAbandonedError } from './state'
@@ -73,21 +47,9 @@ export function createLoginService(overrides: Partial<LoginServiceDeps> = {}) {
     waitForDomesticLoginRetry: async (_error: unknown): Promise<boolean> => false,
     bootstrapAuthIfInfoToken: (options?: { emitLoginSuccess?: boolean }) => bootstrapAuthIfInfoToken(login, options),
     hydrateAuthStoreFromCookies: () => hydrateAuthStoreFromCookies(login),
-    logoutAccount: session.logoutAccount,
-    readLoginCuidFromCache: session.readLoginCuidFromCache,
-    persistLoginCuid: session.persistLoginCuid,
-    clearLoginCuidCache: session.clearLoginCuidCache,
-    dispatchLoginOverlayOpen: session.dispatchLoginOverlayOpen,
     buildForeignRoleSelectData,
     buildForeignLoginInfoFromSession,
-    stashPendingOverseasRoleSelect: session.stashPendingOverseasRoleSelect,
-    hasPendingOverseasRoleSelect: session.hasPendingOverseasRoleSelect,
     restorePendingOverseasRoleSelect: () => showPendingRoleSelect(login),
-    clearPendingOverseasRoleSelect: session.clearPendingOverseasRoleSelect,
-    fpersistBrowserAuthSession: session.fpersistBrowserAuthSession,
-    fgetUserInfo: session.fgetUserInfo,
-    fgetUserToken: session.fgetUserToken,
-    fclearUserInfo: session.fclearUserInfo,
     dialogs: {
       ...dialogs,
       closeForeignRoleSelectDialog: (options: { clearPending?: boolean } = {}) => closeForeignRoleSelectDialog(login, options),
