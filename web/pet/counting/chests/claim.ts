@@ -11,8 +11,17 @@ import { CHEST_CLICK_COST, ready, type ChestSide, type ChestState } from './ches
 import { showChestRewardPopup } from './rewards'
 
 export const CHEST_COOLDOWN_MS = 1_800_000
+/** From the press to the lid's open pose. */
 export const CHEST_PRESS_TO_OPEN_MS = 170
-export const CHEST_PRESS_RELEASE_MS = Math.max(480 - 170, 280) + 220
+/** The whole press animation; what follows the open pose's start is the button held down. */
+const CHEST_PRESS_ANIMATION_MS = 480
+/** The button is held down at least this long, however short that rest. */
+const CHEST_PRESS_HOLD_FLOOR_MS = 280
+/** The button's way back up before the press counts as over. */
+const CHEST_RELEASE_MS = 220
+/** From the press until the press flag goes off (530 ms). */
+export const CHEST_PRESS_RELEASE_MS =
+  Math.max(CHEST_PRESS_ANIMATION_MS - CHEST_PRESS_TO_OPEN_MS, CHEST_PRESS_HOLD_FLOOR_MS) + CHEST_RELEASE_MS
 
 class ChestFailure extends Error {
   constructor(readonly kind: 'click_consume' | 'click_not_enough' | 'asset_missing') {
