@@ -21,7 +21,7 @@ export interface ServiceEndpoints {
   /** Protocol-relative host of the domestic login script and its style sheet. */
   isdkHost: string
   /** The external login page of the global edition's browser login. */
-  overseasAuthPageUrl: string
+  foreignAuthPageUrl: string
   /** Scheme and host of the maker's agreement service (terms of use, privacy policy). */
   agreementHost: string
 }
@@ -90,11 +90,11 @@ export function serviceEndpoints(env: Env = process.env): ServiceEndpoints {
     analyticsAppId: setting(env, 'NOLU_ANALYTICS_APP_ID', '5f0c1e2d3a4b69788796a5b4c3d2e1f0'),
     isdkHost: setting(env, 'NOLU_ISDK_HOST', '//isdk.fendral.example'),
     // The stand-in serves its login page beside its API.
-    overseasAuthPageUrl: setting(env, 'NOLU_OVERSEAS_AUTH_PAGE', new URL('login/', apiHost).href),
+    foreignAuthPageUrl: setting(env, 'NOLU_OVERSEAS_AUTH_PAGE', new URL('login/', apiHost).href),
     // The stand-in serves the agreement pages too.
     agreementHost: setting(env, 'NOLU_AGREEMENT_HOST', new URL(apiHost).origin),
   }
-  for (const name of ['apiHost', 'analyticsServerUrl', 'overseasAuthPageUrl', 'agreementHost'] as const) {
+  for (const name of ['apiHost', 'analyticsServerUrl', 'foreignAuthPageUrl', 'agreementHost'] as const) {
     const url = new URL(endpoints[name])
     if (url.protocol !== 'https:' && url.protocol !== 'http:') throw new Error(`${name}: not an http(s) URL`)
   }

@@ -15,6 +15,6 @@ declare const __NOLU_SERVICE_ENDPOINTS__: {
   analyticsServerUrl: string
   analyticsAppId: string
   isdkHost: string
-  overseasAuthPageUrl: string
+  foreignAuthPageUrl: string
   agreementHost: string
 }

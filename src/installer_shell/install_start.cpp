@@ -64,7 +64,7 @@ void prepare_then_run(InstallerRunState& state, const InstallStartServices& serv
 
 }  // namespace
 
-Result<fs::path> resolve_update_folder(const InstallerLaunchMode& mode, bool domestic,
+Result<fs::path> resolve_update_folder(const InstallerLaunchMode& mode, bool inland,
                                        const fs::path& registry_folder) {
   if (mode.ota_exe) {
     const fs::path exe(*mode.ota_exe);
@@ -72,7 +72,7 @@ Result<fs::path> resolve_update_folder(const InstallerLaunchMode& mode, bool dom
       return fail("INSTALL_OTA_SOURCE_INVALID");
     return exe.parent_path();
   }
-  const std::string key = std::string("Software\\fendral\\") + (domestic ? "NoluMoxle" : "NoluMoxleGlobal");
+  const std::string key = std::string("Software\\fendral\\") + (inland ? "NoluMoxle" : "NoluMoxleGlobal");
   for (const RegistryHive hive : {RegistryHive::current_user, RegistryHive::local_machine}) {
     auto value = read_registry_value(registry_folder, {hive, key}, "");
     if (!value || !value.value() || value.value()->type != RegistryValueType::string) continue;

@@ -40,7 +40,7 @@ struct InstallStartServices {
 /// NoluMoxle.exe in any case, existing), else the install-folder key of the
 /// edition (the user's, then the machine's) holding a folder with
 /// NoluMoxle.exe; "INSTALL_OTA_SOURCE_INVALID" when neither gives one.
-Result<std::filesystem::path> resolve_update_folder(const InstallerLaunchMode& mode, bool domestic,
+Result<std::filesystem::path> resolve_update_folder(const InstallerLaunchMode& mode, bool inland,
                                                     const std::filesystem::path& registry_folder);
 
 /// start_silent_nsis_install: settles and checks the folder, reads the

@@ -71,8 +71,8 @@ std::vector<CommandRow> uninstaller_command_table(UninstallerCommandServices ser
 
   rows.push_back(command(
       "get_installed_app_locale", sync,
-      [shared](bool domestic) -> nlohmann::ordered_json {
-        auto code = read_ui_locale(domestic ? kDomesticIdentifier : kGlobalIdentifier, shared->env);
+      [shared](bool inland) -> nlohmann::ordered_json {
+        auto code = read_ui_locale(inland ? kInlandIdentifier : kForeignIdentifier, shared->env);
         if (!code) return nullptr;
         return *code;
       },

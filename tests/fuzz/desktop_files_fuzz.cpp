@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name == "APPDATA") return appdata.string();
     return std::nullopt;
   };
-  for (std::string_view identifier : {kGlobalIdentifier, kDomesticIdentifier}) {
+  for (std::string_view identifier : {kForeignIdentifier, kInlandIdentifier}) {
     fuzz::write_bytes(ui_locale_path(identifier, env).value(), text);
     if (auto locale = read_ui_locale(identifier, env)) NOLU_FUZZ_CHECK(check_ui_locale(identifier, *locale));
   }

@@ -58,7 +58,7 @@ class PackageProgram : public ::testing::Test {
   }
 };
 
-TEST_F(PackageProgram, TheDomesticPackageInstallsUnderItsEditionsNames) {
+TEST_F(PackageProgram, TheInlandPackageInstallsUnderItsEditionsNames) {
   ASSERT_EQ(run({"/S", "/D=" + folder.string()}), 0) << "installed";
   EXPECT_EQ(text_value("Software\\fendral\\NoluMoxle", ""), folder.string());
   EXPECT_EQ(text_value("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NoluMoxle", "DisplayName"),

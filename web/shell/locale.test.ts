@@ -87,8 +87,8 @@ describe('the edition decides', () => {
     ['zh', false, false],
     ['kr', false, true],
     [undefined, true, false],
-  ])('%s belongs to the domestic edition (%s): %s', (code, domestic, expected) => {
-    expect(isEditionAppLocale(code, domestic)).toBe(expected)
+  ])('%s belongs to the domestic edition (%s): %s', (code, inland, expected) => {
+    expect(isEditionAppLocale(code, inland)).toBe(expected)
   })
 
   it('applyAppLocale changes nothing in the domestic edition', () => {

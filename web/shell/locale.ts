@@ -15,16 +15,16 @@ export const GLOBAL_LOCALE_OPTIONS = [
   { value: 'th', label: 'ภาษาไทย' },
 ] as const
 
-export type GlobalAppLocale = (typeof GLOBAL_LOCALE_OPTIONS)[number]['value']
+export type ForeignAppLocale = (typeof GLOBAL_LOCALE_OPTIONS)[number]['value']
 /** A global locale or the domestic edition's zh. */
-export type AppLocale = GlobalAppLocale | 'zh'
+export type AppLocale = ForeignAppLocale | 'zh'
 
 export const APP_LOCALE_STORAGE_KEY = 'nolumoxle-locale'
 const LOCALE_COOKIE = 'lang'
 const LOCALE_COOKIE_DAYS = 365
 
 /** Language of the maker's login pages for each global locale. */
-export const SDK_LANG_BY_LOCALE: Readonly<Record<GlobalAppLocale, string>> = {
+export const SDK_LANG_BY_LOCALE: Readonly<Record<ForeignAppLocale, string>> = {
   en: 'en',
   tw: 'zh-Hant',
   jp: 'ja',
@@ -57,24 +57,24 @@ export const SDK_LANG_ALIASES: Readonly<Record<string, string>> = {
   'pt-br': 'pt-BR',
 }
 
-const GLOBAL_CODES: ReadonlySet<string> = new Set(GLOBAL_LOCALE_OPTIONS.map((o) => o.value))
+const FOREIGN_CODES: ReadonlySet<string> = new Set(GLOBAL_LOCALE_OPTIONS.map((o) => o.value))
 
-export function isGlobalAppLocale(code: unknown): code is GlobalAppLocale {
-  return typeof code === 'string' && GLOBAL_CODES.has(code)
+export function isGlobalAppLocale(code: unknown): code is ForeignAppLocale {
+  return typeof code === 'string' && FOREIGN_CODES.has(code)
 }
 
 const SAME_CODE_LANGUAGES: ReadonlySet<string> = new Set(['fr', 'de', 'es', 'pt', 'th'])
 
-function localeOfTag(tag: string): GlobalAppLocale | null {
+function localeOfTag(tag: string): ForeignAppLocale | null {
   if (tag.startsWith('zh-tw') || tag.startsWith('zh-hk') || tag.startsWith('zh-hant')) return 'tw'
   const language = tag.split(/[-_]/, 1)[0]!
   if (language === 'ja') return 'jp'
   if (language === 'ko') return 'kr'
-  return SAME_CODE_LANGUAGES.has(language) ? (language as GlobalAppLocale) : null
+  return SAME_CODE_LANGUAGES.has(language) ? (language as ForeignAppLocale) : null
 }
 
 /** The first tag naming a language we have decides; English and simplified Chinese are skipped. */
-export function detectGlobalLocaleFromLanguageTags(tags: readonly unknown[]): GlobalAppLocale {
+export function detectGlobalLocaleFromLanguageTags(tags: readonly unknown[]): ForeignAppLocale {
   for (const raw of tags) {
     if (typeof raw !== 'string') continue
     const tag = raw.trim().toLowerCase()
@@ -115,7 +115,7 @@ function storedLocale(storage: Pick<Storage, 'getItem'> | null): string | null {
   }
 }
 
-function localeFromCookie(value: string | null): GlobalAppLocale | null {
+function localeFromCookie(value: string | null): ForeignAppLocale | null {
   if (value === null) return null
   const code = value.trim().toLowerCase()
   if (code === 'zh-tw') return 'tw'
@@ -124,7 +124,7 @@ function localeFromCookie(value: string | null): GlobalAppLocale | null {
 }
 
 /** Stored choice, then the "lang" cookie, then the browser's languages. */
-export function getInitialAppLocale(sources: LocaleSources = {}): GlobalAppLocale {
+export function getInitialAppLocale(sources: LocaleSources = {}): ForeignAppLocale {
   const storage = sources.storage === undefined ? pageStorage() : sources.storage
   const stored = storedLocale(storage)
   if (isGlobalAppLocale(stored)) return stored
@@ -134,16 +134,16 @@ export function getInitialAppLocale(sources: LocaleSources = {}): GlobalAppLocal
 }
 
 /** The domestic edition's one locale: its identifier takes no other. */
-export const DOMESTIC_APP_LOCALE = 'zh'
+export const INLAND_APP_LOCALE = 'zh'
 
 /** The locale a window starts with: zh in the domestic edition, whatever the desktop speaks. */
-export function getEditionInitialLocale(domestic: boolean = isDomesticApp, sources: LocaleSources = {}): AppLocale {
-  return domestic ? DOMESTIC_APP_LOCALE : getInitialAppLocale(sources)
+export function getEditionInitialLocale(inland: boolean = isDomesticApp, sources: LocaleSources = {}): AppLocale {
+  return inland ? INLAND_APP_LOCALE : getInitialAppLocale(sources)
 }
 
 /** Whether a window of this edition may take the locale: a global one, or zh in the domestic edition. */
-export function isEditionAppLocale(code: unknown, domestic: boolean = isDomesticApp): boolean {
-  return domestic ? code === DOMESTIC_APP_LOCALE : isGlobalAppLocale(code)
+export function isEditionAppLocale(code: unknown, inland: boolean = isDomesticApp): boolean {
+  return inland ? code === INLAND_APP_LOCALE : isGlobalAppLocale(code)
 }
 
 export function getSdkLangForLocale(locale: string): string {
@@ -175,8 +175,8 @@ export function persistAppLocale(locale: string, sources: Omit<LocaleSources, 'l
 }
 
 /** Sets and stores a global locale; any other value is ignored, and so is every one in the domestic edition. */
-export function applyAppLocale(locale: unknown, setLocale: (locale: GlobalAppLocale) => void, domestic: boolean = isDomesticApp): void {
-  if (domestic || !isGlobalAppLocale(locale)) return
+export function applyAppLocale(locale: unknown, setLocale: (locale: ForeignAppLocale) => void, inland: boolean = isDomesticApp): void {
+  if (inland || !isGlobalAppLocale(locale)) return
   setLocale(locale)
   persistAppLocale(locale)
 }

@@ -17,14 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 9> kGlobalLocales = {"en", "tw", "jp", "kr", "fr",
-                                                            "de", "es", "pt", "th"};
+constexpr std::array<std::string_view, 9> kForeignLocales = {"en", "tw", "jp", "kr", "fr",
+                                                             "de", "es", "pt", "th"};
 constexpr std::string_view kInstallerLocalePrefix = "--installer-locale=";
 // Two letters and some white space; anything far larger is not ours.
 constexpr std::size_t kMaxUiLocaleFileSize = 4096;
 
-bool is_global_locale(std::string_view code) {
-  for (std::string_view known : kGlobalLocales) {
+bool is_foreign_locale(std::string_view code) {
+  for (std::string_view known : kForeignLocales) {
     if (code == known) return true;
   }
   return false;
@@ -74,19 +74,19 @@ std::optional<std::string> installer_launch_locale(const std::vector<std::string
     if (arg.size() != kInstallerLocalePrefix.size() + 2) continue;
     if (arg.compare(0, kInstallerLocalePrefix.size(), kInstallerLocalePrefix) != 0) continue;
     std::string code = arg.substr(kInstallerLocalePrefix.size());
-    if (is_global_locale(code)) return code;
+    if (is_foreign_locale(code)) return code;
   }
   return std::nullopt;
 }
 
 bool check_ui_locale(std::string_view identifier, std::string_view locale) {
-  if (identifier == kGlobalIdentifier) return is_global_locale(locale);
-  if (identifier == kDomesticIdentifier) return locale == "zh";
+  if (identifier == kForeignIdentifier) return is_foreign_locale(locale);
+  if (identifier == kInlandIdentifier) return locale == "zh";
   return false;
 }
 
 Result<fs::path> ui_locale_path(std::string_view identifier, const EnvLookup& env) {
-  if (identifier != kGlobalIdentifier && identifier != kDomesticIdentifier) {
+  if (identifier != kForeignIdentifier && identifier != kInlandIdentifier) {
     return fail("Unknown application identifier");
   }
   std::optional<std::string> app_data = env("APPDATA");

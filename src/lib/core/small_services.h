@@ -12,8 +12,8 @@
 
 namespace nolu {
 
-inline constexpr std::string_view kGlobalIdentifier = "com.fendral.nolumoxle.global";
-inline constexpr std::string_view kDomesticIdentifier = "com.fendral.nolumoxle.cn";
+inline constexpr std::string_view kForeignIdentifier = "com.fendral.nolumoxle.global";
+inline constexpr std::string_view kInlandIdentifier = "com.fendral.nolumoxle.cn";
 
 /// The operating system as analytics reports it: {"os": "Linux", "osVersion": "6.1.0"}.
 struct TrackOsInfo {

@@ -77,27 +77,27 @@ TEST(InstallerLaunchLocale, takes_the_first_valid_argument) {
 }
 
 TEST(UiLocale, each_edition_accepts_its_own_codes) {
-  const std::string global(kGlobalIdentifier), domestic(kDomesticIdentifier);
+  const std::string foreign(kForeignIdentifier), inland(kInlandIdentifier);
   for (const char* code : {"en", "tw", "jp", "kr", "fr", "de", "es", "pt", "th"}) {
-    EXPECT_TRUE(check_ui_locale(global, code)) << code;
-    EXPECT_FALSE(check_ui_locale(domestic, code)) << code;
+    EXPECT_TRUE(check_ui_locale(foreign, code)) << code;
+    EXPECT_FALSE(check_ui_locale(inland, code)) << code;
   }
-  EXPECT_TRUE(check_ui_locale(domestic, "zh"));
-  EXPECT_FALSE(check_ui_locale(global, "zh"));
-  EXPECT_FALSE(check_ui_locale(global, "EN"));
-  EXPECT_FALSE(check_ui_locale(global, "en "));
+  EXPECT_TRUE(check_ui_locale(inland, "zh"));
+  EXPECT_FALSE(check_ui_locale(foreign, "zh"));
+  EXPECT_FALSE(check_ui_locale(foreign, "EN"));
+  EXPECT_FALSE(check_ui_locale(foreign, "en "));
   EXPECT_FALSE(check_ui_locale("com.fendral.nolumoxle.Global", "en"));
   EXPECT_FALSE(check_ui_locale("com.fendral.nolumoxle.installer", "en"));
 }
 
 TEST(UiLocale, path_needs_a_known_identifier_and_an_absolute_appdata) {
   auto env = env_of({{"APPDATA", "/home/ana/.config"}});
-  EXPECT_EQ(ui_locale_path(kGlobalIdentifier, env).value(),
+  EXPECT_EQ(ui_locale_path(kForeignIdentifier, env).value(),
             fs::path("/home/ana/.config/com.fendral.nolumoxle.global/ui-locale.txt"));
   EXPECT_EQ(ui_locale_path("com.other", env).error(), "Unknown application identifier");
-  EXPECT_EQ(ui_locale_path(kDomesticIdentifier, env_of({})).error(), "APPDATA is unavailable");
-  EXPECT_EQ(ui_locale_path(kDomesticIdentifier, env_of({{"APPDATA", ""}})).error(), "APPDATA is unavailable");
-  EXPECT_EQ(ui_locale_path(kDomesticIdentifier, env_of({{"APPDATA", "relative"}})).error(),
+  EXPECT_EQ(ui_locale_path(kInlandIdentifier, env_of({})).error(), "APPDATA is unavailable");
+  EXPECT_EQ(ui_locale_path(kInlandIdentifier, env_of({{"APPDATA", ""}})).error(), "APPDATA is unavailable");
+  EXPECT_EQ(ui_locale_path(kInlandIdentifier, env_of({{"APPDATA", "relative"}})).error(),
             "APPDATA is unavailable");
 }
 
@@ -109,32 +109,32 @@ class SaveUiLocale : public testing::Test {
     fs::remove_all(app_data);
   }
   EnvLookup env() const { return env_of({{"APPDATA", app_data.string()}}); }
-  fs::path file() const { return app_data / std::string(kGlobalIdentifier) / "ui-locale.txt"; }
+  fs::path file() const { return app_data / std::string(kForeignIdentifier) / "ui-locale.txt"; }
 
   fs::path app_data;
 };
 
 TEST_F(SaveUiLocale, writes_exactly_the_two_bytes_and_replaces_the_old_file) {
-  ASSERT_TRUE(save_app_ui_locale(kGlobalIdentifier, "en", env()).ok());
+  ASSERT_TRUE(save_app_ui_locale(kForeignIdentifier, "en", env()).ok());
   EXPECT_EQ(read_file(file()), "en");
-  ASSERT_TRUE(save_app_ui_locale(kGlobalIdentifier, "pt", env()).ok());
+  ASSERT_TRUE(save_app_ui_locale(kForeignIdentifier, "pt", env()).ok());
   EXPECT_EQ(read_file(file()), "pt");
   EXPECT_FALSE(fs::exists(fs::path(file()).concat(".tmp")));
-  EXPECT_EQ(read_ui_locale(kGlobalIdentifier, env()), "pt");
+  EXPECT_EQ(read_ui_locale(kForeignIdentifier, env()), "pt");
 }
 
 TEST_F(SaveUiLocale, refused_code_leaves_the_file_untouched) {
-  ASSERT_TRUE(save_app_ui_locale(kGlobalIdentifier, "de", env()).ok());
-  EXPECT_EQ(save_app_ui_locale(kGlobalIdentifier, "zh", env()).error(), "Unsupported application locale");
+  ASSERT_TRUE(save_app_ui_locale(kForeignIdentifier, "de", env()).ok());
+  EXPECT_EQ(save_app_ui_locale(kForeignIdentifier, "zh", env()).error(), "Unsupported application locale");
   EXPECT_EQ(save_app_ui_locale("com.other", "en", env()).error(), "Unsupported application locale");
   EXPECT_EQ(read_file(file()), "de");
 }
 
 TEST_F(SaveUiLocale, failed_write_keeps_the_previous_file) {
-  ASSERT_TRUE(save_app_ui_locale(kGlobalIdentifier, "fr", env()).ok());
+  ASSERT_TRUE(save_app_ui_locale(kForeignIdentifier, "fr", env()).ok());
   // A folder where the temporary file would go makes the write fail.
   fs::create_directories(fs::path(file()).concat(".tmp"));
-  auto status = save_app_ui_locale(kGlobalIdentifier, "es", env());
+  auto status = save_app_ui_locale(kForeignIdentifier, "es", env());
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "Is a directory");
   EXPECT_EQ(read_file(file()), "fr");
@@ -142,8 +142,8 @@ TEST_F(SaveUiLocale, failed_write_keeps_the_previous_file) {
 
 TEST_F(SaveUiLocale, folder_that_cannot_be_made_gives_the_system_text) {
   fs::create_directories(app_data);
-  std::ofstream(app_data / std::string(kGlobalIdentifier)) << "a file in the way";
-  auto status = save_app_ui_locale(kGlobalIdentifier, "en", env());
+  std::ofstream(app_data / std::string(kForeignIdentifier)) << "a file in the way";
+  auto status = save_app_ui_locale(kForeignIdentifier, "en", env());
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "Not a directory");
 }
@@ -151,11 +151,11 @@ TEST_F(SaveUiLocale, folder_that_cannot_be_made_gives_the_system_text) {
 TEST_F(SaveUiLocale, reader_trims_and_checks_the_edition) {
   fs::create_directories(file().parent_path());
   std::ofstream(file()) << "  jp\r\n";
-  EXPECT_EQ(read_ui_locale(kGlobalIdentifier, env()), "jp");
+  EXPECT_EQ(read_ui_locale(kForeignIdentifier, env()), "jp");
   std::ofstream(file()) << "zh";
-  EXPECT_EQ(read_ui_locale(kGlobalIdentifier, env()), std::nullopt);
+  EXPECT_EQ(read_ui_locale(kForeignIdentifier, env()), std::nullopt);
   fs::remove(file());
-  EXPECT_EQ(read_ui_locale(kGlobalIdentifier, env()), std::nullopt);
+  EXPECT_EQ(read_ui_locale(kForeignIdentifier, env()), std::nullopt);
 }
 
 // A link, FIFO, folder or huge file in the locale file's place means no saved
@@ -182,7 +182,7 @@ TEST_F(SaveUiLocale, reader_takes_only_a_small_regular_file) {
     fs::remove_all(file());
     row.make(file());
     EXPECT_EQ(testing_support::run_in_child(
-                  [&] { return read_ui_locale(kGlobalIdentifier, env()).value_or("none"); }),
+                  [&] { return read_ui_locale(kForeignIdentifier, env()).value_or("none"); }),
               "none");
   }
 }

@@ -6,7 +6,7 @@ import { computed, reactive, type ComputedRef } from 'vue'
 import { LogicalSize, type Bridge } from '../../shell/bridge'
 import { installerCommands } from '../../shell/commands/setupShells'
 import { isDomesticApp } from '../../shell/buildConstants'
-import { detectGlobalLocaleFromLanguageTags, type GlobalAppLocale } from '../../shell/locale'
+import { detectGlobalLocaleFromLanguageTags, type ForeignAppLocale } from '../../shell/locale'
 import {
   INSTALL_FOLDER_RULES,
   defaultInstallDirectory,
@@ -68,7 +68,7 @@ export interface InstallerPageState {
   installDirectory: string
   /** The default folder is still being looked up (install waits for it). */
   folderLookupPending: boolean
-  locale: GlobalAppLocale
+  locale: ForeignAppLocale
   languageMenuOpen: boolean
   localeChosen: boolean
   progress: InstallProgress
@@ -252,7 +252,7 @@ export function createInstallerPage(deps: InstallerPageDeps) {
     void pickInstallDirectory()
   }
 
-  function chooseInstallerLocale(locale: GlobalAppLocale): void {
+  function chooseInstallerLocale(locale: ForeignAppLocale): void {
     state.localeChosen = true
     state.locale = locale
     saveInstallerLocale(locale, deps.storage)

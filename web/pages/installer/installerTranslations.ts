@@ -3,7 +3,7 @@
 // dictionaries), the error texts of the installer shell's codes, the saved
 // installer locale and the small images of both pages.
 
-import { getInitialAppLocale, isGlobalAppLocale, type AppLocale, type GlobalAppLocale } from '../../shell/locale'
+import { getInitialAppLocale, isGlobalAppLocale, type AppLocale, type ForeignAppLocale } from '../../shell/locale'
 import type { InstallErrorTexts, InstallerTexts, InstallerLocaleTables } from './installerTextKeys'
 import { de } from './locales/de'
 import { en } from './locales/en'
@@ -53,7 +53,7 @@ function pageStorage(): LocaleStorage {
 }
 
 /** The saved installer locale when it is one of the nine global locales. */
-export function loadSavedInstallerLocale(storage: LocaleStorage = pageStorage()): GlobalAppLocale | null {
+export function loadSavedInstallerLocale(storage: LocaleStorage = pageStorage()): ForeignAppLocale | null {
   try {
     const saved = storage?.getItem(INSTALLER_LOCALE_STORAGE_KEY) ?? null
     return isGlobalAppLocale(saved) ? saved : null
@@ -62,7 +62,7 @@ export function loadSavedInstallerLocale(storage: LocaleStorage = pageStorage())
   }
 }
 
-export function saveInstallerLocale(locale: GlobalAppLocale, storage: LocaleStorage = pageStorage()): void {
+export function saveInstallerLocale(locale: ForeignAppLocale, storage: LocaleStorage = pageStorage()): void {
   try {
     storage?.setItem(INSTALLER_LOCALE_STORAGE_KEY, locale)
   } catch {
@@ -74,7 +74,7 @@ export function saveInstallerLocale(locale: GlobalAppLocale, storage: LocaleStor
 export function resolveInstallerLocale(
   storage: LocaleStorage = pageStorage(),
   initialAppLocale: () => string = () => getInitialAppLocale(),
-): GlobalAppLocale {
+): ForeignAppLocale {
   const saved = loadSavedInstallerLocale(storage)
   if (saved) return saved
   const initial = initialAppLocale()

@@ -5,7 +5,7 @@
 import { computed, reactive, watch, type ComputedRef } from 'vue'
 import type { Bridge } from '../../shell/bridge'
 import { uninstallerCommands, type SetupRunStatus } from '../../shell/commands/setupShells'
-import { isGlobalAppLocale, type GlobalAppLocale } from '../../shell/locale'
+import { isGlobalAppLocale, type ForeignAppLocale } from '../../shell/locale'
 import { INSTALLER_TRANSLATIONS, resolveInstallerLocale, type InstallerTexts } from '../installer/installerTranslations'
 
 export type UninstallerView = 'confirm' | 'progress' | 'success'
@@ -44,7 +44,7 @@ export interface UninstallerPageState {
   noticeText: string
   runningDialogOpen: boolean
   busy: boolean
-  locale: GlobalAppLocale
+  locale: ForeignAppLocale
 }
 
 function quietly(work: () => Promise<unknown>): void {

@@ -26,8 +26,8 @@ const UPDATE_TRACKING: Readonly<Record<string, (fields?: Record<string, unknown>
 }
 
 /** This build's download hosts and its configured download page (the global production one). */
-const DOWNLOAD_HOSTS = { test: 'dl-test.nolumoxle.example', cnProd: 'dl.nolumoxle.example.cn', globalProd: 'dl.nolumoxle.example' }
-const DOWNLOAD_PAGE_URL = `https://${DOWNLOAD_HOSTS.globalProd}/download/`
+const DOWNLOAD_HOSTS = { test: 'dl-test.nolumoxle.example', inlandProd: 'dl.nolumoxle.example.cn', foreignProd: 'dl.nolumoxle.example' }
+const DOWNLOAD_PAGE_URL = `https://${DOWNLOAD_HOSTS.foreignProd}/download/`
 
 function pageDeps(): ForcedUpdateDeps {
   const diagnostic = (event: string, fields: Record<string, unknown>, level: 'info' | 'warn' | 'error') =>

@@ -77,7 +77,7 @@ describe('download percent', () => {
 })
 
 describe('download page', () => {
-  const hosts = { test: 'dl-test.example', cnProd: 'dl.example.cn', globalProd: 'dl.example.com' }
+  const hosts = { test: 'dl-test.example', inlandProd: 'dl.example.cn', foreignProd: 'dl.example.com' }
   const configured = 'https://dl.example.com/download/'
   it.each([
     ['tw', 'https://dl.example.com/download/zh-tw/'],

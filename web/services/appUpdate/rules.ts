@@ -97,23 +97,23 @@ export function calcDownloadPercent(received: number, total: number | null | und
 
 export interface DownloadHosts {
   test: string
-  cnProd: string
-  globalProd: string
+  inlandProd: string
+  foreignProd: string
 }
 
 function pageLanguage(locale: string): string {
   return (INSTALLER_DOWNLOAD_PAGE_LANG_BY_LOCALE[locale] ?? 'en').trim()
 }
 
-function globalForm(origin: string, language: string): string {
+function foreignForm(origin: string, language: string): string {
   const path = language === 'zh' ? 'en' : language === 'hant' ? 'zh-tw' : language
   return `${origin}/download/${path}/`
 }
 
 function hostRule(origin: string, hostname: string, language: string, hosts: DownloadHosts): string | null {
   if (hostname === hosts.test) return `${origin}/${language}/index.html`
-  if (hostname === hosts.cnProd) return `${origin}/download/`
-  if (hostname === hosts.globalProd) return globalForm(origin, language)
+  if (hostname === hosts.inlandProd) return `${origin}/download/`
+  if (hostname === hosts.foreignProd) return foreignForm(origin, language)
   return null
 }
 
@@ -141,5 +141,5 @@ export function resolveDownloadPageUrl(
   const assets = assetsHost ? parsed(assetsHost) : null
   const origin = assets ? assets.origin : `https://${hosts.test}`
   const hostname = assets ? assets.hostname : hosts.test
-  return hostRule(origin, hostname, language, hosts) ?? globalForm(origin, language)
+  return hostRule(origin, hostname, language, hosts) ?? foreignForm(origin, language)
 }

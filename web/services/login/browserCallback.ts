@@ -5,7 +5,7 @@
 import * as session from '../authSession'
 import type { ForeignLoginInfo } from '../authSession'
 import { showApiErrorToast } from '../errcode'
-import type { OverseasAuthCallback } from '../overseasAuth'
+import type { OverseasAuthCallback } from '../foreignAuth'
 import { currentLoginTicket } from '../tokenRenewal'
 import { restartOverseasLoginOnAuthError } from './browserLogin'
 import { buildForeignRoleSelectData, pickLoginPlayerFields, resolveChannelId } from './players'

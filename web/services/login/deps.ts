@@ -13,7 +13,7 @@ import type { LogLevel } from '../appLog'
 import { logDiagnostic, type DiagnosticFields } from '../diagnosticLog'
 import { answerAccessTokenRequests, requestAccessToken } from '../externalAccessToken'
 import { useLoading, type LoadingOverlay } from '../loading'
-import { bindOverseasAuthDeepLink, startOverseasBrowserLogin, type OverseasAuthHandlers } from '../overseasAuth'
+import { bindOverseasAuthDeepLink, startOverseasBrowserLogin, type ForeignAuthHandlers } from '../foreignAuth'
 import { showToast } from '../toast/presenter'
 
 /** The tracking calls of the login flows. */
@@ -35,7 +35,7 @@ export interface LoginServiceDeps {
   showToast(message: string): void
   openLoginWindow(intent: string): Promise<unknown>
   startOverseasBrowserLogin(options: { lang?: string }): Promise<{ state: string }>
-  bindOverseasAuthDeepLink(handlers: OverseasAuthHandlers): Promise<() => void>
+  bindOverseasAuthDeepLink(handlers: ForeignAuthHandlers): Promise<() => void>
   /** The external account's access token from this page or the main window; null when none is held. */
   requestAccessToken(cuid: string): Promise<string | null>
   /** In the main window: answers the other windows' requests for the access token. */

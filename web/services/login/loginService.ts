@@ -8,7 +8,7 @@
 // pages.
 
 import type { ForeignLoginInfo } from '../authSession'
-import type { OverseasAuthCallback } from '../overseasAuth'
+import type { OverseasAuthCallback } from '../foreignAuth'
 import type { AuthTokenData } from '../tokenRenewal'
 import { ensureOverseasAuthDeepLink } from './deepLink'
 import { defaultLoginDeps, type LoginServiceDeps } from './deps'

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, vi } from 'vitest'
 import { setCookie } from '../../shell/cookie'
 import { configureAuthSession, createLocalLoginStore, fclearUserInfo, heldExternalAccessToken, resetAuthSession, type LoginStore } from '../authSession'
 import { setErrorTextLookup } from '../errcode'
-import type { OverseasAuthCallback, OverseasAuthHandlers } from '../overseasAuth'
+import type { OverseasAuthCallback, ForeignAuthHandlers } from '../foreignAuth'
 import { setToastPresenter } from '../toast/presenter'
 import { setTokenRenewalRequest } from '../tokenRenewal'
 import { defaultLoginDeps, type LoginServiceDeps } from './deps'
@@ -69,7 +69,7 @@ export function recordingDeps(label = 'main', overrides: Partial<LoginServiceDep
     lines: [] as Array<[string, Record<string, unknown>, string]>,
     overlay: [] as string[],
     sleeps: [] as number[],
-    handlers: null as OverseasAuthHandlers | null,
+    handlers: null as ForeignAuthHandlers | null,
     binds: 0,
     tokenRequests: [] as string[],
     answering: 0,

@@ -8,7 +8,7 @@ import { ref, type Ref } from 'vue'
 import type { LogLevel } from '../appLog'
 import type { ForeignLoginInfo, ForeignServerOption, UserInfo } from '../authSession'
 import { diagnosticErrorCode } from '../diagnosticLog'
-import type { OverseasAuthCallback } from '../overseasAuth'
+import type { OverseasAuthCallback } from '../foreignAuth'
 import { isLoginCurrent, type LoginTicket } from '../tokenRenewal'
 import type { LoginServiceDeps } from './deps'
 

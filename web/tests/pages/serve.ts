@@ -31,7 +31,7 @@ export async function startPageServer(apiHost: string): Promise<{ server: ViteDe
 }
 
 /** A page server of the domestic edition (its login script from `isdkHost`, if given). */
-export async function startDomesticPageServer(apiHost: string, isdkHost?: string): Promise<{ server: ViteDevServer; baseUrl: string }> {
+export async function startInlandPageServer(apiHost: string, isdkHost?: string): Promise<{ server: ViteDevServer; baseUrl: string }> {
   // The configuration reads the edition from the environment.
   const names = ['NOLU_EDITION', 'NOLU_ISDK_HOST'] as const
   const previous = names.map((name) => process.env[name])

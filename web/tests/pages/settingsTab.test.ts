@@ -5,7 +5,7 @@ import { launchChromium } from './browser'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
 import { answerPetAndPanel } from './petPanelBus'
 import { DEFAULT_SHORTCUTS } from './rootStartup'
-import { startDomesticPageServer } from './serve'
+import { startInlandPageServer } from './serve'
 import { standinControl } from './standin'
 
 // The settings tab in the panel window beside the pet page in "main", on one
@@ -371,7 +371,7 @@ describe('the settings tab', { timeout: 90_000 }, () => {
 describe('the settings tab of the domestic edition', { timeout: 90_000 }, () => {
   let domestic: { server: ViteDevServer; baseUrl: string }
   beforeAll(async () => {
-    domestic = await startDomesticPageServer(`${inject('standinOrigin')}/`, inject('standinOrigin'))
+    domestic = await startInlandPageServer(`${inject('standinOrigin')}/`, inject('standinOrigin'))
   })
   afterAll(async () => {
     await domestic?.server.close()

@@ -94,7 +94,7 @@ describe('a release page build', () => {
     expect(serviceEndpoints(RELEASE)).toMatchObject({
       apiHost: RELEASE.NOLU_API_HOST,
       analyticsServerUrl: RELEASE.NOLU_ANALYTICS_URL,
-      overseasAuthPageUrl: RELEASE.NOLU_OVERSEAS_AUTH_PAGE,
+      foreignAuthPageUrl: RELEASE.NOLU_OVERSEAS_AUTH_PAGE,
       agreementHost: RELEASE.NOLU_AGREEMENT_HOST,
       isdkHost: RELEASE.NOLU_ISDK_HOST,
     })

@@ -8,25 +8,25 @@ import {
   PENDING_AT_KEY,
   PENDING_STATE_KEY,
   PENDING_TTL_MS,
-  createOverseasAuth,
+  createForeignAuth,
   getSdkLangForLocale,
   parseCallbackLink,
   randomState,
   type OverseasAuthCallback,
-  type OverseasAuthDeps,
-} from './overseasAuth'
+  type ForeignAuthDeps,
+} from './foreignAuth'
 
 const START = Date.UTC(2025, 5, 1, 8, 0, 0)
 
 /** A browser login in the window `label` of a fake program, on a clock the test moves. */
-function harness(options: { label?: string; pageUrl?: string; deps?: Partial<OverseasAuthDeps> } = {}) {
+function harness(options: { label?: string; pageUrl?: string; deps?: Partial<ForeignAuthDeps> } = {}) {
   const bus: FakeBus = createFakeBus()
   const opened: string[] = []
   bus.handle('plugin:opener|open_url', (args) => void opened.push(String(args.url)))
   bus.handle('plugin:deep-link|get_current', () => null)
   let now = START
   let states = 0
-  const auth = createOverseasAuth({
+  const auth = createForeignAuth({
     bridge: () => createBridge(bus.window(options.label ?? 'main')),
     storage: () => localStorage,
     now: () => now,
@@ -88,7 +88,7 @@ describe('opening the login page', () => {
 
   it('fails before anything is stored when no page address is set', async () => {
     const h = harness({ pageUrl: '' })
-    await expect(h.auth.startOverseasBrowserLogin()).rejects.toThrow(/overseasAuthPageUrl/)
+    await expect(h.auth.startOverseasBrowserLogin()).rejects.toThrow(/foreignAuthPageUrl/)
     expect(localStorage.getItem(PENDING_STATE_KEY)).toBeNull()
     expect(h.opened).toEqual([])
   })

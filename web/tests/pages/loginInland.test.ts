@@ -4,7 +4,7 @@ import type { ViteDevServer } from 'vite'
 import { launchChromium } from './browser'
 import { answerPetAndPanel } from './petPanelBus'
 import { createFakeIpcHost, type FakeIpcHost } from './fakeIpc'
-import { startDomesticPageServer } from './serve'
+import { startInlandPageServer } from './serve'
 import { standinControl } from './standin'
 
 // The domestic edition's login window: a login request opens the method
@@ -18,7 +18,7 @@ const UID = '123456789'
 beforeAll(async () => {
   browser = await launchChromium()
   // A domestic build whose login script comes from the stand-in.
-  vite = await startDomesticPageServer(`${inject('standinOrigin')}/`, inject('standinOrigin'))
+  vite = await startInlandPageServer(`${inject('standinOrigin')}/`, inject('standinOrigin'))
 })
 afterAll(async () => {
   await browser?.close()

@@ -21,7 +21,7 @@ export const INVALID_STATE_MESSAGE = '海外登录回调 state 无效或已过�
 
 const DEFAULT_SCHEME = 'nolu-buddy'
 const SCHEME_SETTING: string = DEFAULT_SCHEME
-const PAGE_URL_SETTING: string = __NOLU_SERVICE_ENDPOINTS__.overseasAuthPageUrl ?? ''
+const PAGE_URL_SETTING: string = __NOLU_SERVICE_ENDPOINTS__.foreignAuthPageUrl ?? ''
 
 export function getOverseasAuthScheme(setting: string = SCHEME_SETTING): string {
   const scheme = setting.trim().toLowerCase()
@@ -45,7 +45,7 @@ export interface OverseasAuthCallback {
 
 type StateStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>
 
-export interface OverseasAuthDeps {
+export interface ForeignAuthDeps {
   bridge(): Bridge
   storage(): StateStorage | null
   now(): number
@@ -69,7 +69,7 @@ function pageStorage(): StateStorage | null {
   return globalThis.localStorage ?? null
 }
 
-function defaultDeps(): OverseasAuthDeps {
+function defaultDeps(): ForeignAuthDeps {
   return {
     bridge: getBridge,
     storage: pageStorage,
@@ -81,15 +81,15 @@ function defaultDeps(): OverseasAuthDeps {
   }
 }
 
-export interface OverseasAuthHandlers {
+export interface ForeignAuthHandlers {
   onSuccess(callback: OverseasAuthCallback): Promise<unknown> | unknown
   onError?(error: unknown): void
 }
 
-export interface OverseasAuth {
+export interface ForeignAuth {
   startOverseasBrowserLogin(options?: { lang?: string }): Promise<{ state: string }>
   parseOverseasAuthCallback(text: string): OverseasAuthCallback | undefined
-  bindOverseasAuthDeepLink(handlers: OverseasAuthHandlers): Promise<UnlistenFn>
+  bindOverseasAuthDeepLink(handlers: ForeignAuthHandlers): Promise<UnlistenFn>
   readPendingState(): string | undefined
   rememberPendingState(state: string): void
   clearPendingState(): void
@@ -143,10 +143,10 @@ export function parseCallbackLink(text: string, scheme: string): OverseasAuthCal
   return callback
 }
 
-export function createOverseasAuth(overrides: Partial<OverseasAuthDeps> = {}): OverseasAuth {
-  const deps: OverseasAuthDeps = { ...defaultDeps(), ...overrides }
+export function createForeignAuth(overrides: Partial<ForeignAuthDeps> = {}): ForeignAuth {
+  const deps: ForeignAuthDeps = { ...defaultDeps(), ...overrides }
   let bound = false
-  let handlers: OverseasAuthHandlers | null = null
+  let handlers: ForeignAuthHandlers | null = null
   let stopListening: UnlistenFn | null = null
 
   // Each throws when storage itself fails; the callers decide what that means.
@@ -259,7 +259,7 @@ export function createOverseasAuth(overrides: Partial<OverseasAuthDeps> = {}): O
   return {
     async startOverseasBrowserLogin(options = {}) {
       const address = deps.pageUrl()
-      if (address === '') throw new Error('overseas login: the login page address (overseasAuthPageUrl) is not set')
+      if (address === '') throw new Error('overseas login: the login page address (foreignAuthPageUrl) is not set')
       const state = deps.randomState()
       const url = new URL(address.replace(/\/index\.html?$/i, '/'))
       url.searchParams.set('state', state)
@@ -309,11 +309,11 @@ export function createOverseasAuth(overrides: Partial<OverseasAuthDeps> = {}): O
   }
 }
 
-const pageAuth = createOverseasAuth()
+const pageAuth = createForeignAuth()
 
 export const startOverseasBrowserLogin = (options?: { lang?: string }) => pageAuth.startOverseasBrowserLogin(options)
 export const parseOverseasAuthCallback = (text: string) => pageAuth.parseOverseasAuthCallback(text)
-export const bindOverseasAuthDeepLink = (handlers: OverseasAuthHandlers) => pageAuth.bindOverseasAuthDeepLink(handlers)
+export const bindOverseasAuthDeepLink = (handlers: ForeignAuthHandlers) => pageAuth.bindOverseasAuthDeepLink(handlers)
 export const readPendingState = () => pageAuth.readPendingState()
 export const rememberPendingState = (state: string) => pageAuth.rememberPendingState(state)
 export const clearPendingState = () => pageAuth.clearPendingState()
