@@ -45,7 +45,7 @@ export function createTrackReports(core: TrackCore) {
     await core.initTrackCommonProps()
     track(name, extras)
   }
-  const mergeMode = (mode: SynthesisMode) => (mode === 'same_level' ? 'same_level' : 'level_up')
+  const synthesisMode = (mode: SynthesisMode) => (mode === 'same_level' ? 'same_level' : 'level_up')
 
   return {
     // Pet page start and exit.
@@ -103,9 +103,9 @@ export function createTrackReports(core: TrackCore) {
     reportRewardClaim: () => track('reward_claim'),
     reportRewardClaimSucc: (item: TrackItem) => track('reward_claim_succ', itemWithType(item)),
     reportRewardClaimFail: (code: unknown) => failure('reward_claim_fail', code),
-    reportSynthesisMergeClick: (mode: SynthesisMode) => track(`${mergeMode(mode)}_merge_click`),
-    reportSynthesisMergeSucc: (mode: SynthesisMode, item: TrackItem) => track(`${mergeMode(mode)}_merge_succ`, itemWithType(item)),
-    reportSynthesisMergeFail: (mode: SynthesisMode, code: unknown) => failure(`${mergeMode(mode)}_merge_fail`, code),
+    reportSynthesisMergeClick: (mode: SynthesisMode) => track(`${synthesisMode(mode)}_merge_click`),
+    reportSynthesisMergeSucc: (mode: SynthesisMode, item: TrackItem) => track(`${synthesisMode(mode)}_merge_succ`, itemWithType(item)),
+    reportSynthesisMergeFail: (mode: SynthesisMode, code: unknown) => failure(`${synthesisMode(mode)}_merge_fail`, code),
     reportRedeemCodeClick: () => track('redeem_code_click'),
     reportRedeemCodeSucc: (code: unknown) => track('redeem_code_succ', { redeem_code: String(code ?? '').trim() }),
     reportRedeemCodeFail: (code: unknown) => failure('redeem_code_fail', code),
