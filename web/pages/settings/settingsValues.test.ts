@@ -144,6 +144,43 @@ describe('the settings change rule', () => {
     expect(f.writes.map((w) => w[key])).toEqual([own])
   })
 
+  it.each([
+    ['windowOpacity', [99, 98, 97], ['opacity 99', 'opacity 98', 'opacity 97']],
+    ['petScale', [110, 120, 130], ['pet-scale 110', 'pet-scale 120', 'pet-scale 130']],
+    ['gameMode', [true, false, true], ['game-mode true', 'game-mode false', 'game-mode true']],
+  ] as const)("this window's own %s broadcasts heard back after newer changes turn nothing back", async (key, changes, sent) => {
+    const f = await opened(fake())
+    const values = f.model.values as Record<string, unknown>
+    const receive = f.model.receivers[key] as (v: unknown) => void
+    values[key] = changes[0]
+    await flush()
+    values[key] = changes[1]
+    await flush()
+    // The first one comes back only now, on a busy machine.
+    receive(changes[0])
+    await flush()
+    expect(values[key]).toBe(changes[1])
+    values[key] = changes[2]
+    await flush()
+    receive(changes[1])
+    receive(changes[2])
+    await flush()
+    expect(values[key]).toBe(changes[2])
+    expect(f.log.filter((l) => !l.startsWith('apply-opacity') && l !== 'menu' && !l.startsWith('track'))).toEqual(sent)
+    expect(f.writes.map((w) => w[key])).toEqual(changes)
+  })
+
+  it("another window's broadcast still applies between this window's own ones", async () => {
+    const f = await opened(fake())
+    f.model.values.windowOpacity = 90
+    await flush()
+    f.model.receivers.windowOpacity(60)
+    await flush()
+    f.model.receivers.windowOpacity(90)
+    await flush()
+    expect(f.model.values.windowOpacity).toBe(60)
+  })
+
   it("after a broadcast the user's own next change is handled in full again", async () => {
     const f = await opened(fake())
     f.model.receivers.gameMode(true)

@@ -2,7 +2,9 @@
 // reaches the record, the bus, the native side and the tracking. A change is
 // handled after the step that made it and only when the value really changed
 // (Vue watchers); a value taken from another window's broadcast carries an
-// incoming flag so that it is applied here without echoing back.
+// incoming flag so that it is applied here without echoing back. Every window
+// hears its own broadcasts too, in the order it sent them: those are known by
+// their values and dropped, so a late one never turns a newer value back.
 
 import { nextTick, reactive, watch, type WatchStopHandle } from 'vue'
 import { clampPetScale, DEFAULT_DESKTOP_PLIM_SETTINGS, type DesktopPetPosition, type DesktopPlimSettings } from '../../shell/desktopSettings'
@@ -47,6 +49,8 @@ export function createSettingsValues(deps: SettingsValueDeps) {
   // The value each broadcast set: two that undo each other before the change is handled leave no
   // change to handle, and the value kept here then never matches the user's own next one.
   const incoming = new Map<Incoming, unknown>()
+  // The values this window broadcast whose own copy has not come back yet, oldest first.
+  const sentBack = new Map<Incoming, unknown[]>()
   const state = reactive({ launchReady: false, trackingReady: false, autostartBusy: false })
   const stops: WatchStopHandle[] = []
 
@@ -60,6 +64,26 @@ export function createSettingsValues(deps: SettingsValueDeps) {
   const track = (key: keyof SettingsValues, on: boolean) => {
     const name = TRACKED[key]
     if (name && state.trackingReady) deps.trackToggle(name, on)
+  }
+  /** Broadcasts `value` of `key`, awaiting its own copy back. */
+  function broadcast<V>(key: Incoming, value: V, send: (value: V) => Promise<void>, label: string): void {
+    const waiting = sentBack.get(key) ?? []
+    // A copy that never comes back (a window that stopped listening) must not hold one back for ever.
+    if (waiting.length >= 32) waiting.shift()
+    waiting.push(value)
+    sentBack.set(key, waiting)
+    void send(value).catch((error: unknown) => {
+      const at = waiting.lastIndexOf(value)
+      if (at >= 0) waiting.splice(at, 1)
+      console.warn(label, error)
+    })
+  }
+  /** True for this window's own broadcast of `value` coming back (consumed). */
+  function ownCopy(key: Incoming, value: unknown): boolean {
+    const waiting = sentBack.get(key)
+    if (!waiting || waiting[0] !== value) return false
+    waiting.shift()
+    return true
   }
   /** True when the change to `value` came from a broadcast (the mark is consumed either way). */
   const fromBroadcast = (key: Incoming, value: unknown) => {
@@ -111,7 +135,7 @@ export function createSettingsValues(deps: SettingsValueDeps) {
     deps.applyOpacity(percent)
     if (fromBroadcast('windowOpacity', percent)) return
     write()
-    void deps.emitOpacity(percent).catch(quiet('[settings] opacity broadcast failed'))
+    broadcast('windowOpacity', percent, deps.emitOpacity, '[settings] opacity broadcast failed')
     void deps.syncNativeMenu()
   })
   on('petScale', (scale) => {
@@ -122,13 +146,13 @@ export function createSettingsValues(deps: SettingsValueDeps) {
     }
     if (fromBroadcast('petScale', scale)) return
     write()
-    void deps.emitPetScale(scale).catch(quiet('[settings] pet scale broadcast failed'))
+    broadcast('petScale', scale, deps.emitPetScale, '[settings] pet scale broadcast failed')
   })
   on('windowPassthrough', (enabled) => {
     if (fromBroadcast('windowPassthrough', enabled)) return
     track('windowPassthrough', enabled)
     write()
-    void deps.emitPassthrough(enabled).catch(quiet('[settings] passthrough broadcast failed'))
+    broadcast('windowPassthrough', enabled, deps.emitPassthrough, '[settings] passthrough broadcast failed')
     void deps.syncNativeMenu()
   })
   const flag = (key: 'hoverAutoHide' | 'alwaysShowChest' | 'gameMode', send: (enabled: boolean) => Promise<void>) =>
@@ -136,7 +160,7 @@ export function createSettingsValues(deps: SettingsValueDeps) {
       if (fromBroadcast(key, enabled)) return
       track(key, enabled)
       write()
-      void send(enabled).catch(quiet(`[settings] ${key} broadcast failed`))
+      broadcast(key, enabled, send, `[settings] ${key} broadcast failed`)
     })
   flag('hoverAutoHide', deps.emitHoverAutoHide)
   flag('alwaysShowChest', deps.emitAlwaysShowChest)
@@ -151,7 +175,7 @@ export function createSettingsValues(deps: SettingsValueDeps) {
 
   /** Follows another window's value without writing, tracking or broadcasting it again. */
   function receive<K extends Incoming>(key: K, value: SettingsValues[K]): void {
-    if (values[key] === value) return
+    if (ownCopy(key, value) || values[key] === value) return
     incoming.set(key, value)
     values[key] = value
   }
