@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 
+#include "platform/x11/x11_xlib_display.h"
+
 namespace nolu::platform {
 
 namespace {
@@ -79,16 +81,16 @@ GSource* toolkit_x_source(GMainContext* context) {
   return nullptr;
 }
 
-xcb_connection_t* toolkit_connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
+QNativeInterface::QX11Application* toolkit_x11() {
+  return qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
 }
 
 }  // namespace
 
 bool watch_x11_display_loss(std::function<void()> on_lost) {
   if (g_watch) return false;
-  xcb_connection_t* connection = toolkit_connection();
+  auto* x11 = toolkit_x11();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (!connection) return false;
   GSource* source = toolkit_x_source(g_main_context_default());
   if (!source) return false;
@@ -97,6 +99,9 @@ bool watch_x11_display_loss(std::function<void()> on_lost) {
   g_watch->stilled.check = stilled_check;
   g_watch->stilled.dispatch = stilled_dispatch;
   source->source_funcs = &g_watch->stilled;
+  // The toolkit also speaks Xlib on this connection (its cursors): there the
+  // loss would end the process through Xlib's default handler.
+  quiet_x11_display_loss(x11->display());
   return true;
 }
 
