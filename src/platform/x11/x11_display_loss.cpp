@@ -99,8 +99,9 @@ bool watch_x11_display_loss(std::function<void()> on_lost) {
   g_watch->stilled.check = stilled_check;
   g_watch->stilled.dispatch = stilled_dispatch;
   source->source_funcs = &g_watch->stilled;
-  // The toolkit also speaks Xlib on this connection (its cursors): there the
-  // loss would end the process through Xlib's default handler.
+  // The toolkit also speaks Xlib on this connection (a flush after each batch
+  // of events, its cursors, its titles): there the loss would end the process
+  // through Xlib's default handler.
   quiet_x11_display_loss(x11->display());
   return true;
 }

@@ -38,12 +38,13 @@ int on_io_error(Display* display) {
 // next request a library builds on it (the toolkit's cursors and window
 // titles) would be written through a null pointer. On a quiet connection the
 // requests go to its buffer instead, which is never sent again: at most the
-// smallest buffer Xlib allocates, emptied after every call.
-const xReq g_no_request{};
+// smallest buffer Xlib allocates, emptied after every call. The last request
+// then names no request (type 0), so none is ever merged into.
+xReq g_no_request{};
 
 int drop_requests(Display* display) {
   display->bufptr = display->buffer;
-  display->last_req = reinterpret_cast<char*>(const_cast<xReq*>(&g_no_request));
+  display->last_req = reinterpret_cast<char*>(&g_no_request);
   return 0;
 }
 

@@ -18,8 +18,9 @@ Display* open_x11_display(const std::string& name);
 void close_x11_display(Display* display);
 
 /// Makes the loss of another library's connection as quiet as ours (the
-/// toolkit's own, which it keeps for its cursors): Xlib's default, which the
-/// toolkit's handler ends in, would end the process from inside the toolkit.
+/// toolkit's own, on which it flushes after each batch of events and loads its
+/// cursors): Xlib's default, which the toolkit's handler ends in, would end the
+/// process from inside the toolkit.
 /// The connection stays its owner's to close.
 void quiet_x11_display_loss(Display* display);
 
