@@ -15,15 +15,23 @@ expect() { # expect WHAT ACTUAL EXPECTED
 }
 program_log() { cat "$HOME"/.local/share/com.fendral.nolumoxle.*/logs/"Nolu Moxle.log" 2>/dev/null || true; }
 
-# wait_for_ipc PAGE: waits until the page's bridge is up (a page may still be loading or reloading).
+# page_urls: the addresses of the program's pages, for a failure's message.
+page_urls() {
+  node -e 'fetch(`http://127.0.0.1:${process.argv[1]}/json/list`, { signal: AbortSignal.timeout(5000) })
+    .then((r) => r.json()).then((l) => console.log(l.filter((t) => t.type === "page").map((t) => t.url).join(" ")))
+    .catch((e) => console.log(`none (${e.message})`))' "$port"
+}
+
+# wait_for_ipc PAGE: waits until the page's bridge is up (a page may still be loading or reloading),
+# at most 90 s: each try may itself wait 30 s for the page.
 wait_for_ipc() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [ "$(js "$1" 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>/dev/null)" = true ] &&
-      return 0
+  local start=$SECONDS answer=
+  while ((SECONDS - start < 90)); do
+    answer=$(js "$1" 'typeof __NOLU_IPC__ !== "undefined" && __NOLU_IPC__.ready.then(() => true)' 2>&1) &&
+      [ "$answer" = true ] && return 0
     sleep 0.2
   done
-  fail "the bridge of $1 did not come up"
+  fail "the bridge of $1 did not come up in 90 s (last answer: $answer; the pages: $(page_urls))"
 }
 
 # wait_pet_listening: the pet page has laid the pet out and the program knows its
@@ -38,6 +46,16 @@ wait_pet_listening() {
   done
   [ "$i" -lt 150 ] || fail "the pet page did not lay the pet out"
   js "$main" "__NOLU_IPC__.invoke('get_app_shortcuts').then(() => true)" >/dev/null
+}
+
+# show_in_main ROUTE: the pet window shows another page (a page without the pet leaves the window to
+# the test); `main` then names it. The route is set once the pet page has shown: until its router's
+# first navigation has ended, that navigation would put its own route back over the new one.
+show_in_main() {
+  wait_pet_listening
+  js "$main" "location.hash = '#$1'; true" >/dev/null
+  main="=app://localhost/index.html#$1"
+  wait_for_ipc "$main"
 }
 
 # click_element WINDOW PAGE SELECTOR: a real click at the middle of the page's element, shown in that window.

@@ -55,9 +55,7 @@ echo "ok: SIGTERM asks the pages, which quit (${took} s)"
 # SIGTERM while no page quits (the pet window shows a page without the pet): the program ends by itself
 # after its grace period, pages told first.
 start_companion
-js "$main" 'location.hash = "#/installer"; true' >/dev/null
-main==app://localhost/index.html#/installer
-wait_for_ipc "$main"
+show_in_main /installer
 record_tray_quit
 heard_before=$(grep -c 'e2e tray-quit at main' <<<"$(program_log)" || true)
 kill -TERM "$last_pid"
@@ -76,9 +74,7 @@ echo "ok: SIGTERM without a quitting page exits 0 after ${took} s"
 # before exit_app. A page that takes those 5 s ends the program itself, not the grace period.
 main==app://localhost/index.html
 start_companion
-js "$main" 'location.hash = "#/installer"; true' >/dev/null
-main==app://localhost/index.html#/installer
-wait_for_ipc "$main"
+show_in_main /installer
 record_tray_quit 'setTimeout(() => __NOLU_IPC__.invoke("exit_app"), 5000)'
 graces_before=$(grep -c 'the pages did not quit within' <<<"$(program_log)" || true)
 kill -TERM "$last_pid"
@@ -94,9 +90,7 @@ echo "ok: SIGTERM lets a page that quits in 5 s end the program (${took} s)"
 # once on the first, so main shows a page that does not quit, as above.
 main==app://localhost/index.html
 start_companion
-js "$main" 'location.hash = "#/installer"; true' >/dev/null
-main==app://localhost/index.html#/installer
-wait_for_ipc "$main"
+show_in_main /installer
 kill -TERM "$last_pid"
 sleep 0.5
 kill -TERM "$last_pid"

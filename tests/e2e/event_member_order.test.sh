@@ -13,9 +13,7 @@ pad="$NOLU_E2E_OUT/pad"
 NOLU_TEST_VIRTUAL_GAMEPAD=$pad start_companion
 pet=$(wait_for_window "Nolu Moxle" 5) || fail "no pet window"
 # A page without the pet leaves the window's regions to this test.
-js "$main" 'location.hash = "#/installer"; true' >/dev/null
-main==app://localhost/index.html#/installer
-wait_for_ipc "$main"
+show_in_main /installer
 expect "the whole window drawn" "$(js "$main" '__NOLU_IPC__.invoke("set_main_window_frame", {frame: null})')" null
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$pet")"

@@ -13,9 +13,7 @@ pet_page=$main
 leave_pet_page() {
   main=$pet_page
   wait_for_ipc "$main"
-  js "$main" 'location.hash = "#/installer"; true' >/dev/null
-  main==app://localhost/index.html#/installer
-  wait_for_ipc "$main"
+  show_in_main /installer
   # The pet page asks, as it goes, for all of the window to be drawn again; a page that goes on
   # a loaded machine may not get that sent: ask here too.
   expect "the whole window drawn" "$(js "$main" '__NOLU_IPC__.invoke("set_main_window_frame", {frame: null})')" null
