@@ -61,7 +61,8 @@ entry=${entries[0]}
 grep -qx 'X-GNOME-Autostart-Delay=5' "$entry" || fail "no logon delay in $(cat "$entry")"
 expect "on" "$(js "$main" '__NOLU_IPC__.invoke("is_elevated_autostart_enabled")')" true
 expect "old Run values gone" "$(jq -c '.keys[0].values | map(.name)' "$registry")" '["Other"]'
-[ -z "$(find "${TMPDIR:-/tmp}/nolumoxle-$(id -u)" -name '*.xml' 2>/dev/null)" ] || fail "a task file was left behind"
+# The folder is the user's: the programs of tests beside this one write theirs there too.
+[ ! -e "${TMPDIR:-/tmp}/nolumoxle-$(id -u)/nolumoxle-elevated-autostart-$last_pid.xml" ] || fail "a task file was left behind"
 
 # The next session's start: the entry's command with the program stopped.
 stop_programs
