@@ -32,10 +32,12 @@ fi
 
 # The fuzz targets build and run in a tree of their own (tools/fuzz.sh), in the
 # background at the lowest priority while the other suites run; the summary
-# waits for them. A failure there never stops the suites.
+# waits for them. A failure there never stops the suites. At that priority any
+# other load on the machine can hold them back until the suites end, so their
+# time is counted from there (below); the limit here only ends a lost run.
 section "fuzz targets (started in the background, log in $build_dir/fuzz.log)"
 NOLU_BUILD_DIR=$build_dir NOLU_FUZZ_JOBS=$((jobs / 2 > 2 ? jobs / 2 : 2)) nice -n 19 \
-  timeout --kill-after=10 2400 "$root/tools/fuzz.sh" --check 10 >"$build_dir/fuzz.log" 2>&1 &
+  timeout --kill-after=10 5400 "$root/tools/fuzz.sh" --check 10 >"$build_dir/fuzz.log" 2>&1 &
 fuzz_pid=$!
 
 section "native tests (ctest)"
@@ -115,6 +117,21 @@ NOLU_BIN_DIR="$build_dir/bin" "$root/tests/e2e/run.sh" || true
 grep -q '^e2e ' "$results" || record_crash e2e
 
 section "fuzz targets"
+# The other suites are done: the fuzz step goes on at normal priority (where this
+# user may raise it) and has 30 minutes from here.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do echo "$child" && descendants "$child"; done
+}
+renice -n 0 -p "$fuzz_pid" $(descendants "$fuzz_pid") >/dev/null 2>&1 || true
+for ((waited = 0; waited < 1800; waited++)); do
+  kill -0 "$fuzz_pid" 2>/dev/null || break
+  sleep 1
+done
+if kill -0 "$fuzz_pid" 2>/dev/null; then
+  echo "FAILED fuzz step: still running 30 minutes after the other suites"
+  kill -- -"$fuzz_pid" 2>/dev/null
+fi
 wait "$fuzz_pid"
 fuzz_pid=
 grep -E '^(FAILED|fuzz:|note:) ' "$build_dir/fuzz.log" || tail -n 20 "$build_dir/fuzz.log"
