@@ -23,6 +23,7 @@ for ((i = 0; i < 7; i++)); do echo cursor >&3 2>/dev/null || break; sleep 0.05; 
 exec 3>&-
 status=0
 for ((i = 0; i < 100; i++)); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$probe_pid" 2>/dev/null || { kill -9 "$probe_pid"; fail "the probe still runs 10 s after the display went away: $(tail -n 3 "$NOLU_E2E_OUT/probe.out")"; }
 wait "$probe_pid" || status=$?
 output=$(cat "$NOLU_E2E_OUT/probe.out")
 [ "$status" = 0 ] || fail "the probe ended with $status: $(grep -v 'invalid extension event' <<<"$output" | tail -n 3)"

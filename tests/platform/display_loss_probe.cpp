@@ -8,8 +8,10 @@
 // connection (as when a page's pointer changes). Once stdin ends it prints
 // "survived", waits for the watch to report the loss ("lost") and ends with 0.
 // A process ended by Xlib prints neither.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <iostream>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -40,23 +42,26 @@ int main(int argc, char** argv) {
                                     Qt::PointingHandCursor, Qt::ForbiddenCursor, Qt::BusyCursor};
   std::size_t next_shape = 0;
   QSocketNotifier input(0, QSocketNotifier::Read);
+  // Read straight from the descriptor: a buffered stream could hold lines the notifier never reports.
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
-    std::string line;
-    if (!std::getline(std::cin, line)) {
-      input.setEnabled(false);
-      std::printf("survived\n");
-      std::fflush(stdout);
-      auto* wait = new QTimer(&app);
-      QObject::connect(wait, &QTimer::timeout, [&] {
-        if (!lost) return;
-        std::printf("lost\n");
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-      });
-      wait->start(20);
+    char bytes[256];
+    const ssize_t got = ::read(0, bytes, sizeof bytes);
+    if (got > 0) {
+      for (auto lines = std::count(bytes, bytes + got, '\n'); lines > 0; --lines)
+        window.setCursor(shapes[next_shape++ % std::size(shapes)]);
       return;
     }
-    window.setCursor(shapes[next_shape++ % std::size(shapes)]);
+    input.setEnabled(false);
+    std::printf("survived\n");
+    std::fflush(stdout);
+    auto* wait = new QTimer(&app);
+    QObject::connect(wait, &QTimer::timeout, [&] {
+      if (!lost) return;
+      std::printf("lost\n");
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    });
+    wait->start(20);
   });
 
   QTimer::singleShot(0, [] {
