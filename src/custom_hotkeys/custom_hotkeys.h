@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "base/result.h"
-#include "framework/application.h"
+#include "framework/app_handle.h"
 
 // The hotkeys' start and end on the running application.
 namespace nolu {

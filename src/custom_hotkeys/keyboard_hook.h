@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "framework/application.h"
+#include "framework/app_handle.h"
 
 // F12 bindings reach the pages from the main thread through the handle kept here.
 namespace nolu {

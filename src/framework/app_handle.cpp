@@ -1,3 +1,5 @@
+#include "framework/app_handle.h"
+
 #include <optional>
 #include <string>
 #include <thread>
@@ -50,6 +52,8 @@ Status AppHandle::send_channel_message(const ProgressChannel& channel, const nlo
 std::shared_ptr<ResourceTable> AppHandle::resources(const std::string& label, std::uint64_t document) const {
   return core_->resources.table(label, document);
 }
+
+void AppHandle::drop_all_resources() const { core_->resources.clear(); }
 
 std::optional<WindowHandle> AppHandle::window(const std::string& label) const {
   auto core = core_;

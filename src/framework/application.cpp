@@ -32,7 +32,6 @@
 #include "framework/web_window.h"
 #include "platform/x11/x11_display_loss.h"
 #include "platform/x11/x11_window_hints.h"
-#include "updater/http_client.h"
 
 namespace nolu::framework {
 
@@ -87,8 +86,6 @@ void prepare_process_environment() {
   // the same CPU per key).
   add_web_engine_flag("--enable-low-end-device-mode");
   export_app_folder_variables();
-  // libcurl's global set-up must run before any thread does.
-  updater::http_global_init();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "framework/app_core.h"
+#include "framework/app_handle.h"
 #include "framework/bridge.h"
 #include "framework/json_text.h"
 #include "framework/web_window.h"

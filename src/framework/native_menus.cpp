@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include "framework/app_core.h"
+#include "framework/app_handle.h"
 #include "framework/web_window.h"
 #include "platform/x11/x11_window_hints.h"
 

@@ -1,8 +1,10 @@
+#include "framework/window_handle.h"
+
 #include <QWebEngineView>
 #include <QWindow>
 
 #include "framework/app_core.h"
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "framework/web_page.h"
 #include "framework/web_window.h"
 #include "platform/x11/x11_window_hints.h"

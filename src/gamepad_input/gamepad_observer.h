@@ -4,7 +4,7 @@
 #include <chrono>
 #include <functional>
 
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "gamepad_input/gamepad_poller.h"
 
 namespace nolu {

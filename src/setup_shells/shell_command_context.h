@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "lib/commands/command_dispatcher.h"
 
 namespace nolu::setup_shells {

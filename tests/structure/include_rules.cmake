@@ -1,12 +1,14 @@
-# Which folders may include which: the updater sees nothing of src/ but
-# src/base/, src/base/ sees nothing outside itself, the framework nothing of
-# the product, and the uninstaller shell reaches the installer's code only
-# through the folder both shells share, which sees neither shell. Both forms
-# of include count: "framework/x.h" and <framework/x.h> name the same file.
+# Which folders may include which: the updater sees nothing of the tree but
+# src/base/ and itself, src/base/ nothing outside itself, the framework nothing
+# of the product (src/ or any top folder: the updater is the product's), and
+# the uninstaller shell reaches the installer's code only through the folder
+# both shells share, which sees neither shell. Both forms of include count:
+# "framework/x.h" and <framework/x.h> name the same file.
 # Run as: cmake -DROOT=<source tree> -P include_rules.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 set(broken "")
 
@@ -41,23 +43,43 @@ function(starts_with_one text prefixes out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# follow(<folder> ONLY|NONE <prefixes> <rule name>): the includes of the
-# files under <folder> that break the rule. ONLY: every include that names a
-# file of src/ starts with one of the prefixes (empty: none of src/). NONE: no
-# include starts with one of them.
-function(follow folder kind prefixes rule)
+# The files of the tree an include of <file> names, as paths from the top
+# ("src/base/result.h", "updater/url.h"): the build looks under src/ and at the
+# top, and a name is also looked up beside the file ("../x.h" climbs from there).
+function(resolved_paths file included out)
+  get_filename_component(beside "${file}" DIRECTORY)
+  set(paths "")
+  foreach(candidate "${ROOT}/src/${included}" "${ROOT}/${included}" "${beside}/${included}")
+    get_filename_component(candidate "${candidate}" ABSOLUTE)
+    if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+      file(RELATIVE_PATH path "${ROOT}" "${candidate}")
+      if(NOT path MATCHES "^\\.\\./")
+        list(APPEND paths "${path}")
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES paths)
+  set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# follow(<folder> ONLY|NONE <folders> <rule name>): the includes of the files
+# under <folder> that break the rule, each include taken as the files of the
+# tree it names (paths from the top; a name of no file of the tree, as a
+# system header, breaks nothing). ONLY: each of them lies in one of the
+# folders. NONE: none of them does.
+function(follow folder kind folders rule)
   sources_of("${folder}" files)
   foreach(file IN LISTS files)
     included_names("${file}" names)
     foreach(included IN LISTS names)
-      starts_with_one("${included}" "${prefixes}" matched)
-      if(kind STREQUAL "ONLY" AND NOT matched AND EXISTS "${ROOT}/src/${included}")
-        set(breaks TRUE)
-      elseif(kind STREQUAL "NONE" AND matched)
-        set(breaks TRUE)
-      else()
-        set(breaks FALSE)
-      endif()
+      resolved_paths("${file}" "${included}" paths)
+      set(breaks FALSE)
+      foreach(path IN LISTS paths)
+        starts_with_one("${path}" "${folders}" matched)
+        if((kind STREQUAL "ONLY" AND NOT matched) OR (kind STREQUAL "NONE" AND matched))
+          set(breaks TRUE)
+        endif()
+      endforeach()
       if(breaks)
         file(RELATIVE_PATH shown "${ROOT}" "${file}")
         set(broken "${broken}\n  ${shown}: \"${included}\" (${rule})")
@@ -67,13 +89,16 @@ function(follow folder kind prefixes rule)
   set(broken "${broken}" PARENT_SCOPE)
 endfunction()
 
-follow(updater ONLY "base/" "the updater includes only src/base/ of src/")
-follow(src/base ONLY "base/" "src/base/ includes nothing outside itself")
-follow(src/framework ONLY "base/;build_kind/;framework/;platform/"
+follow(updater ONLY "src/base/;updater/" "the updater includes only src/base/ and itself")
+follow(src/base ONLY "src/base/" "src/base/ includes nothing outside itself")
+follow(src/framework ONLY "src/base/;src/build_kind/;src/framework/;src/platform/"
        "src/framework/ includes nothing of the product")
-follow(src/uninstaller_shell NONE "installer_shell/" "the uninstaller shares the installer's code through src/setup_shells/")
-follow(uninstaller-shell NONE "installer_shell/" "the uninstaller shares the installer's code through src/setup_shells/")
-follow(src/setup_shells NONE "installer_shell/;uninstaller_shell/" "src/setup_shells/ serves both shells and sees neither")
+follow(src/uninstaller_shell NONE "src/installer_shell/;installer-shell/"
+       "the uninstaller shares the installer's code through src/setup_shells/")
+follow(uninstaller-shell NONE "src/installer_shell/;installer-shell/"
+       "the uninstaller shares the installer's code through src/setup_shells/")
+follow(src/setup_shells NONE "src/installer_shell/;src/uninstaller_shell/;installer-shell/;uninstaller-shell/"
+       "src/setup_shells/ serves both shells and sees neither")
 
 if(broken)
   message(FATAL_ERROR "includes across folders that must not see each other:${broken}")

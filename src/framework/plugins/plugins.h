@@ -2,15 +2,14 @@
 
 // The plugin modules of the framework. Each registers one "plugin:<area>|..."
 // area; an area a program does not install answers "plugin <area> not available"
-// (every area a program needs has its module now).
+// (every area a program needs has its module now). The updater's area is the
+// companion's, over updater/ (src/lib/update/updater_area.h).
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/application.h"
-#include "updater/updater_builder.h"
-#include "updater/updater_log.h"
 
 namespace nolu::framework {
 
@@ -48,13 +47,6 @@ Status restart_process(const AppHandle& app);
 // ---- opener ----
 /// Registers "opener": http/https/mailto addresses and folders, within the grant scopes.
 void install_opener(Application& app);
-
-// ---- updater ----
-/// Reads the configuration's entry "updater" (an entry that cannot be read
-/// fails with "plugins.updater: " and the reason), manages UpdaterState and
-/// UpdaterRuntime, and registers "updater": `check`, `download`, `install` and
-/// `download_and_install`, each answered from the workers of network transfers.
-Status install_updater(Application& app, updater::UpdaterOptions options, updater::LogSink log);
 
 // ---- path ----
 /// Registers "path" (resolve_directory {directory, path?}: a base folder by its number).

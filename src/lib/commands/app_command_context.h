@@ -3,7 +3,7 @@
 #include <memory>
 #include <typeindex>
 
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "lib/commands/command_dispatcher.h"
 #include "lib/windows/app_desk.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "lib/commands/payload_records.h"
 #include "lib/input/input_events.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/application.h"
+#include "framework/app_handle.h"
 
 namespace nolu {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "lib/input/input_hook.h"
 #include "platform/active_window_source.h"
 

@@ -36,6 +36,7 @@
 #include "platform/watched_desktop_source.h"
 #include "platform/x11/x11_active_window_source.h"
 #include "platform/x11/x11_desktop_source.h"
+#include "updater/http_client.h"
 
 namespace nolu {
 
@@ -173,6 +174,8 @@ int run_companion(int argc, char** argv, bool& clean) {
   give_back_large_blocks_when_freed();
   fw::prepare_process_environment();
   CompanionRuntime runtime;
+  // libcurl's global set-up must run before any thread does.
+  updater::http_global_init();
   open_active_window_source(runtime);
   // Built before anything is written: a broken context ends the process with its one notice line.
   fw::AppContext context = create_main_context_on_large_stack();

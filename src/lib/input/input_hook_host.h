@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "lib/input/input_hook.h"
 
 namespace nolu {

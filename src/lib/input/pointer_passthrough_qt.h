@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "lib/input/input_events.h"
 #include "lib/input/input_hook.h"
 

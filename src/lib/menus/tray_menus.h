@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "framework/application.h"
+#include "framework/app_handle.h"
 
 // The tray icon "main-tray" with its menu and the pet's context ("dock")
 // menu on the framework. Both menus are rebuilt whole from NativeMenuState;

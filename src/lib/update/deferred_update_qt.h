@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/application.h"
+#include "framework/app_handle.h"
 
 namespace nolu {
 

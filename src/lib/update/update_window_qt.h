@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "lib/commands/payload_records.h"
 
 namespace nolu {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "framework/plugins/plugins.h"
 #include "lib/core/app_log.h"
+#include "lib/update/updater_area.h"
 #include "updater/build_trust.h"
 
 namespace nolu {
@@ -39,7 +39,7 @@ Status install_updater_plugin(framework::Application& app) {
     flush_app_log();
     std::fflush(stderr);
   };
-  return framework::install_updater(app, std::move(options), std::move(log));
+  return install_updater(app, std::move(options), std::move(log));
 }
 
 }  // namespace nolu

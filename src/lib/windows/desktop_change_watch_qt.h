@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "platform/desktop_source.h"
 #include "platform/watched_desktop_source.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/result.h"
-#include "framework/application.h"
+#include "framework/app_handle.h"
 #include "lib/input/input_hook.h"
 
 namespace nolu {

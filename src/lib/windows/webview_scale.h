@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "framework/application.h"
+#include "framework/window_handle.h"
 
 // Every web view renders at its window's own scale factor, set explicitly
 // (the page's zoom) rather than following the monitor by itself.

@@ -1,4 +1,4 @@
-#include "framework/plugins/plugins.h"
+#include "lib/update/updater_area.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "build_kind/test_hook.h"
-#include "framework/app_core.h"
+#include "framework/application.h"
 #include "updater/build_trust.h"
 #include "updater/check_command.h"
 #include "updater/download_command.h"
@@ -18,14 +18,16 @@
 #include "updater/platform_select.h"
 #include "updater/updater_runtime.h"
 
-namespace nolu::framework {
+namespace nolu {
+
+namespace fw = framework;
 
 namespace {
 
 // The hooks an update carries live as long as the update does; they must not
 // keep the application alive, nor run against one that has ended.
-updater::UpdaterAppContext updater_app_context(const AppHandle& app, updater::Version version) {
-  std::weak_ptr<AppCore> weak = app.core();
+updater::UpdaterAppContext updater_app_context(const fw::AppHandle& app, updater::Version version) {
+  std::weak_ptr<fw::AppCore> weak = app.core();
   updater::UpdaterAppContext context;
   context.app_name = app.context().product_name;
   context.current_version = std::move(version);
@@ -33,13 +35,13 @@ updater::UpdaterAppContext updater_app_context(const AppHandle& app, updater::Ve
   context.main_thread_runner = [weak](std::function<void()> task) -> Status {
     auto core = weak.lock();
     if (!core) return fail("the event loop has ended");
-    return AppHandle(core).run_on_main(std::move(task));
+    return fw::AppHandle(core).run_on_main(std::move(task));
   };
   context.before_exit = [weak] {
     auto core = weak.lock();
     if (!core) return;
-    core->resources.clear();
-    AppHandle handle(core);
+    fw::AppHandle handle(core);
+    handle.drop_all_resources();
     for (const std::string& label : handle.window_labels())
       if (auto window = handle.window(label)) (void)window->hide();
   };
@@ -50,11 +52,11 @@ updater::UpdaterAppContext updater_app_context(const AppHandle& app, updater::Ve
 /// transfers never hold a thread the pages need) and answers with its reply;
 /// a call those workers refuse is answered with the reason.
 template <class Body>
-void answer_outside(const PluginCall& call, const Responder& responder, Body body) {
+void answer_outside(const fw::PluginCall& call, const fw::Responder& responder, Body body) {
   const std::string name = call.invocation.command;
   const CallingDocument caller{call.invocation.window_label, call.invocation.document};
   Status queued =
-      call.app.spawn_for(caller, Workers::outside, [name, responder, body = std::move(body)]() mutable {
+      call.app.spawn_for(caller, fw::Workers::outside, [name, responder, body = std::move(body)]() mutable {
         try {
           auto reply = body();
           if (reply)
@@ -68,8 +70,8 @@ void answer_outside(const PluginCall& call, const Responder& responder, Body bod
   if (!queued) responder.reject("command " + name + " refused: " + queued.error());
 }
 
-void run_check(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const PluginCall& call,
-               const Responder& responder) {
+void run_check(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const fw::PluginCall& call,
+               const fw::Responder& responder) {
   CallingDocument caller{call.invocation.window_label, call.invocation.document};
   answer_outside(call, responder, [runtime, caller, args = call.invocation.args] {
     return updater::check_command(*runtime, caller, args);
@@ -80,7 +82,7 @@ void run_check(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, co
 // a shutdown that hangs is cut short after 3 s. The log is written out first.
 constexpr std::chrono::seconds kInstallExitWatchdog{3};
 
-updater::InstallEnvironment install_environment(const AppHandle& app, const updater::LogSink& log) {
+updater::InstallEnvironment install_environment(const fw::AppHandle& app, const updater::LogSink& log) {
   updater::InstallEnvironment environment;
   environment.uid = ::getuid();
   environment.staging_base = [uid = environment.uid]() {
@@ -100,8 +102,8 @@ updater::InstallEnvironment install_environment(const AppHandle& app, const upda
   return environment;
 }
 
-void run_install(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const PluginCall& call,
-                 const Responder& responder) {
+void run_install(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const fw::PluginCall& call,
+                 const fw::Responder& responder) {
   const std::string name = call.invocation.command;
   auto update_rid = updater::read_resource_id_argument(name, call.invocation.args, "updateRid");
   if (!update_rid) return responder.reject(update_rid.error());
@@ -115,13 +117,13 @@ void run_install(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, 
                  });
 }
 
-void run_download(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const PluginCall& call,
-                  const Responder& responder, bool then_install) {
+void run_download(const std::shared_ptr<const updater::UpdaterRuntime>& runtime, const fw::PluginCall& call,
+                  const fw::Responder& responder, bool then_install) {
   const std::string name = call.invocation.command;
   const nlohmann::json& args = call.invocation.args;
   auto rid = updater::read_resource_id_argument(name, args, "rid");
   if (!rid) return responder.reject(rid.error());
-  auto channel = channel_argument(call.invocation, "onEvent");
+  auto channel = fw::channel_argument(call.invocation, "onEvent");
   if (!channel) return responder.reject(channel.error());
   auto options = updater::read_download_options(name, args);
   if (!options) return responder.reject(options.error());
@@ -141,9 +143,9 @@ void run_download(const std::shared_ptr<const updater::UpdaterRuntime>& runtime,
 
 }  // namespace
 
-Status install_updater(Application& app, updater::UpdaterOptions options, updater::LogSink log) {
-  const AppHandle handle = app.handle();
-  const AppContext& context = handle.context();
+Status install_updater(fw::Application& app, updater::UpdaterOptions options, updater::LogSink log) {
+  const fw::AppHandle handle = app.handle();
+  const fw::AppContext& context = handle.context();
   auto read = updater::updater_state_from_plugins(context.plugins, std::move(options));
   if (!read) return fail(read.error());
   auto version = updater::parse_version(context.version);
@@ -163,24 +165,24 @@ Status install_updater(Application& app, updater::UpdaterOptions options, update
   // Tests shorten the 60 s without a byte after which a download gives up.
   if (const auto stall = test_hook("NOLU_TEST_UPDATE_STALL_MS"); stall && !stall->empty())
     runtime->download.stall_limit = std::chrono::milliseconds(std::strtoll(stall->c_str(), nullptr, 10));
-  std::weak_ptr<AppCore> weak = handle.core();
+  std::weak_ptr<fw::AppCore> weak = handle.core();
   runtime->resources = [weak](const CallingDocument& caller) -> std::shared_ptr<ResourceTable> {
     auto core = weak.lock();
-    return core ? AppHandle(core).resources(caller.window_label, caller.document) : nullptr;
+    return core ? fw::AppHandle(core).resources(caller.window_label, caller.document) : nullptr;
   };
   handle.manage(state);
   handle.manage(runtime);
 
   app.register_plugin("updater", [runtime = std::shared_ptr<const updater::UpdaterRuntime>(runtime)](
-                                     const PluginCall& call, const Responder& responder) {
+                                     const fw::PluginCall& call, const fw::Responder& responder) {
     const std::string& command = call.key.command;
     if (command == "check") return run_check(runtime, call, responder);
     if (command == "download") return run_download(runtime, call, responder, false);
     if (command == "download_and_install") return run_download(runtime, call, responder, true);
     if (command == "install") return run_install(runtime, call, responder);
-    responder.reject(command_not_found_error(call.invocation.command));
+    responder.reject(fw::command_not_found_error(call.invocation.command));
   });
   return ok_status();
 }
 
-}  // namespace nolu::framework
+}  // namespace nolu
