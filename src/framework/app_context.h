@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/asset_table.h"
+#include "framework/command_route.h"
 #include "framework/permissions.h"
 
 namespace nolu::framework {
@@ -71,6 +72,9 @@ struct AppContext {
   /// The events only the program itself sends (its menus' choices, its windows, input): pages
   /// listen to them, but a page's emit or emit_to of one is refused, so no page speaks in its name.
   std::set<std::string, std::less<>> native_events;
+  /// The events pages send whose effect reaches past the sending window (another page obeys them),
+  /// each with the windows whose pages send it: the same event from any other window is refused.
+  PageEventSenders page_event_senders;
   /// The content security policy every page document is served with; empty: none.
   std::string content_security_policy;
   /// The web views keep local storage, cookies and cache in memory only, so the

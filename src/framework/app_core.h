@@ -109,6 +109,10 @@ struct AppCore {
   /// hear the calling window (main thread).
   void deliver_to_native(const std::string& event, const nlohmann::json& payload);
   /// Ends the event loop with code 0 unless the program's exit-request handler refuses.
+  /// Sends an event the page of window `source` emitted, to every window that listens to it or to
+  /// `target` alone; each page receives it with `source` as its sender (main thread).
+  Status deliver_page_event(const std::string& source, const std::optional<std::string>& target,
+                            const std::string& event, std::string payload_json);
   void request_exit();
   /// Routes one page call: program commands to the dispatcher, plugin keys through the permission check.
   void route_invocation(const Invocation& invocation, const Responder& responder);

@@ -45,8 +45,9 @@ class Bridge : public QObject {
 
  signals:
   void answered(double document, double call_id, bool ok, const QString& value_json);
-  void eventDelivered(const QString& event, const QString& payload_json);
-  /// Several events at once, "[[event, payload], ...]", in their order.
+  /// `source`: the label of the window whose page sent the event; empty when the program did.
+  void eventDelivered(const QString& event, const QString& payload_json, const QString& source);
+  /// Several events at once, "[[event, payload], ...]", in their order (a page's with its source third).
   void eventsDelivered(const QString& events_json);
   void channelMessage(double document, double channel_id, const QString& message_json);
 

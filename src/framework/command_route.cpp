@@ -85,6 +85,15 @@ std::string native_event_error(std::string_view event) {
   return "event \"" + std::string(event) + "\" is sent only by the program; a page may not emit it";
 }
 
+bool may_send_page_event(const PageEventSenders& senders, std::string_view event, std::string_view label) {
+  const auto found = senders.find(event);
+  return found == senders.end() || found->second.contains(label);
+}
+
+std::string event_not_allowed_error(std::string_view event, std::string_view label) {
+  return "event \"" + std::string(event) + "\" not allowed from window \"" + std::string(label) + "\"";
+}
+
 std::string command_not_found_error(std::string_view key) {
   return "command " + std::string(key) + " not found";
 }

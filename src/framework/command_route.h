@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,16 @@ bool is_valid_event_name(std::string_view name);
 std::string invalid_event_name_error(std::string_view name);
 /// The refusal of a page's emit of an event that only the program sends.
 std::string native_event_error(std::string_view event);
+
+/// The events pages send whose effect reaches past the sending window, each with the labels of the
+/// windows whose pages send it.
+using PageEventSenders = std::map<std::string, std::set<std::string, std::less<>>, std::less<>>;
+
+/// Whether the page of window `label` may send `event`: it is not one of `senders`, or names `label`.
+bool may_send_page_event(const PageEventSenders& senders, std::string_view event, std::string_view label);
+
+/// The refusal of an event its window does not send: `event "<name>" not allowed from window "<label>"`.
+std::string event_not_allowed_error(std::string_view event, std::string_view label);
 
 std::string command_not_found_error(std::string_view key);
 std::string command_not_allowed_error(std::string_view key, std::string_view label);

@@ -27,7 +27,9 @@ std::string event_batch_json(const std::vector<const QueuedEvent*>& events) {
     if (text.size() > 1) text += ',';
     // The payload is JSON text already; the name is quoted here.
     text += '[' + nlohmann::json(event->name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-            ',' + event->payload_json + ']';
+            ',' + event->payload_json;
+    if (!event->source.empty()) text += ',' + nlohmann::json(event->source).dump();
+    text += ']';
   }
   return text + ']';
 }

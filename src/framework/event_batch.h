@@ -11,6 +11,8 @@ struct QueuedEvent {
   std::vector<std::string> labels;  // the windows it is for
   std::string name;
   std::string payload_json;
+  /// The window whose page sent it; empty when the program did.
+  std::string source;
 };
 
 /// Events from other threads that go to the pages together, once.
@@ -32,7 +34,8 @@ std::vector<WindowEvents> events_by_window(
     const std::vector<QueuedEvent>& batch,
     const std::function<bool(const std::string& label, const std::string& name)>& listening);
 
-/// The text a page receives for several events at once: "[[name, payload], ...]".
+/// The text a page receives for several events at once: "[[name, payload], ...]", an event a page
+/// sent with its sender's label third: [name, payload, source].
 std::string event_batch_json(const std::vector<const QueuedEvent*>& events);
 
 }  // namespace nolu::framework

@@ -31,7 +31,8 @@ void send_to_pages(AppCore& core, const std::vector<QueuedEvent>& batch) {
     if (share.events.size() == 1) {
       const QueuedEvent& event = *share.events.front();
       emit window->bridge()->eventDelivered(QString::fromStdString(event.name),
-                                            QString::fromStdString(event.payload_json));
+                                            QString::fromStdString(event.payload_json),
+                                            QString::fromStdString(event.source));
     } else {
       emit window->bridge()->eventsDelivered(QString::fromStdString(event_batch_json(share.events)));
     }
@@ -89,9 +90,9 @@ void send_held_events(AppCore& core) {
 }
 
 Status deliver_event(const std::shared_ptr<AppCore>& core, std::vector<std::string> labels,
-                     const std::string& event, std::string payload_json) {
+                     const std::string& event, std::string payload_json, std::string source = {}) {
   if (labels.empty()) return ok_status();
-  QueuedEvent queued{std::move(labels), event, std::move(payload_json)};
+  QueuedEvent queued{std::move(labels), event, std::move(payload_json), std::move(source)};
   AppHandle app(core);
   if (app.on_main_thread()) {
     send_held_events(*core);
@@ -154,6 +155,17 @@ std::uint64_t AppHandle::listen_native(const std::string& from_window, const std
 void AppHandle::unlisten_native(std::uint64_t id) const {
   std::lock_guard lock(core_->native_listeners_mutex);
   std::erase_if(core_->native_listeners, [id](const NativeListener& l) { return l.id == id; });
+}
+
+Status AppCore::deliver_page_event(const std::string& source, const std::optional<std::string>& target,
+                                   const std::string& event, std::string payload_json) {
+  if (!is_valid_event_name(event)) return fail("invalid event name \"" + event + "\"");
+  std::vector<std::string> labels;
+  if (!target)
+    labels = listeners.listeners_of(event);
+  else if (listeners.is_listening(*target, event))
+    labels = {*target};
+  return deliver_event(self.lock(), std::move(labels), event, std::move(payload_json), source);
 }
 
 void AppCore::deliver_to_native(const std::string& event, const nlohmann::json& payload) {

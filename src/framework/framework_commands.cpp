@@ -109,17 +109,24 @@ void handle_event_command(const PluginCall& call, const Responder& responder) {
   json payload = args.contains("payload") ? args["payload"] : json();
 
   if (command == "emit" || command == "emit_to") {
-    if (call.app.context().native_events.contains(event.value()))
+    const AppContext& context = call.app.context();
+    const std::string& sender = call.invocation.window_label;
+    if (context.native_events.contains(event.value()))
       return responder.reject(native_event_error(event.value()));
+    if (!may_send_page_event(context.page_event_senders, event.value(), sender))
+      return responder.reject(event_not_allowed_error(event.value(), sender));
+    std::optional<std::string> target;
+    if (command == "emit_to") {
+      auto named = string_arg(args, "target");
+      if (!named) return responder.reject(named.error());
+      target = named.value();
+    }
     // The pages get the payload's members in the order the sending page wrote them.
     const nlohmann::ordered_json ordered = ordered_payload(call.invocation, payload);
-    if (command == "emit") {
-      answer_status(responder, call.app.emit_event(event.value(), ordered));
-    } else {
-      auto target = string_arg(args, "target");
-      if (!target) return responder.reject(target.error());
-      answer_status(responder, call.app.emit_to(target.value(), event.value(), ordered));
-    }
+    answer_status(responder,
+                  core->deliver_page_event(
+                      sender, target, event.value(),
+                      ordered.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
     return core->deliver_to_native(event.value(), payload);
   }
   if (command == "listen" || command == "unlisten") {

@@ -50,9 +50,10 @@ class ShortcutCommands : public testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 
+  // As the settings tab calls them, from the panel window.
   std::shared_ptr<Answer> call(const std::string& command, const json& args) {
     auto answer = std::make_shared<Answer>();
-    dispatcher(framework::Invocation{"main", command, args}, recording_responder(answer));
+    dispatcher(framework::Invocation{"panel", command, args}, recording_responder(answer));
     context->run_tasks();
     EXPECT_EQ(answer->answers, 1) << command;
     return answer;

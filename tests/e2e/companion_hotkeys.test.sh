@@ -7,7 +7,8 @@ source "$(dirname "$0")/companion_lib.sh"
 
 probe="$NOLU_BIN_DIR/nolu_key_grab_probe"
 [ -x "$probe" ] || fail "no $probe: build the native tests first"
-invoke() { js '#/about' "__NOLU_IPC__.invoke($1).catch((e) => 'rejected: ' + e)"; }
+# The settings tab, in the panel window, binds the hotkeys and captures a new one.
+invoke() { js '#/panel' "__NOLU_IPC__.invoke($1).catch((e) => 'rejected: ' + e)"; }
 listen_shortcuts='window.got = []; Promise.all(["app-shortcut", "app-shortcuts-changed"]
   .map((name) => __NOLU_IPC__.listen(name, (e) => got.push([name, e.payload])))).then(() => true)'
 # took PAGE: the events the page got since the last call.
@@ -16,6 +17,7 @@ shortcuts_file() { echo "$HOME"/.config/com.fendral.nolumoxle.*/shortcuts.json; 
 binding() { echo "{gameMode: {modifiers: 0, key: 118}, switchScreen: {modifiers: 0, key: 119}, togglePet: $1}"; }
 
 start_companion
+wait_for_ipc '#/panel'
 expect_key_taken "$probe" F7
 for page in "$main" '#/about'; do
   out=$(js "$page" "$listen_shortcuts") || fail "cannot listen in $page: $out"

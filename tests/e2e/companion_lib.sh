@@ -150,3 +150,40 @@ wait_pet_ready() {
   wait_count "${1:-0}"
   wait_pet_listening
 }
+
+# let_in CALL...: each CALL, "PAGE COMMAND ARGS REASON", is a page's call of one of the program's own
+# commands that its row takes from that page and then refuses for REASON (an argument missing or of the
+# wrong type), so that it changes nothing.
+let_in() {
+  local call page command args reason got
+  for call in "$@"; do
+    read -r page command args reason <<<"$call"
+    got=$(js "$page" "__NOLU_IPC__.invoke('$command', $args).then(() => 'accepted', (e) => 'refused: ' + e)")
+    case "$got" in
+      "\"refused: "*"$reason"*) echo "ok: $command from $page is let in" ;;
+      *) fail "$command from $page $args: $got" ;;
+    esac
+  done
+}
+
+visible_windows() { xdotool search --onlyvisible --name '.*' 2>/dev/null | sort || true; }
+# open_tray_menu: clicks the program's icon on the tray host and prints "ID X Y WIDTH HEIGHT" of the
+# menu that shows, then "ICON_X ICON_Y" of the click on the next line.
+open_tray_menu() {
+  local tray before menu X Y WIDTH HEIGHT icon_x icon_y i
+  tray=$(xdotool search --onlyvisible --class trayer | head -n 1) || true
+  [ -n "$tray" ] || fail "no tray host window"
+  eval "$(xdotool getwindowgeometry --shell "$tray")"
+  icon_x=$((X + WIDTH / 2)) icon_y=$((Y + HEIGHT / 2))
+  before=$(visible_windows)
+  xdotool mousemove "$icon_x" "$icon_y" click 1
+  for ((i = 0; i < 50; i++)); do
+    menu=$(comm -13 <(echo "$before") <(visible_windows) | tail -n 1)
+    [ -n "$menu" ] && break
+    sleep 0.1
+  done
+  [ -n "$menu" ] || fail "no tray menu appeared"
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  echo "$menu $X $Y $WIDTH $HEIGHT"
+  echo "$icon_x $icon_y"
+}

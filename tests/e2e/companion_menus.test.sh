@@ -5,7 +5,6 @@ source "$(dirname "$0")/companion_lib.sh"
 
 # count_in_log TEXT: how many lines of the program log hold TEXT.
 count_in_log() { grep -cF -- "$1" <<<"$(program_log)" || true; }
-visible_windows() { xdotool search --onlyvisible --name '.*' 2>/dev/null | sort || true; }
 # new_window_at X Y BEFORE: "ID X Y WIDTH HEIGHT" of a window shown since BEFORE (a list of ids) that holds the point.
 new_window_at() {
   local x=$1 y=$2 before=$3 id geometry X Y WIDTH HEIGHT
@@ -66,24 +65,14 @@ expect "popup-return reported" "$(count_in_log 'e2e dock-context-menu-debug at m
 # As the pet page does: a quit from the menus ends the program through the page.
 js "$main" "__NOLU_IPC__.listen('tray-quit', () => __NOLU_IPC__.invoke('exit_app')).then(() => true)" >/dev/null ||
   fail "cannot listen for tray-quit"
-tray=$(xdotool search --onlyvisible --class trayer | head -n 1) || true
-[ -n "$tray" ] || fail "no tray host window"
-eval "$(xdotool getwindowgeometry --shell "$tray")"
-tray_x=$((X + WIDTH / 2)) tray_y=$((Y + HEIGHT / 2))
-before=$(visible_windows)
-xdotool mousemove "$tray_x" "$tray_y" click 1
-menu=""
-for _ in $(seq 1 50); do
-  menu=$(new_window_at "$tray_x" $((tray_y - HEIGHT)) "$before" | tail -n 1)
-  [ -n "$menu" ] && break
-  sleep 0.1
-done
-[ -n "$menu" ] || fail "no tray menu appeared above the icon"
+{ read -r _ mx my mw mh && read -r tray_x tray_y; } <<<"$(open_tray_menu)"
+# The menu opens above the icon, on the taskbar at the bottom.
+[ "$mx" -le "$tray_x" ] && [ $((mx + mw)) -gt "$tray_x" ] && [ $((my + mh)) -le "$tray_y" ] ||
+  fail "the tray menu ($mw x $mh at $mx,$my) is not above the icon at $tray_x,$tray_y"
 sleep 0.3
 screenshot "$NOLU_E2E_OUT/tray-menu.png"
-read -r _ mx my mw mh <<<"$menu"
 convert "$NOLU_E2E_OUT/tray-menu.png" -crop "${mw}x${mh}+${mx}+${my}" +repage "$NOLU_E2E_OUT/tray-menu-only.png"
-echo "ok: the tray menu shows ($menu)"
+echo "ok: the tray menu shows (${mw}x$mh at $mx,$my)"
 companion=$last_pid
 xdotool key Up Return
 wait_exit "$companion" 10

@@ -93,16 +93,16 @@ expect "emitTo about" "$(js '#/about' 'got')" '[{"n":1},2]'
 expect "emitTo not main" "$(js =app://localhost/index.html 'got')" '[{"n":1}]'
 # The events only the program sends are refused from every page, to all or to
 # one window: the toast page cannot quit the program through the pet page, nor
-# press keys in its name. An event that pages send as well still goes.
+# press keys in its name. An event that every page sends still goes.
 native_only=$(cat <<'EOF'
 Promise.all([['emit', 'tray-quit', {}], ['emit_to', 'tray-quit', {target: 'main'}], ['emit', 'dock-open-panel', {payload: 'bag'}],
-  ['emit_to', 'key-release', {target: 'main', payload: 'A'}], ['emit', 'about-open', {}], ['emit', 'plim-panel-window-closed', {}]].map(
+  ['emit_to', 'key-release', {target: 'main', payload: 'A'}], ['emit', 'about-open', {}], ['emit', 'plim-toast-ping', {}]].map(
   ([command, event, args]) => __NOLU_IPC__.invoke('plugin:event|' + command, {event, ...args}).then(() => event + ': accepted', (e) => e)))
 EOF
 )
 refusal() { printf '"event \\"%s\\" is sent only by the program; a page may not emit it"' "$1"; }
 expect "events only the program sends" "$(js =app://localhost/index.html#/toast "$native_only")" \
-  "[$(refusal tray-quit),$(refusal tray-quit),$(refusal dock-open-panel),$(refusal key-release),$(refusal about-open),\"plim-panel-window-closed: accepted\"]"
+  "[$(refusal tray-quit),$(refusal tray-quit),$(refusal dock-open-panel),$(refusal key-release),$(refusal about-open),\"plim-toast-ping: accepted\"]"
 kill -0 "${program_pids[-1]}" 2>/dev/null || fail "the program ended on a page's tray-quit"
 expect "alive after a page's tray-quit" "$(js =app://localhost/index.html '__NOLU_IPC__.invoke("plugin:app|name")')" '"Nolu Moxle"'
 

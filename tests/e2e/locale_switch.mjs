@@ -3,7 +3,8 @@
 // that every open page of the program now translates in the new language.
 //   node --experimental-websocket locale_switch.mjs PORT PHASE [LOCALE]
 // PHASE "before": prints the pages and their texts; "switch": broadcasts
-// LOCALE from the pet window and waits until every page follows; "toast":
+// LOCALE from the panel window, where the settings tab is, and waits until
+// every page follows; "toast":
 // shows the page's translation of a text as a toast from the pet window.
 const [port, phase, locale = 'de'] = process.argv.slice(2)
 const PAGE = 'app://localhost/index.html'
@@ -61,11 +62,11 @@ async function texts() {
   return result
 }
 
-async function mainPage() {
+async function pageOf(label) {
   for (const target of await pages()) {
-    if ((await evaluate(target, "window.__NOLU_IPC__?.label ?? ''").catch(() => '')) === 'main') return target
+    if ((await evaluate(target, "window.__NOLU_IPC__?.label ?? ''").catch(() => '')) === label) return target
   }
-  throw new Error('no page of the window main')
+  throw new Error(`no page of the window ${label}`)
 }
 
 if (phase === 'before') {
@@ -73,8 +74,8 @@ if (phase === 'before') {
   console.log(JSON.stringify(found))
   if (found.length === 0) process.exit(1)
 } else if (phase === 'switch') {
-  const main = await mainPage()
-  await evaluate(main, `window.__NOLU_IPC__.emit('plim-settings-locale', { locale: ${JSON.stringify(locale)} })`)
+  const panel = await pageOf('panel')
+  await evaluate(panel, `window.__NOLU_IPC__.invoke('plugin:event|emit', { event: 'plim-settings-locale', payload: { locale: ${JSON.stringify(locale)} } })`)
   const deadline = Date.now() + 15_000
   let found = []
   for (;;) {
@@ -89,7 +90,7 @@ if (phase === 'before') {
   }
   console.log(JSON.stringify(found))
 } else if (phase === 'toast') {
-  const main = await mainPage()
+  const main = await pageOf('main')
   const message = await evaluate(main, `${TEXTS}.title`)
   await evaluate(
     main,

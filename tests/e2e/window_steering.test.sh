@@ -115,7 +115,7 @@ check "the program keeps running" "$(kill -0 "$last_pid" 2>/dev/null && echo run
 # the wrong type, so it is let in and then refused for that argument, and changes nothing.
 wait_for_ipc '#/panel'
 wait_for_ipc '#/login'
-for call in "$main check_app_update {} missing required key endpoint" \
+let_in "$main check_app_update {} missing required key endpoint" \
   "#/panel check_app_update {} missing required key endpoint" \
   "$main open_update_window {} missing required key detail" \
   "#/panel open_update_window {} missing required key detail" \
@@ -138,14 +138,7 @@ for call in "$main check_app_update {} missing required key endpoint" \
   "$main set_main_skip_taskbar {} missing required key skip" \
   "$main set_main_hit_region {} missing required key payload" \
   "$main set_main_force_cursor_ignore {} missing required key enabled" \
-  "$main set_overlay_cursor {} missing required key kind"; do
-  read -r page command args reason <<<"$call"
-  got=$(own "$page" "$command" "$args")
-  case "$got" in
-    "\"refused: "*"$reason"*) echo "ok: $command from $page is let in" ;;
-    *) fail "$command from $page $args: $got" ;;
-  esac
-done
+  "$main set_overlay_cursor {} missing required key kind"
 # And those that take no argument, where the call leaves things as they are: the toast window is shown already.
 for page in "$main" '#/panel' '#/login' '#/update' '#/toast'; do
   expect "show_toast_overlay from $page" "$(own "$page" show_toast_overlay '{}')" '"accepted"'

@@ -67,8 +67,8 @@ function recordingServices(options: { failDictionary?: boolean; holdListeners?: 
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0))
 
-const AUXILIARY = ['opacity:40', 'dictionary:en', 'menu', 'listen:locale', 'listen:opacity', 'listen:petScale', 'toast', 'lock']
-const NOTICE = ['opacity:100', 'dictionary:en', 'menu', 'title', 'listen:locale']
+const AUXILIARY = ['opacity:40', 'dictionary:en', 'listen:locale', 'listen:opacity', 'listen:petScale', 'toast', 'lock']
+const NOTICE = ['opacity:100', 'dictionary:en', 'title', 'listen:locale']
 
 afterEach(() => {
   setBridge(null)
@@ -83,13 +83,13 @@ describe('root set-up by window label', () => {
       ['dictionary:jp', 'menu', 'title'],
       ['locale', 'opacity', 'toast', 'lock', 'updater', 'network:stop', 'token:stop'],
     ],
-    ['panel', AUXILIARY, ['dictionary:jp', 'menu'], ['locale', 'opacity', 'petScale', 'toast', 'lock']],
-    ['login', AUXILIARY, ['dictionary:jp', 'menu'], ['locale', 'opacity', 'petScale', 'toast', 'lock']],
-    ['update', AUXILIARY, ['dictionary:jp', 'menu'], ['locale', 'opacity', 'petScale', 'toast', 'lock']],
-    ['toast', AUXILIARY, ['dictionary:jp', 'menu'], ['locale', 'opacity', 'petScale', 'toast', 'lock']],
-    ['about', NOTICE, ['dictionary:jp', 'menu', 'title'], ['locale']],
-    ['oss-notice', NOTICE, ['dictionary:jp', 'menu', 'title'], ['locale']],
-    ['maintenance', ['opacity:100'], ['dictionary:jp', 'menu'], []],
+    ['panel', AUXILIARY, ['dictionary:jp'], ['locale', 'opacity', 'petScale', 'toast', 'lock']],
+    ['login', AUXILIARY, ['dictionary:jp'], ['locale', 'opacity', 'petScale', 'toast', 'lock']],
+    ['update', AUXILIARY, ['dictionary:jp'], ['locale', 'opacity', 'petScale', 'toast', 'lock']],
+    ['toast', AUXILIARY, ['dictionary:jp'], ['locale', 'opacity', 'petScale', 'toast', 'lock']],
+    ['about', NOTICE, ['dictionary:jp', 'title'], ['locale']],
+    ['oss-notice', NOTICE, ['dictionary:jp', 'title'], ['locale']],
+    ['maintenance', ['opacity:100'], ['dictionary:jp'], []],
     // The installer has its own texts, no native menus and no title grant: only the dictionary follows the locale.
     ['installer-shell', [], ['dictionary:jp'], []],
     ['uninstaller-shell', [], [], []],

@@ -165,10 +165,13 @@ export function startAppRoot(label: string, services: RootServices, locale: Ref<
   }
 
   const syncTitle = TITLE_SYNC_WINDOWS.has(label)
+  // The native menus show whether the pet is shown, which only the pet page knows: it alone
+  // sends them their texts (it follows every locale change as each window does).
+  const syncMenus = role === 'main'
   const refreshTexts = async (current: string) => {
     await settle(() => services.loadRemoteDictionary(current), 'remote dictionary load')
     await Promise.all([
-      settle(() => services.syncNativeMenuLocale(), 'native menu sync'),
+      syncMenus ? settle(() => services.syncNativeMenuLocale(), 'native menu sync') : undefined,
       syncTitle ? settle(() => services.syncWindowTitle(), 'window title sync') : undefined,
     ])
   }

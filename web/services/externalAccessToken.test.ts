@@ -29,10 +29,28 @@ describe('the access token between windows', () => {
     expect(p.bus.listenerCount('panel', ACCESS_TOKEN_ANSWER_EVENT)).toBe(0)
     await p.bus.idle()
     expect(heard).toEqual([])
-    // A request that names no window is not answered.
-    p.bus.emitFromNative(ACCESS_TOKEN_REQUEST_EVENT, { requestId: 'r-1', cuid: 'c-1' })
+    // A request no window sent is not answered.
+    p.bus.emitFromNative(ACCESS_TOKEN_REQUEST_EVENT, { requestId: 'r-1', cuid: 'c-1', label: 'login' })
     await p.bus.idle()
     expect(p.bus.callsTo('plugin:event|emit_to').map((c) => c.args.target)).toEqual(['panel', 'panel'])
+  })
+
+  it('answers the window the program names as the sender, whatever the request says, and only the windows that ask', async () => {
+    const p = program({ 'c-1': 'at-1' })
+    await p.answering
+    const heard: Record<string, unknown[]> = { panel: [], about: [], login: [] }
+    for (const label of Object.keys(heard))
+      await createBridge(p.bus.window(label)).listen(ACCESS_TOKEN_ANSWER_EVENT, (e) => heard[label]!.push(e.payload))
+    const about = createBridge(p.bus.window('about'))
+    await about.emit(ACCESS_TOKEN_REQUEST_EVENT, { requestId: 'r-about', cuid: 'c-1', label: 'about' })
+    await createBridge(p.bus.window('panel')).emit(ACCESS_TOKEN_REQUEST_EVENT, { requestId: 'r-panel', cuid: 'c-1', label: 'about' })
+    await createBridge(p.bus.window('login')).emit(ACCESS_TOKEN_REQUEST_EVENT, { requestId: 'r-login', cuid: 'c-1' })
+    await p.bus.idle()
+    expect(heard).toEqual({
+      panel: [{ requestId: 'r-panel', cuid: 'c-1', accessToken: 'at-1' }],
+      about: [],
+      login: [{ requestId: 'r-login', cuid: 'c-1', accessToken: 'at-1' }],
+    })
   })
 
   it('an answer to another request does not end the wait', async () => {

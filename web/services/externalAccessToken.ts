@@ -1,9 +1,10 @@
 // The external account's access token between windows. Only the page that
 // completed the browser login (the main window) holds it, in memory; the panel
 // (character switch) and the login window (role confirm) ask for it on the bus
-// when they need it, naming their window, and the answer goes to that window
-// alone: every page may listen to the bus. A page that was reloaded holds none
-// and answers so, and the asking window then runs the browser login again.
+// when they need it, and the answer goes to the asking window alone, as the
+// program names the request's sender: every page may listen to the bus, and a
+// request's own words could name any window. A page that was reloaded holds
+// none and answers so, and the asking window then runs the browser login again.
 
 import { getBridge, type Bridge, type UnlistenFn } from '../shell/bridge'
 import { newRequestId } from '../shell/handshakes'
@@ -12,12 +13,12 @@ import { heldExternalAccessToken } from './authSession'
 export const ACCESS_TOKEN_REQUEST_EVENT = 'plim-auth-access-token-request'
 export const ACCESS_TOKEN_ANSWER_EVENT = 'plim-auth-access-token-answer'
 export const ACCESS_TOKEN_REQUEST_TIMEOUT_MS = 2000
+/** The windows whose pages need the token: the character switch and the role confirmation. */
+export const ACCESS_TOKEN_ASKERS: ReadonlySet<string> = new Set(['panel', 'login'])
 
 interface AccessTokenRequest {
   requestId: string
   cuid: string
-  /** The asking window's label: the one window the answer goes to. */
-  label: string
 }
 
 interface AccessTokenAnswer {
@@ -37,17 +38,19 @@ interface ExchangeOptions {
   held?: (cuid: string) => string | null
 }
 
-/** Answers every request, to the window that asked only, with the token this page holds for the account, or null. */
+/**
+ * Answers the requests of the windows that need the token, to the sending window only, with the
+ * token this page holds for the account, or null.
+ */
 export function answerAccessTokenRequests(options: ExchangeOptions = {}): Promise<UnlistenFn> {
   const bridge = options.bridge ?? getBridge()
   const held = options.held ?? heldExternalAccessToken
   return bridge.listen<unknown>(ACCESS_TOKEN_REQUEST_EVENT, (event) => {
     const requestId = textField(event.payload, 'requestId')
     const cuid = textField(event.payload, 'cuid')
-    const label = textField(event.payload, 'label')
-    if (requestId === '' || cuid === '' || label === '') return
+    if (requestId === '' || cuid === '' || !ACCESS_TOKEN_ASKERS.has(event.source)) return
     const answer: AccessTokenAnswer = { requestId, cuid, accessToken: held(cuid) }
-    bridge.emitTo(label, ACCESS_TOKEN_ANSWER_EVENT, answer).catch((error: unknown) => console.warn('[auth] access token answer not sent', error))
+    bridge.emitTo(event.source, ACCESS_TOKEN_ANSWER_EVENT, answer).catch((error: unknown) => console.warn('[auth] access token answer not sent', error))
   })
 }
 
@@ -83,7 +86,7 @@ export async function requestAccessToken(
       .then(async (stop) => {
         if (settled) return stop()
         unlisten = stop
-        const request: AccessTokenRequest = { requestId, cuid, label: await bridge.windowLabel() }
+        const request: AccessTokenRequest = { requestId, cuid }
         return bridge.emit(ACCESS_TOKEN_REQUEST_EVENT, request)
       })
       .catch(() => finish(null))

@@ -10,11 +10,15 @@ import { BridgeWindow, readAnswer, readOptionalMonitor, unexpectedAnswer } from 
 export * from './bridgeGeometry'
 export { BridgeWindow } from './bridgeWindow'
 
-/** One event as the injected script delivers it; `id` names the listener registration. */
+/**
+ * One event as the injected script delivers it; `id` names the listener registration, `source` the
+ * window whose page sent it as the program knows it ("" when the program itself sent it).
+ */
 export interface NoluIpcEvent {
   event: string
   payload: unknown
   id: number
+  source: string
 }
 
 /** What the framework injects into every page as `window.__NOLU_IPC__`. */
@@ -41,6 +45,8 @@ export interface BridgeEvent<T> {
   event: string
   payload: T
   id: number
+  /** The window whose page sent it; "" when the program did. */
+  source: string
 }
 
 export type EventCallback<T> = (event: BridgeEvent<T>) => void

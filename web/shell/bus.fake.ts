@@ -142,7 +142,8 @@ export function createFakeBus(): FakeBus {
   const refusal = (label: string, command: string): string | null =>
     permission && !permission(label, command) ? `command ${command} not allowed on window "${label}"` : null
 
-  const deliver = (event: string, payload: unknown, target: string | null) => {
+  // `source`: the sending window's label, as the program stamps it; "" for native code.
+  const deliver = (event: string, payload: unknown, target: string | null, source = '') => {
     for (const win of windows.values()) {
       if (win.closed || (target !== null && win.label !== target)) continue
       const listeners = [...win.listeners].filter(([, l]) => l.event === event)
@@ -152,7 +153,7 @@ export function createFakeBus(): FakeBus {
         // A listener removed by an earlier one of the same event is not called.
         if (!win.listeners.has(id)) continue
         try {
-          listener.handler({ event, payload: copy, id })
+          listener.handler({ event, payload: copy, id, source })
         } catch (error) {
           rethrowLater(error)
         }
@@ -188,7 +189,7 @@ export function createFakeBus(): FakeBus {
     if (command === EVENT_EMIT || command === EVENT_EMIT_TO) {
       const denied = refusal(label, command) ?? eventArgsError(command, args)
       if (denied) return Promise.reject(denied)
-      deliver(args.event as string, args.payload, command === EVENT_EMIT_TO ? (args.target as string) : null)
+      deliver(args.event as string, args.payload, command === EVENT_EMIT_TO ? (args.target as string) : null, label)
       return Promise.resolve(null)
     }
     if (command === EVENT_LISTEN) {

@@ -94,23 +94,26 @@
     else call.reject(typeof value === 'string' ? value : JSON.stringify(value))
   }
 
-  function onEvent(name, text) {
-    if (handlers.has(name)) dispatch(name, parse(text))
+  function onEvent(name, text, source) {
+    if (handlers.has(name)) dispatch(name, parse(text), source)
   }
 
   // Events that waited together in the program come in one message, in their order.
   function onEvents(text) {
     const events = parse(text)
     if (!Array.isArray(events)) return
-    for (const [name, payload] of events) dispatch(name, payload)
+    for (const [name, payload, source] of events) dispatch(name, payload, source)
   }
 
-  function dispatch(name, payload) {
+  // `source` names the window whose page sent the event, as the program knows it; "" when the
+  // program itself sent it.
+  function dispatch(name, payload, source) {
     const listeners = handlers.get(name)
     if (!listeners) return
+    const sender = typeof source === 'string' ? source : ''
     for (const [id, handler] of Array.from(listeners)) {
       try {
-        handler({ event: name, payload, id })
+        handler({ event: name, payload, id, source: sender })
       } catch (error) {
         console.error(error)
       }

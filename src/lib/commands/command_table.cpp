@@ -150,16 +150,20 @@ std::vector<CommandRow> build_table() {
   rows.push_back(command("is_internal_testing_build", sync, is_internal_testing_build));
   rows.push_back(command("is_devtools_hotkeys_build", sync, is_devtools_hotkeys_build));
   rows.push_back(command("get_boot_diagnostics", async, get_boot_diagnostics, Serves<DiagnosticsContext>{}));
-  rows.push_back(command("set_elevated_autostart", sync, set_elevated_autostart_command,
-                         Serves<AutostartContext>{}, Required<bool>{"enabled"}));
+  // Start at login is the settings tab's switch; the pet page applies the stored choice at start.
+  rows.push_back(called_from({kMainWindow, kPanelWindow},
+                             command("set_elevated_autostart", sync, set_elevated_autostart_command,
+                                     Serves<AutostartContext>{}, Required<bool>{"enabled"})));
   rows.push_back(command("is_elevated_autostart_enabled", sync, is_elevated_autostart_enabled,
                          Serves<AutostartContext>{}));
 
-  // Native menus and hotkeys.
-  rows.push_back(command("sync_native_menu", sync, sync_native_menu, App{},
-                         Required<NativeMenuLabels>{"labels"}, Required<bool>{"petDockVisible"},
-                         Optional<std::uint32_t>{"petScale"}, Optional<std::uint32_t>{"windowOpacity"},
-                         Optional<bool>{"windowPassthrough"}, Optional<bool>{"gameMode"}));
+  // Native menus and hotkeys. The menus show the pet page's state: only that page knows whether the
+  // pet is shown, so only it sends their labels and values. The hotkeys are the settings tab's.
+  rows.push_back(called_from(
+      {kMainWindow}, command("sync_native_menu", sync, sync_native_menu, App{},
+                             Required<NativeMenuLabels>{"labels"}, Required<bool>{"petDockVisible"},
+                             Optional<std::uint32_t>{"petScale"}, Optional<std::uint32_t>{"windowOpacity"},
+                             Optional<bool>{"windowPassthrough"}, Optional<bool>{"gameMode"})));
   // Off the main thread: the popup is then shown from the event loop, not inside the call's delivery.
   rows.push_back(called_from(
       {kMainWindow}, command("popup_main_dock_context_menu", async, popup_main_dock_context_menu_command,
@@ -167,19 +171,23 @@ std::vector<CommandRow> build_table() {
                              State<MainPassthroughState>{"passthrough", kPassthrough}, Required<double>{"x"},
                              Required<double>{"y"})));
   rows.push_back(command("get_app_shortcuts", sync, get_app_shortcuts));
-  rows.push_back(command("set_app_shortcuts", async, set_app_shortcuts, Required<Shortcuts>{"config"}));
-  rows.push_back(command("set_shortcut_capture", async, set_shortcut_capture, Required<bool>{"active"}));
+  rows.push_back(called_from(
+      {kPanelWindow}, command("set_app_shortcuts", async, set_app_shortcuts, Required<Shortcuts>{"config"})));
+  rows.push_back(called_from({kPanelWindow}, command("set_shortcut_capture", async, set_shortcut_capture,
+                                                     Required<bool>{"active"})));
 
-  // Stored click counts.
+  // Stored click counts: the pet page counts and saves them; any page may read them.
   rows.push_back(command("load_key_press_count", sync, load_key_press_count_command, program,
                          Required<std::string>{"environment"}));
-  rows.push_back(command("save_key_press_count", sync, save_key_press_count_command, program,
-                         Required<std::uint64_t>{"count"}, Required<std::string>{"environment"}));
+  rows.push_back(called_from(
+      {kMainWindow}, command("save_key_press_count", sync, save_key_press_count_command, program,
+                             Required<std::uint64_t>{"count"}, Required<std::string>{"environment"})));
   rows.push_back(command("load_cumulative_click_count", sync, load_cumulative_click_count_command, program,
                          Required<std::string>{"environment"}));
-  rows.push_back(command("save_cumulative_click_count", sync, save_cumulative_click_count_command, program,
-                         Required<std::uint64_t>{"count"}, Required<std::string>{"cuid"},
-                         Required<std::string>{"environment"}));
+  rows.push_back(called_from({kMainWindow},
+                             command("save_cumulative_click_count", sync, save_cumulative_click_count_command,
+                                     program, Required<std::uint64_t>{"count"}, Required<std::string>{"cuid"},
+                                     Required<std::string>{"environment"})));
 
   // The forced update.
   rows.push_back(

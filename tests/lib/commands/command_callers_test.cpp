@@ -21,9 +21,17 @@ using testing_support::recording_responder;
 using Windows = std::set<std::string_view>;
 
 // The rows that end the program, show, hide or close another window, steer the
-// pet window or its pointer, or transfer an update, with the pages that call them.
+// pet window or its pointer, transfer an update, or change what the whole
+// program keeps (start at login, the global keys, the menus, the stored
+// counts), with the pages that call them.
 const std::map<std::string_view, Windows> kRestricted = {
     {"exit_app", {"main", "panel", "update"}},
+    {"set_elevated_autostart", {"main", "panel"}},
+    {"sync_native_menu", {"main"}},
+    {"set_app_shortcuts", {"panel"}},
+    {"set_shortcut_capture", {"panel"}},
+    {"save_key_press_count", {"main"}},
+    {"save_cumulative_click_count", {"main"}},
     {"exit_maintenance_app", {"update"}},
     {"check_app_update", {"main", "panel"}},
     {"open_update_window", {"main", "panel"}},
@@ -62,8 +70,7 @@ const std::map<std::string_view, Windows> kRestricted = {
     {"set_overlay_cursor", {"main"}},
 };
 
-// The rows whose effect stays with the caller (answers, its own log lines, the
-// stored counts, settings of the whole program): open to every window.
+// The rows that only answer, log or keep the interface's language: open to every window.
 const Windows kOpen = {
     "greet",
     "write_app_log",
@@ -73,16 +80,10 @@ const Windows kOpen = {
     "is_internal_testing_build",
     "is_devtools_hotkeys_build",
     "get_boot_diagnostics",
-    "set_elevated_autostart",
     "is_elevated_autostart_enabled",
-    "sync_native_menu",
     "get_app_shortcuts",
-    "set_app_shortcuts",
-    "set_shortcut_capture",
     "load_key_press_count",
-    "save_key_press_count",
     "load_cumulative_click_count",
-    "save_cumulative_click_count",
     "get_app_update_detail",
     "is_force_update_locked",
     "get_maintenance_notice_payload",

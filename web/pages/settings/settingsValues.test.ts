@@ -38,7 +38,6 @@ function fake(stored: Partial<DesktopPlimSettings> = {}, task: Fake['task'] = { 
     emitAlwaysShowChest: emitter('chest'),
     emitGameMode: emitter('game-mode'),
     emitTaskbarIcon: emitter('taskbar'),
-    syncNativeMenu: async () => void log.push('menu'),
     applyMainWindowPosition: async (position, apply) => void log.push(`position ${position} ${apply}`),
     emitMainWindowLayout: async (reason) => void log.push(`layout ${reason}`),
     trackToggle: (name, on) => void log.push(`track ${name} ${on ? '0' : '1'}`),
@@ -65,13 +64,13 @@ async function opened(f: Fake): Promise<Fake> {
 
 describe('the settings change rule', () => {
   it.each([
-    ['windowPassthrough', true, ['track drag_disable 0', 'passthrough true', 'menu']],
+    ['windowPassthrough', true, ['track drag_disable 0', 'passthrough true']],
     ['hoverAutoHide', true, ['track hover_transparent 0', 'hover true']],
     ['alwaysShowChest', true, ['track always_show_reward 0', 'chest true']],
     ['gameMode', true, ['track game_mode 0', 'game-mode true']],
     ['showTaskbarIcon', false, ['track show_icon 1', 'taskbar false']],
     ['autoGameModeOnFullscreen', false, []],
-    ['windowOpacity', 40, ['apply-opacity 40', 'opacity 40', 'menu']],
+    ['windowOpacity', 40, ['apply-opacity 40', 'opacity 40']],
     ['petScale', 150, ['pet-scale 150']],
     ['position', 'topLeft', ['position topLeft true', 'layout corner-applied']],
   ] as const)('%s: writes all ten values and does its part', async (key, value, expected) => {
@@ -130,8 +129,8 @@ describe('the settings change rule', () => {
 
   it.each([
     ['gameMode', [true, false], true, ['track game_mode 0', 'game-mode true']],
-    ['windowPassthrough', [true, false], true, ['track drag_disable 0', 'passthrough true', 'menu']],
-    ['windowOpacity', [40, 100], 60, ['apply-opacity 60', 'opacity 60', 'menu']],
+    ['windowPassthrough', [true, false], true, ['track drag_disable 0', 'passthrough true']],
+    ['windowOpacity', [40, 100], 60, ['apply-opacity 60', 'opacity 60']],
   ] as const)('two broadcasts of %s that undo each other before they are handled leave the next own change whole', async (key, broadcasts, own, expected) => {
     const f = await opened(fake())
     const receive = f.model.receivers[key] as (v: unknown) => void
@@ -166,7 +165,7 @@ describe('the settings change rule', () => {
     receive(changes[2])
     await flush()
     expect(values[key]).toBe(changes[2])
-    expect(f.log.filter((l) => !l.startsWith('apply-opacity') && l !== 'menu' && !l.startsWith('track'))).toEqual(sent)
+    expect(f.log.filter((l) => !l.startsWith('apply-opacity') && !l.startsWith('track'))).toEqual(sent)
     expect(f.writes.map((w) => w[key])).toEqual(changes)
   })
 
@@ -244,7 +243,6 @@ describe('opening the settings tab', () => {
       emitAlwaysShowChest: async () => {},
       emitGameMode: async () => {},
       emitTaskbarIcon: async () => {},
-      syncNativeMenu: async () => {},
       applyMainWindowPosition: () => Promise.reject(new Error('no window')),
       emitMainWindowLayout: async () => void f.log.push('layout'),
       trackToggle: () => {},

@@ -23,7 +23,6 @@ export interface SettingsValueDeps {
   emitAlwaysShowChest(enabled: boolean): Promise<void>
   emitGameMode(enabled: boolean): Promise<void>
   emitTaskbarIcon(show: boolean): Promise<void>
-  syncNativeMenu(): Promise<void>
   applyMainWindowPosition(position: DesktopPetPosition, applyPosition: boolean): Promise<void>
   emitMainWindowLayout(reason: string): Promise<void>
   trackToggle(name: string, on: boolean): void
@@ -136,7 +135,6 @@ export function createSettingsValues(deps: SettingsValueDeps) {
     if (fromBroadcast('windowOpacity', percent)) return
     write()
     broadcast('windowOpacity', percent, deps.emitOpacity, '[settings] opacity broadcast failed')
-    void deps.syncNativeMenu()
   })
   on('petScale', (scale) => {
     const clamped = clampPetScale(scale)
@@ -153,7 +151,6 @@ export function createSettingsValues(deps: SettingsValueDeps) {
     track('windowPassthrough', enabled)
     write()
     broadcast('windowPassthrough', enabled, deps.emitPassthrough, '[settings] passthrough broadcast failed')
-    void deps.syncNativeMenu()
   })
   const flag = (key: 'hoverAutoHide' | 'alwaysShowChest' | 'gameMode', send: (enabled: boolean) => Promise<void>) =>
     on(key, (enabled) => {

@@ -5,7 +5,6 @@ import { queryLaunchAtLogin, syncLaunchAtLogin } from '../../models/desktop/laun
 import { emitMainWindowLayout } from '../../models/desktop/mainWindowShell'
 import { mainWindowCommands } from '../../shell/commands/mainWindow'
 import { applyWindowOpacity, loadDesktopPlimSettings, MAIN_WINDOW_ALWAYS_ON_TOP, persistDesktopPlimSettings } from '../../shell/desktopSettings'
-import { syncNativeMenuLocale } from '../../services/nativeMenu'
 import {
   emitSettingsAlwaysShowChest,
   emitSettingsGameMode,
@@ -30,7 +29,6 @@ export function settingsValueDeps(text: (key: string) => string): SettingsValueD
     emitAlwaysShowChest: emitSettingsAlwaysShowChest,
     emitGameMode: emitSettingsGameMode,
     emitTaskbarIcon: emitSettingsTaskbarIcon,
-    syncNativeMenu: () => syncNativeMenuLocale(),
     applyMainWindowPosition: async (position, applyPosition) => {
       await mainWindowCommands.applyMainWindowPosition({ payload: { alwaysOnTop: MAIN_WINDOW_ALWAYS_ON_TOP, position, applyPosition } })
     },

@@ -127,6 +127,8 @@ describe('settings heard from other windows', () => {
     w.hear('game', false)
     await nextTick()
     w.hear('taskbar', false)
+    w.hear('opacity', 40)
+    w.hear('opacity', 40)
     expect(w.log).toEqual([
       'sync menu',
       'toast game_mode_entered',
@@ -135,6 +137,9 @@ describe('settings heard from other windows', () => {
       'toast game_mode_exited',
       'sync menu',
       'taskbar false',
+      'apply opacity 40',
+      'sync menu',
+      'apply opacity 40',
     ])
     // A copy follows, the record is the sender's to write.
     expect(w.log.some((line) => line.startsWith('store'))).toBe(false)

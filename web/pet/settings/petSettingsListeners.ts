@@ -1,5 +1,6 @@
 // The pet page follows the settings other windows (the settings tab) and its
-// own writers broadcast: drag, game mode, opacity and the taskbar button.
+// own writers broadcast: drag, game mode, opacity and the taskbar button. It
+// alone tells the native menus of a change: only it knows whether the pet shows.
 // Each window hears its own broadcasts too; a value the page already holds
 // changes nothing here.
 
@@ -52,7 +53,13 @@ export async function bindPetSettingsListeners(
     deps.listenSettingsGameMode((enabled) => {
       state.gameMode.value = enabled
     }),
-    deps.listenSettingsOpacity((percent) => deps.applyWindowOpacity(percent)),
+    // The tray menu marks the opacity, and only this page sends the menus their values.
+    deps.listenSettingsOpacity((percent) => {
+      deps.applyWindowOpacity(percent)
+      if (state.windowOpacity.value === percent) return
+      state.windowOpacity.value = percent
+      void deps.syncNativeMenu()
+    }),
     deps.listenSettingsTaskbarIcon((show) => void deps.syncTaskbarIcon(show)),
   ])
 }

@@ -9,6 +9,8 @@ export interface PetSettingsState {
   /** The setting `windowPassthrough`: the pet cannot be dragged. */
   dragDisabled: Ref<boolean>
   gameMode: Ref<boolean>
+  /** The setting `windowOpacity` the tray menu was last told of. */
+  windowOpacity: Ref<number>
   /** The pet is shown (the tray toggle, the "togglePet" shortcut, the panel). */
   petVisible: Ref<boolean>
 }
@@ -17,6 +19,7 @@ export function createPetSettingsState(settings: DesktopPlimSettings = loadDeskt
   return {
     dragDisabled: ref(settings.windowPassthrough),
     gameMode: ref(settings.gameMode),
+    windowOpacity: ref(settings.windowOpacity),
     petVisible: ref(true),
   }
 }

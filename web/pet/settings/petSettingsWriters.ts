@@ -64,6 +64,7 @@ export function createPetSettingsWriters(state: PetSettingsState, deps: PetSetti
     if (!Number.isFinite(percent)) return
     const value = Math.min(100, Math.max(0, Math.round(percent)))
     deps.persist({ windowOpacity: value })
+    state.windowOpacity.value = value
     deps.applyWindowOpacity(value)
     broadcast(deps.emitSettingsOpacity(value), 'opacity')
     void deps.syncNativeMenu()

@@ -31,6 +31,8 @@ interface BusMessage {
   event: string
   payload: unknown
   target: string | null
+  /** The sending window's label; "" from native code. */
+  source: string
 }
 
 /** What the test side calls inside a page. */
@@ -55,11 +57,11 @@ function fakeIpcPageScript(options: PageScriptOptions): void {
     return text === undefined ? null : JSON.parse(text)
   }
 
-  const deliverHere = (event: string, payload: unknown) => {
+  const deliverHere = (event: string, payload: unknown, source: string) => {
     for (const [id, listener] of [...listeners]) {
       if (listener.event !== event || !listeners.has(id)) continue
       try {
-        listener.handler({ event, payload: asJson(payload), id })
+        listener.handler({ event, payload: asJson(payload), id, source })
       } catch (error) {
         setTimeout(() => {
           throw error
@@ -69,14 +71,14 @@ function fakeIpcPageScript(options: PageScriptOptions): void {
   }
 
   // BroadcastChannel does not echo to its sender: this window delivers its own copy.
-  const broadcast = (event: string, payload: unknown, target: string | null) => {
-    const message: BusMessage = { event, payload: asJson(payload), target }
+  const broadcast = (event: string, payload: unknown, target: string | null, source = label) => {
+    const message: BusMessage = { event, payload: asJson(payload), target, source }
     bus.postMessage(message)
-    if (target === null || target === label) queueMicrotask(() => deliverHere(message.event, message.payload))
+    if (target === null || target === label) queueMicrotask(() => deliverHere(message.event, message.payload, source))
   }
 
   bus.onmessage = (e: MessageEvent<BusMessage>) => {
-    if (e.data.target === null || e.data.target === label) deliverHere(e.data.event, e.data.payload)
+    if (e.data.target === null || e.data.target === label) deliverHere(e.data.event, e.data.payload, e.data.source)
   }
 
   const ask = async (request: unknown): Promise<unknown> => {
@@ -145,7 +147,7 @@ function fakeIpcPageScript(options: PageScriptOptions): void {
   }
 
   const hooks: PageHooks = {
-    nativeEmit: broadcast,
+    nativeEmit: (event, payload, target) => broadcast(event, payload, target, ''),
     channelMessage(id, message) {
       const handler = channels.get(id)
       if (!handler) return false
