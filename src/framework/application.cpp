@@ -48,9 +48,14 @@ void add_web_engine_flag(std::string_view flag) {
 }
 
 // At most this many transfers (and other calls that wait on something outside
-// the program) run at once; more wait their turn, a page's share of them bounded.
+// the program) run at once; more wait their turn, a window's share of them bounded.
 constexpr std::size_t kOutsideWorkers = 4;
-constexpr std::size_t kOutsideDocumentLimit = 16;
+constexpr std::size_t kOutsideWindowLimit = 16;
+// Transfers wait as long as a silent host keeps them, so two windows' transfers
+// could hold every worker. Spare workers start the first transfer of a window
+// that runs none at once: one for each window whose page reaches them (the pet,
+// the panel and the update window) and one more.
+constexpr std::size_t kOutsideSpareWorkers = 4;
 
 // One worker per processor, 2 to 8. Tests ask for the count of a small machine.
 unsigned worker_thread_count() {
@@ -164,7 +169,8 @@ Application::Application(int& argc, char** argv, AppContext context) : core_(std
   core_->context = std::move(context);
   core_->scale_override = parse_scale_override(test_hook("NOLU_TEST_SCALE"));
   core_->pool = std::make_unique<WorkerPool>(worker_thread_count());
-  core_->outside = std::make_unique<WorkerPool>(kOutsideWorkers, kOutsideDocumentLimit, "the transfer queue");
+  core_->outside = std::make_unique<WorkerPool>(kOutsideWorkers, kOutsideWindowLimit, "the transfer queue",
+                                                kOutsideSpareWorkers);
 
   configure_remote_debugging();
   register_app_scheme();

@@ -20,6 +20,10 @@ double Bridge::attach() {
   if (auto core = core_.lock()) {
     core->listeners.forget_window(label_);
     core->resources.begin_document(label_, document_);
+    // A transfer an earlier document still waits for would fetch for a page that is gone: it goes
+    // unrun, and gives its place in the window's share back. The page's other calls may store
+    // something, so they run; running ones keep their place until they end.
+    if (core->outside) core->outside->drop_earlier_documents(CallingDocument{label_, document_});
   }
   return static_cast<double>(document_);
 }

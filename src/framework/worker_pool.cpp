@@ -1,5 +1,6 @@
 #include "framework/worker_pool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -8,12 +9,16 @@ namespace nolu::framework {
 
 namespace {
 
-using DocumentKey = std::pair<std::string, std::uint64_t>;
 // Whose queue a task waits in: a window's label, or none for the program's own.
 using Owner = std::optional<std::string>;
 
+struct QueuedTask {
+  std::uint64_t document = 0;  // the calling page's; 0 for the program's own tasks
+  std::function<void()> run;
+};
+
 struct OwnerQueue {
-  std::deque<std::function<void()>> waiting;
+  std::deque<QueuedTask> waiting;
   std::size_t running = 0;
 };
 
@@ -21,36 +26,18 @@ struct OwnerQueue {
 
 struct WorkerPoolState {
   std::mutex mutex;
-  std::condition_variable wake;               // workers: a task or the stop
+  std::condition_variable wake;               // the workers: a task or the stop
+  std::condition_variable wake_spare;         // the spare workers: a window's first task or the stop
   std::condition_variable settled;            // stop: a worker has ended
   OwnerQueue program;                         // the program's own tasks
   std::map<std::string, OwnerQueue> windows;  // per window label, while it has tasks waiting or running
   std::deque<Owner> turns;                    // the owners with waiting tasks, the next to be served first
-  std::map<DocumentKey, std::size_t> document_tasks;  // waiting or running, per calling document
   std::size_t window_share = 1;
   bool stopping = false;
   std::size_t live_workers = 0;
 };
 
 namespace {
-
-// A document's share of the queue, held by its task until the task has run or was dropped.
-class DocumentSlot {
- public:
-  DocumentSlot(std::shared_ptr<WorkerPoolState> state, DocumentKey key)
-      : state_(std::move(state)), key_(std::move(key)) {}
-  DocumentSlot(const DocumentSlot&) = delete;
-  DocumentSlot& operator=(const DocumentSlot&) = delete;
-  ~DocumentSlot() {
-    std::lock_guard lock(state_->mutex);
-    auto found = state_->document_tasks.find(key_);
-    if (found != state_->document_tasks.end() && --found->second == 0) state_->document_tasks.erase(found);
-  }
-
- private:
-  std::shared_ptr<WorkerPoolState> state_;
-  DocumentKey key_;
-};
 
 struct Taken {
   Owner owner;
@@ -61,7 +48,7 @@ OwnerQueue& queue_of(WorkerPoolState& state, const Owner& owner) {
   return owner ? state.windows[*owner] : state.program;
 }
 
-bool queue_locked(WorkerPoolState& state, const Owner& owner, std::function<void()> task) {
+bool queue_locked(WorkerPoolState& state, const Owner& owner, QueuedTask task) {
   if (state.stopping) return false;
   OwnerQueue& queue = queue_of(state, owner);
   if (queue.waiting.empty()) state.turns.push_back(owner);
@@ -69,13 +56,20 @@ bool queue_locked(WorkerPoolState& state, const Owner& owner, std::function<void
   return true;
 }
 
-// The first owner in line that may run one more task gives its next one and goes to the back
-// of the line; a window already running its share keeps its place.
-std::optional<Taken> take_next_locked(WorkerPoolState& state) {
+// Whether a worker may take the owner's next task: a spare one only a window's first running
+// one, the others any task but one past the window's share.
+bool may_take(const WorkerPoolState& state, const Owner& owner, const OwnerQueue& queue, bool spare) {
+  if (spare) return owner && queue.running == 0;
+  return !owner || queue.running < state.window_share;
+}
+
+// The first owner in line whose next task this worker may take gives it and goes to the back of
+// the line; one held back keeps its place.
+std::optional<Taken> take_next_locked(WorkerPoolState& state, bool spare) {
   for (auto turn = state.turns.begin(); turn != state.turns.end(); ++turn) {
     OwnerQueue& queue = queue_of(state, *turn);
-    if (*turn && queue.running >= state.window_share) continue;
-    Taken taken{std::move(*turn), std::move(queue.waiting.front())};
+    if (!may_take(state, *turn, queue, spare)) continue;
+    Taken taken{std::move(*turn), std::move(queue.waiting.front().run)};
     queue.waiting.pop_front();
     ++queue.running;
     state.turns.erase(turn);
@@ -85,18 +79,24 @@ std::optional<Taken> take_next_locked(WorkerPoolState& state) {
   return std::nullopt;
 }
 
-void finish_locked(WorkerPoolState& state, const Owner& owner) {
+void finish_locked(WorkerPoolState& state, const Owner& owner, bool spare) {
   OwnerQueue& queue = queue_of(state, owner);
   --queue.running;
+  // The worker that ran it looks for its next task itself, by its own rule; what only the other
+  // kind may take now wakes one of those: a window back below its share after a spare worker
+  // ran its task, a window's first task once it runs none.
+  if (spare) state.wake.notify_one();
+  if (owner && queue.running == 0 && !queue.waiting.empty()) state.wake_spare.notify_one();
   if (owner && queue.running == 0 && queue.waiting.empty()) state.windows.erase(*owner);
 }
 
-void worker_loop(const std::shared_ptr<WorkerPoolState>& state) {
+void worker_loop(const std::shared_ptr<WorkerPoolState>& state, bool spare) {
+  std::condition_variable& wake = spare ? state->wake_spare : state->wake;
   for (;;) {
     std::optional<Taken> taken;
     {
       std::unique_lock lock(state->mutex);
-      state->wake.wait(lock, [&] { return state->stopping || (taken = take_next_locked(*state)); });
+      wake.wait(lock, [&] { return state->stopping || (taken = take_next_locked(*state, spare)); });
       if (state->stopping) {
         --state->live_workers;
         state->settled.notify_all();
@@ -110,24 +110,26 @@ void worker_loop(const std::shared_ptr<WorkerPoolState>& state) {
     } catch (...) {
       std::fprintf(stderr, "[worker] task panicked\n");
     }
-    // Its captures go first, outside the lock (the document slot takes it). A task that its
-    // window's share held back may run now: this worker, free again, looks first.
+    // Its captures go first, outside the lock: a command's responder may answer as they go,
+    // and the task counts in its window's share until then. A task that its window's share
+    // held back may run now: this worker, free again, looks first.
     taken->task = nullptr;
     std::lock_guard lock(state->mutex);
-    finish_locked(*state, taken->owner);
+    finish_locked(*state, taken->owner, spare);
   }
 }
 
 }  // namespace
 
-WorkerPool::WorkerPool(std::size_t threads, std::size_t document_limit, std::string name)
-    : shared_(std::make_shared<WorkerPoolState>()), document_limit_(document_limit), name_(std::move(name)) {
+WorkerPool::WorkerPool(std::size_t threads, std::size_t window_limit, std::string name,
+                       std::size_t spare_threads)
+    : shared_(std::make_shared<WorkerPoolState>()), window_limit_(window_limit), name_(std::move(name)) {
   if (threads == 0) threads = 1;
-  shared_->live_workers = threads;
+  shared_->live_workers = threads + spare_threads;
   shared_->window_share = window_share(threads);
   // Each worker holds the shared state, so one left running past `stop` never outlives what it uses.
-  for (std::size_t i = 0; i < threads; ++i)
-    threads_.emplace_back([shared = shared_] { worker_loop(shared); });
+  for (std::size_t i = 0; i < threads + spare_threads; ++i)
+    threads_.emplace_back([shared = shared_, spare = i >= threads] { worker_loop(shared, spare); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -137,35 +139,54 @@ WorkerPool::~WorkerPool() {
 bool WorkerPool::spawn(std::function<void()> task) {
   {
     std::lock_guard lock(shared_->mutex);
-    if (!queue_locked(*shared_, std::nullopt, std::move(task))) return false;
+    if (!queue_locked(*shared_, std::nullopt, QueuedTask{0, std::move(task)})) return false;
   }
   shared_->wake.notify_one();
   return true;
 }
 
 Status WorkerPool::spawn_for(const CallingDocument& caller, std::function<void()> task) {
-  DocumentKey key{caller.window_label, caller.document};
+  bool runs_none;
   {
     std::lock_guard lock(shared_->mutex);
     if (shared_->stopping) return fail(name_ + " has stopped");
-    std::size_t& count = shared_->document_tasks[key];
-    if (count >= document_limit_) {
-      if (count == 0) shared_->document_tasks.erase(key);
-      return fail("this page already has " + std::to_string(document_limit_) +
-                  " calls waiting or running on " + name_);
-    }
-    ++count;
-    // The slot gives the share back when the task is done with or dropped, whichever comes.
-    auto slot = std::make_shared<DocumentSlot>(shared_, std::move(key));
-    (void)queue_locked(*shared_, caller.window_label,
-                       [slot = std::move(slot), task = std::move(task)] { task(); });
+    // The window's share, not its document's: a page that attaches again is the same page.
+    auto found = shared_->windows.find(caller.window_label);
+    const std::size_t held =
+        found == shared_->windows.end() ? 0 : found->second.waiting.size() + found->second.running;
+    if (held >= window_limit_)
+      return fail("this page already has " + std::to_string(window_limit_) + " calls waiting or running on " +
+                  name_);
+    runs_none = found == shared_->windows.end() || found->second.running == 0;
+    (void)queue_locked(*shared_, caller.window_label, QueuedTask{caller.document, std::move(task)});
   }
   shared_->wake.notify_one();
+  if (runs_none) shared_->wake_spare.notify_one();
   return ok_status();
 }
 
+void WorkerPool::drop_earlier_documents(const CallingDocument& current) {
+  std::deque<QueuedTask> dropped;
+  {
+    std::lock_guard lock(shared_->mutex);
+    auto found = shared_->windows.find(current.window_label);
+    if (found == shared_->windows.end()) return;
+    OwnerQueue& queue = found->second;
+    std::deque<QueuedTask> kept;
+    for (QueuedTask& task : queue.waiting)
+      (task.document == current.document ? kept : dropped).push_back(std::move(task));
+    queue.waiting = std::move(kept);
+    if (queue.waiting.empty() && !dropped.empty())
+      shared_->turns.erase(
+          std::find(shared_->turns.begin(), shared_->turns.end(), Owner(current.window_label)));
+    if (queue.waiting.empty() && queue.running == 0) shared_->windows.erase(found);
+  }
+  // Dropped outside the lock, as `close` does.
+  dropped.clear();
+}
+
 void WorkerPool::close() {
-  std::vector<std::deque<std::function<void()>>> dropped;
+  std::vector<std::deque<QueuedTask>> dropped;
   {
     std::lock_guard lock(shared_->mutex);
     shared_->stopping = true;
@@ -174,8 +195,9 @@ void WorkerPool::close() {
     shared_->turns.clear();
   }
   shared_->wake.notify_all();
+  shared_->wake_spare.notify_all();
   // Dropped outside the lock: a task's captures (a command's responder) may answer on
-  // destruction, and its document slot takes the lock.
+  // destruction, and what answers may call the pool again.
   dropped.clear();
 }
 

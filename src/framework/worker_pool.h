@@ -38,17 +38,27 @@ struct WorkerPoolState;
 /// share is one worker fewer than the pool has, so whatever one window's tasks
 /// wait on, a worker is left to the others. The program's own tasks have no
 /// such share.
+///
+/// Two windows whose tasks hang can still hold every worker between them. A
+/// pool whose tasks may hang therefore keeps spare workers, which run only the
+/// first task of a window that runs nothing here: such a task starts at once
+/// unless other windows hold every worker and every spare one. A window runs at
+/// most one task on the spare workers at a time, so with as many of them as
+/// there are windows whose tasks come here, none waits behind the others'
+/// hanging tasks. A task on a spare worker counts in its window's share.
 class WorkerPool {
  public:
   /// How long an ending pool waits for its running tasks unless told otherwise.
   static constexpr std::chrono::milliseconds kDefaultStopBound{2000};
-  /// How many tasks of one document may wait or run here at once unless told otherwise.
-  static constexpr std::size_t kDefaultDocumentLimit = 64;
+  /// How many tasks of one window may wait or run here at once unless told otherwise.
+  static constexpr std::size_t kDefaultWindowLimit = 64;
 
-  /// `name` says in a refusal whose queue is full ("the worker pool").
-  explicit WorkerPool(std::size_t threads, std::size_t document_limit = kDefaultDocumentLimit,
-                      std::string name = "the worker pool");
-  /// How many tasks of one window may run at once on a pool of `threads`.
+  /// `name` says in a refusal whose queue is full ("the worker pool");
+  /// `spare_threads` more threads run only the first task of a window that
+  /// runs none (see above).
+  explicit WorkerPool(std::size_t threads, std::size_t window_limit = kDefaultWindowLimit,
+                      std::string name = "the worker pool", std::size_t spare_threads = 0);
+  /// How many tasks of one window may run at once on a pool of `threads` (and its spare ones).
   static std::size_t window_share(std::size_t threads) { return threads > 1 ? threads - 1 : 1; }
   ~WorkerPool();  // stop(kDefaultStopBound) unless stopped before
   WorkerPool(const WorkerPool&) = delete;
@@ -58,9 +68,15 @@ class WorkerPool {
   bool spawn(std::function<void()> task);
 
   /// Queues a task of a page's call in its window's queue. Refused, with the
-  /// reason, while that document already has `document_limit` tasks waiting or
-  /// running here, and once the pool is stopping: one page cannot fill the queue.
+  /// reason, while that window already has `window_limit` tasks waiting or
+  /// running here, those of its earlier documents included, and once the pool
+  /// is stopping: one page cannot fill the queue, however often it attaches.
   Status spawn_for(const CallingDocument& caller, std::function<void()> task);
+
+  /// Drops (unrun) the waiting tasks of the window's documents other than
+  /// `current`, which has attached since; their running ones keep their
+  /// place in the window's share until they end.
+  void drop_earlier_documents(const CallingDocument& current);
 
   /// Takes no more tasks and drops the queued ones (unrun), without waiting.
   void close();
@@ -79,7 +95,7 @@ class WorkerPool {
 
  private:
   std::shared_ptr<WorkerPoolState> shared_;
-  std::size_t document_limit_;
+  std::size_t window_limit_;
   std::string name_;
   std::vector<std::thread> threads_;
   bool stopped_ = false;

@@ -9,33 +9,8 @@
 source "$(dirname "$0")/lib.sh"
 export NOLU_TEST_WORKER_THREADS=2
 source "$(dirname "$0")/companion_lib.sh"
+source "$(dirname "$0")/silent_host_lib.sh"
 
-# A host on the loopback address that accepts every connection, reads nothing and sends nothing.
-silent_log="$NOLU_E2E_OUT/silent-host.log"
-: >"$silent_log"
-node -e 'const held = []; let accepted = 0
-  const server = require("net").createServer((socket) => { held.push(socket); console.log("accepted " + ++accepted) })
-  server.listen(0, "127.0.0.1", () => console.log("port=" + server.address().port))' >"$silent_log" 2>&1 &
-program_pids+=($!)
-for ((i = 0; i < 100; i++)); do
-  silent_port=$(sed -n 's/^port=//p' "$silent_log")
-  [ -n "$silent_port" ] && break
-  sleep 0.1
-done
-[ -n "$silent_port" ] || fail "the silent host did not start: $(cat "$silent_log")"
-accepted() { grep -c '^accepted' "$silent_log" || true; }
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# within MS WHAT CONDITION: polls the shell condition until it holds; prints the milliseconds it took.
-within() {
-  local limit=$1 what=$2 start
-  start=$(now_ms)
-  until eval "$3"; do
-    (($(now_ms) - start < limit)) || fail "$what: not within $limit ms"
-    sleep 0.05
-  done
-  echo $(($(now_ms) - start))
-}
 # A few seconds: the page loads on a loaded 2-processor machine; the downloads hang for a minute.
 limit=5000
 
