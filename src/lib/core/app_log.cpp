@@ -10,11 +10,11 @@
 #include <tuple>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/text.h"
+#include "lib/storage/local_file_read.h"
 
 namespace nolu {
 namespace {
@@ -71,6 +71,14 @@ std::optional<MovedAside> parse_moved_aside(const std::string& name, const std::
 }
 
 std::string system_text(int error) { return std::generic_category().message(error); }
+
+// Whether `path` still names the open file, as the file itself (no link to it).
+bool names_open_file(const fs::path& path, int fd) {
+  struct stat at_path {};
+  struct stat open_file {};
+  return ::lstat(path.c_str(), &at_path) == 0 && ::fstat(fd, &open_file) == 0 && S_ISREG(at_path.st_mode) &&
+         at_path.st_dev == open_file.st_dev && at_path.st_ino == open_file.st_ino;
+}
 
 std::mutex& global_mutex() {
   static std::mutex mutex;
@@ -202,9 +210,12 @@ bool AppLog::open_file_locked() {
     return false;
   }
   const fs::path path = file_path();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Opened on the main thread at start: whatever sits at the path must not stop the program.
+  fd_ = open_regular_file_to_append(path, 0644);
   if (fd_ < 0) {
-    report_file_error_locked("cannot open " + path.string() + ": " + system_text(errno));
+    report_file_error_locked(
+        errno == ENOTSUP ? path.string() + " is not a regular file: the log goes to standard output only"
+                         : "cannot open " + path.string() + ": " + system_text(errno));
     return false;
   }
   error_reported_ = false;
@@ -235,20 +246,33 @@ void AppLog::write_file_locked(std::string_view line) {
 }
 
 void AppLog::rotate_locked() {
+  // Something else put at the path since the open is not ours to move aside:
+  // the next open judges it.
+  if (!names_open_file(file_path(), fd_)) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  // Every name of a moved-aside file keeps the new one from taking it; only
+  // regular files count as moved aside and are deleted.
+  std::vector<MovedAside> names;
   std::vector<MovedAside> moved_aside;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(settings_.folder, error)) {
     if (auto file = parse_moved_aside(entry.path().filename().string(), settings_.product_name)) {
-      moved_aside.push_back(std::move(*file));
+      std::error_code type_error;
+      if (entry.symlink_status(type_error).type() == fs::file_type::regular) moved_aside.push_back(*file);
+      names.push_back(std::move(*file));
     }
   }
+  std::sort(names.begin(), names.end());
   std::sort(moved_aside.begin(), moved_aside.end());
 
   // A second rotation within one second gets a counter above every file of
   // that stamp, so the newest file always sorts last.
   const std::string stamp = rotation_stamp(settings_.clock());
   std::optional<unsigned long> counter;
-  for (const MovedAside& file : moved_aside) {
+  for (const MovedAside& file : names) {
     if (file.stamp == stamp) counter = file.counter + 1;  // sorted: the last one has the highest
   }
 

@@ -66,7 +66,10 @@ LogConsole standard_output_console();
 /// are deleted, oldest first, until two are left, and a new file is started, so
 /// at most three files exist. A rotation that fails is tried again by the next
 /// record that would pass the limit; a record longer than the limit is cut, so
-/// no file outgrows it while rotation works. Safe to use from any thread.
+/// no file outgrows it while rotation works. Only regular files are opened,
+/// moved aside or deleted: anything else at the path (a FIFO, device, folder or
+/// link) is left alone and said once on standard error, and the records go to
+/// the console only. Safe to use from any thread.
 class AppLog {
  public:
   explicit AppLog(AppLogSettings settings);

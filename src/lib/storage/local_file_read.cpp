@@ -76,4 +76,27 @@ int open_regular_file(const std::filesystem::path& path, int extra_flags) {
   return fd;
 }
 
+int open_regular_file_to_append(const std::filesystem::path& path, mode_t mode) {
+  struct stat seen {};
+  if (::lstat(path.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  // A FIFO put there since the look neither waits for a reader nor stays open.
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == EISDIR || errno == ENXIO) errno = ENOTSUP;
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = ENOTSUP;
+    return -1;
+  }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace nolu

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/types.h>
+
 namespace nolu {
 
 enum class LocalFileState {
@@ -29,5 +31,12 @@ LocalFileRead read_local_file(const std::filesystem::path& path, std::size_t max
 /// errno set, EINVAL for anything that is not a regular file. `extra_flags`
 /// are added to the open (O_NOFOLLOW, say).
 int open_regular_file(const std::filesystem::path& path, int extra_flags = 0);
+
+/// Opens a regular file for appending, made with `mode` when missing, without
+/// ever waiting. A link is not followed, and a FIFO, device or folder in its
+/// place is refused before any open (opening one can have effects of its own):
+/// the descriptor (close-on-exec), or -1 with errno set, ENOTSUP for anything
+/// that is not a regular file.
+int open_regular_file_to_append(const std::filesystem::path& path, mode_t mode);
 
 }  // namespace nolu

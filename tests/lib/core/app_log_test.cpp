@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include "lib/storage/child_run.h"
 
 namespace nolu {
 namespace {
@@ -259,6 +266,84 @@ TEST_F(AppLogFolder, a_file_that_could_not_be_opened_is_tried_again_later) {
   log.write(LogLevel::info, "app", "back in the file");
   EXPECT_EQ(read_file(folder / "logs" / "Nolu Moxle.log"),
             "[2026-01-31][08:05:09][INFO][app] back in the file\n");
+}
+
+// Runs `body` in a child process with its standard error caught: what it wrote there, then "console N"
+// for the records the console got; "blocked" when it has not ended within 10 s.
+std::string stderr_and_console_of(const std::function<void()>& body,
+                                  const std::vector<std::string>& console) {
+  return testing_support::run_in_child([&] {
+    std::FILE* caught = std::tmpfile();
+    ::dup2(::fileno(caught), STDERR_FILENO);
+    body();
+    std::string text(static_cast<std::size_t>(::lseek(STDERR_FILENO, 0, SEEK_END)), '\0');
+    (void)!::pread(STDERR_FILENO, text.data(), text.size(), 0);
+    return text + "console " + std::to_string(console.size());
+  });
+}
+
+TEST_F(AppLogFolder, anything_but_a_regular_file_at_its_path_is_left_alone_and_said_once) {
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path& file)> make;
+  };
+  const Row rows[] = {
+      // Without a reader a plain open for writing would wait for one for ever, on the main thread at start.
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a folder", [](const fs::path& file) { fs::create_directory(file); }},
+      {"a link to a file elsewhere",
+       [this](const fs::path& file) { fs::create_symlink(folder / "elsewhere", file); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "logs");
+    std::ofstream(folder / "elsewhere") << "not a log\n";
+    const fs::path file = folder / "logs" / "Nolu Moxle.log";
+    row.make(file);
+    const fs::file_type type = fs::symlink_status(file).type();
+    const std::string answer = stderr_and_console_of(
+        [this] {
+          AppLog log(settings(kAppLogMaxFileSize));
+          log.write(LogLevel::info, "app", "one");
+          log.write(LogLevel::info, "app", "two");
+        },
+        console);
+    EXPECT_EQ(answer, "[log] " + file.string() +
+                          " is not a regular file: the log goes to standard output only\n" + "console 2");
+    EXPECT_EQ(fs::symlink_status(file).type(), type);
+    EXPECT_EQ(read_file(folder / "elsewhere"), "not a log\n");
+  }
+}
+
+TEST_F(AppLogFolder, rotation_moves_aside_and_deletes_only_regular_files) {
+  fs::create_directories(folder / "logs");
+  // Named as moved-aside files, and older than those, but no files of the log.
+  ASSERT_EQ(::mkfifo((folder / "logs" / "Nolu Moxle_2019-01-01_00-00-00.log").c_str(), 0600), 0);
+  fs::create_directory(folder / "logs" / "Nolu Moxle_2019-06-01_00-00-00.log");
+  for (const char* name : {"Nolu Moxle_2020-01-01_00-00-00.log", "Nolu Moxle_2021-01-01_00-00-00.log"})
+    std::ofstream(folder / "logs" / name) << "old";
+  std::ofstream(folder / "logs" / "Nolu Moxle.log") << std::string(90, 'x') << '\n';
+  AppLog log(settings(100));
+  log.write(LogLevel::info, "app", "fresh");
+  EXPECT_EQ(names_in(folder / "logs"),
+            (std::vector<std::string>{
+                "Nolu Moxle.log", "Nolu Moxle_2019-01-01_00-00-00.log", "Nolu Moxle_2019-06-01_00-00-00.log",
+                "Nolu Moxle_2021-01-01_00-00-00.log", "Nolu Moxle_2026-01-31_08-05-09.log"}));
+  EXPECT_EQ(fs::symlink_status(folder / "logs" / "Nolu Moxle_2019-01-01_00-00-00.log").type(),
+            fs::file_type::fifo);
+
+  // The current file replaced by a FIFO while the log runs: the FIFO stays where it is.
+  const fs::path file = log.file_path();
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  console.clear();
+  const std::string answer = stderr_and_console_of(
+      [&log] { log.write(LogLevel::info, "app", "past the limit " + std::string(40, 'y')); }, console);
+  EXPECT_EQ(answer, "[log] " + file.string() +
+                        " is not a regular file: the log goes to standard output only\n" + "console 1");
+  EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::fifo);
+  EXPECT_EQ(names_in(folder / "logs").size(), 5u);
 }
 
 TEST_F(AppLogFolder, lines_from_many_threads_stay_whole) {
