@@ -76,6 +76,7 @@ struct AppCore {
   WindowEventHandler window_event_handler;
   MenuEventListener menu_listener;
   std::function<void(const AppHandle&)> termination_handler;
+  std::function<void(const AppHandle&)> hang_up_handler;
   std::function<bool(const AppHandle&)> exit_request_handler;
   std::function<void(const AppHandle&)> display_lost_handler;
   std::map<std::string, PluginHandler> plugins;
@@ -108,11 +109,11 @@ struct AppCore {
   /// Hands an event a page emitted to the native listeners of its name that
   /// hear the calling window (main thread).
   void deliver_to_native(const std::string& event, const nlohmann::json& payload);
-  /// Ends the event loop with code 0 unless the program's exit-request handler refuses.
   /// Sends an event the page of window `source` emitted, to every window that listens to it or to
   /// `target` alone; each page receives it with `source` as its sender (main thread).
   Status deliver_page_event(const std::string& source, const std::optional<std::string>& target,
                             const std::string& event, std::string payload_json);
+  /// Ends the event loop with code 0 unless the program's exit-request handler refuses.
   void request_exit();
   /// Routes one page call: program commands to the dispatcher, plugin keys through the permission check.
   void route_invocation(const Invocation& invocation, const Responder& responder);

@@ -1,6 +1,7 @@
 #include "framework/application.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -118,26 +119,32 @@ void configure_remote_debugging() {
 
 int g_signal_pipe[2] = {-1, -1};
 
-void on_termination_signal(int) {
-  char byte = 1;
+void on_termination_signal(int signal) {
+  const int saved_errno = errno;  // the interrupted code may be about to read it
+  const char byte = static_cast<char>(signal);
   (void)!::write(g_signal_pipe[0], &byte, 1);
+  errno = saved_errno;
 }
 
-/// Turns SIGTERM and SIGINT into an orderly end on the main thread.
+/// Turns SIGTERM, SIGINT and SIGHUP into an orderly end on the main thread.
 void install_termination_signals(const std::shared_ptr<AppCore>& core) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_pipe) != 0) return;
   auto* notifier = new QSocketNotifier(g_signal_pipe[1], QSocketNotifier::Read, qApp);
   std::weak_ptr<AppCore> weak = core;
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [weak] {
-    char byte;
+    char byte = 0;
     (void)!::read(g_signal_pipe[1], &byte, 1);
     auto core = weak.lock();
-    if (core && core->termination_handler)
-      core->termination_handler(core->handle());
-    else if (core)
-      core->request_exit();
-    else
+    if (!core) {
       QCoreApplication::exit(0);
+      return;
+    }
+    if (byte == SIGHUP && core->hang_up_handler)
+      core->hang_up_handler(core->handle());
+    else if (core->termination_handler)
+      core->termination_handler(core->handle());
+    else
+      core->request_exit();
   });
   struct sigaction action {};
   action.sa_handler = on_termination_signal;
@@ -145,6 +152,10 @@ void install_termination_signals(const std::shared_ptr<AppCore>& core) {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
+  // Started under nohup, the hang-up was meant to pass the program by.
+  struct sigaction inherited {};
+  if (::sigaction(SIGHUP, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN)
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 /// The display going away ends the run as its handler decides, never from inside the toolkit.
@@ -259,6 +270,9 @@ void Application::set_menu_event_listener(MenuEventListener listener) {
 }
 void Application::set_termination_handler(std::function<void(const AppHandle&)> handler) {
   core_->termination_handler = std::move(handler);
+}
+void Application::set_hang_up_handler(std::function<void(const AppHandle&)> handler) {
+  core_->hang_up_handler = std::move(handler);
 }
 void Application::set_exit_request_handler(std::function<bool(const AppHandle&)> handler) {
   core_->exit_request_handler = std::move(handler);

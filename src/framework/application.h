@@ -81,8 +81,13 @@ class Application {
   /// SIGTERM and SIGINT end the event loop with exit code 0 (pages' storage is
   /// written out on the way), unless this handler is set: then it decides.
   void set_termination_handler(std::function<void(const AppHandle&)> handler);
+  /// SIGHUP (a closed terminal, the end of a session) is a request to quit as
+  /// well: this handler decides when set, else the termination handler does,
+  /// else it ends the loop as above. A hang-up ignored at start (nohup) stays
+  /// ignored.
+  void set_hang_up_handler(std::function<void(const AppHandle&)> handler);
   /// Asked before the event loop ends on its own (the last window has closed,
-  /// or SIGTERM/SIGINT without a termination handler): false keeps it running.
+  /// or SIGTERM/SIGINT/SIGHUP without a termination handler): false keeps it running.
   /// Without this handler every such end goes ahead.
   void set_exit_request_handler(std::function<bool(const AppHandle&)> handler);
   /// When the display goes away the loop runs on without it and this handler

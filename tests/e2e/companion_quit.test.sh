@@ -1,7 +1,8 @@
 # Ways out of the companion: a close request of the pet window only asks the
 # pages to quit ("tray-quit"), and the pet page quits; exit_app from the pet
-# page or the update page ends it with code 0; SIGTERM asks the pages first and
-# ends with code 0 when they quit, or after the grace period.
+# page or the update page ends it with code 0; SIGTERM and SIGHUP ask the pages
+# first (the pet page saves its keys) and end with code 0 when they quit, or
+# after the grace period. A FIFO at the log's path does not stop the start.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/companion_lib.sh"
 
@@ -39,18 +40,52 @@ wait_exit "$last_pid" 10
 grep -q '\[shutdown\] exit code 0$' <<<"$(program_log)" || fail "no shutdown line"
 echo "ok: exit_app from the update page exits 0"
 
-# SIGTERM while the pet page quits as it does from the tray: ends as soon as it calls exit_app.
-start_companion
-record_tray_quit '__NOLU_IPC__.invoke("exit_app")'
-kill -TERM "$last_pid"
-wait_exit "$last_pid" 10
-[ "$status" = 0 ] || fail "SIGTERM ended the program with $status"
-[ "$took" -le 3 ] || fail "the program took ${took} s although the page called exit_app"
-log=$(program_log)
-grep -q 'termination signal: asking the pages to quit' <<<"$log" || fail "the signal is not logged"
-# The quick exit itself shows that main heard "tray-quit": only its listener calls exit_app. Its log
-# line may be cut off by that very exit, so it is not counted here.
-echo "ok: SIGTERM asks the pages, which quit (${took} s)"
+# SIGTERM, a hang-up (a closed terminal) and the end of a login session (SIGTERM and SIGHUP at once) are
+# each a quit as from the tray: the pet page saves the keys typed since its last timed save and quits,
+# which ends the program with code 0 before the grace period. The first start finds a FIFO where its log
+# file goes: it starts as usual and says so once on standard error. Each row reads the log lines on the
+# program's standard output.
+log_file="$HOME/.local/share/com.fendral.nolumoxle.global/logs/Nolu Moxle.log"
+typed=0
+for signals in TERM HUP "TERM HUP"; do
+  if [ "$signals" = TERM ]; then
+    rm -f "$log_file"
+    mkfifo "$log_file"
+  fi
+  start_companion
+  wait_pet_ready "$typed"
+  for ((i = 0; i < 10; i++)); do xdotool key --delay 0 x; done
+  typed=$((typed + 10))
+  wait_count "$typed"
+  for ((i = 0; i < 100; i++)); do
+    [ "$(stored_count 2>/dev/null)" = "$typed" ] && break
+    sleep 0.1
+  done
+  expect "key-press file after the timed save (SIG$signals)" "$(stored_count)" "$typed"
+  for ((i = 0; i < 5; i++)); do xdotool key --delay 0 y; done
+  typed=$((typed + 5))
+  wait_count "$typed"
+  for signal in $signals; do kill -"$signal" "$last_pid"; done
+  wait_exit "$last_pid" 10
+  output=$(cat "$NOLU_E2E_OUT/NoluMoxle.log")
+  [ "$status" = 0 ] || fail "SIG$signals ended the program with $status: $(tail -n 3 <<<"$output")"
+  expect "key-press file after SIG$signals" "$(stored_count)" "$typed"
+  ! grep -q 'the pages did not quit within' <<<"$output" || fail "the pet page did not quit on SIG$signals"
+  case $signals in
+    TERM) said='termination signal' ;;
+    HUP) said='hang-up' ;;
+    *) said='[a-z -]*' ;; # of two signals at once, either may arrive first
+  esac
+  [ "$(grep -c "\[shutdown\] $said: asking the pages to quit" <<<"$output" || true)" = 1 ] ||
+    fail "SIG$signals: not one line asking the pages to quit: $(grep -F '[shutdown]' <<<"$output")"
+  if [ "$signals" = TERM ]; then
+    [ "$(grep -cF "[log] $log_file is not a regular file" <<<"$output")" = 1 ] ||
+      fail "no single line about the FIFO at the log's path: $(head -n 5 <<<"$output")"
+    [ -p "$log_file" ] || fail "the FIFO at the log's path is gone"
+    rm "$log_file"
+  fi
+  echo "ok: SIG$signals: the pet page saved all $typed keys and quit, exit 0 (${took} s)"
+done
 
 # SIGTERM while no page quits (the pet window shows a page without the pet): the program ends by itself
 # after its grace period, pages told first.

@@ -1,4 +1,5 @@
-# An install whose package is killed while it writes the program: the old
+# An install whose package is killed while it writes the program: a hang-up
+# of the installer meanwhile is refused as SIGTERM is, the old
 # program stays in place and still runs, the installer's page fails, and a
 # second installer started afterwards completes the install and clears what
 # the killed run left in the folder (".nolu-install-*.tmp").
@@ -55,6 +56,21 @@ for ((i = 0; i < 3000; i++)); do
 done
 [ -n "$caught" ] || fail "the package was not seen writing into $folder"
 [ -n "$(leftovers)" ] || fail "no temporary file while the package writes"
+# A hang-up of the installer while it installs is refused, as SIGTERM is: it stays and reports the run.
+requests_before=$(grep -c 'application exit requested' "$debug_log" || true)
+kill -HUP "$installer_pid"
+for ((i = 0; i < 100; i++)); do
+  [ "$(grep -c 'application exit requested' "$debug_log" || true)" -gt "$requests_before" ] && break
+  kill -0 "$installer_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! kill -0 "$installer_pid" 2>/dev/null; then
+  hung_up=0
+  wait "$installer_pid" || hung_up=$?
+  fail "a hang-up ended the installer while it installed (exit $hung_up)"
+fi
+[ "$(grep -c 'application exit requested' "$debug_log" || true)" -gt "$requests_before" ] ||
+  fail "the installer did not take the hang-up as a request to exit"
 kill -KILL "$caught"
 expect "the page after the killed package" "$(wait_page failed success)" failed
 cmp -s /bin/true "$folder/NoluMoxle.exe" || fail "the old program is not in place after the killed run"

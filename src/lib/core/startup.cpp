@@ -153,6 +153,7 @@ RunOutcome start_and_run(fw::Application& app, CompanionRuntime& runtime) {
   app.set_window_event_handler(on_window_event);
   app.set_menu_event_listener(on_tray_menu_event);
   app.set_termination_handler(handle_termination_signal);
+  app.set_hang_up_handler(handle_hang_up);
   app.set_display_lost_handler(handle_display_lost);
   fw::install_log(app, [](const std::string& level, const std::string& message) {
     app_log(log_level_named(level), "webview", message);
@@ -173,9 +174,9 @@ int run_companion(int argc, char** argv, bool& clean) {
   record_executable_at_start();
   give_back_large_blocks_when_freed();
   fw::prepare_process_environment();
-  CompanionRuntime runtime;
   // libcurl's global set-up must run before any thread does.
   updater::http_global_init();
+  CompanionRuntime runtime;
   open_active_window_source(runtime);
   // Built before anything is written: a broken context ends the process with its one notice line.
   fw::AppContext context = create_main_context_on_large_stack();

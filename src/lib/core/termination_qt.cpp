@@ -27,6 +27,8 @@ void end_for(const framework::AppHandle& app, TerminationCause cause) {
   }
   if (cause == TerminationCause::signal)
     app_log(LogLevel::info, kNativeLogTarget, "[shutdown] termination signal: asking the pages to quit");
+  if (cause == TerminationCause::hang_up)
+    app_log(LogLevel::info, kNativeLogTarget, "[shutdown] hang-up: asking the pages to quit");
   (void)app.emit_event("tray-quit", nullptr);
   QTimer::singleShot(kTerminationGracePeriod, QCoreApplication::instance(), [app] {
     app_log(LogLevel::warn, kNativeLogTarget,
@@ -39,6 +41,8 @@ void end_for(const framework::AppHandle& app, TerminationCause cause) {
 }  // namespace
 
 void handle_termination_signal(const framework::AppHandle& app) { end_for(app, TerminationCause::signal); }
+
+void handle_hang_up(const framework::AppHandle& app) { end_for(app, TerminationCause::hang_up); }
 
 void handle_display_lost(const framework::AppHandle& app) {
   app_log(LogLevel::warn, kNativeLogTarget,

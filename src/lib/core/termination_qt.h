@@ -10,6 +10,9 @@ namespace nolu {
 /// at once for a second signal or without the pet window.
 void handle_termination_signal(const framework::AppHandle& app);
 
+/// The same end for a hang-up (SIGHUP), which never ends the program at once (main thread).
+void handle_hang_up(const framework::AppHandle& app);
+
 /// The same end when the display has gone away under the program (main thread).
 void handle_display_lost(const framework::AppHandle& app);
 
