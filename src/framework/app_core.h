@@ -109,10 +109,10 @@ struct AppCore {
   /// Hands an event a page emitted to the native listeners of its name that
   /// hear the calling window (main thread).
   void deliver_to_native(const std::string& event, const nlohmann::json& payload);
-  /// Sends an event the page of window `source` emitted, to every window that listens to it or to
-  /// `target` alone; each page receives it with `source` as its sender (main thread).
-  Status deliver_page_event(const std::string& source, const std::optional<std::string>& target,
-                            const std::string& event, std::string payload_json);
+  /// Sends an event to every window that listens to it, or to `target` alone; each page receives
+  /// it with `source` as its sender: the window whose page emitted it, empty for the program's own.
+  Status send_event(const std::string& source, const std::optional<std::string>& target,
+                    const std::string& event, std::string payload_json);
   /// Ends the event loop with code 0 unless the program's exit-request handler refuses.
   void request_exit();
   /// Routes one page call: program commands to the dispatcher, plugin keys through the permission check.

@@ -90,7 +90,7 @@ void send_held_events(AppCore& core) {
 }
 
 Status deliver_event(const std::shared_ptr<AppCore>& core, std::vector<std::string> labels,
-                     const std::string& event, std::string payload_json, std::string source = {}) {
+                     const std::string& event, std::string payload_json, std::string source) {
   if (labels.empty()) return ok_status();
   QueuedEvent queued{std::move(labels), event, std::move(payload_json), std::move(source)};
   AppHandle app(core);
@@ -136,8 +136,7 @@ Status AppHandle::emit_event(const std::string& event, const nlohmann::json& pay
 }
 
 Status AppHandle::emit_event_text(const std::string& event, std::string payload_json) const {
-  if (!is_valid_event_name(event)) return fail("invalid event name \"" + event + "\"");
-  return deliver_event(core_, core_->listeners.listeners_of(event), event, std::move(payload_json));
+  return core_->send_event({}, std::nullopt, event, std::move(payload_json));
 }
 
 bool AppHandle::is_listening(const std::string& label, const std::string& event) const {
@@ -157,8 +156,8 @@ void AppHandle::unlisten_native(std::uint64_t id) const {
   std::erase_if(core_->native_listeners, [id](const NativeListener& l) { return l.id == id; });
 }
 
-Status AppCore::deliver_page_event(const std::string& source, const std::optional<std::string>& target,
-                                   const std::string& event, std::string payload_json) {
+Status AppCore::send_event(const std::string& source, const std::optional<std::string>& target,
+                           const std::string& event, std::string payload_json) {
   if (!is_valid_event_name(event)) return fail("invalid event name \"" + event + "\"");
   std::vector<std::string> labels;
   if (!target)
@@ -187,9 +186,7 @@ Status AppHandle::emit_to(const std::string& label, const std::string& event,
 
 Status AppHandle::emit_to_text(const std::string& label, const std::string& event,
                                std::string payload_json) const {
-  if (!is_valid_event_name(event)) return fail("invalid event name \"" + event + "\"");
-  if (!core_->listeners.is_listening(label, event)) return ok_status();
-  return deliver_event(core_, {label}, event, std::move(payload_json));
+  return core_->send_event({}, label, event, std::move(payload_json));
 }
 
 }  // namespace nolu::framework

@@ -123,10 +123,10 @@ void handle_event_command(const PluginCall& call, const Responder& responder) {
     }
     // The pages get the payload's members in the order the sending page wrote them.
     const nlohmann::ordered_json ordered = ordered_payload(call.invocation, payload);
-    answer_status(responder,
-                  core->deliver_page_event(
-                      sender, target, event.value(),
-                      ordered.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    answer_status(
+        responder,
+        core->send_event(sender, target, event.value(),
+                         ordered.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
     return core->deliver_to_native(event.value(), payload);
   }
   if (command == "listen" || command == "unlisten") {
